@@ -1,0 +1,145 @@
+#pragma once
+
+#include "app/log/app_error.h"
+
+#include <optional>
+
+namespace corvane {
+
+// The project's own errors for the common failure kinds. Subsystems add their own classes,
+// derived from AppError, where a caller must tell them apart.
+
+class StateError : public AppError {
+ public:
+  explicit StateError(QString message) : AppError(ErrorKind::State, std::move(message)) {}
+};
+
+class ArgumentError : public AppError {
+ public:
+  explicit ArgumentError(QString message) : AppError(ErrorKind::Argument, std::move(message)) {}
+};
+
+class RangeError : public AppError {
+ public:
+  explicit RangeError(QString message) : AppError(ErrorKind::Range, std::move(message)) {}
+};
+
+class UnsupportedError : public AppError {
+ public:
+  explicit UnsupportedError(QString message) : AppError(ErrorKind::Unsupported, std::move(message)) {}
+};
+
+class UnimplementedError : public AppError {
+ public:
+  explicit UnimplementedError(QString message) : AppError(ErrorKind::Unimplemented, std::move(message)) {}
+};
+
+class FormatException : public AppError {
+ public:
+  explicit FormatException(QString message, std::optional<qint64> offset = std::nullopt)
+      : AppError(ErrorKind::Format, std::move(message)), offset_(offset) {}
+  std::optional<qint64> offset() const { return offset_; }
+  QString detail() const override;
+
+ private:
+  std::optional<qint64> offset_;
+};
+
+class TimeoutException : public AppError {
+ public:
+  TimeoutException(QString message, qint64 afterMs) : AppError(ErrorKind::Timeout, std::move(message)), afterMs_(afterMs) {}
+  qint64 afterMs() const { return afterMs_; }
+  QString detail() const override;
+
+ private:
+  qint64 afterMs_;
+};
+
+class ProcessException : public AppError {
+ public:
+  ProcessException(QString message, int code) : AppError(ErrorKind::Process, std::move(message)), code_(code) {}
+  int code() const { return code_; }
+  QString detail() const override;
+
+ private:
+  int code_;
+};
+
+// The operating system's own report attached to a file-system or socket failure.
+struct OsError {
+  int code = 0;
+  QString message;
+};
+
+// "os=" and the code, then the system message only when it is short and can name no path or
+// quote anything.
+QString osErrorDetail(const std::optional<OsError>& os);
+
+// Failures that carry an operating-system error: file system, sockets and TLS.
+class OsBackedError : public AppError {
+ public:
+  OsBackedError(ErrorKind kind, QString message, std::optional<OsError> os)
+      : AppError(kind, std::move(message)), os_(std::move(os)) {}
+  const std::optional<OsError>& os() const { return os_; }
+  QString detail() const override { return osErrorDetail(os_); }
+
+ private:
+  std::optional<OsError> os_;
+};
+
+class FileSystemException : public OsBackedError {
+ public:
+  // ENOENT and ENOTDIR become PathNotFound, EACCES and EPERM PathAccess, the rest FileSystem.
+  FileSystemException(QString message, int errnoValue);
+  FileSystemException(ErrorKind kind, QString message, std::optional<OsError> os = std::nullopt)
+      : OsBackedError(kind, std::move(message), std::move(os)) {}
+};
+
+class SocketException : public OsBackedError {
+ public:
+  explicit SocketException(QString message, std::optional<OsError> os = std::nullopt)
+      : OsBackedError(ErrorKind::Socket, std::move(message), std::move(os)) {}
+};
+
+class TlsException : public OsBackedError {
+ public:
+  explicit TlsException(QString message, bool duringHandshake = false, std::optional<OsError> os = std::nullopt)
+      : OsBackedError(duringHandshake ? ErrorKind::Handshake : ErrorKind::Tls, std::move(message), std::move(os)) {}
+};
+
+class HttpException : public AppError {
+ public:
+  explicit HttpException(QString message) : AppError(ErrorKind::Http, std::move(message)) {}
+};
+
+class MissingPluginException : public AppError {
+ public:
+  explicit MissingPluginException(QString message) : AppError(ErrorKind::MissingPlugin, std::move(message)) {}
+};
+
+class PlatformException : public AppError {
+ public:
+  PlatformException(QString code, QString message) : AppError(ErrorKind::Platform, std::move(message)), code_(std::move(code)) {}
+  const QString& code() const { return code_; }
+  QString detail() const override;
+
+ private:
+  QString code_;
+};
+
+// Every failure raised by the HTTP client (time-out, refused connection, bad response,
+// cancellation) shares one kind; the failure type tells them apart in the detail.
+class HttpClientException : public AppError {
+ public:
+  HttpClientException(QString failureType, QString message, std::optional<int> status = std::nullopt)
+      : AppError(ErrorKind::HttpClient, std::move(message)), failureType_(std::move(failureType)), status_(status) {}
+  const QString& failureType() const { return failureType_; }
+  std::optional<int> status() const { return status_; }
+  QString detail() const override;
+
+ private:
+  QString failureType_;
+  std::optional<int> status_;
+};
+
+} // namespace corvane
