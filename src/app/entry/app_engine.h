@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/entry/engine_api.h"
+#include "app/ui/root_view.h"
+#include "platform/platform_services.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace corvane {
+
+
+// The application inside the library: it owns the platform services the runner registered, the
+// root view, and runs start-up once the runner has handed over the window.
+class AppEngine {
+ public:
+  AppEngine(QStringList arguments, QString dataFolder);
+  ~AppEngine();
+
+  const QStringList& arguments() const { return arguments_; }
+  PlatformServices& services() { return services_; }
+  RootView* rootView() const { return rootView_; }
+
+  QWidget* createView(QWidget* window);
+  bool registerPlugin(const QString& name);
+  void setNextFrameCallback(std::function<void()> callback);
+  void scheduleFrame();
+
+  // The C table the runner calls through.
+  CorvaneEngine* handle() { return &handle_; }
+
+ private:
+  void start();
+
+  QStringList arguments_;
+  QString dataFolder_;
+  PlatformServices services_;
+  QPointer<QWidget> window_;
+  QPointer<RootView> rootView_;
+  CorvaneEngine handle_;
+};
+
+} // namespace corvane
