@@ -9,16 +9,19 @@ function(corvane_library name)
   target_link_libraries(corvane_${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
 endfunction()
 
-# corvane_test(<name> LABEL <subsystem> SOURCES ... LINKS ... [QT_APP] [PROPERTIES ...])
+# corvane_test(<name> LABEL <subsystem> SOURCES ... LINKS ... [QT_APP | OWN_MAIN] [PROPERTIES ...])
 #   A GoogleTest executable whose tests are discovered at test time and carry the subsystem's
-#   label. QT_APP links the shared test main that creates a QApplication on the offscreen platform.
+#   label. QT_APP links the shared test main that creates a QApplication on the offscreen platform;
+#   OWN_MAIN means the sources bring their own main (still linking the test support).
 function(corvane_test name)
-  cmake_parse_arguments(ARG "QT_APP" "LABEL" "SOURCES;LINKS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "QT_APP;OWN_MAIN" "LABEL" "SOURCES;LINKS;PROPERTIES" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "corvane_test(${name}) needs a LABEL")
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  if(ARG_QT_APP)
+  if(ARG_OWN_MAIN)
+    set(main corvane_test_support)
+  elseif(ARG_QT_APP)
     set(main corvane_test_main_qt)
   else()
     set(main corvane_test_main)

@@ -51,7 +51,8 @@ class AppError : public std::exception {
   // A short technical detail safe for the log (codes, offsets), or empty.
   virtual QString detail() const { return {}; }
 
-  QString text() const { return typeName() + QStringLiteral(": ") + message_; }
+  // Some errors (those of the AI layer, say) are their message alone and override this.
+  virtual QString text() const { return typeName() + QStringLiteral(": ") + message_; }
   const char* what() const noexcept override { return what_.c_str(); }
 
  private:

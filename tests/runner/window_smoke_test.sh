@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Starts the real program in a virtual X display with a window manager, reads the window's title,
+# takes a screenshot, closes the window as a user would and checks the exit code. Then checks that
+# the program refuses to start without its application library.
+set -euo pipefail
+bin_dir="$1"
+shot="$2"
+work="$(mktemp -d)"
+trap 'cat "$work/xvfb.log" 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+
+cat >"$work/session.sh" <<'SESSION'
+set -euo pipefail
+bin_dir="$1"; shot="$2"
+openbox >/dev/null 2>&1 &
+wm=$!
+# Windows mapped before the window manager runs are not listed by it: wait for it first.
+for _ in $(seq 1 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+"$bin_dir/corvane" "Zürich – 東京" &
+app=$!
+window=""
+for _ in $(seq 1 100); do
+  window="$( (wmctrl -l 2>/dev/null || true) | awk '/Corvane/ {print $1; exit}')"
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+[ -n "$window" ] || { echo "no Corvane window appeared"; kill "$app" "$wm"; exit 1; }
+title="$(xprop -id "$window" _NET_WM_NAME | sed -n 's/.*= "\(.*\)"/\1/p')"
+echo "title: $title"
+[[ "$title" =~ ^Corvane\ [0-9]+\.[0-9]+\.[0-9]+ ]] || { echo "unexpected title"; kill "$app" "$wm"; exit 1; }
+import -window root "$shot"
+wmctrl -c Corvane
+code=0
+wait "$app" || code=$?
+kill "$wm" 2>/dev/null || true
+echo "exit code: $code"
+[ "$code" -eq 0 ]
+SESSION
+xvfb-run -a -e "$work/xvfb.log" -s "-screen 0 1600x900x24" bash "$work/session.sh" "$bin_dir" "$shot"
+ls "$XDG_DATA_HOME/Corvane/Corvane/logs/"app-*.log >/dev/null
+
+# Without the application library the program ends with exit code 1.
+mkdir -p "$work/bare/data"
+cp "$bin_dir/corvane" "$work/bare/"
+code=0
+QT_QPA_PLATFORM=offscreen "$work/bare/corvane" >/dev/null 2>&1 || code=$?
+echo "exit code without library: $code"
+[ "$code" -eq 1 ]
