@@ -6,6 +6,7 @@
 #include "app/ui/root_view.h"
 #include "platform/ui/plugin_registrar.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -71,6 +72,15 @@ void AppEngine::start() {
   runStartup(*services_.windowManager, [this] {
     if (rootView_) rootView_->showEmptyContent();
   });
+}
+
+CorvaneEngine* createAppEngine(int argc, const char* const* argv) {
+  if (!QCoreApplication::instance()) return nullptr;
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromUtf8(argv[i]);
+  // The library lives in the data folder beside the executable, with its assets.
+  const QString dataFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
+  return (new AppEngine(std::move(arguments), dataFolder))->handle();
 }
 
 } // namespace corvane

@@ -43,4 +43,8 @@ class AppEngine {
   CorvaneEngine handle_;
 };
 
+// The engine for the runner's arguments (UTF-8, without the program name), with the data folder
+// beside the executable; null when no application object exists yet.
+CorvaneEngine* createAppEngine(int argc, const char* const* argv);
+
 } // namespace corvane

@@ -13,9 +13,13 @@ namespace {
 
 QString describeFrame(void* address) {
   Dl_info info{};
-  if (dladdr(address, &info) == 0 || info.dli_sname == nullptr) {
+  if (dladdr(address, &info) == 0) return QStringLiteral("?+0x%1").arg(reinterpret_cast<quintptr>(address), 0, 16);
+  if (info.dli_sname == nullptr) {
+    // Hidden symbols are not in the dynamic table: the module and offset still resolve with
+    // addr2line against the shipped binary.
     const QString module = info.dli_fname ? QString::fromLocal8Bit(info.dli_fname).section('/', -1) : QStringLiteral("?");
-    return QStringLiteral("%1 [%2]").arg(module, QString::number(reinterpret_cast<quintptr>(address), 16));
+    const auto offset = reinterpret_cast<quintptr>(address) - reinterpret_cast<quintptr>(info.dli_fbase);
+    return QStringLiteral("%1+0x%2").arg(module, QString::number(offset, 16));
   }
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status),

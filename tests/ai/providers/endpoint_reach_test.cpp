@@ -9,6 +9,7 @@ struct ReachCase {
   const char* url;
   EndpointReach reach;
   bool safe;
+  friend void PrintTo(const ReachCase& c, std::ostream* os) { *os << '"' << c.url << '"'; }
 };
 
 class EndpointReachTest : public ::testing::TestWithParam<ReachCase> {};
