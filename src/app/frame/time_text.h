@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace corvane {
+
+// "0:00:07", "12:03:45"; hours unpadded, negative durations as zero.
+QString formatDurationHms(std::chrono::milliseconds duration);
+
+// An ISO 8601 date-time, or nothing when the text is not one.
+std::optional<QDateTime> tryParseDateTime(const QString& text);
+
+} // namespace corvane
