@@ -3,10 +3,12 @@
 #include "app/log/log.h"
 #include "app/startup/error_hooks.h"
 #include "app/startup/startup.h"
+#include "app/ui/application_shell.h"
 #include "app/ui/root_view.h"
 #include "platform/ui/plugin_registrar.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -70,7 +72,13 @@ void AppEngine::start() {
     return;
   }
   runStartup(*services_.windowManager, [this] {
-    if (rootView_) rootView_->showEmptyContent();
+    if (!rootView_) return;
+    const auto scheme = services_.colorScheme ? services_.colorScheme->current() : ColorScheme::light;
+    rootView_->applyAppearance(ThemeMode::system, scheme, 1.0);
+    auto* home = new QLabel(QStringLiteral("The map library is not available yet."));
+    home->setObjectName(QStringLiteral("home_not_available"));
+    home->setAlignment(Qt::AlignCenter);
+    rootView_->setScreen(new ApplicationShell(*services_.windowManager, closing_, exitUnloader_, home));
   });
 }
 

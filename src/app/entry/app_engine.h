@@ -3,6 +3,8 @@
 #include "app/entry/engine_api.h"
 #include "app/ui/root_view.h"
 #include "platform/platform_services.h"
+#include "runtimes/app_closing.h"
+#include "runtimes/exit_unload.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -38,6 +40,8 @@ class AppEngine {
   QStringList arguments_;
   QString dataFolder_;
   PlatformServices services_;
+  AppClosingState closing_;
+  NoLoadedModels exitUnloader_;
   QPointer<QWidget> window_;
   QPointer<RootView> rootView_;
   CorvaneEngine handle_;

@@ -6,10 +6,6 @@
 #include <QRegularExpression>
 #include <QTime>
 
-#ifndef CORVANE_LOG_LEVEL
-#define CORVANE_LOG_LEVEL ""
-#endif
-
 namespace corvane {
 
 QString enumName(LogLevel level) {
@@ -35,7 +31,7 @@ QChar levelLabel(LogLevel level) {
 namespace {
 
 LogLevel levelFixedAtBuild() {
-  const QString wanted = QStringLiteral(CORVANE_LOG_LEVEL);
+  const QString wanted = QString::fromLatin1(kBuildLogLevel);
   for (auto level : {LogLevel::debug, LogLevel::info, LogLevel::warn, LogLevel::error}) {
     if (enumName(level) == wanted) return level;
   }

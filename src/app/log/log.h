@@ -12,6 +12,11 @@ namespace corvane {
 
 enum class LogLevel { debug, info, warn, error };
 
+// The name of the minimum level fixed when the program is built (empty in the shipped build,
+// which means info). It is defined alone in its own object file, so that a test program can link
+// its own definition instead.
+extern const char kBuildLogLevel[];
+
 QString enumName(LogLevel level);
 // "D", "I", "W" or "E".
 QChar levelLabel(LogLevel level);

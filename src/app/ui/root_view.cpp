@@ -1,36 +1,51 @@
 #include "app/ui/root_view.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyleFactory>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace corvane {
 
 RootView::RootView(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("root_view"));
-  setAutoFillBackground(false);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  baseFontPointSize_ = QApplication::font().pointSizeF();
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 }
 
 void RootView::setFirstFrameCallback(std::function<void()> callback) { firstFrameCallback_ = std::move(callback); }
 
 void RootView::scheduleFirstFrame() {
   QTimer::singleShot(0, this, [this] {
-    if (!contentReady_ || firstFramePainted_) return;
+    if (!screen_ || firstFramePainted_) return;
     // A hidden window gets no paint events; rendering into a pixmap runs paintEvent for real.
     QPixmap frame(size().expandedTo(QSize(1, 1)));
     render(&frame);
   });
 }
 
-void RootView::showEmptyContent() {
-  contentReady_ = true;
+void RootView::setScreen(QWidget* screen) {
+  if (screen_) screen_->deleteLater();
+  screen_ = screen;
+  if (screen) layout()->addWidget(screen);
   scheduleFirstFrame();
+}
+
+void RootView::applyAppearance(ThemeMode mode, ColorScheme systemScheme, double textScale) {
+  QApplication::setPalette(paletteFor(mode, systemScheme));
+  QFont font = QApplication::font();
+  if (baseFontPointSize_ > 0) font.setPointSizeF(baseFontPointSize_ * textScale);
+  QApplication::setFont(font);
 }
 
 void RootView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
-  if (!contentReady_ || firstFramePainted_) return;
+  if (!screen_ || firstFramePainted_) return;
   firstFramePainted_ = true;
   if (firstFrameCallback_) {
     // Showing the window from inside a paint would re-enter painting: do it right after.

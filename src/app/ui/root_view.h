@@ -1,14 +1,17 @@
 #pragma once
 
+#include "app/ui/theme.h"
+
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 namespace corvane {
 
-// The application's root: it fills the main window and shows the screen of the moment. The
-// window is shown only after this view has painted its first frame, so the user never sees an
-// empty, half-built window.
+// The application's root: it fills the main window, carries the theme and text scale, and shows
+// the screen of the moment. The window is shown only after this view has painted its first
+// frame, so the user never sees an empty, half-built window.
 class RootView : public QWidget {
   Q_OBJECT
  public:
@@ -17,8 +20,11 @@ class RootView : public QWidget {
   void setFirstFrameCallback(std::function<void()> callback);
   // Renders the view once off screen on the next turn of the event loop.
   void scheduleFirstFrame();
-  // What the root shows until the database gate has a screen for the session's state.
-  void showEmptyContent();
+  // Replaces the screen shown (the previous one is deleted) and asks for the first frame.
+  void setScreen(QWidget* screen);
+  QWidget* screen() const { return screen_; }
+
+  void applyAppearance(ThemeMode mode, ColorScheme systemScheme, double textScale);
 
   bool hasPaintedFirstFrame() const { return firstFramePainted_; }
 
@@ -27,8 +33,9 @@ class RootView : public QWidget {
 
  private:
   std::function<void()> firstFrameCallback_;
+  QPointer<QWidget> screen_;
   bool firstFramePainted_ = false;
-  bool contentReady_ = false;
+  qreal baseFontPointSize_ = 0;
 };
 
 } // namespace corvane

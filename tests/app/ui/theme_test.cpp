@@ -1,0 +1,28 @@
+#include "app/ui/theme.h"
+#include "platform/color_scheme.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+TEST(ThemeTest, ModesPickLightOrDarkPalettes) {
+  const auto isDark = [](const QPalette& p) { return p.color(QPalette::Window).lightness() < 128; };
+  EXPECT_FALSE(isDark(paletteFor(ThemeMode::light, ColorScheme::dark)));
+  EXPECT_TRUE(isDark(paletteFor(ThemeMode::dark, ColorScheme::light)));
+  EXPECT_TRUE(isDark(paletteFor(ThemeMode::system, ColorScheme::dark)));
+  EXPECT_FALSE(isDark(paletteFor(ThemeMode::system, ColorScheme::light)));
+  // Text stays readable on both.
+  for (const auto& p : {lightPalette(), darkPalette()}) {
+    EXPECT_GT(std::abs(p.color(QPalette::Text).lightness() - p.color(QPalette::Base).lightness()), 150);
+  }
+  EXPECT_EQ(lightPalette().color(QPalette::Highlight), kSeedColor);
+}
+
+TEST(ThemeTest, TextScaleMultipliesSystemAndUserFactors) {
+  EXPECT_DOUBLE_EQ(effectiveTextScale(1.25, 1.15), 1.4375);
+  EXPECT_DOUBLE_EQ(effectiveTextScale(1.0, 1.0), 1.0);
+}
+
+} // namespace
+} // namespace corvane
