@@ -28,7 +28,8 @@ class Connection {
   // Opens (creating when missing) the file and keys it with the 32-byte raw key, then checks the
   // key by reading the schema. The key is handed over with sqlite3_key_v2 and every buffer that
   // held it here is wiped; it never appears in SQL text or an error. SQLCipher's own diagnostics
-  // are switched off so nothing reaches standard error behind the application's log.
+  // are switched off so nothing reaches standard error behind the application's log. Move the key
+  // in: the buffer it arrives in is wiped before this returns.
   static std::unique_ptr<Connection> open(const QString& path, QByteArray rawKey);
   ~Connection();
 
