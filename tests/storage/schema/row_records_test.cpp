@@ -203,6 +203,16 @@ TEST(RowRecords, EqualityAndHashFollowTheValues) {
   static_assert(!std::equality_comparable_with<DbMap, MapsCompanion>);
 }
 
+TEST(RowRecords, DateTimesAreStoredAsWholeSeconds) {
+  const QDateTime noonAndABit = QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0, 900), Qt::UTC);
+  const sql::SqlValue stored = toSqlValue(noonAndABit);
+  EXPECT_EQ(stored, sql::SqlValue(qint64(QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch())));
+  SqlRow row = fullRow<DbMap>();
+  row[QStringLiteral("created_at")] = stored;
+  EXPECT_EQ(MapsTable::instance().readRow(row).createdAt, QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC));
+  EXPECT_EQ(toSqlValue(FieldValue(true)), sql::SqlValue(qint64(1)));
+}
+
 TEST(RowRecords, JsonFormsOfValues) {
   DbNode node = readRecord<DbNode>(fullRow<DbNode>());
   EXPECT_EQ(node.toJson()["embedding"], nlohmann::ordered_json::parse("[1,2,3]"));
