@@ -68,10 +68,4 @@ size_t qHash(const TableObject& table, size_t seed) {
   return qHashMulti(seed, table.aliasedName(), table.actualTableName());
 }
 
-const TableDefinition* findTable(std::string_view name) {
-  for (const auto* table : kAllTables)
-    if (table->name == name) return table;
-  return nullptr;
-}
-
 } // namespace corvane::schema

@@ -54,7 +54,6 @@ class Connection {
   auto inTransaction(F&& body) -> decltype(body());
 
   bool isInTransaction() const { return depth_ > 0; }
-  qint64 lastInsertRowId() const;
   int userVersion();
   void setUserVersion(int version);
 

@@ -181,7 +181,7 @@ TEST(RowRecords, ReadingConvertsStoredValuesByColumnKind) {
   row[QStringLiteral("position_manual")] = qint64(0);
   row[QStringLiteral("position_x")] = qint64(5);
   row[QStringLiteral("created_at")] = qint64(60);
-  const DbNode node = NodesTable::instance().readRow(row);
+  const DbNode node = NodesTable::instance().reader()(row);
   EXPECT_FALSE(node.parentId.has_value());
   EXPECT_TRUE(node.collapsed);
   EXPECT_FALSE(node.positionManual);
