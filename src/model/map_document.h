@@ -13,6 +13,15 @@
 
 namespace corvane {
 
+namespace schema {
+struct DbMap;
+struct MapsCompanion;
+} // namespace schema
+
+// The rows of one map as the store reads them: sheets by display order, nodes by origin id,
+// relations and boundaries sheet by sheet.
+struct MapDocumentRows;
+
 // One whole mind map as held in memory. Nothing edits a document in place: edits write rows and
 // the document is loaded again; code that needs a changed document without a reload builds a
 // copy.
@@ -41,6 +50,11 @@ struct MapDocument {
                        std::optional<QList<MapRelation>> relations = std::nullopt,
                        std::optional<QList<NamedStyle>> namedStyles = std::nullopt,
                        std::optional<QList<MapBoundary>> boundaries = std::nullopt) const;
+
+  // Throws a FormatException when any JSON column cannot be decoded: no partial document is built.
+  static MapDocument fromRows(const MapDocumentRows& rows);
+  // The map's own columns (without the revision stamp and the sharing columns).
+  schema::MapsCompanion toRow() const;
 
   bool operator==(const MapDocument&) const = default;
 };
