@@ -20,10 +20,22 @@ constexpr double chipGap = 3;
 // the node's minimum, instead of leaving the result undefined.
 double clampUpperWins(double value, double lower, double upper) { return std::min(std::max(value, lower), upper); }
 
+// Decimal digits written straight into the key: the signature is built for every node of every
+// layout, so it avoids a temporary string per number.
+void appendInteger(QString& key, qint64 value) {
+  char digits[24];
+  int length = 0;
+  do {
+    digits[length++] = char('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (length > 0) key += QLatin1Char(digits[--length]);
+}
+
 // Each variable-length part carries its length, so no choice of texts can make two different
 // nodes render the same key.
 void appendTextPart(QString& key, const QString& text) {
-  key += QString::number(text.size());
+  appendInteger(key, text.size());
   key += QLatin1Char(':');
   key += text;
   key += QLatin1Char(' ');
@@ -124,8 +136,10 @@ QString NodeMeasurer::signature(const MapNode& node, bool isRoot, std::optional<
   appendToken(key, isRoot ? QStringLiteral("r") : QStringLiteral("n"));
   appendTextPart(key, node.text);
   appendTextPart(key, node.detailHtml.value_or(QString()));
-  appendToken(key, QString::number(node.icons.size()));
-  appendToken(key, QString::number(node.tags.size()));
+  appendInteger(key, node.icons.size());
+  key += QLatin1Char(' ');
+  appendInteger(key, node.tags.size());
+  key += QLatin1Char(' ');
   for (const QString& tag : node.tags) appendTextPart(key, tag);
   appendToken(key, flagText(node.noteHtml.has_value()));
   appendToken(key, flagText(node.link.has_value()));

@@ -1,5 +1,6 @@
 #include "app/log/errors.h"
 #include "model/map_document_rows.h"
+#include "written_row.h"
 
 #include <QFile>
 
@@ -86,19 +87,7 @@ Json documentJson(const MapDocument& document) {
   return json;
 }
 
-// Fills a record from a companion's present fields: what a write of the companion stores.
-template <typename Record, typename Companion>
-Record written(Record base, const Companion& companion) {
-  constexpr auto recordFields = Record::members();
-  constexpr auto companionFields = Companion::members();
-  [&]<size_t... I>(std::index_sequence<I...>) {
-    ((void)[&] {
-       const auto& field = companion.*std::get<I>(companionFields);
-       if (field.present()) base.*std::get<I>(recordFields) = field.value();
-     }(), ...);
-  }(std::make_index_sequence<std::tuple_size_v<decltype(recordFields)>>{});
-  return base;
-}
+using test::written;
 
 // Regenerate with CORVANE_REGENERATE_GOLDEN=1 after an intended change of the JSON forms.
 TEST(MapDocumentJson, GoldenFormOfEveryField) {
