@@ -1,22 +1,46 @@
 #include "model/map_document_rows.h"
 
+#include "app/log/errors.h"
 #include "model/node_attribute.h"
 
 namespace corvane {
 
 namespace {
 
-Json parseColumn(const QString& text, const char* column) { return parseJsonText(text, QLatin1String(column)); }
+// Runs one column's decoding and names the column in its error, so a failed load says where.
+template <typename Decode>
+auto inColumn(const char* column, Decode&& decode) -> decltype(decode()) {
+  try {
+    return decode();
+  } catch (const FormatException& error) {
+    throw FormatException(QLatin1String(column) + QStringLiteral(": ") + error.message(), error.offset());
+  }
+}
+
+Json parseColumn(const QString& text, const char* column) {
+  return inColumn(column, [&] { return parseJsonText(text, QStringLiteral("the value")); });
+}
 
 template <typename T>
 std::optional<T> decodeOptional(const std::optional<QString>& text, const char* column) {
   if (!text) return std::nullopt;
-  return T::fromJson(parseColumn(*text, column));
+  const Json json = parseColumn(*text, column);
+  return inColumn(column, [&] { return T::fromJson(json); });
 }
 
+// Most list columns hold an empty list; reading it needs no parser.
+bool isEmptyList(const QString& text) { return text == QLatin1String("[]"); }
+
 QStringList decodeTextList(const std::optional<QString>& text, const char* column) {
-  if (!text) return {};
-  return readTextList(parseColumn(*text, column), QLatin1String(column));
+  if (!text || isEmptyList(*text)) return {};
+  const Json json = parseColumn(*text, column);
+  return inColumn(column, [&] { return readTextList(json, QStringLiteral("the value")); });
+}
+
+NodeAttributeList decodeAttributes(const std::optional<QString>& text) {
+  if (!text || isEmptyList(*text)) return {};
+  const Json json = parseColumn(*text, "attributes_json");
+  return inColumn("attributes_json", [&] { return attributeListFromJson(json); });
 }
 
 QString textListText(const QStringList& list) { return jsonText(textListJson(list)); }
@@ -52,7 +76,7 @@ MapNode MapNode::fromRow(const schema::DbNode& row) {
   node.edgeStyle = decodeOptional<EdgeStyle>(row.edgeStyleJson, "edge_style_json");
   node.icons = decodeTextList(row.iconsJson, "icons_json");
   node.tags = decodeTextList(row.tagsJson, "tags_json");
-  if (row.attributesJson) node.attributes = attributeListFromJson(parseColumn(*row.attributesJson, "attributes_json"));
+  node.attributes = decodeAttributes(row.attributesJson);
   node.cloud = decodeOptional<NodeCloud>(row.cloudJson, "cloud_json");
   node.localisedStyleRef = row.localisedStyleRef;
   node.task = decodeOptional<NodeTask>(row.taskJson, "task_json");
@@ -139,7 +163,7 @@ schema::BoundariesCompanion MapBoundary::toRow() const {
 }
 
 NamedStyle NamedStyle::fromRow(const schema::DbNamedStyle& row) {
-  return {row.id, row.mapId, row.name, NodeStyle::fromJson(parseColumn(row.styleJson, "style_json"))};
+  return {row.id, row.mapId, row.name, decodeOptional<NodeStyle>(row.styleJson, "style_json").value()};
 }
 
 schema::NamedStylesCompanion NamedStyle::toRow() const {
@@ -166,7 +190,7 @@ MapDocument MapDocument::fromRows(const MapDocumentRows& rows) {
   for (const auto& row : rows.namedStyles) document.namedStyles.append(NamedStyle::fromRow(row));
   for (const auto& row : rows.boundaries) document.boundaries.append(MapBoundary::fromRow(row));
   if (rows.map.propertiesJson)
-    document.displayOptions = MapDisplayOptions::fromJson(parseColumn(*rows.map.propertiesJson, "properties_json"));
+    document.displayOptions = *decodeOptional<MapDisplayOptions>(rows.map.propertiesJson, "properties_json");
   return document;
 }
 

@@ -198,7 +198,12 @@ TEST(MapDocumentRows, AnUndecodableJsonColumnFailsTheWholeLoad) {
                                 std::string(name) == "task_json";
       if (objectColumn && std::string(bad) == R"({"a":1})") continue;
       SCOPED_TRACE(std::string(name) + " = " + bad);
-      EXPECT_THROW(MapDocument::fromRows(rows), FormatException);
+      try {
+        MapDocument::fromRows(rows);
+        ADD_FAILURE() << "the load should fail";
+      } catch (const FormatException& error) {
+        EXPECT_TRUE(error.message().startsWith(QLatin1String(name))) << error.message().toStdString();
+      }
     }
   }
   MapDocumentRows rows;
