@@ -1,0 +1,234 @@
+#include "app/log/log.h"
+#include "fixed_size_measurer.h"
+#include "model/sheet_layout.h"
+#include "model/unpositioned_placement.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using test::fixedSizeMeasurer;
+
+MapNode node(const QString& id, std::optional<QString> parent = std::nullopt) {
+  MapNode n;
+  n.id = id;
+  n.mapId = "m";
+  n.sheetId = "s";
+  n.parentId = std::move(parent);
+  n.text = id;
+  return n;
+}
+
+MapNode placed(MapNode n, double x, double y) {
+  n.positionX = x;
+  n.positionY = y;
+  return n;
+}
+
+// Positions relative to the root's laid-out centre.
+struct Relative {
+  SheetLayout layout;
+  QPointF root;
+  bool has(const QString& id) const { return layout.positions.contains(id); }
+  QPointF at(const QString& id) const { return layout.positions.value(id) - root; }
+};
+
+Relative layOut(const QList<MapNode>& nodes, const QHash<QString, QSizeF>& sizes = {}) {
+  NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", sizes);
+  SheetLayout layout = layoutSheet(nodes, "root", &measurer);
+  return {layout, layout.positions.value("root")};
+}
+
+TEST(SheetLayout, EmptySheetAndLoneRoot) {
+  NodeMeasurer measurer;
+  const SheetLayout empty = layoutSheet({}, "root", &measurer);
+  EXPECT_TRUE(empty.positions.isEmpty());
+  EXPECT_EQ(empty.extent, QSizeF(800, 600));
+  const Relative lone = layOut({node("root")});
+  EXPECT_EQ(lone.root, QPointF(140, 140));
+  EXPECT_EQ(lone.layout.extent, QSizeF(280, 280));
+}
+
+TEST(SheetLayout, SingleChildSitsLevelSixtyPixelsBeyondTheRootsEdge) {
+  const Relative r = layOut({node("root"), node("a", "root")}, {{"root", {100, 40}}, {"a", {80, 30}}});
+  EXPECT_EQ(r.at("a"), QPointF(50 + 60 + 40, 0));
+  const Relative left = layOut({node("root"), [] {
+                                  MapNode n = node("a", "root");
+                                  n.positionSide = PositionSide::topOrLeft;
+                                  return n;
+                                }()},
+                               {{"root", {100, 40}}, {"a", {80, 30}}});
+  EXPECT_EQ(left.at("a"), QPointF(-150, 0));
+}
+
+TEST(SheetLayout, ChildrenAreCentredOnTheirParent) {
+  const Relative r = layOut({node("root"), node("a", "root"), node("b", "root"), node("c", "root")},
+                            {{"a", {80, 44}}, {"b", {80, 100}}, {"c", {80, 44}}});
+  EXPECT_EQ(r.at("a").y(), -90);
+  EXPECT_EQ(r.at("b").y(), 0);
+  EXPECT_EQ(r.at("c").y(), 90);
+  EXPECT_EQ(r.at("a").x(), r.at("c").x());
+}
+
+TEST(SheetLayout, StoredChildrenKeepTheirPlaces) {
+  // "a" stands in the column (its near edge on the column line), so "b" starts below it.
+  const Relative column = layOut({node("root"), placed(node("a", "root"), 150, 200), node("b", "root")},
+                                 {{"root", {100, 40}}, {"a", {80, 44}}, {"b", {80, 44}}});
+  EXPECT_EQ(column.at("a"), QPointF(150, 200));
+  EXPECT_EQ(column.at("b"), QPointF(150, 222 + 18 + 22));
+  // "a" stands 20 px off the column: only an obstacle that pushes "b" down.
+  const Relative obstacle = layOut({node("root"), placed(node("a", "root"), 170, 0), node("b", "root")},
+                                   {{"root", {100, 40}}, {"a", {80, 44}}, {"b", {80, 44}}});
+  EXPECT_EQ(obstacle.at("b"), QPointF(150, 22 + 18 + 22));
+}
+
+TEST(SheetLayout, FloatingNodesStandApart) {
+  MapNode first = node("f1");
+  first.nodeType = NodeType::floating;
+  MapNode second = node("f2");
+  second.nodeType = NodeType::floating;
+  MapNode anchored = placed(node("f3"), -500, 0);
+  anchored.nodeType = NodeType::floating;
+  const QList<MapNode> nodes{node("root"), first, second, anchored, placed(node("k", "f3"), -900, 50), node("u", "f3")};
+  const Relative r = layOut(nodes, {{"f3", {80, 44}}, {"k", {60, 44}}, {"u", {60, 44}}});
+  EXPECT_EQ(r.at("f1"), QPointF(440, 0));
+  EXPECT_EQ(r.at("f2"), QPointF(440, 186));
+  EXPECT_EQ(r.at("f3"), QPointF(-500, 0));
+  // Children of a floating node go to its right, their stored places ignored.
+  EXPECT_EQ(r.at("k").x(), -500 + 40 + 60 + 30);
+  EXPECT_EQ(r.at("u").x(), r.at("k").x());
+
+  NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", {});
+  QStringList placedIds;
+  for (const MapNode& n : placeUnpositionedNodes(nodes, "root", measurer)) placedIds << n.id;
+  EXPECT_EQ(placedIds, QStringList({"f1", "f2"}));
+}
+
+TEST(SheetLayout, AnalysedParentsPutManyLeavesInAGrid) {
+  const auto sheet = [](int leaves, bool expandOne) {
+    MapNode parent = node("p", "root");
+    parent.attributes = {{"cvx.analysisKey", "src"}};
+    QList<MapNode> nodes{node("root"), parent};
+    for (int i = 0; i < leaves; ++i) nodes.append(node(QString("l%1").arg(i), "p"));
+    if (expandOne) nodes.append(node("grandchild", "l0"));
+    return nodes;
+  };
+  const auto distinct = [](const Relative& r, int leaves, bool xs) {
+    QSet<double> values;
+    for (int i = 0; i < leaves; ++i) values.insert(xs ? r.at(QString("l%1").arg(i)).x() : r.at(QString("l%1").arg(i)).y());
+    return values.size();
+  };
+  const Relative grid = layOut(sheet(9, false));
+  EXPECT_EQ(distinct(grid, 9, true), 3);
+  EXPECT_EQ(distinct(grid, 9, false), 3);
+  // The parent of a grid sits at the top of its slot: the grid starts at its top edge.
+  EXPECT_EQ(grid.at("l0").y(), grid.at("p").y());
+  const Relative few = layOut(sheet(3, false));
+  EXPECT_EQ(distinct(few, 3, true), 1);
+  const Relative expanded = layOut(sheet(9, true));
+  EXPECT_EQ(distinct(expanded, 9, true), 1);
+}
+
+TEST(SheetLayout, CollapsedNodesKeepTheRoomOfTheirSubtree) {
+  MapNode folded = node("a", "root");
+  folded.collapsed = true;
+  const Relative r = layOut({node("root"), folded, node("a1", "a"), node("a2", "a"), node("a3", "a"), node("b", "root")});
+  EXPECT_FALSE(r.has("a1") || r.has("a2") || r.has("a3"));
+  // Slots of 168 (three 44 px leaves) and 44 with a gap of 18, centred on the root.
+  EXPECT_EQ(r.at("a").y(), -115 + 84);
+  EXPECT_EQ(r.at("b").y(), -115 + 168 + 18 + 22);
+}
+
+TEST(SheetLayout, UnreachableNodesGetNoPosition) {
+  const Relative r = layOut({node("root"), node("orphan", "missing"), node("child", "orphan")});
+  EXPECT_FALSE(r.has("orphan") || r.has("child"));
+  EXPECT_TRUE(r.has("root"));
+}
+
+TEST(SheetLayout, ParentCyclesAreCutLoggedAndWhatIsReachableLaidOut) {
+  QTemporaryDir dir;
+  const QString logPath = dir.filePath("layout.log");
+  ASSERT_TRUE(Log::openSink(logPath));
+  // The root names its own grandchild as parent, and two nodes name each other.
+  const QList<MapNode> nodes{node("root", "c"), node("b", "root"), node("c", "b"), node("x", "y"), node("y", "x")};
+  const Relative r = layOut(nodes);
+  EXPECT_TRUE(r.has("b") && r.has("c"));
+  EXPECT_FALSE(r.has("x") || r.has("y"));
+  EXPECT_GT(r.at("c").x(), r.at("b").x());
+
+  NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", {});
+  EXPECT_EQ(placeUnpositionedNodes(nodes, "root", measurer).size(), 2);
+  EXPECT_EQ(layoutMovedSubtree(nodes, {"x", "y", "c"}, "root", measurer).size(), 3);
+
+  Log::flush();
+  QFile file(logPath);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString log = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(log.contains("[layout] parent ids form a cycle")) << log.toStdString();
+  EXPECT_TRUE(log.contains("nodes=5")) << log.toStdString();
+}
+
+TEST(PlaceUnpositionedNodes, PlacesOnlyTheUnplacedRelativeToTheRoot) {
+  MapNode manual = node("a", "root");
+  manual.positionManual = true;
+  manual.positionSide = PositionSide::topOrLeft;
+  MapNode left = placed(node("b", "root"), -150, 100);
+  left.positionSide = PositionSide::topOrLeft;
+  const QList<MapNode> nodes{placed(node("root"), 7, 7), manual, left};
+  NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", {{"root", {100, 40}}, {"a", {80, 30}}, {"b", {80, 30}}});
+  const QList<MapNode> result = placeUnpositionedNodes(nodes, "root", measurer);
+  ASSERT_EQ(result.size(), 1);
+  EXPECT_EQ(result[0].id, "a");
+  EXPECT_EQ(result[0].positionX, -150);
+  EXPECT_EQ(result[0].positionY, 100 + 15 + 18 + 15);
+  EXPECT_TRUE(result[0].positionManual);
+  EXPECT_EQ(result[0].positionSide, PositionSide::topOrLeft);
+
+  EXPECT_TRUE(placeUnpositionedNodes({node("root"), placed(node("a", "root"), 1, 1)}, "root", measurer).isEmpty());
+  EXPECT_TRUE(placeUnpositionedNodes({node("first"), node("a", "first")}, "root", measurer).isEmpty());
+}
+
+TEST(PlaceUnpositionedNodes, DocumentsAreCopiedOnlyWhenSomethingMoved) {
+  MapDocument document = MapDocument::empty("m");
+  document.sheets = {{"s", "m", "One", "root", 0}, {"s2", "m", "Two", "root2", 1}};
+  MapNode otherRoot = node("root2");
+  otherRoot.sheetId = "s2";
+  document.nodes = {node("root"), placed(node("a", "root"), 150, 0), otherRoot};
+  NodeMeasurer measurer = fixedSizeMeasurer(document.nodes, "root", {});
+  EXPECT_EQ(placeUnpositionedDocumentNodes(document, measurer), document);
+
+  MapNode fresh = node("b", "root2");
+  fresh.sheetId = "s2";
+  document.nodes.append(fresh);
+  NodeMeasurer second = fixedSizeMeasurer(document.nodes, "root2", {});
+  const MapDocument result = placeUnpositionedDocumentNodes(document, second);
+  ASSERT_EQ(result.nodes.size(), 4);
+  EXPECT_EQ(result.nodes[3].id, "b");
+  EXPECT_TRUE(result.nodes[3].hasPosition());
+  EXPECT_EQ(result.nodes[1], document.nodes[1]);
+}
+
+TEST(LayoutMovedSubtree, RePlacedSiblingsKeepTheirOrderAndHiddenNodesFollow) {
+  MapNode folded = placed(node("b", "root"), 400, -300);
+  folded.collapsed = true;
+  folded.positionManual = true;
+  const QList<MapNode> nodes{node("root"), folded, placed(node("b1", "b"), 500, -300), placed(node("a", "root"), 150, 300),
+                             placed(node("keep", "root"), 150, 900)};
+  NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", {});
+  const QHash<QString, MapNode> moved = layoutMovedSubtree(nodes, {"a", "b", "b1", "root", "ghost"}, "root", measurer);
+  ASSERT_EQ(moved.size(), 3);
+  // "b" stood above "a" and stays above it; both now stand in the root's column.
+  EXPECT_LT(*moved["b"].positionY, *moved["a"].positionY);
+  EXPECT_EQ(*moved["b"].positionX, 50 + 60 + 50);
+  EXPECT_FALSE(moved["b"].positionManual);
+  // "b1" lies below the collapsed "b", gets no place of its own and moves as "b" moved.
+  EXPECT_EQ(*moved["b1"].positionX, 500 + (*moved["b"].positionX - 400));
+  EXPECT_EQ(*moved["b1"].positionY, -300 + (*moved["b"].positionY + 300));
+}
+
+} // namespace
+} // namespace corvane
