@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace corvane {
+
+// Plain text of a note or detail in the application's HTML subset: breaks, closing paragraphs,
+// divisions and list items end a line (a space in single-line form), other tags go, the five
+// entities are decoded ("&amp;" last, so an escaped entity reads as written), runs of three or
+// more line breaks become two (not in single-line form), and the result is trimmed.
+QString htmlToPlainText(const QString& html, bool singleLine = false);
+
+// "&" first, then "<", ">" and the double quote.
+QString escapeHtmlText(const QString& text);
+
+// The existing HTML (nothing when none) followed by the text as an escaped paragraph.
+QString appendHtmlParagraph(const std::optional<QString>& html, const QString& text);
+
+} // namespace corvane

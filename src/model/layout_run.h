@@ -1,0 +1,62 @@
+#pragma once
+
+#include "model/sheet_tree.h"
+
+#include <QPointF>
+#include <QSet>
+#include <QSizeF>
+
+#include <optional>
+#include <vector>
+
+namespace corvane {
+
+namespace layout {
+inline constexpr QPointF rootCentre{3000, 3000};
+inline constexpr double columnGap = 60;    // from a parent's edge to its children's column
+inline constexpr double siblingGap = 18;   // between slots, grid rows and columns; round obstacles
+inline constexpr QSizeF unmeasuredSize{160, 44};
+inline constexpr double columnTolerance = 1;
+inline constexpr int gridMinimumChildren = 4;
+inline constexpr double floatingX = 3440;
+inline constexpr double margin = 140;
+inline constexpr QSizeF emptyExtent{800, 600};
+} // namespace layout
+
+// Absolute positions (root at 3000, 3000) that nodes keep through a run, by node index.
+using StoredPositions = std::vector<std::optional<QPointF>>;
+
+// The working tables of one layout run, by index into the sheet's node list; discarded at the end.
+struct LayoutRun {
+  explicit LayoutRun(const SheetTree& tree);
+
+  const SheetTree& tree;
+  std::vector<std::vector<int>> children;   // in the order of the node list
+  std::vector<std::optional<QSizeF>> sizes;
+  std::vector<double> subtreeHeights;       // NaN until computed
+  QSet<QString> analysed;
+  std::vector<std::optional<QPointF>> positions;
+
+  const MapNode& node(int index) const { return tree.nodes()[index]; }
+  QSizeF sizeOf(int index) const { return sizes[size_t(index)].value_or(layout::unmeasuredSize); }
+  bool isAnalysed(int index) const { return analysed.contains(node(index).id); }
+};
+
+// Ids of the nodes, other than the root and floating nodes, with a non-empty "cvx.analysisKey".
+QSet<QString> analysedNodeIds(const QList<MapNode>& nodes, const QString& rootId);
+
+// Columns of the grid in which an analysed parent's leaf children stand; 1 means a column.
+int analysisLeafGridColumns(const LayoutRun& run, const std::vector<int>& children, bool parentAnalysed);
+// The children in order, `columns` to a row; each row as high as its highest child.
+std::vector<double> gridRowHeights(const LayoutRun& run, const std::vector<int>& children, int columns);
+// The room a node's whole subtree needs (collapsed or stored children included); memoised.
+double subtreeHeight(LayoutRun& run, int index);
+
+// Places `children` of `parent` in a column (or a grid) on side +1 (right) or -1 (left), around
+// the children that keep their stored places.
+void layoutSubtreeSide(LayoutRun& run, const StoredPositions& stored, int parent, const std::vector<int>& children,
+                       int side);
+// Puts the node at `point` and lays out its children unless it is collapsed.
+void placeNodeAt(LayoutRun& run, const StoredPositions& stored, int index, QPointF point);
+
+} // namespace corvane

@@ -1,0 +1,42 @@
+#include "model/map_document.h"
+
+namespace corvane {
+
+MapDocument MapDocument::empty(const QString& mapId) {
+  MapDocument document;
+  document.id = mapId;
+  document.createdAt = QDateTime::fromMSecsSinceEpoch(0);
+  document.modifiedAt = QDateTime::fromMSecsSinceEpoch(0);
+  return document;
+}
+
+QList<MapNode> MapDocument::nodesOnSheet(const QString& sheetId) const {
+  QList<MapNode> result;
+  for (const MapNode& node : nodes) {
+    if (node.sheetId == sheetId) result.append(node);
+  }
+  return result;
+}
+
+QList<MapRelation> MapDocument::relationsOnSheet(const QString& sheetId) const {
+  QList<MapRelation> result;
+  for (const MapRelation& relation : relations) {
+    if (relation.sheetId == sheetId) result.append(relation);
+  }
+  return result;
+}
+
+MapDocument MapDocument::copyWith(QList<MapNode> newNodes, std::optional<QList<MapSheet>> newSheets,
+                                  std::optional<QList<MapRelation>> newRelations,
+                                  std::optional<QList<NamedStyle>> newNamedStyles,
+                                  std::optional<QList<MapBoundary>> newBoundaries) const {
+  MapDocument copy = *this;
+  copy.nodes = std::move(newNodes);
+  if (newSheets) copy.sheets = std::move(*newSheets);
+  if (newRelations) copy.relations = std::move(*newRelations);
+  if (newNamedStyles) copy.namedStyles = std::move(*newNamedStyles);
+  if (newBoundaries) copy.boundaries = std::move(*newBoundaries);
+  return copy;
+}
+
+} // namespace corvane

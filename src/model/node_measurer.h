@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/map_node.h"
+
+#include <QFont>
+#include <QHash>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+
+#include <deque>
+#include <optional>
+
+namespace corvane {
+
+// A size the canvas measured on a real node view, with the node's signature at that time.
+struct ReportedNodeSize {
+  QString signature;
+  QSizeF size;
+};
+
+// Computes the box a node takes on the canvas from its content and style alone, with the same
+// fonts and text layout the canvas paints with. Every computed size is cached under the node's
+// signature, which holds exactly the inputs that influence the size; equal signatures always
+// give equal sizes within one measurer.
+class NodeMeasurer {
+ public:
+  static constexpr qsizetype cacheLimit = 50'000;
+  static constexpr qsizetype cacheTrim = 500;
+
+  explicit NodeMeasurer(QFont baseTextStyle = {}, QSet<QString> badgeNodeIds = {},
+                        QHash<QString, ReportedNodeSize> presetSizes = {});
+
+  // One measurer with all defaults for the life of the process.
+  static NodeMeasurer& defaultInstance();
+
+  // `isRoot`: the node is the root of the sheet being laid out.
+  QSizeF measure(const MapNode& node, bool isRoot);
+  // `aiBadge`, when given, replaces the lookup in the badge set (the canvas knows it per view).
+  QString signature(const MapNode& node, bool isRoot, std::optional<bool> aiBadge = std::nullopt) const;
+  QSizeF measureBox(const MapNode& node, bool isRoot) const;
+  QSizeF measureContent(const MapNode& node, bool isRoot, double maxOuterWidth, bool contentOnly = false) const;
+
+  qsizetype cachedSizeCount() const { return cache_.size(); }
+
+ private:
+  QFont baseTextStyle_;
+  QSet<QString> badgeNodeIds_;
+  QHash<QString, ReportedNodeSize> presetSizes_;
+  QHash<QString, QSizeF> cache_;
+  std::deque<QString> cacheOrder_;  // oldest first, for trimming
+};
+
+} // namespace corvane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "model/map_node.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace corvane {
+
+// The parent-id structure of one sheet's node list, by list index. A damaged file or a merged
+// share can hold parent ids that run in a cycle; every walk here stops at the sheet's root, at a
+// parent that is not in the list, or at a node it already passed, so none of them can run forever.
+class SheetTree {
+ public:
+  // The root is the node with `rootId`, else the first node. The list must outlive the tree.
+  SheetTree(const QList<MapNode>& nodes, const QString& rootId);
+
+  const QList<MapNode>& nodes() const { return nodes_; }
+  int rootIndex() const { return rootIndex_; }
+  int indexOf(const QString& id) const { return indexById_.value(id, -1); }
+  // The index of the node's parent, or -1 when it has none in the list. The root has none: a
+  // parent id on the root could only point into its own subtree.
+  int parentIndex(int index) const;
+
+  // Calls `visit` for each ancestor, nearest first, until it returns false.
+  void forEachAncestor(int index, const std::function<bool(int)>& visit) const;
+  bool hasFloatingAncestor(int index) const;
+
+  // How many nodes stand on a cycle of the stored parent ids, the root's own parent id included.
+  qsizetype countNodesOnParentCycles() const;
+
+ private:
+  int storedParentIndex(int index) const;
+
+  const QList<MapNode>& nodes_;
+  QHash<QString, int> indexById_;
+  int rootIndex_ = -1;
+};
+
+} // namespace corvane

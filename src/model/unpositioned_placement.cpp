@@ -1,0 +1,110 @@
+#include "model/unpositioned_placement.h"
+
+#include "model/sheet_layout.h"
+#include "model/sheet_tree.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+MapNode withPosition(const MapNode& node, double x, double y) {
+  MapNodeChanges changes;
+  changes.positionX = x;
+  changes.positionY = y;
+  return node.copyWith(changes);
+}
+
+// Sorted by positionY, unplaced last, equal values in input order: re-placed siblings then keep
+// their previous top-to-bottom order.
+QList<MapNode> byVerticalPosition(const QList<MapNode>& nodes) {
+  QList<MapNode> sorted = nodes;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const MapNode& a, const MapNode& b) {
+    if (!a.positionY || !b.positionY) return a.positionY.has_value() && !b.positionY.has_value();
+    return *a.positionY < *b.positionY;
+  });
+  return sorted;
+}
+
+} // namespace
+
+QList<MapNode> placeUnpositionedNodes(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer& measurer) {
+  const bool anyUnplaced = std::any_of(nodes.begin(), nodes.end(),
+                                       [&](const MapNode& n) { return n.id != rootId && !n.hasPosition(); });
+  if (!anyUnplaced) return {};
+  const SheetLayout sheet = layoutSheet(nodes, rootId, &measurer);
+  const auto root = sheet.positions.constFind(rootId);
+  if (root == sheet.positions.cend()) return {};
+
+  const SheetTree tree(nodes, rootId);
+  QList<MapNode> placed;
+  for (int i = 0; i < nodes.size(); ++i) {
+    const MapNode& node = nodes[i];
+    if (node.id == rootId || node.hasPosition() || tree.hasFloatingAncestor(i)) continue;
+    const auto point = sheet.positions.constFind(node.id);
+    if (point == sheet.positions.cend()) continue;
+    placed.append(withPosition(node, point->x() - root->x(), point->y() - root->y()));
+  }
+  return placed;
+}
+
+MapDocument placeUnpositionedDocumentNodes(const MapDocument& document, NodeMeasurer& measurer) {
+  QHash<QString, MapNode> placed;
+  for (const MapSheet& sheet : document.sheets) {
+    for (MapNode& node : placeUnpositionedNodes(document.nodesOnSheet(sheet.id), sheet.rootNodeId, measurer))
+      placed.insert(node.id, std::move(node));
+  }
+  if (placed.isEmpty()) return document;
+  QList<MapNode> nodes = document.nodes;
+  for (MapNode& node : nodes) {
+    if (const auto it = placed.constFind(node.id); it != placed.cend()) node = *it;
+  }
+  return document.copyWith(std::move(nodes));
+}
+
+QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QList<QString>& ids,
+                                           const QString& rootId, NodeMeasurer& measurer) {
+  const QSet<QString> moving(ids.begin(), ids.end());
+  QList<MapNode> ordered = byVerticalPosition(nodes);
+  MapNodeChanges clear;
+  clear.clearPosition = true;
+  for (MapNode& node : ordered) {
+    if (node.id != rootId && moving.contains(node.id)) node = node.copyWith(clear);
+  }
+  QHash<QString, MapNode> placed;
+  for (MapNode& node : placeUnpositionedNodes(ordered, rootId, measurer)) placed.insert(node.id, std::move(node));
+
+  const SheetTree tree(nodes, rootId);
+  QHash<QString, MapNode> result;
+  for (const QString& id : ids) {
+    const int index = tree.indexOf(id);
+    if (id == rootId || index < 0) continue;
+    if (const auto own = placed.constFind(id); own != placed.cend()) {
+      result.insert(id, *own);
+      continue;
+    }
+    const MapNode& node = nodes[index];
+    MapNode follower = node;
+    tree.forEachAncestor(index, [&](int ancestorIndex) {
+      const MapNode& ancestor = nodes[ancestorIndex];
+      if (!moving.contains(ancestor.id)) return false;
+      const auto moved = placed.constFind(ancestor.id);
+      if (moved == placed.cend()) return true;
+      if (ancestor.hasPosition() && node.hasPosition()) {
+        MapNodeChanges shift;
+        shift.positionX = *node.positionX + (*moved->positionX - *ancestor.positionX);
+        shift.positionY = *node.positionY + (*moved->positionY - *ancestor.positionY);
+        shift.positionManual = false;
+        follower = node.copyWith(shift);
+      }
+      return false;
+    });
+    result.insert(id, follower);
+  }
+  return result;
+}
+
+} // namespace corvane

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/map_document.h"
+#include "model/node_measurer.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace corvane {
+
+// Copies of the nodes (other than the root) that lacked a position, placed relative to the root
+// by the whole-sheet layout; nodes below a floating node and nodes the layout cannot reach are
+// left out. Empty when nothing needs a place or the root gets no point.
+QList<MapNode> placeUnpositionedNodes(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer& measurer);
+
+// Every sheet's unplaced nodes placed; the same document when nothing was placed.
+MapDocument placeUnpositionedDocumentNodes(const MapDocument& document, NodeMeasurer& measurer);
+
+// New places for the nodes in `ids` (in their previous top-to-bottom order) while every other
+// node keeps its stored position. A node that gets no place of its own (it hangs below a
+// collapsed or floating node) moves with its nearest re-placed ancestor.
+QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QList<QString>& ids,
+                                           const QString& rootId, NodeMeasurer& measurer);
+
+} // namespace corvane
