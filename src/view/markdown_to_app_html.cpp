@@ -8,12 +8,6 @@
 namespace corvane {
 namespace {
 
-QString plainContent(const MarkdownNode& node) {
-  QString text = node.text;
-  for (const MarkdownNode& child : node.children) text += plainContent(child);
-  return text;
-}
-
 QString inlineHtml(const QList<MarkdownNode>& nodes);
 
 QString inlineHtml(const MarkdownNode& node) {

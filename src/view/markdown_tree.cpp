@@ -9,6 +9,12 @@ namespace corvane {
 
 bool MarkdownNode::isBlock() const { return kind < MarkdownKind::text || kind == MarkdownKind::mathBlock; }
 
+QString plainContent(const MarkdownNode& node) {
+  QString text = node.text;
+  for (const MarkdownNode& child : node.children) text += plainContent(child);
+  return text;
+}
+
 namespace {
 
 QString decodeEntity(const QString& entity) {

@@ -26,6 +26,9 @@ struct MarkdownNode {
   bool isBlock() const;
 };
 
+// The text of a node and everything below it, without markup.
+QString plainContent(const MarkdownNode& node);
+
 // Parses CommonMark with strike-through and tables; raw HTML is kept as text, never as markup.
 // md4c's own math spans are off: the application's math syntaxes run before it.
 MarkdownNode parseMarkdown(const QString& text);
