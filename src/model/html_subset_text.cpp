@@ -34,4 +34,12 @@ QString appendHtmlParagraph(const std::optional<QString>& html, const QString& t
   return html.value_or(QString()) + QStringLiteral("<p>") + escapeHtmlText(text) + QStringLiteral("</p>");
 }
 
+QString escapeHtmlTextContent(const QString& text) {
+  QString escaped = text;
+  escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+  escaped.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+  escaped.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+  return escaped;
+}
+
 } // namespace corvane

@@ -18,4 +18,7 @@ QString escapeHtmlText(const QString& text);
 // The existing HTML (nothing when none) followed by the text as an escaped paragraph.
 QString appendHtmlParagraph(const std::optional<QString>& html, const QString& text);
 
+// "&" first, then "<" and ">": for text between tags, where a double quote needs no escape.
+QString escapeHtmlTextContent(const QString& text);
+
 } // namespace corvane

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "view/ui/styled_text_view.h"
+
+namespace corvane {
+
+// Shows a note in the application's HTML subset with its display math and the inline markdown
+// of its text.
+class RichNoteView : public StyledTextView {
+  Q_OBJECT
+ public:
+  RichNoteView(UrlLauncher& launcher, QWidget* parent = nullptr);
+  void setNoteHtml(const QString& html);
+};
+
+} // namespace corvane

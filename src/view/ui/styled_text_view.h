@@ -1,0 +1,59 @@
+#pragma once
+
+#include "view/styled_text.h"
+#include "view/tex/math_typesetter.h"
+
+#include <QTextEdit>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTextCursor;
+
+namespace corvane {
+
+class UrlLauncher;
+
+// A read-only view of styled spans and display formulas, built through text cursors (never from
+// HTML). Clicks on a link or citation go to the link handler, or else to the URL launcher, which
+// opens only http, https and mailto.
+class StyledTextView : public QTextEdit {
+  Q_OBJECT
+ public:
+  using LinkHandler = std::function<void(const QUrl&)>;
+
+  StyledTextView(UrlLauncher& launcher, QWidget* parent = nullptr);
+  ~StyledTextView() override;
+
+  void setLinkHandler(LinkHandler handler) { linkHandler_ = std::move(handler); }
+  void setBaseFont(const QFont& font);
+  // The clickable targets of the last build, in the order their spans were written.
+  const QList<QUrl>& tapTargets() const { return tapTargets_; }
+  // Opens the target at `index` as a click would.
+  void activate(int index);
+
+ protected:
+  // Starts a new build: the old content and its tap targets go.
+  void beginBuild();
+  void writeSpans(QTextCursor& cursor, const StyledSpans& spans, const QTextCharFormat& base);
+  void writeDisplayMath(QTextCursor& cursor, const MathSource& math, bool firstBlock);
+  QTextCharFormat baseFormat() const;
+
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void insertMath(QTextCursor& cursor, const MathSource& math, const QTextCharFormat& format);
+  int targetAt(const QPoint& position) const;
+
+  UrlLauncher& launcher_;
+  LinkHandler linkHandler_;
+  QList<QUrl> tapTargets_;
+  BoxMathTypesetter typesetter_;
+  std::vector<MathBox> formulas_;
+  std::unique_ptr<QObject> mathHandler_;
+};
+
+} // namespace corvane
