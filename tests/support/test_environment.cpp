@@ -3,17 +3,22 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace corvane::test {
 
 namespace {
-QTemporaryDir* home = nullptr;
+// Removed when the test process ends.
+std::unique_ptr<QTemporaryDir> home;
 }
 
 void isolateUserFolders() {
   if (home) return;
-  home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/corvane-test-XXXXXX"));
+  home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/corvane-test-XXXXXX"));
   const QString root = home->path();
-  for (const char* sub : {"data", "config", "cache"}) QDir(root).mkpath(QString::fromLatin1(sub));
+  for (const char* sub : {"data", "config", "cache", "tmp"}) QDir(root).mkpath(QString::fromLatin1(sub));
+  // Tests that run side by side must not see each other's temporary files.
+  qputenv("TMPDIR", (root + QStringLiteral("/tmp")).toUtf8());
   qputenv("HOME", root.toUtf8());
   qputenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8());
   qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8());

@@ -95,7 +95,7 @@ TEST(ExitSequenceTest, PhasesRunOnceInOrderAndAreTimedFromTheFirstRequest) {
     previous = m.captured(2).toInt();
   }
   EXPECT_EQ(names, (QStringList{"closing", "painted", "unloaded", "hidden"}));
-  EXPECT_GE(previous, 30);  // the unload's wait is inside the measured time
+  EXPECT_GE(previous, 20);  // the unload's 30 ms wait is inside the measured time (timers may fire early)
 }
 
 TEST(ExitSequenceTest, FailedUnloadStillDestroysTheWindow) {
