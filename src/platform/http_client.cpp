@@ -99,8 +99,11 @@ QCoro::Task<HttpResponse> HttpClient::transfer(QNetworkReply* reply, std::shared
 QCoro::Task<HttpResponse> HttpClient::get(QUrl url, std::shared_ptr<CancelToken> cancel) {
   QNetworkReply* reply = start(url, options_.receiveTimeout);
   QByteArray body;
-  HttpResponse response = co_await transfer(reply, std::move(cancel), options_.receiveTimeout,
-                                            [&](const QByteArray& chunk) { body += chunk; }, {});
+  // Callbacks are built before the co_await: g++ 12 may destroy temporaries made inside a co_await
+  // expression twice.
+  const std::function<void(const QByteArray&)> collect = [&](const QByteArray& chunk) { body += chunk; };
+  const Progress noProgress;
+  HttpResponse response = co_await transfer(reply, std::move(cancel), options_.receiveTimeout, collect, noProgress);
   response.body = std::move(body);
   co_return response;
 }
@@ -110,9 +113,10 @@ QCoro::Task<> HttpClient::download(QUrl url, QIODevice& target, std::shared_ptr<
   const auto timeout = receiveTimeout.value_or(options_.receiveTimeout);
   QNetworkReply* reply = start(url, timeout);
   QString writeFailure;
-  co_await transfer(reply, std::move(cancel), timeout, [&](const QByteArray& chunk) {
+  const std::function<void(const QByteArray&)> store = [&](const QByteArray& chunk) {
     if (writeFailure.isEmpty() && target.write(chunk) != chunk.size()) writeFailure = target.errorString();
-  }, progress);
+  };
+  co_await transfer(reply, std::move(cancel), timeout, store, progress);
   if (!writeFailure.isEmpty()) throw FileSystemException(ErrorKind::FileSystem, writeFailure);
 }
 

@@ -10,6 +10,8 @@ QString formatDurationHms(std::chrono::milliseconds duration) {
       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString formatClockTime(const QDateTime& instant) { return instant.toString(QStringLiteral("HH:mm")); }
+
 std::optional<QDateTime> tryParseDateTime(const QString& text) {
   QDateTime parsed = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
   if (!parsed.isValid()) parsed = QDateTime::fromString(text.trimmed(), Qt::ISODate);

@@ -11,6 +11,9 @@ namespace corvane {
 // "0:00:07", "12:03:45"; hours unpadded, negative durations as zero.
 QString formatDurationHms(std::chrono::milliseconds duration);
 
+// The time of day as "HH:mm" on a 24-hour clock.
+QString formatClockTime(const QDateTime& instant);
+
 // An ISO 8601 date-time, or nothing when the text is not one.
 std::optional<QDateTime> tryParseDateTime(const QString& text);
 

@@ -149,7 +149,8 @@ QCoro::Task<UpdateCheckResult> UpdateChecker::check(bool force) {
   if (compareVersions(current, latest) >= 0) co_return notAvailable(current, latest);
 
   if (storedUpdateText(settings, "update_skip_version").trimmed() == latest) {
-    co_await storeAnswer(latest, std::nullopt, QString());
+    const QString noNotes;
+    co_await storeAnswer(latest, std::nullopt, noNotes);
     co_return notAvailable(current, latest);
   }
 
