@@ -1,0 +1,135 @@
+#include "storage/schema/field_value.h"
+
+#include "storage/schema/row_read_error.h"
+
+#include <QHashFunctions>
+#include <QLocale>
+#include <QStringList>
+
+#include <cmath>
+
+namespace corvane::schema {
+
+namespace {
+
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
+
+QString storedText(const sql::SqlValue& stored) {
+  return std::visit(Overloaded{[](std::monostate) { return QString(); },
+                               [](qint64 v) { return QString::number(v); },
+                               [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); },
+                               [](const QString& v) { return v; },
+                               [](const QByteArray& v) { return QString::fromUtf8(v); }},
+                    stored);
+}
+
+qint64 storedInteger(const sql::SqlValue& stored, const QString& key) {
+  if (auto i = std::get_if<qint64>(&stored)) return *i;
+  if (auto d = std::get_if<double>(&stored)) {
+    if (!std::isfinite(*d)) throw RowReadError(QStringLiteral("Column %1 holds a real that is no integer").arg(key));
+    return qint64(std::trunc(*d));
+  }
+  if (auto t = std::get_if<QString>(&stored)) {
+    bool ok = false;
+    qint64 v = t->trimmed().toLongLong(&ok);
+    if (ok) return v;
+  }
+  throw RowReadError(QStringLiteral("Column %1 does not hold an integer").arg(key));
+}
+
+} // namespace
+
+std::string_view sqlType(ColumnKind kind) {
+  switch (kind) {
+    case ColumnKind::text: return "TEXT";
+    case ColumnKind::integer:
+    case ColumnKind::boolean:
+    case ColumnKind::dateTime: return "INTEGER";
+    case ColumnKind::real: return "REAL";
+    case ColumnKind::bytes: return "BLOB";
+  }
+  return "TEXT";
+}
+
+sql::SqlValue toSqlValue(const FieldValue& value) {
+  return std::visit(Overloaded{[](std::monostate) -> sql::SqlValue { return std::monostate{}; },
+                               [](const QString& v) -> sql::SqlValue { return v; },
+                               [](qint64 v) -> sql::SqlValue { return v; },
+                               [](double v) -> sql::SqlValue { return v; },
+                               [](bool v) -> sql::SqlValue { return qint64(v ? 1 : 0); },
+                               [](const QDateTime& v) -> sql::SqlValue { return qint64(v.toSecsSinceEpoch()); },
+                               [](const QByteArray& v) -> sql::SqlValue { return v; }},
+                    value);
+}
+
+QString fieldText(const FieldValue& value) {
+  return std::visit(Overloaded{[](std::monostate) { return QStringLiteral("null"); },
+                               [](const QString& v) { return v; },
+                               [](qint64 v) { return QString::number(v); },
+                               [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); },
+                               [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); },
+                               [](const QDateTime& v) { return v.toString(Qt::ISODateWithMs); },
+                               [](const QByteArray& v) {
+                                 QStringList parts;
+                                 for (char c : v) parts << QString::number(quint8(c));
+                                 return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+                               }},
+                    value);
+}
+
+nlohmann::ordered_json fieldJson(const FieldValue& value) {
+  using J = nlohmann::ordered_json;
+  return std::visit(Overloaded{[](std::monostate) -> J { return nullptr; },
+                               [](const QString& v) -> J { return v.toStdString(); },
+                               [](qint64 v) -> J { return v; },
+                               [](double v) -> J { return v; },
+                               [](bool v) -> J { return v; },
+                               // QDateTime holds whole milliseconds, so this is already the floor.
+                               [](const QDateTime& v) -> J { return qint64(v.toMSecsSinceEpoch()); },
+                               [](const QByteArray& v) -> J {
+                                 J bytes = J::array();
+                                 for (char c : v) bytes.push_back(int(quint8(c)));
+                                 return bytes;
+                               }},
+                    value);
+}
+
+bool fieldEquals(const FieldValue& a, const FieldValue& b) { return a == b; }
+
+size_t fieldHash(const FieldValue& value, size_t seed) {
+  seed = qHashMulti(seed, value.index());
+  return std::visit(Overloaded{[&](std::monostate) { return seed; },
+                               [&](const QDateTime& v) { return ::qHash(v.toMSecsSinceEpoch(), seed); },
+                               [&](const auto& v) { return size_t(::qHash(v, seed)); }},
+                    value);
+}
+
+size_t qHash(const ColumnMap& map, size_t seed) {
+  for (const auto& entry : map) seed = fieldHash(entry.value, ::qHash(entry.column, seed));
+  return seed;
+}
+
+std::optional<FieldValue> readStoredValue(const sql::SqlValue& stored, ColumnKind kind, const QString& key) {
+  if (sql::isNull(stored)) return std::nullopt;
+  switch (kind) {
+    case ColumnKind::text: return FieldValue(storedText(stored));
+    case ColumnKind::integer: return FieldValue(storedInteger(stored, key));
+    case ColumnKind::boolean: {
+      if (auto i = std::get_if<qint64>(&stored)) return FieldValue(*i != 0);
+      if (auto d = std::get_if<double>(&stored)) return FieldValue(*d != 0.0);
+      return FieldValue(true);
+    }
+    case ColumnKind::dateTime:
+      return FieldValue(QDateTime::fromSecsSinceEpoch(storedInteger(stored, key)).toLocalTime());
+    case ColumnKind::real:
+      if (auto i = std::get_if<qint64>(&stored)) return FieldValue(double(*i));
+      if (auto d = std::get_if<double>(&stored)) return FieldValue(*d);
+      throw RowReadError(QStringLiteral("Column %1 does not hold a number").arg(key));
+    case ColumnKind::bytes:
+      if (auto b = std::get_if<QByteArray>(&stored)) return FieldValue(*b);
+      return FieldValue(storedText(stored).toUtf8());
+  }
+  return std::nullopt;
+}
+
+} // namespace corvane::schema

@@ -1,0 +1,152 @@
+#include "storage/sql/connection.h"
+
+#include "storage/sql/database_error.h"
+
+#include <openssl/crypto.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <vector>
+
+namespace corvane::sql {
+
+namespace {
+
+[[noreturn]] void throwFor(sqlite3* db, int code) {
+  throw DatabaseError(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)),
+                      db ? sqlite3_extended_errcode(db) : code);
+}
+
+void check(sqlite3* db, int code) {
+  if (code != SQLITE_OK) throwFor(db, code);
+}
+
+// SQLCipher's raw-key form: x'<64 hex digits>'. Built in a buffer that is wiped after use.
+void keyWithRawKey(sqlite3* db, QByteArray& rawKey) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::vector<char> text;
+  text.reserve(size_t(rawKey.size()) * 2 + 3);
+  text.push_back('x');
+  text.push_back('\'');
+  for (char c : rawKey) {
+    text.push_back(digits[(quint8(c) >> 4) & 0xF]);
+    text.push_back(digits[quint8(c) & 0xF]);
+  }
+  text.push_back('\'');
+  const int rc = sqlite3_key_v2(db, "main", text.data(), int(text.size()));
+  OPENSSL_cleanse(text.data(), text.size());
+  OPENSSL_cleanse(rawKey.data(), size_t(rawKey.size()));
+  check(db, rc);
+}
+
+} // namespace
+
+std::unique_ptr<Connection> Connection::open(const QString& path, QByteArray rawKey) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  std::unique_ptr<Connection> connection(new Connection(db));
+  if (rc != SQLITE_OK) {
+    OPENSSL_cleanse(rawKey.data(), size_t(rawKey.size()));
+    throwFor(db, rc);
+  }
+  if (rawKey.size() != 32) {
+    OPENSSL_cleanse(rawKey.data(), size_t(rawKey.size()));
+    throw DatabaseError(QStringLiteral("the database key must be 32 bytes"), SQLITE_MISUSE);
+  }
+  connection->execute(QStringLiteral("PRAGMA cipher_log_level = NONE"));
+  keyWithRawKey(db, rawKey);
+  // The first read decrypts page 1: a wrong key fails here with "file is not a database".
+  connection->execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+  return connection;
+}
+
+Connection::~Connection() {
+  cache_.clear();
+  if (db_) sqlite3_close_v2(db_);
+}
+
+int Connection::execute(const QString& sql, const SqlArgs& args) {
+  return withStatement(sql, args, [&](Statement& statement) {
+    while (statement.step()) {
+    }
+    return sqlite3_changes(db_);
+  });
+}
+
+QList<SqlRow> Connection::selectRows(const QString& sql, const SqlArgs& args) {
+  return withStatement(sql, args, [&](Statement& statement) {
+    QList<SqlRow> rows;
+    while (statement.step()) rows.push_back(statement.row());
+    return rows;
+  });
+}
+
+void Connection::forEachRow(const QString& sql, const SqlArgs& args,
+                            const std::function<void(const Statement&)>& onRow) {
+  withStatement(sql, args, [&](Statement& statement) {
+    while (statement.step()) onRow(statement);
+  });
+}
+
+int Connection::write(const QString& sql, const SqlArgs& args, const TableChange& change) {
+  const int changed = execute(sql, args);
+  if (changed > 0 || change.kind == ChangeKind::insert) notifier_.notify({change});
+  return changed;
+}
+
+qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+
+int Connection::userVersion() {
+  return withStatement(QStringLiteral("PRAGMA user_version;"), {}, [](Statement& statement) {
+    return statement.step() ? int(statement.integer(0)) : 0;
+  });
+}
+
+void Connection::setUserVersion(int version) {
+  execute(QStringLiteral("PRAGMA user_version = %1;").arg(version));
+}
+
+void Connection::setStatementObserver(std::function<void(const QString&)> observer) {
+  observer_ = std::move(observer);
+  if (!observer_) {
+    sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+    return;
+  }
+  sqlite3_trace_v2(
+      db_, SQLITE_TRACE_STMT,
+      [](unsigned, void* context, void* statement, void*) -> int {
+        auto* self = static_cast<Connection*>(context);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (self->observer_ && sql) self->observer_(QString::fromUtf8(sql));
+        return 0;
+      },
+      this);
+}
+
+void Connection::begin() {
+  execute(depth_ == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT level_%1").arg(depth_));
+  ++depth_;
+  notifier_.beginLevel();
+}
+
+void Connection::commit() {
+  const int level = depth_ - 1;
+  execute(level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE level_%1").arg(level));
+  depth_ = level;
+  notifier_.commitLevel();
+}
+
+void Connection::rollback() {
+  const int level = depth_ - 1;
+  depth_ = level;
+  notifier_.rollbackLevel();
+  if (level == 0) {
+    // A failed COMMIT or an error that already ended the transaction leaves nothing to undo.
+    if (!sqlite3_get_autocommit(db_)) execute(QStringLiteral("ROLLBACK"));
+  } else {
+    execute(QStringLiteral("ROLLBACK TO level_%1").arg(level));
+    execute(QStringLiteral("RELEASE level_%1").arg(level));
+  }
+}
+
+} // namespace corvane::sql

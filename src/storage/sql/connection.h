@@ -1,0 +1,132 @@
+#pragma once
+
+#include "storage/sql/sql_value.h"
+#include "storage/sql/statement.h"
+#include "storage/sql/table_change_notifier.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+struct sqlite3;
+
+namespace corvane::sql {
+
+// One open, keyed SQLCipher database. Single-threaded: use it from the thread that opened it.
+//
+//   auto db = Connection::open(path, rawKey);          // throws DatabaseError (wrong key: code 26)
+//   db->execute("UPDATE maps SET title = ? WHERE id = ?", {title, id});
+//   for (const SqlRow& row : db->selectRows("SELECT * FROM maps")) ...
+//   db->inTransaction([&] { ...writes... });           // commits, or rolls back and rethrows
+//
+// Every statement text is prepared once and kept; values are always bound, never spliced.
+class Connection {
+ public:
+  // Opens (creating when missing) the file and keys it with the 32-byte raw key, then checks the
+  // key by reading the schema. The key is handed over with sqlite3_key_v2 and every buffer that
+  // held it here is wiped; it never appears in SQL text or an error. SQLCipher's own diagnostics
+  // are switched off so nothing reaches standard error behind the application's log. Move the key
+  // in: the buffer it arrives in is wiped before this returns.
+  static std::unique_ptr<Connection> open(const QString& path, QByteArray rawKey);
+  ~Connection();
+
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Runs one statement (rows, if any, are skipped); returns the number of rows it changed.
+  // Reports no table change.
+  int execute(const QString& sql, const SqlArgs& args = {});
+  // Runs one query; the result rows in order.
+  QList<SqlRow> selectRows(const QString& sql, const SqlArgs& args = {});
+  // Runs one query and calls `onRow` with the statement positioned on each row in turn.
+  void forEachRow(const QString& sql, const SqlArgs& args, const std::function<void(const Statement&)>& onRow);
+
+  // A write of the mapping layer: runs it and reports `change` (widened by the cascade rules) when
+  // it is an insert, or when it changed at least one row.
+  int write(const QString& sql, const SqlArgs& args, const TableChange& change);
+
+  // Runs `body` inside a transaction (a savepoint when one is already open). Commits when it
+  // returns; when it throws, undoes its writes, drops the changes it reported and rethrows.
+  template <class F>
+  auto inTransaction(F&& body) -> decltype(body());
+
+  bool isInTransaction() const { return depth_ > 0; }
+  qint64 lastInsertRowId() const;
+  int userVersion();
+  void setUserVersion(int version);
+
+  TableChangeNotifier& notifier() { return notifier_; }
+
+  // Called with the text of every statement the engine starts (as written, before binding), for
+  // tests that record what was issued. Pass nullptr to stop.
+  void setStatementObserver(std::function<void(const QString&)> observer);
+
+  // Transaction levels; prefer inTransaction. Outermost level: BEGIN / COMMIT / ROLLBACK; inner
+  // levels: SAVEPOINT / RELEASE / ROLLBACK TO.
+  void begin();
+  void commit();
+  void rollback();
+
+  sqlite3* handle() const { return db_; }
+
+ private:
+  explicit Connection(sqlite3* db) : db_(db) {}
+  // A cached statement, reset and bound; a statement already in use (a nested run of the same
+  // text) gets a fresh one instead.
+  template <class F>
+  auto withStatement(const QString& sql, const SqlArgs& args, F&& use) -> decltype(use(std::declval<Statement&>()));
+
+  sqlite3* db_;
+  std::unordered_map<QString, std::unique_ptr<Statement>> cache_;
+  QSet<QString> inUse_;
+  int depth_ = 0;
+  TableChangeNotifier notifier_;
+  std::function<void(const QString&)> observer_;
+};
+
+template <class F>
+auto Connection::inTransaction(F&& body) -> decltype(body()) {
+  begin();
+  try {
+    if constexpr (std::is_void_v<decltype(body())>) {
+      body();
+      commit();
+    } else {
+      auto result = body();
+      commit();
+      return result;
+    }
+  } catch (...) {
+    rollback();
+    throw;
+  }
+}
+
+template <class F>
+auto Connection::withStatement(const QString& sql, const SqlArgs& args, F&& use)
+    -> decltype(use(std::declval<Statement&>())) {
+  if (inUse_.contains(sql)) {
+    Statement fresh(db_, sql);
+    fresh.bindAll(args);
+    return use(fresh);
+  }
+  auto& slot = cache_[sql];
+  if (!slot) slot = std::make_unique<Statement>(db_, sql);
+  slot->bindAll(args);
+  inUse_.insert(sql);
+  struct Release {
+    Connection* self;
+    Statement* statement;
+    const QString& sql;
+    ~Release() {
+      statement->reset();
+      self->inUse_.remove(sql);
+    }
+  } release{this, slot.get(), sql};
+  return use(*slot);
+}
+
+} // namespace corvane::sql

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "storage/sql/sql_value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace corvane::sql {
+
+// One prepared statement. Move-only; finalised when destroyed. Values are bound by position
+// (?1, ?2, ...); failures throw DatabaseError.
+class Statement {
+ public:
+  Statement(sqlite3* db, const QString& sql);
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&&) = delete;
+  Statement(const Statement&) = delete;
+  ~Statement();
+
+  // Resets the statement, clears its bindings and binds `args`.
+  void bindAll(const SqlArgs& args);
+  void bind(int position, const SqlValue& value);
+
+  // Runs to the next row: true while a row is available, false when done.
+  bool step();
+  // Resets after a run so the statement can be used again; keeps the bindings.
+  void reset();
+
+  int columnCount() const;
+  QString columnName(int index) const;
+  SqlValue value(int index) const;
+  qint64 integer(int index) const;
+  QString text(int index) const;
+  bool isNullAt(int index) const;
+  // The current row under its result-column labels.
+  SqlRow row() const;
+
+ private:
+  [[noreturn]] void fail(int code) const;
+
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+} // namespace corvane::sql

@@ -1,0 +1,96 @@
+#include "storage/store/stamped_writes.h"
+
+#include "app/log/errors.h"
+#include "storage/schema/table_definitions.h"
+#include "storage/schema/table_statements.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace corvane::store {
+
+namespace {
+
+using sql::ChangeKind;
+
+// Keeps each statement's id list well below the engine's limit on bound values.
+constexpr qsizetype kIdChunk = 400;
+
+// The table's name as an identifier; only the synced tables carry revision stamps.
+QString syncedTable(const QString& table) {
+  const bool synced = std::any_of(schema::kSyncedTables.begin(), schema::kSyncedTables.end(),
+                                  [&](const schema::TableDefinition* t) { return schema::toQString(t->name) == table; });
+  if (!synced) throw ArgumentError(QStringLiteral("not a synced table"));
+  return schema::quotedIdentifier(table);
+}
+
+const QString kVectorRaise = QStringLiteral(
+    " ON CONFLICT(map_id, participant_id) DO UPDATE SET max_counter = MAX(max_counter, excluded.max_counter)");
+
+} // namespace
+
+void stampRevisions(sql::Connection& db, const QString& table, const QString& mapId, const QStringList& ids) {
+  if (ids.isEmpty()) return;
+  const QString target = syncedTable(table);
+  db.inTransaction([&] {
+    db.write(QStringLiteral("UPDATE maps SET participant_id = COALESCE(participant_id, ?), rev_counter_next = "
+                            "COALESCE(rev_counter_next, 1) WHERE id = ?"),
+             {QUuid::createUuid().toString(QUuid::WithoutBraces), mapId}, {QStringLiteral("maps"), ChangeKind::update});
+    db.write(QStringLiteral("UPDATE maps SET rev_counter_next = COALESCE(rev_counter_next, 1) + 1 WHERE id = ?"),
+             {mapId}, {QStringLiteral("maps"), ChangeKind::update});
+    for (qsizetype at = 0; at < ids.size(); at += kIdChunk) {
+      const QStringList chunk = ids.mid(at, kIdChunk);
+      QStringList marks(chunk.size(), QStringLiteral("?"));
+      sql::SqlArgs args{mapId, mapId};
+      for (const auto& id : chunk) args.push_back(id);
+      db.write(QStringLiteral("UPDATE %1 SET origin_id = COALESCE(origin_id, id), rev_author = (SELECT participant_id "
+                              "FROM maps WHERE maps.id = ?), rev_counter = (SELECT rev_counter_next - 1 FROM maps "
+                              "WHERE maps.id = ?) WHERE id IN (%2)")
+                   .arg(target, marks.join(QStringLiteral(", "))),
+               args, {table, ChangeKind::update});
+    }
+    db.write(QStringLiteral("INSERT INTO map_version_vectors (map_id, participant_id, max_counter) SELECT id, "
+                            "participant_id, rev_counter_next - 1 FROM maps WHERE id = ? AND participant_id IS NOT NULL") +
+                 kVectorRaise,
+             {mapId}, {QStringLiteral("map_version_vectors"), ChangeKind::insert});
+  });
+}
+
+void writeStamped(sql::Connection& db, const QString& table, const QString& mapId, const QStringList& ids,
+                  const std::function<void()>& write, bool skipStamp) {
+  db.inTransaction([&] {
+    write();
+    if (!skipStamp) stampRevisions(db, table, mapId, ids);
+  });
+}
+
+void deleteWithTombstones(sql::Connection& db, const QString& table, const QString& where,
+                          const sql::SqlArgs& whereArgs) {
+  const QString target = syncedTable(table);
+  const QString mapOf = QStringLiteral("(SELECT %2 FROM maps WHERE maps.id = %1.map_id)").arg(target);
+  db.inTransaction([&] {
+    db.write(QStringLiteral("UPDATE maps SET rev_counter_next = COALESCE(rev_counter_next, 1) + 1 WHERE shared_at IS "
+                            "NOT NULL AND id IN (SELECT map_id FROM %1 WHERE %2)")
+                 .arg(target, where),
+             whereArgs, {QStringLiteral("maps"), ChangeKind::update});
+    sql::SqlArgs tombstoneArgs{table, qint64(QDateTime::currentSecsSinceEpoch())};
+    tombstoneArgs.append(whereArgs);
+    db.write(QStringLiteral("INSERT OR REPLACE INTO deletions (id, map_id, table_name, origin_id, rev_author, "
+                            "rev_counter, deleted_at) SELECT lower(hex(randomblob(16))), map_id, ?, COALESCE(origin_id, "
+                            "id), %2, %3, ? FROM %1 WHERE (%4) AND %5 IS NOT NULL AND %2 IS NOT NULL")
+                 .arg(target, mapOf.arg(QStringLiteral("participant_id")),
+                      mapOf.arg(QStringLiteral("rev_counter_next - 1")), where, mapOf.arg(QStringLiteral("shared_at"))),
+             tombstoneArgs, {QStringLiteral("deletions"), ChangeKind::insert});
+    db.write(QStringLiteral("INSERT INTO map_version_vectors (map_id, participant_id, max_counter) SELECT id, "
+                            "participant_id, rev_counter_next - 1 FROM maps WHERE participant_id IS NOT NULL AND "
+                            "shared_at IS NOT NULL AND id IN (SELECT map_id FROM %1 WHERE %2)")
+                     .arg(target, where) +
+                 kVectorRaise,
+             whereArgs, {QStringLiteral("map_version_vectors"), ChangeKind::insert});
+    db.write(QStringLiteral("DELETE FROM %1 WHERE %2").arg(target, where), whereArgs, {table, ChangeKind::delete_});
+  });
+}
+
+} // namespace corvane::store

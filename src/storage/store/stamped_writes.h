@@ -1,0 +1,29 @@
+#pragma once
+
+#include "storage/sql/connection.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace corvane::store {
+
+// Runs `write` and then, unless `skipStamp`, stamps the written rows with one revision of the map
+// (stampRevisions), all in one transaction: both happen or neither does. `table` must be one of
+// the synced tables.
+void writeStamped(sql::Connection& db, const QString& table, const QString& mapId, const QStringList& ids,
+                  const std::function<void()>& write, bool skipStamp = false);
+
+// Takes one revision counter of the map (giving it a participant id first when it has none) and
+// stamps the rows `ids` of `table` with it: origin id (kept when set, else the row's id), author
+// and counter; raises the map's own version-vector entry. Nothing for an empty id list.
+void stampRevisions(sql::Connection& db, const QString& table, const QString& mapId, const QStringList& ids);
+
+// Deletes the rows of `table` matching `where` (with `whereArgs`) and, for maps that are shared,
+// takes one counter, leaves a tombstone per row and raises the version vector, all in one
+// transaction. `where` is a fixed condition of the calling code ("id = ?", "id IN (?, ?)"); values
+// always go into `whereArgs`, never into the text.
+void deleteWithTombstones(sql::Connection& db, const QString& table, const QString& where,
+                          const sql::SqlArgs& whereArgs);
+
+} // namespace corvane::store
