@@ -29,7 +29,9 @@ void syncFile(const QString& path) {
   if (result != 0) failStep("file could not be flushed to disk", error);
 }
 
-void writeAndSync(const QString& path, const QByteArray& bytes) {
+} // namespace
+
+void writeNewFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) failStep("file could not be created", EACCES);
   if (file.write(bytes) != bytes.size() || !file.flush()) {
@@ -40,8 +42,6 @@ void writeAndSync(const QString& path, const QByteArray& bytes) {
   file.close();
   syncFile(path);
 }
-
-} // namespace
 
 bool fileExists(const QString& path) { return QFileInfo::exists(path); }
 
@@ -59,7 +59,7 @@ void renameOver(const QString& from, const QString& to) {
 
 void writeFileWhole(const QString& path, const QByteArray& bytes) {
   const QString temporary = path + QStringLiteral(".tmp");
-  writeAndSync(temporary, bytes);
+  writeNewFile(temporary, bytes);
   if (const int error = systemRename(temporary, path)) {
     QFile::remove(temporary);
     failStep("file could not be replaced", error);
@@ -69,7 +69,7 @@ void writeFileWhole(const QString& path, const QByteArray& bytes) {
 void copyOver(const QString& from, const QString& to) {
   QFile source(from);
   if (!source.open(QIODevice::ReadOnly)) failStep("file could not be read for a copy", ENOENT);
-  writeAndSync(to, source.readAll());
+  writeNewFile(to, source.readAll());
 }
 
 QCoro::Task<> replaceFileAtomically(QString file, QString target, RenameFunction rename,

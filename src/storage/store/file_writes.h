@@ -12,6 +12,9 @@ namespace corvane {
 // File steps of the encrypted store. Every failure is a FileSystemException that names the step,
 // never the path (paths can hold the user's name).
 
+// Creates or truncates `path` and writes `bytes` to it, flushed to disk; a failed write leaves no
+// file behind.
+void writeNewFile(const QString& path, const QByteArray& bytes);
 // Writes `bytes` to a sibling temporary file, flushes it to disk and renames it over `path`.
 void writeFileWhole(const QString& path, const QByteArray& bytes);
 // Deletes `path` when it exists.

@@ -57,8 +57,10 @@ CryptoHeader parseCryptoHeader(const QByteArray& text) {
     header.verifyCipher = fromBase64(json, "verifyCipher");
     if (const auto it = json.find("usesKeyFile"); it != json.end() && !it->is_null()) header.usesKeyFile = it->get<bool>();
     return header;
-  } catch (const nlohmann::json::exception& error) {
-    throw FormatException(QStringLiteral("key header does not parse: ") + QString::fromUtf8(error.what()));
+  } catch (const nlohmann::json::parse_error& error) {
+    throw FormatException(QStringLiteral("key header is not JSON"), qint64(error.byte));
+  } catch (const nlohmann::json::exception&) {
+    throw FormatException(QStringLiteral("key header lacks a member or holds one of the wrong kind"));
   }
 }
 
