@@ -14,30 +14,28 @@ const QString kEntryName = QString::fromLatin1(MasterKeyCache::kEntry);
 LogFields errorField() { return {ErrorLogField(QStringLiteral("err"), std::current_exception())}; }
 } // namespace
 
-QCoro::Task<bool> MasterKeyCache::loadCachedMasterKey(QString headerPath) {
+QCoro::Task<std::optional<MasterKey>> MasterKeyCache::loadCachedMasterKey(QString headerPath) {
   const auto header = readCryptoHeader(headerPath);
-  if (!header) co_return false;
+  if (!header) co_return std::nullopt;
   std::optional<QByteArray> stored;
   try {
     stored = co_await storage_.read(kEntryName);
   } catch (...) {
     Log::warn(QStringLiteral("[crypto] cached key unreadable"), errorField());
-    co_return false;
+    co_return std::nullopt;
   }
-  if (!stored) co_return false;
+  if (!stored) co_return std::nullopt;
   ScopedSecret encoded(std::move(*stored));
   const auto decoded = QByteArray::fromBase64Encoding(encoded.bytes(), QByteArray::AbortOnBase64DecodingErrors);
   ScopedSecret bytes(decoded ? decoded.decoded : QByteArray());
   if (bytes.bytes().size() == MasterKey::kBytes) {
     MasterKey key{QByteArray(bytes.bytes().constData(), MasterKey::kBytes)};
-    if (verifyMasterKey(key, *header)) {
-      slot_.set(std::move(key));
-      co_return true;
-    }
+    if (verifyMasterKey(key, *header)) co_return std::move(key);
     key.destroy();
   }
-  co_await forgetCachedMasterKey();
-  co_return false;
+  QCoro::Task<> forget = forgetCachedMasterKey();
+  co_await forget;
+  co_return std::nullopt;
 }
 
 QCoro::Task<> MasterKeyCache::cacheMasterKey() {

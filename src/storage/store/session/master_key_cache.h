@@ -1,7 +1,11 @@
 #pragma once
 
+#include "storage/store/session/master_key.h"
+
 #include <QCoroTask>
 #include <QString>
+
+#include <optional>
 
 namespace corvane {
 
@@ -17,9 +21,10 @@ class MasterKeyCache {
 
   MasterKeyCache(SecureStorage& storage, SessionKeySlot& slot) : storage_(storage), slot_(slot) {}
 
-  // With a readable header at `headerPath`: the cached key when it opens the header's token, which
-  // then becomes the session key. A key that fails the token is removed from the store at once.
-  QCoro::Task<bool> loadCachedMasterKey(QString headerPath);
+  // With a readable header at `headerPath`: the cached key when it opens the header's token. The
+  // caller makes it the session key (an open that was overtaken meanwhile must not). A key that
+  // fails the token is removed from the store at once.
+  QCoro::Task<std::optional<MasterKey>> loadCachedMasterKey(QString headerPath);
   // Stores the session key; throws when the store refuses (so "remember" can say it failed).
   QCoro::Task<> cacheMasterKey();
   QCoro::Task<> forgetCachedMasterKey();

@@ -5,7 +5,6 @@
 #include "storage/store/session/data_files.h"
 #include "storage/store/session/session_key_slot.h"
 
-#include <QCoroSignal>
 #include <QCoreApplication>
 #include <QFile>
 
@@ -34,10 +33,10 @@ QString temporaryNameFor(const QString& target) {
 // Ends a job's turn however the job ends, so the next waiting job runs.
 struct TurnRelease {
   quint64& serving;
-  SettingsFile* file;
+  CoroutineWaiters& waiting;
   ~TurnRelease() {
     ++serving;
-    emit file->turnEnded();
+    waiting.wakeAll();
   }
 };
 
@@ -73,10 +72,20 @@ SettingsFile::Reading SettingsFile::read() const {
 SettingsMap SettingsFile::readSettings() const { return read().map; }
 
 QCoro::Task<> SettingsFile::updateSettings(SettingsEdit edit) {
+  QCoro::Task<> job = enqueue(std::move(edit), Current::reread);
+  co_await job;
+}
+
+QCoro::Task<> SettingsFile::resealSettings(SettingsMap map) {
+  QCoro::Task<> job = enqueue([map = std::move(map)](SettingsMap& stored) { stored = map; }, Current::ignore);
+  co_await job;
+}
+
+QCoro::Task<> SettingsFile::enqueue(SettingsEdit edit, Current current) {
   const quint64 ticket = nextTicket_++;
-  while (servingTicket_ != ticket) co_await qCoro(this, &SettingsFile::turnEnded);
-  TurnRelease release{servingTicket_, this};
-  QCoro::Task<> write = runWrite(std::move(edit));
+  while (servingTicket_ != ticket) co_await turnEnded_.wait();
+  TurnRelease release{servingTicket_, turnEnded_};
+  QCoro::Task<> write = runWrite(std::move(edit), current);
   co_await write;
 }
 
@@ -85,19 +94,19 @@ QCoro::Task<> SettingsFile::writeSettings(SettingsMap map) {
   co_await update;
 }
 
-QCoro::Task<> SettingsFile::runWrite(SettingsEdit edit) {
+QCoro::Task<> SettingsFile::runWrite(SettingsEdit edit, Current current) {
   if (!slot_.isUnlocked()) {
     Log::warn(QStringLiteral("[settings] refused a write with no master key in the session"));
     throw SettingsLockedException();
   }
   const DataFiles files(dataDirectory_());
-  Reading current = read();
-  if (current.stored == Stored::unreadable) keepUnreadableAside(files.settings());
-  edit(current.map);
+  Reading stored = current == Current::reread ? read() : Reading{};
+  if (stored.stored == Stored::unreadable) keepUnreadableAside(files.settings());
+  edit(stored.map);
   const QString temporary = temporaryNameFor(files.settings());
   std::exception_ptr failure;
   try {
-    writeNewFile(temporary, codec_.encrypt(current.map));
+    writeNewFile(temporary, codec_.encrypt(stored.map));
   } catch (...) {
     failure = std::current_exception();
   }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/log/app_error.h"
+#include "storage/store/coroutine_waiters.h"
 #include "storage/store/file_writes.h"
 #include "storage/store/session/settings_codec.h"
 
 #include <QCoroTask>
-#include <QObject>
 
 #include <functional>
 
@@ -29,9 +29,7 @@ using SettingsEdit = std::function<void(SettingsMap&)>;
 // file, so two writers started together both keep their keys. A file that exists but cannot be
 // opened reads as an empty map; before the first write replaces it, it is kept aside as
 // "settings.enc.unreadable" so no setting is lost without a trace.
-class SettingsFile : public QObject {
-  Q_OBJECT
-
+class SettingsFile {
  public:
   SettingsFile(const SessionKeySlot& slot, std::function<QString()> dataDirectory, RenameFunction rename = systemRename);
 
@@ -40,11 +38,11 @@ class SettingsFile : public QObject {
   // Applies `edit` to the current map and stores the result. SettingsLockedException without a
   // live key; any other failure leaves the previous file in place and reaches the caller.
   QCoro::Task<> updateSettings(SettingsEdit edit);
-  // Replaces the whole map (re-sealing it under the session key, moving the legacy file).
+  // Replaces the whole map (moving the legacy file into the sealed one).
   QCoro::Task<> writeSettings(SettingsMap map);
-
- signals:
-  void turnEnded();
+  // Seals `map` under the session key that has just replaced the one the file was sealed with;
+  // the file is not read first, so it is not taken for an unreadable one.
+  QCoro::Task<> resealSettings(SettingsMap map);
 
  private:
   enum class Stored { absent, sealed, legacy, locked, unreadable, legacyUnreadable };
@@ -54,7 +52,9 @@ class SettingsFile : public QObject {
   };
   // What is stored, with every failure logged and read as an empty map.
   Reading read() const;
-  QCoro::Task<> runWrite(SettingsEdit edit);
+  enum class Current { reread, ignore };
+  QCoro::Task<> enqueue(SettingsEdit edit, Current current);
+  QCoro::Task<> runWrite(SettingsEdit edit, Current current);
   void keepUnreadableAside(const QString& path) const;
   void removeLegacyFile() const;
 
@@ -64,6 +64,7 @@ class SettingsFile : public QObject {
   RenameFunction rename_;
   quint64 nextTicket_ = 0;
   quint64 servingTicket_ = 0;
+  CoroutineWaiters turnEnded_;
 };
 
 } // namespace corvane

@@ -28,12 +28,13 @@ int settingsSchemaVersion(const SettingsMap& map) {
   return int(std::min<qint64>(it->get<qint64>(), std::numeric_limits<int>::max()));
 }
 
-SettingsMap moveApiKeyToCredentials(const SettingsMap& map, CredentialStore& credentials) {
+SettingsMap moveApiKeyToCredentials(const SettingsMap& map, const std::function<CredentialStore&()>& credentials) {
   const QString apiKey = trimmedText(map, "ai_api_key");
   const QString provider = trimmedText(map, "ai_provider_id");
   if (apiKey.isEmpty() || provider.isEmpty()) return map;
-  credentials.put(provider, QStringLiteral("apiKey"), apiKey);
-  if (credentials.get(provider, QStringLiteral("apiKey")) != apiKey)
+  CredentialStore& store = credentials();
+  store.put(provider, QStringLiteral("apiKey"), apiKey);
+  if (store.get(provider, QStringLiteral("apiKey")) != apiKey)
     throw StateError(QStringLiteral("credential for ") + provider + QStringLiteral(" did not read back after the write"));
   SettingsMap moved = map;
   moved["ai_api_key"] = "";
@@ -56,7 +57,7 @@ QCoro::Task<> migrateLegacySettingsFile(SettingsFile& settings, const SessionKey
   }
 }
 
-QCoro::Task<> migrateSettingsSchema(SettingsFile& settings, CredentialStore& credentials) {
+QCoro::Task<> migrateSettingsSchema(SettingsFile& settings, std::function<CredentialStore&()> credentials) {
   int from = 0;
   try {
     const SettingsMap read = settings.readSettings();
