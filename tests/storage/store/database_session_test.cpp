@@ -1,4 +1,5 @@
 #include "app/log/errors.h"
+#include "platform/keychain_secure_storage.h"
 #include "storage/sql/connection.h"
 #include "storage/store/file_writes.h"
 #include "storage/store/session/cipher_database.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,24 @@ TEST_F(DatabaseSessionTest, ACachedKeyOpensAtStartAndLockForgetsIt) {
   } catch (const StateError& error) {
     EXPECT_EQ(error.message(), QStringLiteral("Database opened while locked: no master key in the session"));
   }
+}
+
+TEST_F(DatabaseSessionTest, RememberedKeyInTheSecretServiceOpensAtTheNextStart) {
+  KeychainSecureStorage keychain(QStringLiteral("corvane-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+  QDir().mkpath(dataDir());
+  test::writePlaintextDatabase(files().database(), QStringLiteral("my maps"));
+  {
+    StoreApp app(root.path(), keychain);
+    app.startAndSettle();
+    ASSERT_TRUE(test::awaitTask(app.session.keyCache().isRememberAvailable()));
+    test::awaitTask(app.session.protectWithPassphrase(kOld, std::nullopt, true));
+    EXPECT_TRUE(test::awaitTask(app.session.keyCache().hasCachedMasterKey()));
+  }
+  StoreApp restarted(root.path(), keychain);
+  EXPECT_EQ(restarted.startAndSettle(), EncryptionPhase::unlocked);
+  EXPECT_EQ(test::readKeepsake(files().database(), sessionKey(restarted)), QStringLiteral("my maps"));
+  test::awaitTask(restarted.session.keyCache().setRememberKey(false));
+  EXPECT_FALSE(test::awaitTask(restarted.session.keyCache().hasCachedMasterKey()));
 }
 
 TEST_F(DatabaseSessionTest, ACachedKeyThatNoLongerFitsIsDroppedWithANotice) {
