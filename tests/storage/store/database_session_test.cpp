@@ -49,6 +49,30 @@ class DatabaseSessionTest : public ::testing::Test {
   QByteArray sessionKey(StoreApp& app) const { return app.keys.require({}).bytes(); }
 };
 
+TEST_F(DatabaseSessionTest, PlaintextIsTheFullSignatureOnly) {
+  QDir().mkpath(dataDir());
+  const QByteArray signature("SQLite format 3\0", 16);
+  struct Case {
+    const char* name;
+    std::optional<QByteArray> bytes;
+    bool plaintext;
+  };
+  for (const Case& c : {Case{"absent", std::nullopt, false}, Case{"empty", QByteArray(), false},
+                        Case{"15 bytes", signature.first(15), false}, Case{"signature", signature, true},
+                        Case{"signature and more", signature + QByteArray(100, 'x'), true},
+                        Case{"no zero byte", QByteArray("SQLite format 3x"), false}}) {
+    const QString path = root.filePath(QString::fromLatin1(c.name));
+    if (c.bytes) {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(*c.bytes);
+    }
+    EXPECT_EQ(isPlaintextDatabaseFile(path), c.plaintext) << c.name;
+  }
+  EXPECT_TRUE(isCipherAvailable());
+  EXPECT_EQ(DatabaseSession::explainOpenFailure(QStringLiteral("text")), QStringLiteral("text"));
+}
+
 TEST_F(DatabaseSessionTest, DecisionTableOfTheDirectory) {
   EXPECT_EQ(start()->session.state().status, EncryptionPhase::needsSetup);  // empty
 
