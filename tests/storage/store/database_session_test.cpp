@@ -191,6 +191,13 @@ TEST_F(DatabaseSessionTest, RememberedKeyInTheSecretServiceOpensAtTheNextStart) 
   EXPECT_FALSE(test::awaitTask(restarted.session.keyCache().hasCachedMasterKey()));
 }
 
+TEST_F(DatabaseSessionTest, AStoreThatRefusesTheKeyDoesNotStopTheUnlock) {
+  storage.refuseWrites = true;
+  auto app = protectedDirectory(true);
+  EXPECT_EQ(app->session.state().status, EncryptionPhase::unlocked);
+  EXPECT_TRUE(storage.entries.isEmpty());
+}
+
 TEST_F(DatabaseSessionTest, ACachedKeyThatNoLongerFitsIsDroppedWithANotice) {
   auto app = protectedDirectory(true);
   app.reset();

@@ -161,8 +161,14 @@ QCoro::Task<> DatabaseSession::finishUnlock(bool remember, std::optional<quint64
   QCoro::Task<> schema = migrateSettings();
   co_await schema;
   if (remember) {
-    QCoro::Task<> caching = keyCache_.setRememberKey(true);
-    co_await caching;
+    // The database is open by now; a credential store that refuses the key costs only the
+    // convenience of the next start, so it does not stop the unlock.
+    try {
+      QCoro::Task<> caching = keyCache_.setRememberKey(true);
+      co_await caching;
+    } catch (...) {
+      Log::warn(QStringLiteral("[crypto] cached key not stored"), {ErrorLogField(QStringLiteral("err"), std::current_exception())});
+    }
   }
   if (generation && !isCurrent(*generation)) co_return;
   markUnlocked();

@@ -2,6 +2,7 @@
 
 #include "platform/secure_storage.h"
 
+#include "app/log/errors.h"
 #include "storage/store/coroutine_waiters.h"
 
 #include <QHash>
@@ -14,6 +15,7 @@ class MemorySecureStorage : public SecureStorage {
  public:
   QHash<QString, QByteArray> entries;
   bool holdReads = false;
+  bool refuseWrites = false;
 
   void releaseReads() {
     holdReads = false;
@@ -27,6 +29,7 @@ class MemorySecureStorage : public SecureStorage {
     co_return entries.value(key);
   }
   QCoro::Task<> write(QString key, QByteArray value) override {
+    if (refuseWrites) throw PlatformException(QStringLiteral("refused"), QStringLiteral("the store refused the write"));
     entries.insert(key, value);
     co_return;
   }
