@@ -34,7 +34,8 @@ inline constexpr std::array<CascadeRule, 16> kCascadeRules{{
 }};
 
 // The report widened by the rules, applied until nothing new comes up. Inserts and updates are
-// never widened.
+// never widened. The application database hands it to its connection's notifier:
+//   db.notifier().setWiden(schema::applyCascadeRules);
 sql::TableChanges applyCascadeRules(const sql::TableChanges& changes);
 
 } // namespace corvane::schema

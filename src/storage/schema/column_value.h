@@ -17,8 +17,6 @@ class ColumnValue {
     requires(!std::same_as<std::remove_cvref_t<U>, ColumnValue> && std::constructible_from<T, U>)
   ColumnValue(U&& value) : value_(std::in_place, std::forward<U>(value)) {}
 
-  static ColumnValue absent() { return {}; }
-
   bool present() const { return value_.has_value(); }
   // Only for a present value.
   const T& value() const { return *value_; }

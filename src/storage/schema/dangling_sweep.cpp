@@ -217,7 +217,7 @@ SweepOutcome sweepDanglingRows(sql::Connection& db, const SweepBoundaryWrites& b
     } catch (...) {
     }
     Log::error(QStringLiteral("[db] the v13 dangling-data sweep was skipped"), {}, error, trace);
-    return SweepOutcome{.skipped = true};
+    return SweepOutcome{.failure = error};
   }
   qint64 rows = 0;
   for (const auto& [table, n] : outcome.removedCounts) rows += n;

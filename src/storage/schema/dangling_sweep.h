@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 
 namespace corvane::schema {
@@ -42,7 +43,8 @@ class SweepInvariantViolation : public AppError {
 struct SweepOutcome {
   QList<QPair<QString, qint64>> removedCounts;  // in the order the tables first lost rows
   qint64 boundaryMembers = 0;
-  bool skipped = false;
+  // Why the sweep was given up and undone; null when it completed.
+  std::exception_ptr failure;
 };
 
 QList<DanglingRow> findDanglingRows(sql::Connection& db);

@@ -155,7 +155,7 @@ QString toText(const C& companion) {
 template <class C>
   requires(C::kIsCompanion)
 bool operator==(const C& a, const C& b) {
-  return columnMap(a) == columnMap(b);
+  return &a == &b || columnMap(a) == columnMap(b);
 }
 
 template <class C>

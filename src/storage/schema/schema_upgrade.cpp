@@ -35,8 +35,11 @@ QString quoted(const TableDefinition& table) { return quotedIdentifier(toQString
 } // namespace
 
 void createSchema(sql::Connection& db) {
-  for (const auto* table : kAllTables) createTable(db, *table);
-  ensureIndexes(db);
+  // One transaction: a new database gets all its tables or none, with one sync instead of 34.
+  db.inTransaction([&] {
+    for (const auto* table : kAllTables) createTable(db, *table);
+    ensureIndexes(db);
+  });
 }
 
 void addRevisionColumns(sql::Connection& db) {

@@ -6,7 +6,8 @@
 
 namespace corvane::schema {
 
-// A new database: every table in list order, then the indexes. No back-fill, no sweep.
+// A new database, in one transaction: every table in list order, then the indexes. No back-fill,
+// no sweep.
 void createSchema(sql::Connection& db);
 
 // Brings a database of version `from` up to `to`: each step runs only when `from` is below the

@@ -53,7 +53,4 @@ inline constexpr std::array<const TableDefinition*, 9> kSyncedTables{
     &kMapsTable,       &kSheetsTable,          &kNodesTable,           &kEdgesTable,          &kNamedStylesTable,
     &kBoundariesTable, &kAiContributionsTable, &kNodeChatMessagesTable, &kMapChatMessagesTable};
 
-// The definition of a table by its name, or null for a name the schema does not have.
-const TableDefinition* findTable(std::string_view name);
-
 } // namespace corvane::schema

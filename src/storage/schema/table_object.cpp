@@ -42,6 +42,9 @@ QList<TableColumn> TableObject::primaryKey() const {
 }
 
 QList<IntegrityVerdict> TableObject::checkIntegrity(const ColumnMap& values, bool isInsert) const {
+  // Tombstones and version vectors are written as whole rows by plain statements; only the NULL
+  // check applies to them.
+  const bool writtenByCompanions = table_ != &kDeletionsTable && table_ != &kMapVersionVectorsTable;
   QList<IntegrityVerdict> verdicts;
   for (const auto& column : columns_) {
     auto it = std::find_if(values.begin(), values.end(), [&](const ColumnEntry& e) { return e.column == column.name; });
@@ -49,7 +52,7 @@ QList<IntegrityVerdict> TableObject::checkIntegrity(const ColumnMap& values, boo
       if (it->value.index() == 0 && !column.nullable)
         verdicts.push_back({column.field, QStringLiteral("This column is not nullable and doesn't have a default "
                                                          "value. Null fields thus can't be inserted.")});
-    } else if (isInsert && !column.nullable && !column.defaultLiteral) {
+    } else if (isInsert && writtenByCompanions && !column.nullable && !column.defaultLiteral) {
       verdicts.push_back({column.field, QStringLiteral("This value was required, but isn't present")});
     }
   }
@@ -63,12 +66,6 @@ void TableObject::requireIntegrity(const ColumnMap& values, bool isInsert) const
 
 size_t qHash(const TableObject& table, size_t seed) {
   return qHashMulti(seed, table.aliasedName(), table.actualTableName());
-}
-
-const TableDefinition* findTable(std::string_view name) {
-  for (const auto* table : kAllTables)
-    if (table->name == name) return table;
-  return nullptr;
 }
 
 } // namespace corvane::schema

@@ -52,7 +52,6 @@ class TableObject {
   const TableDefinition& definition() const { return *table_; }
   QString actualTableName() const { return toQString(table_->name); }
   QString aliasedName() const { return alias_.value_or(actualTableName()); }
-  const std::optional<QString>& alias() const { return alias_; }
   const QList<TableColumn>& columns() const { return columns_; }
   QList<TableColumn> primaryKey() const;
 

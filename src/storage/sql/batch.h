@@ -11,7 +11,6 @@ namespace corvane::sql {
 class Batch {
  public:
   void add(QString sql, SqlArgs args, TableChange change);
-  bool isEmpty() const { return writes_.empty(); }
   void run(Connection& connection) const;
 
  private:

@@ -94,8 +94,6 @@ int Connection::write(const QString& sql, const SqlArgs& args, const TableChange
   return changed;
 }
 
-qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
-
 int Connection::userVersion() {
   return withStatement(QStringLiteral("PRAGMA user_version;"), {}, [](Statement& statement) {
     return statement.step() ? int(statement.integer(0)) : 0;

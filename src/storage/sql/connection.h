@@ -54,7 +54,6 @@ class Connection {
   auto inTransaction(F&& body) -> decltype(body());
 
   bool isInTransaction() const { return depth_ > 0; }
-  qint64 lastInsertRowId() const;
   int userVersion();
   void setUserVersion(int version);
 
@@ -78,6 +77,8 @@ class Connection {
   // text) gets a fresh one instead.
   template <class F>
   auto withStatement(const QString& sql, const SqlArgs& args, F&& use) -> decltype(use(std::declval<Statement&>()));
+
+  static constexpr size_t kStatementCacheLimit = 256;
 
   sqlite3* db_;
   std::unordered_map<QString, std::unique_ptr<Statement>> cache_;
@@ -113,8 +114,13 @@ auto Connection::withStatement(const QString& sql, const SqlArgs& args, F&& use)
     fresh.bindAll(args);
     return use(fresh);
   }
-  auto& slot = cache_[sql];
-  if (!slot) slot = std::make_unique<Statement>(db_, sql);
+  auto found = cache_.find(sql);
+  if (found == cache_.end()) {
+    // Statement texts with id lists vary in length; keep the cache from growing without end.
+    if (cache_.size() >= kStatementCacheLimit) std::erase_if(cache_, [&](const auto& e) { return !inUse_.contains(e.first); });
+    found = cache_.emplace(sql, std::make_unique<Statement>(db_, sql)).first;
+  }
+  auto& slot = found->second;
   slot->bindAll(args);
   inUse_.insert(sql);
   struct Release {

@@ -69,8 +69,6 @@ int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 
 QString Statement::columnName(int index) const { return QString::fromUtf8(sqlite3_column_name(stmt_, index)); }
 
-bool Statement::isNullAt(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
-
 qint64 Statement::integer(int index) const { return sqlite3_column_int64(stmt_, index); }
 
 QString Statement::text(int index) const {

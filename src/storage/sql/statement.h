@@ -31,7 +31,6 @@ class Statement {
   SqlValue value(int index) const;
   qint64 integer(int index) const;
   QString text(int index) const;
-  bool isNullAt(int index) const;
   // The current row under its result-column labels.
   SqlRow row() const;
 

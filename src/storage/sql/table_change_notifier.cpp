@@ -6,6 +6,17 @@ TableChangeNotifier::Subscription::~Subscription() {
   if (auto listeners = listeners_.lock()) listeners->erase(id_);
 }
 
+TableChangeNotifier::Subscription& TableChangeNotifier::Subscription::operator=(Subscription&& other) noexcept {
+  if (this != &other) {
+    // The subscription being replaced ends here, so its listener cannot outlive its owner.
+    if (auto listeners = listeners_.lock()) listeners->erase(id_);
+    listeners_ = std::move(other.listeners_);
+    id_ = other.id_;
+    other.listeners_.reset();
+  }
+  return *this;
+}
+
 TableChangeNotifier::Subscription TableChangeNotifier::subscribe(Listener listener) {
   const int id = nextId_++;
   listeners_->emplace(id, std::move(listener));

@@ -26,7 +26,7 @@ class TableChangeNotifier {
    public:
     Subscription() = default;
     Subscription(Subscription&&) noexcept = default;
-    Subscription& operator=(Subscription&&) noexcept = default;
+    Subscription& operator=(Subscription&& other) noexcept;
     ~Subscription();
 
    private:

@@ -1,9 +1,10 @@
 #include "storage/schema/row_records.h"
-#include "storage/schema/table_object.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "storage/schema/table_object.h"
 
 namespace corvane::schema {
 namespace {
@@ -17,21 +18,48 @@ SqlRow fullRow() {
   for (const auto& c : R::kTable.columns) {
     const QString name = toQString(c.name);
     switch (c.kind) {
-      case ColumnKind::text: row[name] = QStringLiteral("v-") + name; break;
-      case ColumnKind::integer: row[name] = qint64(7); break;
-      case ColumnKind::boolean: row[name] = qint64(1); break;
-      case ColumnKind::dateTime: row[name] = qint64(60); break;
-      case ColumnKind::real: row[name] = 2.5; break;
-      case ColumnKind::bytes: row[name] = QByteArray("\x01\x02\x03", 3); break;
+      case ColumnKind::text:
+        row[name] = QStringLiteral("v-") + name;
+        break;
+      case ColumnKind::integer:
+        row[name] = qint64(7);
+        break;
+      case ColumnKind::boolean:
+        row[name] = qint64(1);
+        break;
+      case ColumnKind::dateTime:
+        row[name] = qint64(60);
+        break;
+      case ColumnKind::real:
+        row[name] = 2.5;
+        break;
+      case ColumnKind::bytes:
+        row[name] = QByteArray("\x01\x02\x03", 3);
+        break;
     }
   }
   return row;
 }
 
-// Every record against its table: one JSON member and one column-map entry per column, camelCase
-// keys, a readable text form with the fields in order, equality and hash of two reads.
-template <RowRecord R>
-void checkRecordFamily(QStringList expectedFields) {
+template <class R>
+concept ConvertsToCompanion = requires(const R& r) {
+  toCompanion(r);
+};
+
+QStringList fieldNamesOfText(const QString& text) {
+  QStringList names;
+  const QString inner = text.mid(text.indexOf('(') + 1);
+  for (const auto& part : inner.split(QStringLiteral(", ")))
+    if (part.contains(QStringLiteral(": "))) names << part.left(part.indexOf(QStringLiteral(": ")));
+  return names;
+}
+
+// One member of the family: the record against its table (one JSON member and one column-map
+// entry per column, camelCase keys, the text form's fields in order, equality and hash of two
+// reads), its companion (the same fields then rowid; one present field writes one column), and
+// whether the record converts into the companion.
+template <RowRecord R, class C = void>
+void checkFamily(QStringList expectedFields, bool convertsToCompanion = false) {
   SCOPED_TRACE(std::string(R::kTypeName));
   const SqlRow row = fullRow<R>();
   const R a = readRecord<R>(row);
@@ -45,16 +73,9 @@ void checkRecordFamily(QStringList expectedFields) {
   QStringList visible = expectedFields;
   if (!R::kTable.secretColumn.empty()) visible.removeAll(QStringLiteral("value"));
   EXPECT_EQ(jsonKeys, visible);
-
+  EXPECT_EQ(fieldNamesOfText(a.toString()), visible);
   EXPECT_EQ(a.columnMap().size(), size_t(expectedFields.size()));
-  const QString text = a.toString();
-  EXPECT_TRUE(text.startsWith(toQString(R::kTypeName) + QLatin1Char('(')));
-  qsizetype at = 0;
-  for (const auto& field : visible) {
-    const qsizetype next = text.indexOf(field + QStringLiteral(": "), at);
-    EXPECT_GT(next, -1) << field.toStdString();
-    at = next;
-  }
+  EXPECT_TRUE(a.toString().startsWith(toQString(R::kTypeName) + QLatin1Char('(')));
 
   // An empty record (optional fields without values) still has one JSON member per field.
   SqlRow required;
@@ -65,38 +86,81 @@ void checkRecordFamily(QStringList expectedFields) {
   const bool hasOptional = std::any_of(R::kTable.columns.begin(), R::kTable.columns.end(),
                                        [](const ColumnDefinition& c) { return c.nullable; });
   EXPECT_EQ(sparse == a, !hasOptional);
+
+  EXPECT_EQ(ConvertsToCompanion<R>, convertsToCompanion);
+  if constexpr (!std::is_void_v<C>) {
+    EXPECT_EQ(fieldNamesOfText(C{}.toString()), visible + QStringList{"rowid"});
+    EXPECT_TRUE(C{}.columnMap().empty());
+    C one{};
+    one.*std::get<1>(C::members()) = QStringLiteral("x");  // the second field of every companion is a string
+    ASSERT_EQ(one.columnMap().size(), 1u);
+    EXPECT_EQ(one.columnMap()[0].column, toQString(R::kTable.columns[1].name));
+  }
 }
 
-TEST(RowRecords, EveryRecordHasItsFieldsInColumnOrder) {
-  checkRecordFamily<DbMap>({"id", "title", "sourceFormat", "createdAt", "modifiedAt", "lastOpened", "propertiesJson",
-                            "originId", "revAuthor", "revCounter", "extJson", "participantId", "revCounterNext",
-                            "sharedAt", "tombstoneHorizon"});
-  checkRecordFamily<DbSheet>(
+TEST(RowRecords, EveryMemberOfTheFamilyHasItsFieldsInColumnOrder) {
+  checkFamily<DbMap, MapsCompanion>({"id", "title", "sourceFormat", "createdAt", "modifiedAt", "lastOpened",
+                                     "propertiesJson", "originId", "revAuthor", "revCounter", "extJson",
+                                     "participantId", "revCounterNext", "sharedAt", "tombstoneHorizon"});
+  checkFamily<DbSheet, SheetsCompanion>(
       {"id", "mapId", "title", "rootNodeId", "displayOrder", "originId", "revAuthor", "revCounter", "extJson"});
-  checkRecordFamily<DbNode>({"id", "mapId", "sheetId", "parentId", "nodeText", "noteHtml", "detailHtml", "imageRef",
-                             "link", "positionX", "positionY", "collapsed", "positionSide", "positionManual",
-                             "nodeType", "createdAt", "modifiedAt", "styleJson", "edgeStyleJson", "iconsJson",
-                             "tagsJson", "attributesJson", "cloudJson", "taskJson", "summaryOfJson",
-                             "localisedStyleRef", "embedding", "originId", "revAuthor", "revCounter", "extJson"});
-  checkRecordFamily<DbEdge>({"id", "mapId", "sheetId", "sourceId", "targetId", "label", "styleJson", "originId",
-                             "revAuthor", "revCounter", "extJson"});
-  checkRecordFamily<DbNamedStyle>(
+  checkFamily<DbNode, NodesCompanion>({"id",
+                                       "mapId",
+                                       "sheetId",
+                                       "parentId",
+                                       "nodeText",
+                                       "noteHtml",
+                                       "detailHtml",
+                                       "imageRef",
+                                       "link",
+                                       "positionX",
+                                       "positionY",
+                                       "collapsed",
+                                       "positionSide",
+                                       "positionManual",
+                                       "nodeType",
+                                       "createdAt",
+                                       "modifiedAt",
+                                       "styleJson",
+                                       "edgeStyleJson",
+                                       "iconsJson",
+                                       "tagsJson",
+                                       "attributesJson",
+                                       "cloudJson",
+                                       "taskJson",
+                                       "summaryOfJson",
+                                       "localisedStyleRef",
+                                       "embedding",
+                                       "originId",
+                                       "revAuthor",
+                                       "revCounter",
+                                       "extJson"},
+                                      true);
+  checkFamily<DbEdge, EdgesCompanion>({"id", "mapId", "sheetId", "sourceId", "targetId", "label", "styleJson",
+                                       "originId", "revAuthor", "revCounter", "extJson"},
+                                      true);
+  checkFamily<DbNamedStyle, NamedStylesCompanion>(
       {"id", "mapId", "name", "styleJson", "originId", "revAuthor", "revCounter", "extJson"});
-  checkRecordFamily<DbBoundary>({"id", "mapId", "sheetId", "nodeIdsJson", "title", "styleJson", "originId",
-                                 "revAuthor", "revCounter", "extJson"});
-  checkRecordFamily<DbAiContribution>({"id", "nodeId", "mapId", "contributionType", "modelName", "addedAt",
-                                       "contentPreview", "originId", "revAuthor", "revCounter", "extJson"});
-  checkRecordFamily<DbNodeChatMessage>({"id", "mapId", "nodeId", "role", "content", "contentHtml", "modelName",
-                                        "rawPrompt", "rawResponse", "createdAt", "originId", "revAuthor",
-                                        "revCounter", "extJson"});
-  checkRecordFamily<DbMapChatMessage>({"id", "mapId", "role", "content", "contentHtml", "modelName", "rawPrompt",
-                                       "rawResponse", "createdAt", "originId", "revAuthor", "revCounter", "extJson"});
-  checkRecordFamily<DbProviderCredential>({"providerId", "credentialKey", "value", "updatedAt"});
-  checkRecordFamily<DbDeletion>(
-      {"id", "mapId", "targetTable", "originId", "revAuthor", "revCounter", "deletedAt"});
-  checkRecordFamily<DbSyncPeer>({"id", "mapId", "peerParticipantId", "lastSyncedAt", "peerVectorJson"});
-  checkRecordFamily<DbMapVersionVector>({"mapId", "participantId", "maxCounter"});
-  checkRecordFamily<DbMapViewState>({"mapId", "sheetId", "scale", "centreDx", "centreDy", "savedAt"});
+  checkFamily<DbBoundary, BoundariesCompanion>(
+      {"id", "mapId", "sheetId", "nodeIdsJson", "title", "styleJson", "originId", "revAuthor", "revCounter", "extJson"},
+      true);
+  checkFamily<DbAiContribution, AiContributionsCompanion>(
+      {"id", "nodeId", "mapId", "contributionType", "modelName", "addedAt", "contentPreview", "originId", "revAuthor",
+       "revCounter", "extJson"},
+      true);
+  checkFamily<DbNodeChatMessage, NodeChatMessagesCompanion>(
+      {"id", "mapId", "nodeId", "role", "content", "contentHtml", "modelName", "rawPrompt", "rawResponse", "createdAt",
+       "originId", "revAuthor", "revCounter", "extJson"},
+      true);
+  checkFamily<DbMapChatMessage, MapChatMessagesCompanion>({"id", "mapId", "role", "content", "contentHtml", "modelName",
+                                                           "rawPrompt", "rawResponse", "createdAt", "originId",
+                                                           "revAuthor", "revCounter", "extJson"});
+  checkFamily<DbProviderCredential, ProviderCredentialsCompanion>(
+      {"providerId", "credentialKey", "value", "updatedAt"});
+  checkFamily<DbDeletion>({"id", "mapId", "targetTable", "originId", "revAuthor", "revCounter", "deletedAt"});
+  checkFamily<DbSyncPeer, SyncPeersCompanion>({"id", "mapId", "peerParticipantId", "lastSyncedAt", "peerVectorJson"});
+  checkFamily<DbMapVersionVector>({"mapId", "participantId", "maxCounter"});
+  checkFamily<DbMapViewState, MapViewStatesCompanion>({"mapId", "sheetId", "scale", "centreDx", "centreDy", "savedAt"});
 }
 
 // Companions exist for twelve tables and end with rowid; deletions and version vectors have none.
@@ -117,7 +181,7 @@ TEST(RowRecords, ReadingConvertsStoredValuesByColumnKind) {
   row[QStringLiteral("position_manual")] = qint64(0);
   row[QStringLiteral("position_x")] = qint64(5);
   row[QStringLiteral("created_at")] = qint64(60);
-  const DbNode node = NodesTable::instance().readRow(row);
+  const DbNode node = NodesTable::instance().reader()(row);
   EXPECT_FALSE(node.parentId.has_value());
   EXPECT_TRUE(node.collapsed);
   EXPECT_FALSE(node.positionManual);
@@ -203,6 +267,16 @@ TEST(RowRecords, EqualityAndHashFollowTheValues) {
   static_assert(!std::equality_comparable_with<DbMap, MapsCompanion>);
 }
 
+TEST(RowRecords, DateTimesAreStoredAsWholeSeconds) {
+  const QDateTime noonAndABit = QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0, 900), Qt::UTC);
+  const sql::SqlValue stored = toSqlValue(noonAndABit);
+  EXPECT_EQ(stored, sql::SqlValue(qint64(QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch())));
+  SqlRow row = fullRow<DbMap>();
+  row[QStringLiteral("created_at")] = stored;
+  EXPECT_EQ(MapsTable::instance().readRow(row).createdAt, QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC));
+  EXPECT_EQ(toSqlValue(FieldValue(true)), sql::SqlValue(qint64(1)));
+}
+
 TEST(RowRecords, JsonFormsOfValues) {
   DbNode node = readRecord<DbNode>(fullRow<DbNode>());
   EXPECT_EQ(node.toJson()["embedding"], nlohmann::ordered_json::parse("[1,2,3]"));
@@ -216,11 +290,12 @@ TEST(RowRecords, JsonFormsOfValues) {
 
 TEST(RowRecords, NoSerialisedFormOfACredentialHoldsItsValue) {
   const QString secret = QStringLiteral("sk-very-secret-value");
-  const DbProviderCredential credential{.providerId = "openai", .credentialKey = "apiKey", .value = secret,
+  const DbProviderCredential credential{.providerId = "openai",
+                                        .credentialKey = "apiKey",
+                                        .value = secret,
                                         .updatedAt = QDateTime::fromSecsSinceEpoch(100)};
-  const ProviderCredentialsCompanion companion = {.providerId = QStringLiteral("openai"),
-                                                  .credentialKey = QStringLiteral("apiKey"),
-                                                  .value = secret};
+  const ProviderCredentialsCompanion companion = {
+      .providerId = QStringLiteral("openai"), .credentialKey = QStringLiteral("apiKey"), .value = secret};
   EXPECT_FALSE(credential.toString().contains(secret));
   EXPECT_FALSE(QString::fromStdString(credential.toJson().dump()).contains(secret));
   EXPECT_FALSE(companion.toString().contains(secret));
@@ -229,5 +304,5 @@ TEST(RowRecords, NoSerialisedFormOfACredentialHoldsItsValue) {
   EXPECT_EQ(std::get<QString>(companion.columnMap()[2].value), secret);
 }
 
-} // namespace
-} // namespace corvane::schema
+}  // namespace
+}  // namespace corvane::schema

@@ -29,6 +29,7 @@ TEST(TableObject, InsertsMustCarryTheRequiredColumns) {
   };
   for (const auto& c : cases) EXPECT_EQ(refusedFields(c.table.checkIntegrity(c.values, true)), c.refused);
   EXPECT_TRUE(NodesTable::instance().checkIntegrity({}, false).isEmpty());
+  EXPECT_TRUE(DeletionsTable::instance().checkIntegrity({}, true).isEmpty());
 }
 
 TEST(TableObject, NullIsRefusedForANotNullColumn) {

@@ -4,6 +4,8 @@
 #include "storage/store/boundary_writes.h"
 #include "support/temp_database.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace corvane::schema {
@@ -109,6 +111,35 @@ TEST_F(UpgradeSchemaTest, AnUpgradeThatFailedPartWayCompletesAtTheNextOpen) {
   migrate();
   EXPECT_EQ(schemaShape(*db), schemaShape(*fresh));
   EXPECT_EQ(count("SELECT COUNT(*) FROM map_version_vectors"), 1);
+}
+
+// Names spliced into statements come from the schema's own lists and are quoted identifiers; from
+// version 12 the analysis tables and the indexes come before the sweep.
+TEST_F(UpgradeSchemaTest, StepsQuoteTheirTableNamesAndSweepLast) {
+  buildSchemaAtVersion(*db, 1);
+  seedMapRows();
+  QStringList issued;
+  db->setStatementObserver([&](const QString& sql) { issued << sql; });
+  migrate();
+  db->setStatementObserver(nullptr);
+  const QRegularExpression quoted(R"re(^(ALTER TABLE |DELETE FROM |PRAGMA table_info\()")re");
+  int spliced = 0;
+  for (const auto& sql : issued) {
+    if (sql.startsWith("ALTER TABLE") || sql.startsWith("DELETE FROM") || sql.startsWith("PRAGMA table_info")) {
+      EXPECT_TRUE(sql.contains(quoted)) << sql.toStdString();
+      ++spliced;
+    }
+  }
+  EXPECT_GT(spliced, 20);
+  auto firstIndex = [&](const QString& prefix) {
+    return issued.indexOf(QRegularExpression(QRegularExpression::escape(prefix) + ".*"));
+  };
+  const auto analysis = firstIndex("CREATE TABLE IF NOT EXISTS \"analysis_run_events\"");
+  const auto indexes = firstIndex("CREATE UNIQUE INDEX IF NOT EXISTS idx_maps_origin");
+  const auto sweepDelete = firstIndex("DELETE FROM \"sheets\" WHERE rowid = ?");
+  ASSERT_GE(analysis, 0);
+  EXPECT_LT(analysis, indexes);
+  EXPECT_LT(indexes, sweepDelete);
 }
 
 TEST_F(UpgradeSchemaTest, ANewerDatabaseIsRefusedWithItsVersionKept) {

@@ -86,5 +86,14 @@ TEST_F(TableChangeTest, AWatchedQueryRunsAgainOnlyForItsTables) {
   EXPECT_EQ(seen, (QList<qint64>{0, 1, 3}));
 }
 
+TEST_F(TableChangeTest, ReplacingASubscriptionEndsTheOldOne) {
+  int first = 0, second = 0;
+  TableChangeNotifier::Subscription watch = db->notifier().subscribe({QStringLiteral("a")}, [&] { ++first; });
+  watch = db->notifier().subscribe({QStringLiteral("a")}, [&] { ++second; });
+  write("INSERT INTO a VALUES (1)", ChangeKind::insert);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+}
+
 } // namespace
 } // namespace corvane::sql
