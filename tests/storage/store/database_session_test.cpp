@@ -1,4 +1,5 @@
 #include "app/log/errors.h"
+#include "app/log/log.h"
 #include "platform/keychain_secure_storage.h"
 #include "storage/sql/connection.h"
 #include "storage/store/file_writes.h"
@@ -189,6 +190,37 @@ TEST_F(DatabaseSessionTest, RememberedKeyInTheSecretServiceOpensAtTheNextStart) 
   EXPECT_EQ(test::readKeepsake(files().database(), sessionKey(restarted)), QStringLiteral("my maps"));
   test::awaitTask(restarted.session.keyCache().setRememberKey(false));
   EXPECT_FALSE(test::awaitTask(restarted.session.keyCache().hasCachedMasterKey()));
+}
+
+TEST_F(DatabaseSessionTest, NoSecretReachesTheLog) {
+  const QString logPath = root.filePath(QStringLiteral("corvane.log"));
+  ASSERT_TRUE(Log::openSink(logPath));
+  auto app = protectedDirectory(true);
+  QList<QByteArray> secrets{kOld.toUtf8(), kNew.toUtf8(), QByteArray("sk-secret-123")};
+  secrets << sessionKey(*app).toHex() << sessionKey(*app).toBase64();
+  test::awaitTask(app->settings.updateSettings([](SettingsMap& map) {
+    map["ai_api_key"] = "sk-secret-123";
+    map["ai_provider_id"] = "openai";
+    map["settings_schema_version"] = 1;
+  }));
+  test::awaitTask(app->session.lock());
+  EXPECT_EQ(test::awaitTask(app->session.unlockWithPassphrase(QStringLiteral("wrong"), std::nullopt, false)),
+            UnlockStatus::wrongCredentials);
+  EXPECT_EQ(test::awaitTask(app->session.unlockWithPassphrase(kOld, std::nullopt, false)), UnlockStatus::success);
+  test::awaitTask(app->session.changePassphrase(kNew, std::nullopt));
+  secrets << sessionKey(*app).toHex() << sessionKey(*app).toBase64();
+  // Damaged settings and key header are logged as errors.
+  QFile settings(files().settings());
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+  settings.write(QByteArray(40, 'x'));
+  settings.close();
+  app->settings.readSettings();
+  Log::flush();
+  QFile log(logPath);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray text = log.readAll();
+  EXPECT_TRUE(text.contains("[settings] encrypted settings unreadable"));
+  for (const QByteArray& secret : secrets) EXPECT_FALSE(text.contains(secret)) << secret.constData();
 }
 
 TEST_F(DatabaseSessionTest, AStoreThatRefusesTheKeyDoesNotStopTheUnlock) {
