@@ -32,6 +32,7 @@ CredentialStore& DatabaseInstance::credentials() {
 }
 
 void DatabaseInstance::invalidate() {
+  if (connection_) emit aboutToClose();
   credentials_.reset();
   connection_.reset();
   emit invalidated();

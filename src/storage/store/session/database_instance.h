@@ -18,7 +18,8 @@ class SessionKeySlot;
 // The one application database: "corvane.db" of the current data directory, opened lazily at its
 // first use with the session key and brought to the current schema. `invalidate` closes it (lock,
 // directory switch, passphrase change, unlock, move); everything that holds the connection or
-// the credential store is told through `invalidated` and asks again.
+// the credential store is told: `aboutToClose` first, so watched queries end while their
+// connection still exists, then `invalidated`, after which it asks again.
 class DatabaseInstance : public QObject {
   Q_OBJECT
 
@@ -34,6 +35,7 @@ class DatabaseInstance : public QObject {
   void invalidate();
 
  signals:
+  void aboutToClose();
   void invalidated();
 
  private:
