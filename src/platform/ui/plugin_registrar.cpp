@@ -1,6 +1,7 @@
 #include "platform/ui/plugin_registrar.h"
 
 #include "app/log/log.h"
+#include "platform/keychain_secure_storage.h"
 #include "platform/sqlcipher_library.h"
 #include "platform/ui/qt_file_picker.h"
 #include "platform/ui/widget_window_manager.h"
@@ -21,6 +22,8 @@ bool PluginRegistrar::registerPlugin(const QString& name) {
     services_.filePicker = std::make_unique<QtFilePicker>(window_);
   } else if (name == QLatin1String("onnx_runtime")) {
     services_.onnxRuntime = std::make_unique<OnnxRuntime>(OnnxRuntime::defaultCandidates(dataFolder_));
+  } else if (name == QLatin1String("secure_storage")) {
+    services_.secureStorage = std::make_unique<KeychainSecureStorage>();
   } else if (name == QLatin1String("screen_info")) {
     services_.screenInfo = std::make_unique<GuiScreenInfo>();
   } else if (name == QLatin1String("sqlcipher")) {

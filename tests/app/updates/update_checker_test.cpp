@@ -2,7 +2,7 @@
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
 #include "support/loopback_http_server.h"
-#include "support/wait_for.h"
+#include "support/await_task.h"
 #include "fake_settings.h"
 
 #include <QCryptographicHash>
@@ -66,7 +66,7 @@ class UpdateCheckerTest : public ::testing::Test {
 TEST_F(UpdateCheckerTest, NewerVersionIsOfferedWithItsNotesAndInstaller) {
   server.respond("/feed/latest.json", {200, "application/json", feedJson("v1.5.0", "abc")});
   auto checker = makeChecker();
-  const auto result = test::waitFor(checker->checkGuarded(true));
+  const auto result = test::awaitTask(checker->checkGuarded(true));
   EXPECT_TRUE(result.available);
   EXPECT_EQ(result.currentVersion.value_or(""), "1.4.0");
   EXPECT_EQ(result.latestVersion.value_or(""), "1.5.0");
@@ -87,62 +87,62 @@ TEST_F(UpdateCheckerTest, NewerVersionIsOfferedWithItsNotesAndInstaller) {
 TEST_F(UpdateCheckerTest, StoredAnswerIsTrustedForSixHoursUnlessForced) {
   server.respond("/feed/latest.json", {200, "application/json", feedJson("1.5.0", "abc")});
   auto checker = makeChecker();
-  const auto first = test::waitFor(checker->check(true));
+  const auto first = test::awaitTask(checker->check(true));
   ASSERT_TRUE(first.available);
   ASSERT_EQ(server.requestedPaths().size(), 1);
   ASSERT_EQ(settings.writes, 1) << settings.map.dump();
 
   now = now.addSecs(5 * 3600);
-  auto stored = test::waitFor(checker->check(false));
+  auto stored = test::awaitTask(checker->check(false));
   ASSERT_TRUE(checker->storedAnswer(settings.map).has_value()) << settings.map.dump();
   EXPECT_TRUE(stored.available);
   EXPECT_FALSE(stored.feedBaseUrl.has_value());
   EXPECT_EQ(server.requestedPaths().size(), 1);
 
   now = now.addSecs(3600);  // exactly six hours: still fresh
-  test::waitFor(checker->check(false));
+  test::awaitTask(checker->check(false));
   EXPECT_EQ(server.requestedPaths().size(), 1);
   now = now.addMSecs(1);
-  test::waitFor(checker->check(false));
+  test::awaitTask(checker->check(false));
   EXPECT_EQ(server.requestedPaths().size(), 2);
-  test::waitFor(checker->check(true));
+  test::awaitTask(checker->check(true));
   EXPECT_EQ(server.requestedPaths().size(), 3);
 }
 
 TEST_F(UpdateCheckerTest, SkippedVersionStaysSilentUntilReset) {
   server.respond("/feed/latest.json", {200, "application/json", feedJson("1.5.0", "abc")});
   auto checker = makeChecker();
-  test::waitFor(checker->skipVersion("1.5.0"));
-  const auto skipped = test::waitFor(checker->check(true));
+  test::awaitTask(checker->skipVersion("1.5.0"));
+  const auto skipped = test::awaitTask(checker->check(true));
   EXPECT_FALSE(skipped.available);
   EXPECT_EQ(skipped.latestVersion.value_or(""), "1.5.0");
   EXPECT_TRUE(settings.map["update_cached_asset_name"].is_null());
 
-  EXPECT_FALSE(test::waitFor(checker->check(false)).available);
+  EXPECT_FALSE(test::awaitTask(checker->check(false)).available);
   EXPECT_EQ(server.requestedPaths().size(), 1);  // answered from the stored answer
 
-  test::waitFor(checker->resetSkippedVersion());
+  test::awaitTask(checker->resetSkippedVersion());
   EXPECT_FALSE(settings.map.contains("update_skip_version"));
-  EXPECT_TRUE(test::waitFor(checker->check(false)).available);  // the stored asset is empty: online
+  EXPECT_TRUE(test::awaitTask(checker->check(false)).available);  // the stored asset is empty: online
   EXPECT_EQ(server.requestedPaths().size(), 2);
 }
 
 TEST_F(UpdateCheckerTest, UpToDateAndBrokenFeedsAreNotAvailable) {
   auto checker = makeChecker();
   server.respond("/feed/latest.json", {200, "application/json", feedJson("1.4.0", "abc")});
-  const auto same = test::waitFor(checker->check(true));
+  const auto same = test::awaitTask(checker->check(true));
   EXPECT_FALSE(same.available);
   EXPECT_EQ(same.latestVersion.value_or(""), "1.4.0");
   EXPECT_EQ(settings.writes, 0);
 
   server.respond("/feed/latest.json", {200, "text/plain", "<html>maintenance</html>"});
-  EXPECT_FALSE(test::waitFor(checker->check(true)).available);
+  EXPECT_FALSE(test::awaitTask(checker->check(true)).available);
   server.respond("/feed/latest.json", {200, "application/json", "[1, 2]"});
-  EXPECT_FALSE(test::waitFor(checker->check(true)).available);
+  EXPECT_FALSE(test::awaitTask(checker->check(true)).available);
   server.respond("/feed/latest.json", {200, "application/json", R"({"version": 15})"});
-  EXPECT_THROW(test::waitFor(checker->check(true)), FormatException);
+  EXPECT_THROW(test::awaitTask(checker->check(true)), FormatException);
   server.respond("/feed/latest.json", {500, "text/plain", "down"});
-  EXPECT_THROW(test::waitFor(checker->check(true)), HttpClientException);
+  EXPECT_THROW(test::awaitTask(checker->check(true)), HttpClientException);
   EXPECT_EQ(settings.writes, 0);
 }
 
@@ -151,7 +151,7 @@ TEST_F(UpdateCheckerTest, WronglyTypedStoredValueCountsAsAbsent) {
   settings.map["update_skip_version"] = 42;
   settings.map["update_feed_url"] = Json::array();
   auto checker = makeChecker();
-  EXPECT_TRUE(test::waitFor(checker->check(true)).available);
+  EXPECT_TRUE(test::awaitTask(checker->check(true)).available);
 }
 
 TEST_F(UpdateCheckerTest, ChannelPinnedVersionAndMissingInstaller) {
@@ -159,7 +159,7 @@ TEST_F(UpdateCheckerTest, ChannelPinnedVersionAndMissingInstaller) {
   server.respond("/feed/latest.json",
                  {200, "application/json", R"({"version": "1.5.0", "notes": "n", "channels": {"SNAP": "v1.6.0"}})"});
   auto checker = makeChecker();
-  const auto result = test::waitFor(checker->check(true));
+  const auto result = test::awaitTask(checker->check(true));
   EXPECT_TRUE(result.available);
   EXPECT_EQ(result.latestVersion.value_or(""), "1.6.0");
   EXPECT_EQ(result.notesMarkdown.value_or("x"), "");  // notes belong to the default line
@@ -170,17 +170,17 @@ TEST_F(UpdateCheckerTest, ASecondCheckWhileOneRunsAnswersAtOnce) {
   server.respond("/feed/latest.json", {200, "application/json", feedJson("1.5.0", "abc"), 100ms, 3});
   auto checker = makeChecker();
   auto first = checker->checkGuarded(true);  // runs until it waits for the server
-  const auto second = test::waitFor(checker->checkGuarded(true));
+  const auto second = test::awaitTask(checker->checkGuarded(true));
   EXPECT_TRUE(second.alreadyRunning);
   EXPECT_FALSE(second.available);
   EXPECT_FALSE(second.currentVersion.has_value());
-  EXPECT_TRUE(test::waitFor(std::move(first)).available);
+  EXPECT_TRUE(test::awaitTask(std::move(first)).available);
   EXPECT_FALSE(checker->isChecking());
 }
 
 TEST_F(UpdateCheckerTest, PlainHttpFeedIsRefused) {
   auto checker = makeChecker("http://updates.example.com/feed");
-  EXPECT_THROW(test::waitFor(checker->check(true)), HttpClientException);
+  EXPECT_THROW(test::awaitTask(checker->check(true)), HttpClientException);
 }
 
 // The download, verify and start path, with the accepted name of a platform that has an installer.
@@ -189,7 +189,7 @@ class InstallerDownloadTest : public UpdateCheckerTest {
   UpdateCheckResult offer(const QString& sha) {
     server.respond("/feed/latest.json", {200, "application/json", feedJson("1.5.0", sha)});
     checker = makeChecker();
-    return test::waitFor(checker->check(true));
+    return test::awaitTask(checker->check(true));
   }
   static int leftoverFolders() {
     return int(QDir(QDir::tempPath()).entryList({"corvane-update-*"}, QDir::Dirs).size());
@@ -202,7 +202,7 @@ TEST_F(InstallerDownloadTest, VerifiedInstallerReachesTheLauncher) {
   const auto result = offer(digestOf(kInstaller).toUpper());
   server.respond("/feed/files/setup.exe", {200, "application/octet-stream", kInstaller, 5ms, 4});
   QList<qint64> progress;
-  const auto outcome = test::waitFor(downloadInstaller(*checker, result, CancelToken::create(),
+  const auto outcome = test::awaitTask(downloadInstaller(*checker, result, CancelToken::create(),
                                                         [&](qint64 received, qint64) { progress << received; }, launcher));
   EXPECT_TRUE(outcome.ok);
   ASSERT_EQ(launcher.launched.size(), 1);
@@ -236,7 +236,7 @@ TEST_F(InstallerDownloadTest, FailuresLeaveNothingBehind) {
     server.respond("/feed/files/setup.exe", c.response);
     auto cancel = CancelToken::create();
     if (c.cancelEarly) QTimer::singleShot(250, [cancel] { cancel->cancel("user_cancelled"); });
-    const auto outcome = test::waitFor(downloadInstaller(*checker, result, cancel, {}, launcher));
+    const auto outcome = test::awaitTask(downloadInstaller(*checker, result, cancel, {}, launcher));
     EXPECT_FALSE(outcome.ok) << c.name;
     EXPECT_EQ(outcome.message, c.message) << c.name;
     EXPECT_EQ(leftoverFolders(), before) << c.name;
@@ -246,14 +246,14 @@ TEST_F(InstallerDownloadTest, FailuresLeaveNothingBehind) {
 
 TEST_F(InstallerDownloadTest, NothingIsDownloadedWithoutADigestOrOnAManagedChannel) {
   auto result = offer("");
-  auto outcome = test::waitFor(downloadInstaller(*checker, result, CancelToken::create(), {}, launcher));
+  auto outcome = test::awaitTask(downloadInstaller(*checker, result, CancelToken::create(), {}, launcher));
   EXPECT_EQ(outcome.message, "No installer is available for this platform in the latest release.");
   channel = InstallChannel::forId("snap");
   result = offer("abc");
-  outcome = test::waitFor(downloadInstaller(*checker, result, CancelToken::create(), {}, launcher));
+  outcome = test::awaitTask(downloadInstaller(*checker, result, CancelToken::create(), {}, launcher));
   EXPECT_EQ(outcome.message, "This copy was installed from Snap Store. Update it with: sudo snap refresh corvane");
   channel = InstallChannel("myrepo", "My repository");
-  outcome = test::waitFor(downloadInstaller(*checker, result, CancelToken::create(), {}, launcher));
+  outcome = test::awaitTask(downloadInstaller(*checker, result, CancelToken::create(), {}, launcher));
   EXPECT_EQ(outcome.message, "This copy was installed from My repository, which manages updates for it.");
   EXPECT_FALSE(server.requestedPaths().contains("/feed/files/setup.exe"));
 }

@@ -57,7 +57,9 @@ class InterruptedOperationTest : public ::testing::TestWithParam<StepCase> {
       status = test::awaitTask(app.session.unlockWithPassphrase(test::kNewPassphrase, std::nullopt, false));
     ASSERT_EQ(status, UnlockStatus::success);
     EXPECT_EQ(test::readKeepsake(files.database(), app.keys.require({}).bytes()), test::kKeepsake);
-    if (GetParam().operation == Operation::changePassphrase) EXPECT_EQ(app.settings.readSettings()["theme_mode"], "dark");
+    if (GetParam().operation == Operation::changePassphrase) {
+      EXPECT_EQ(app.settings.readSettings()["theme_mode"], "dark");
+    }
   }
 };
 
