@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/theme_mode_notifier.h"
+
 #include <QColor>
 #include <QPalette>
 #include <QString>
@@ -8,7 +10,6 @@ namespace corvane {
 
 inline const QColor kSeedColor{0x3A, 0x7B, 0xD5};
 
-enum class ThemeMode { system, light, dark };
 enum class ColorScheme;
 
 // Light and dark palettes generated from one seed colour: surfaces tinted by its hue, the seed

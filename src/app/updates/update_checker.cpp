@@ -23,8 +23,6 @@ UpdateCheckResult notAvailable(const QString& current, std::optional<QString> la
   return result;
 }
 
-SettingsChange change(std::string key, std::optional<Json> value) { return SettingsChange{std::move(key), std::move(value)}; }
-
 Json textOrNull(const std::optional<QString>& value) {
   return value && !value->isEmpty() ? Json(value->toStdString()) : Json(nullptr);
 }
@@ -67,7 +65,7 @@ UpdateChecker::Options UpdateChecker::defaultOptions() {
   return options;
 }
 
-UpdateChecker::UpdateChecker(SettingsMapAccess& settings, Options options)
+UpdateChecker::UpdateChecker(TrackedSettings& settings, Options options)
     : settings_(settings), options_(std::move(options)), http_(options_.http) {}
 
 std::optional<QUrl> UpdateChecker::feedBase(const SettingsMap& settings, const QString& builtIn) {
@@ -124,7 +122,7 @@ QCoro::Task<UpdateCheckResult> UpdateChecker::checkGuarded(bool force) {
 
 QCoro::Task<UpdateCheckResult> UpdateChecker::check(bool force) {
   const QString current = options_.currentVersion.trimmed();
-  const SettingsMap settings = co_await settings_.read();
+  const SettingsMap settings = co_await settings_.readSettingsTracked();
   if (!force) {
     if (auto stored = storedAnswer(settings)) co_return *stored;
   }
@@ -186,46 +184,51 @@ QCoro::Task<UpdateCheckResult> UpdateChecker::check(bool force) {
 
 QCoro::Task<> UpdateChecker::storeAnswer(const QString& latestVersion, const std::optional<UpdateAsset>& asset,
                                          const QString& notes) {
-  std::vector<SettingsChange> changes{
-      change("update_last_checked_at", Json(utcTimestamp(options_.now()).toStdString())),
-      change("update_cached_latest_version", Json(latestVersion.toStdString())),
-      change("update_cached_asset_name", textOrNull(asset ? std::optional(asset->name) : std::nullopt)),
-      change("update_cached_asset_url", textOrNull(asset ? std::optional(asset->url) : std::nullopt)),
-      change("update_cached_sha256", textOrNull(asset ? nonEmpty(asset->sha256) : std::nullopt)),
+  // Only the update keys change: the writer applies this to the map as it is stored then.
+  SettingsEdit edit = [checkedAt = utcTimestamp(options_.now()).toStdString(), latest = latestVersion.toStdString(),
+                       name = textOrNull(asset ? std::optional(asset->name) : std::nullopt),
+                       url = textOrNull(asset ? std::optional(asset->url) : std::nullopt),
+                       sha = textOrNull(asset ? nonEmpty(asset->sha256) : std::nullopt),
+                       notes = notes.trimmed().isEmpty() ? std::string() : notes.toStdString()](SettingsMap& map) {
+    map["update_last_checked_at"] = checkedAt;
+    map["update_cached_latest_version"] = latest;
+    map["update_cached_asset_name"] = name;
+    map["update_cached_asset_url"] = url;
+    map["update_cached_sha256"] = sha;
+    if (!notes.empty()) {
+      map["update_cached_notes_version"] = latest;
+      map["update_cached_notes_markdown"] = notes;
+    }
   };
-  if (!notes.trimmed().isEmpty()) {
-    changes.push_back(change("update_cached_notes_version", Json(latestVersion.toStdString())));
-    changes.push_back(change("update_cached_notes_markdown", Json(notes.toStdString())));
-  }
-  co_await settings_.write(std::move(changes));
+  co_await settings_.writeSettingsTracked(std::move(edit));
 }
 
 QCoro::Task<bool> UpdateChecker::autoCheckEnabled() {
-  const SettingsMap settings = co_await settings_.read();
+  const SettingsMap settings = co_await settings_.readSettingsTracked();
   if (settings.is_object() && settings.contains("update_auto_check") && settings.at("update_auto_check").is_boolean()) {
     co_return settings.at("update_auto_check").get<bool>();
   }
   co_return true;
 }
 
-// The changes are built before each co_await: g++ 12 cannot compile a braced list inside one.
+// Arguments are named locals: g++ 12 may destroy temporaries of a co_await expression twice.
 QCoro::Task<> UpdateChecker::setAutoCheck(bool on) {
-  std::vector<SettingsChange> changes{change("update_auto_check", Json(on))};
-  co_await settings_.write(std::move(changes));
+  QCoro::Task<> write = settings_.writeKeyTracked("update_auto_check", Json(on));
+  co_await write;
 }
 
 QCoro::Task<> UpdateChecker::skipVersion(QString version) {
-  std::vector<SettingsChange> changes{change("update_skip_version", Json(version.toStdString()))};
-  co_await settings_.write(std::move(changes));
+  QCoro::Task<> write = settings_.writeKeyTracked("update_skip_version", Json(version.toStdString()));
+  co_await write;
 }
 
 QCoro::Task<> UpdateChecker::resetSkippedVersion() {
-  std::vector<SettingsChange> changes{change("update_skip_version", std::nullopt)};
-  co_await settings_.write(std::move(changes));
+  SettingsEdit edit = [](SettingsMap& map) { map.erase("update_skip_version"); };
+  co_await settings_.writeSettingsTracked(std::move(edit));
 }
 
 QCoro::Task<std::optional<QDateTime>> UpdateChecker::lastCheckedAt() {
-  const SettingsMap settings = co_await settings_.read();
+  const SettingsMap settings = co_await settings_.readSettingsTracked();
   const auto parsed = tryParseDateTime(storedUpdateText(settings, "update_last_checked_at"));
   if (!parsed) co_return std::nullopt;
   co_return parsed->toLocalTime();

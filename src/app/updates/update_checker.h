@@ -2,7 +2,7 @@
 
 #include "app/startup/install_channel.h"
 #include "app/updates/update_feed.h"
-#include "app/updates/update_settings.h"
+#include "settings/tracked_settings.h"
 #include "platform/http_client.h"
 
 #include <QDateTime>
@@ -42,7 +42,7 @@ class UpdateChecker {
   };
   static Options defaultOptions();
 
-  UpdateChecker(SettingsMapAccess& settings, Options options);
+  UpdateChecker(TrackedSettings& settings, Options options);
 
   // While a check runs, answers at once "not available" with alreadyRunning set.
   QCoro::Task<UpdateCheckResult> checkGuarded(bool force);
@@ -65,7 +65,7 @@ class UpdateChecker {
  private:
   QCoro::Task<> storeAnswer(const QString& latestVersion, const std::optional<UpdateAsset>& asset, const QString& notes);
 
-  SettingsMapAccess& settings_;
+  TrackedSettings& settings_;
   Options options_;
   HttpClient http_;
   bool checking_ = false;

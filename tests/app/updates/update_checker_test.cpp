@@ -3,7 +3,7 @@
 #include "app/updates/update_checker.h"
 #include "support/loopback_http_server.h"
 #include "support/await_task.h"
-#include "fake_settings.h"
+#include "sealed_settings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -45,7 +45,7 @@ class RecordingLauncher : public InstallerLauncher {
 class UpdateCheckerTest : public ::testing::Test {
  protected:
   test::LoopbackHttpServer server{true};
-  test::InMemorySettings settings;
+  test::SealedSettings settings;
   QDateTime now = QDateTime(QDate(2026, 12, 31), QTime(10, 0), Qt::UTC);
   InstallChannel channel = InstallChannel(QStringLiteral("cdn"));
 
@@ -59,7 +59,7 @@ class UpdateCheckerTest : public ::testing::Test {
     options.http.tls = server.clientTls();
     options.http.connectTimeout = 1500ms;
     options.http.receiveTimeout = 1500ms;
-    return std::make_unique<UpdateChecker>(settings, options);
+    return std::make_unique<UpdateChecker>(settings.tracked, options);
   }
 };
 
@@ -78,10 +78,10 @@ TEST_F(UpdateCheckerTest, NewerVersionIsOfferedWithItsNotesAndInstaller) {
   EXPECT_EQ(result.feedBaseUrl.value_or(""), server.baseUrl() + "feed/");
   EXPECT_FALSE(result.lacksInstaller());
   EXPECT_EQ(server.userAgents().value(0), "corvane-updater");
-  EXPECT_EQ(settings.map["update_cached_latest_version"], "1.5.0");
-  EXPECT_EQ(settings.map["update_cached_asset_name"], kWindowsName.toStdString());
-  EXPECT_EQ(settings.map["update_last_checked_at"], "2026-12-31T10:00:00.000Z");
-  EXPECT_EQ(settings.map["update_cached_notes_version"], "1.5.0");
+  EXPECT_EQ(settings.map()["update_cached_latest_version"], "1.5.0");
+  EXPECT_EQ(settings.map()["update_cached_asset_name"], kWindowsName.toStdString());
+  EXPECT_EQ(settings.map()["update_last_checked_at"], "2026-12-31T10:00:00.000Z");
+  EXPECT_EQ(settings.map()["update_cached_notes_version"], "1.5.0");
 }
 
 TEST_F(UpdateCheckerTest, StoredAnswerIsTrustedForSixHoursUnlessForced) {
@@ -90,11 +90,11 @@ TEST_F(UpdateCheckerTest, StoredAnswerIsTrustedForSixHoursUnlessForced) {
   const auto first = test::awaitTask(checker->check(true));
   ASSERT_TRUE(first.available);
   ASSERT_EQ(server.requestedPaths().size(), 1);
-  ASSERT_EQ(settings.writes, 1) << settings.map.dump();
+  ASSERT_TRUE(settings.written());
 
   now = now.addSecs(5 * 3600);
   auto stored = test::awaitTask(checker->check(false));
-  ASSERT_TRUE(checker->storedAnswer(settings.map).has_value()) << settings.map.dump();
+  ASSERT_TRUE(checker->storedAnswer(settings.map()).has_value()) << settings.map().dump();
   EXPECT_TRUE(stored.available);
   EXPECT_FALSE(stored.feedBaseUrl.has_value());
   EXPECT_EQ(server.requestedPaths().size(), 1);
@@ -116,13 +116,13 @@ TEST_F(UpdateCheckerTest, SkippedVersionStaysSilentUntilReset) {
   const auto skipped = test::awaitTask(checker->check(true));
   EXPECT_FALSE(skipped.available);
   EXPECT_EQ(skipped.latestVersion.value_or(""), "1.5.0");
-  EXPECT_TRUE(settings.map["update_cached_asset_name"].is_null());
+  EXPECT_TRUE(settings.map()["update_cached_asset_name"].is_null());
 
   EXPECT_FALSE(test::awaitTask(checker->check(false)).available);
   EXPECT_EQ(server.requestedPaths().size(), 1);  // answered from the stored answer
 
   test::awaitTask(checker->resetSkippedVersion());
-  EXPECT_FALSE(settings.map.contains("update_skip_version"));
+  EXPECT_FALSE(settings.map().contains("update_skip_version"));
   EXPECT_TRUE(test::awaitTask(checker->check(false)).available);  // the stored asset is empty: online
   EXPECT_EQ(server.requestedPaths().size(), 2);
 }
@@ -133,7 +133,7 @@ TEST_F(UpdateCheckerTest, UpToDateAndBrokenFeedsAreNotAvailable) {
   const auto same = test::awaitTask(checker->check(true));
   EXPECT_FALSE(same.available);
   EXPECT_EQ(same.latestVersion.value_or(""), "1.4.0");
-  EXPECT_EQ(settings.writes, 0);
+  EXPECT_FALSE(settings.written());
 
   server.respond("/feed/latest.json", {200, "text/plain", "<html>maintenance</html>"});
   EXPECT_FALSE(test::awaitTask(checker->check(true)).available);
@@ -143,13 +143,12 @@ TEST_F(UpdateCheckerTest, UpToDateAndBrokenFeedsAreNotAvailable) {
   EXPECT_THROW(test::awaitTask(checker->check(true)), FormatException);
   server.respond("/feed/latest.json", {500, "text/plain", "down"});
   EXPECT_THROW(test::awaitTask(checker->check(true)), HttpClientException);
-  EXPECT_EQ(settings.writes, 0);
+  EXPECT_FALSE(settings.written());
 }
 
 TEST_F(UpdateCheckerTest, WronglyTypedStoredValueCountsAsAbsent) {
   server.respond("/feed/latest.json", {200, "application/json", feedJson("1.5.0", "abc")});
-  settings.map["update_skip_version"] = 42;
-  settings.map["update_feed_url"] = Json::array();
+  settings.store({{"update_skip_version", 42}, {"update_feed_url", Json::array()}});
   auto checker = makeChecker();
   EXPECT_TRUE(test::awaitTask(checker->check(true)).available);
 }

@@ -3,7 +3,7 @@
 #include "app/updates/ui/update_dialogs.h"
 #include "app/updates/ui/update_flow.h"
 #include "app/updates/ui/update_settings_section.h"
-#include "fake_settings.h"
+#include "sealed_settings.h"
 #include "platform/url_launcher.h"
 #include "support/loopback_http_server.h"
 
@@ -70,7 +70,7 @@ const QByteArray kInstaller(50000, 'i');
 class UpdateFlowTest : public ::testing::Test {
  protected:
   test::LoopbackHttpServer server{true};
-  test::InMemorySettings settings;
+  test::SealedSettings settings;
   RecordingLinks links;
   RecordingLauncher launcher;
   QWidget screen;
@@ -89,7 +89,7 @@ class UpdateFlowTest : public ::testing::Test {
     options.acceptedInstallerNames = accepted;
     options.channel = [this] { return channel; };
     options.http.tls = server.clientTls();
-    checker = std::make_unique<UpdateChecker>(settings, options);
+    checker = std::make_unique<UpdateChecker>(settings.tracked, options);
     return {&screen, &messages, checker.get(), &links, &launcher};
   }
 
@@ -174,7 +174,7 @@ TEST_F(UpdateFlowTest, ManualChecksReportTheirOutcomeAutomaticOnesStaySilent) {
 
 TEST_F(UpdateFlowTest, SettingsSectionShowsTheStoredStateAndReleaseNotes) {
   auto ctx = context(feed("1.4.0"));
-  settings.map["update_auto_check"] = false;
+  settings.store({{"update_auto_check", false}});
   UpdateSettingsSection section(ctx, ReleaseNotes{"0.1.0", "# Hello"});
   section.show();
   auto* autoCheck = section.findChild<QCheckBox*>("update_auto_check");
@@ -183,7 +183,7 @@ TEST_F(UpdateFlowTest, SettingsSectionShowsTheStoredStateAndReleaseNotes) {
   EXPECT_EQ(labelText(&section, "update_last_check"), "Last update check: never");
   EXPECT_EQ(labelText(&section, "update_release_version"), "This release: 0.1.0");
   autoCheck->click();
-  ASSERT_TRUE(waitUntil([&] { return settings.map.value("update_auto_check", false) == true; }));
+  ASSERT_TRUE(waitUntil([&] { return settings.map().value("update_auto_check", false) == true; }));
 }
 
 TEST(UpdateTextsTest, LastCheckLine) {
