@@ -86,7 +86,7 @@ if [ ! -f "$ORT_DIR/lib/libonnxruntime.so.1" ]; then
   cp "$work/package/bin/napi-v6/linux/x64/libonnxruntime.so.1" "$ORT_DIR/lib/"
   rm -rf "$work"
 fi
-if [ ! -f "$ORT_DIR/include/onnxruntime_c_api.h" ]; then
+if [ ! -f "$ORT_DIR/include/onnxruntime_c_api.h" ] || [ ! -f "$ORT_DIR/LICENSE" ]; then
   apt_root="$CACHE_DIR/trixie-apt"
   mkdir -p "$apt_root/lists/partial" "$apt_root/cache/archives/partial" "$apt_root/sources.d"
   printf 'deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] %s trixie main\n' "$MIRROR" \
@@ -100,6 +100,8 @@ if [ ! -f "$ORT_DIR/include/onnxruntime_c_api.h" ]; then
   hdr="$(dirname "$(find "$work/x" -name onnxruntime_c_api.h | head -n1)")"
   mkdir -p "$ORT_DIR/include"
   cp "$hdr"/*.h "$ORT_DIR/include/"
+  # The licence travels with the application's list of open-source licences.
+  cp "$work/x/usr/share/doc/libonnxruntime-dev/copyright" "$ORT_DIR/LICENSE"
   rm -rf "$work"
 fi
 echo "install-deps: all dependencies present (ONNX Runtime in $ORT_DIR)"

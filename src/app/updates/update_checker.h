@@ -60,6 +60,7 @@ class UpdateChecker {
   QCoro::Task<std::optional<QDateTime>> lastCheckedAt();
 
   HttpClient& http() { return http_; }
+  const QString& currentVersion() const { return options_.currentVersion; }
   InstallChannel channel() const { return options_.channel(); }
 
  private:

@@ -3,7 +3,7 @@
 #include "app/updates/update_checker.h"
 #include "support/loopback_http_server.h"
 #include "support/await_task.h"
-#include "sealed_settings.h"
+#include "support/sealed_settings.h"
 
 #include <QCryptographicHash>
 #include <QDir>

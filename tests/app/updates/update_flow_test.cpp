@@ -3,7 +3,7 @@
 #include "app/updates/ui/update_dialogs.h"
 #include "app/updates/ui/update_flow.h"
 #include "app/updates/ui/update_settings_section.h"
-#include "sealed_settings.h"
+#include "support/sealed_settings.h"
 #include "platform/url_launcher.h"
 #include "support/loopback_http_server.h"
 

@@ -1,0 +1,59 @@
+#include "app/about/ui/document_page.h"
+
+#include "app/frame/page_stack.h"
+#include "view/ui/markdown_math_view.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+DocumentPage::DocumentPage(QString title, QString assetPath, QString assetsFolder, UrlLauncher& links, QWidget* parent)
+    : QWidget(parent), title_(std::move(title)), assetPath_(std::move(assetPath)), assetsFolder_(std::move(assetsFolder)),
+      webLinks_(links) {
+  setObjectName(QStringLiteral("doc_page"));
+  new QVBoxLayout(this);
+}
+
+void DocumentPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!loaded_) load();
+}
+
+void DocumentPage::load() {
+  loaded_ = true;
+  QFile file(QDir(assetsFolder_).filePath(assetPath_));
+  if (!file.open(QIODevice::ReadOnly)) {
+    auto* failure = new QLabel(QStringLiteral("Could not load ") + title_ + u'.');
+    failure->setObjectName(QStringLiteral("doc_page_error"));
+    failure->setTextFormat(Qt::PlainText);
+    failure->setAlignment(Qt::AlignCenter);
+    layout()->addWidget(failure);
+    return;
+  }
+  auto* view = new MarkdownMathView(webLinks_);
+  view->setObjectName(QStringLiteral("doc_page_scroll_") + title_);
+  view->setMarkdown(QString::fromUtf8(file.readAll()));
+  layout()->addWidget(view);
+}
+
+void openDocumentPage(QWidget* from, const QString& title, const QString& assetPath, const QString& assetsFolder,
+                      UrlLauncher& links) {
+  auto* page = new DocumentPage(title, assetPath, assetsFolder, links);
+  if (auto* stack = PageStack::of(from)) {
+    stack->push(page, title);
+    return;
+  }
+  page->setAttribute(Qt::WA_DeleteOnClose);
+  page->setWindowTitle(title);
+  page->resize(800, 600);
+  page->show();
+}
+
+void openQuickStartPage(QWidget* from, const QString& assetsFolder, UrlLauncher& links) {
+  openDocumentPage(from, QStringLiteral("Features & setup"), QStringLiteral("docs/quick-start.md"), assetsFolder, links);
+}
+
+} // namespace corvane

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStackedWidget>
+
+namespace corvane {
+
+// The navigation stack of a screen area: pages pushed on top of it get a top bar with their
+// title and a back button; leaving a page returns to the one below.
+class PageStack : public QStackedWidget {
+  Q_OBJECT
+ public:
+  explicit PageStack(QWidget* base, QWidget* parent = nullptr);
+
+  // Takes ownership of `page`.
+  void push(QWidget* page, const QString& title);
+  void pop();
+  int depth() const { return count(); }
+
+  // The nearest stack that holds `widget`, or null.
+  static PageStack* of(QWidget* widget);
+};
+
+} // namespace corvane

@@ -1,0 +1,128 @@
+#include "app/about/about_links.h"
+#include "app/about/ui/about_tab.h"
+#include "app/about/ui/document_page.h"
+#include "app/frame/message_bar.h"
+#include "app/frame/page_stack.h"
+#include "app/updates/update_checker.h"
+#include "support/sealed_settings.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+class RecordingLinks : public UrlLauncher {
+ public:
+  QList<QUrl> opened;
+  bool answer = true;
+  bool launch(const QUrl& url) override {
+    opened << url;
+    return answer;
+  }
+};
+
+TEST(AboutLinksTest, FeedbackSubjectIsEncodedAsAComponent) {
+  EXPECT_EQ(feedbackMailLink("2.3.0+57 (test)").toString(QUrl::FullyEncoded),
+            "mailto:feedback@corvane.app?subject=Corvane%20feedback%20(v2.3.0%2B57%20(test))");
+  EXPECT_EQ(feedbackMailLink("").toString(QUrl::FullyEncoded), "mailto:feedback@corvane.app?subject=Corvane%20feedback");
+}
+
+TEST(AboutLinksTest, OnlyAbsoluteWebLinksLeaveDocuments) {
+  struct Case {
+    const char* link;
+    bool opens;
+  };
+  const Case cases[] = {{"https://example.com/page", true}, {"http://example.com", true}, {"user-guide.md", false},
+                        {"docs/quick-start.md#setup", false}, {"mailto:a@b.c", false}, {"file:///etc/passwd", false},
+                        {"javascript:alert(1)", false}, {"", false}, {"https://", false}};
+  for (const auto& c : cases) EXPECT_EQ(isExternalWebLink(c.link), c.opens) << c.link;
+}
+
+TEST(AboutLinksTest, OtherPlatformsAndDownloadLink) {
+  EXPECT_EQ(otherPlatformsTitle(AppPlatform::windows), "Also on macOS, Linux and Android");
+  EXPECT_EQ(otherPlatformsTitle(AppPlatform::linuxDesktop), "Also on Windows, macOS and Android");
+  EXPECT_EQ(downloadPageLink("cdn").toString(), "https://corvane.app/?from=app-cdn#download");
+}
+
+TEST(AboutLinksTest, LicencesOfTheShippedLibrariesAreBundled) {
+  const auto licenses = readBundledLicenses(QStringLiteral(CORVANE_TEST_ASSETS_DIR));
+  QStringList names;
+  for (const auto& license : licenses) {
+    names << license.name;
+    EXPECT_GT(license.text.size(), 100) << license.name.toStdString();
+  }
+  for (const char* expected : {"Qt 6", "SQLCipher", "OpenSSL", "ONNX Runtime", "QtKeychain"}) {
+    EXPECT_TRUE(names.contains(expected)) << expected;
+  }
+}
+
+class AboutScreenTest : public ::testing::Test {
+ protected:
+  test::SealedSettings settings;
+  RecordingLinks links;
+  QWidget screen;
+  MessageBarHost messages{&screen};
+  std::unique_ptr<UpdateChecker> checker;
+  PageStack* stack = nullptr;
+
+  AboutTab* makeTab(const QString& assets, const QString& channel = "cdn") {
+    auto options = UpdateChecker::defaultOptions();
+    options.currentVersion = "0.1.0";
+    checker = std::make_unique<UpdateChecker>(settings.tracked, options);
+    AboutContext context{{&screen, &messages, checker.get(), &links, nullptr}, assets, "0.1.0", channel};
+    auto* tab = new AboutTab(context);
+    stack = new PageStack(tab, &screen);
+    screen.resize(900, 700);
+    stack->resize(900, 700);
+    screen.show();
+    return tab;
+  }
+};
+
+TEST_F(AboutScreenTest, DocumentsOpenAsPagesAndOnlyWebLinksLeave) {
+  auto* tab = makeTab(QStringLiteral(CORVANE_TEST_ASSETS_DIR));
+  tab->findChild<QPushButton*>("about_user_guide")->click();
+  ASSERT_EQ(stack->depth(), 2);
+  auto* page = stack->currentWidget()->findChild<QWidget*>("doc_page_scroll_User guide");
+  ASSERT_NE(page, nullptr);
+  stack->pop();
+  EXPECT_EQ(stack->depth(), 1);
+  EXPECT_EQ(tab->findChild<QLabel*>("about_version")->text(), "Version 0.1.0");
+}
+
+TEST_F(AboutScreenTest, MissingDocumentSaysSo) {
+  QTemporaryDir empty;
+  auto* tab = makeTab(empty.path());
+  tab->findChild<QPushButton*>("about_user_guide")->click();
+  auto* error = stack->currentWidget()->findChild<QLabel*>("doc_page_error");
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->text(), "Could not load User guide.");
+}
+
+TEST_F(AboutScreenTest, FeedbackWithoutAMailAppTellsTheAddress) {
+  auto* tab = makeTab(QStringLiteral(CORVANE_TEST_ASSETS_DIR));
+  links.answer = false;
+  tab->findChild<QPushButton*>("about_feedback_button")->click();
+  ASSERT_EQ(links.opened.size(), 1);
+  EXPECT_EQ(links.opened[0].scheme(), "mailto");
+  EXPECT_EQ(messages.currentMessage(), "Could not open a mail app. Write to feedback@corvane.app");
+}
+
+TEST_F(AboutScreenTest, PlayStoreCopyHasNoDownloadLink) {
+  auto* tab = makeTab(QStringLiteral(CORVANE_TEST_ASSETS_DIR), "play");
+  EXPECT_EQ(tab->findChild<QPushButton*>("about_other_platforms"), nullptr);
+  EXPECT_NE(tab->findChild<QLabel*>("about_other_platforms"), nullptr);
+  auto* cdnTab = makeTab(QStringLiteral(CORVANE_TEST_ASSETS_DIR), "cdn");
+  cdnTab->findChild<QPushButton*>("about_other_platforms")->click();
+  ASSERT_FALSE(links.opened.isEmpty());
+  EXPECT_EQ(links.opened.last().toString(), "https://corvane.app/?from=app-cdn#download");
+}
+
+} // namespace
+} // namespace corvane
