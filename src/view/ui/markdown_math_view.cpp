@@ -16,6 +16,7 @@ MarkdownMathView::MarkdownMathView(UrlLauncher& launcher, QWidget* parent) : Sty
 }
 
 void MarkdownMathView::setMarkdown(const QString& markdown) {
+  markdown_ = markdown;
   beginBuild();
   firstBlock_ = true;
   QTextCursor cursor(document());

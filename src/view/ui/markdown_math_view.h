@@ -13,10 +13,14 @@ class MarkdownMathView : public StyledTextView {
   MarkdownMathView(UrlLauncher& launcher, QWidget* parent = nullptr);
   void setMarkdown(const QString& markdown);
 
+ protected:
+  void rebuild() override { setMarkdown(markdown_); }
+
  private:
   void writeBlocks(QTextCursor& cursor, const QList<MarkdownNode>& blocks, int indent);
   void startBlock(QTextCursor& cursor, const QTextBlockFormat& format);
 
+  QString markdown_;
   bool firstBlock_ = true;
 };
 

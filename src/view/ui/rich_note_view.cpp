@@ -14,6 +14,7 @@ RichNoteView::RichNoteView(UrlLauncher& launcher, QWidget* parent) : StyledTextV
 }
 
 void RichNoteView::setNoteHtml(const QString& html) {
+  html_ = html;
   static const QRegularExpression display(QStringLiteral("\\\\\\[(.*?)\\\\\\]|\\$\\$(.*?)\\$\\$"),
                                           QRegularExpression::DotMatchesEverythingOption);
   static const QRegularExpression tags(QStringLiteral("<[^>]+>"));

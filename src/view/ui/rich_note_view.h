@@ -11,6 +11,12 @@ class RichNoteView : public StyledTextView {
  public:
   RichNoteView(UrlLauncher& launcher, QWidget* parent = nullptr);
   void setNoteHtml(const QString& html);
+
+ protected:
+  void rebuild() override { setNoteHtml(html_); }
+
+ private:
+  QString html_;
 };
 
 } // namespace corvane

@@ -161,6 +161,12 @@ void StyledTextView::activate(int index) {
   launcher_.launch(target);
 }
 
+void StyledTextView::changeEvent(QEvent* event) {
+  QTextEdit::changeEvent(event);
+  // The text formats carry the palette's colours; a theme change needs them written again.
+  if (event->type() == QEvent::PaletteChange) rebuild();
+}
+
 void StyledTextView::mouseMoveEvent(QMouseEvent* event) {
   viewport()->setCursor(targetAt(event->position().toPoint()) >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
   QTextEdit::mouseMoveEvent(event);

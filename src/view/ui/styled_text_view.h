@@ -40,7 +40,10 @@ class StyledTextView : public QTextEdit {
   void writeSpans(QTextCursor& cursor, const StyledSpans& spans, const QTextCharFormat& base);
   void writeDisplayMath(QTextCursor& cursor, const MathSource& math, bool firstBlock);
   QTextCharFormat baseFormat() const;
+  // Builds the content again from what was last set; colours come from the palette of the moment.
+  virtual void rebuild() {}
 
+  void changeEvent(QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -1,8 +1,10 @@
 #include "app/about/about_links.h"
 #include "app/about/ui/about_tab.h"
 #include "app/about/ui/document_page.h"
+#include "app/frame/list_tile.h"
 #include "app/frame/message_bar.h"
 #include "app/frame/page_stack.h"
+#include "app/ui/theme.h"
 #include "app/updates/update_checker.h"
 #include "support/sealed_settings.h"
 
@@ -87,7 +89,7 @@ class AboutScreenTest : public ::testing::Test {
 
 TEST_F(AboutScreenTest, DocumentsOpenAsPagesAndOnlyWebLinksLeave) {
   auto* tab = makeTab(QStringLiteral(CORVANE_TEST_ASSETS_DIR));
-  tab->findChild<QPushButton*>("about_user_guide")->click();
+  tab->findChild<ListTile*>("about_user_guide")->click();
   ASSERT_EQ(stack->depth(), 2);
   auto* page = stack->currentWidget()->findChild<QWidget*>("doc_page_scroll_User guide");
   ASSERT_NE(page, nullptr);
@@ -99,7 +101,7 @@ TEST_F(AboutScreenTest, DocumentsOpenAsPagesAndOnlyWebLinksLeave) {
 TEST_F(AboutScreenTest, MissingDocumentSaysSo) {
   QTemporaryDir empty;
   auto* tab = makeTab(empty.path());
-  tab->findChild<QPushButton*>("about_user_guide")->click();
+  tab->findChild<ListTile*>("about_user_guide")->click();
   auto* error = stack->currentWidget()->findChild<QLabel*>("doc_page_error");
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->text(), "Could not load User guide.");
@@ -116,12 +118,25 @@ TEST_F(AboutScreenTest, FeedbackWithoutAMailAppTellsTheAddress) {
 
 TEST_F(AboutScreenTest, PlayStoreCopyHasNoDownloadLink) {
   auto* tab = makeTab(QStringLiteral(CORVANE_TEST_ASSETS_DIR), "play");
-  EXPECT_EQ(tab->findChild<QPushButton*>("about_other_platforms"), nullptr);
+  EXPECT_EQ(tab->findChild<ListTile*>("about_other_platforms"), nullptr);
   EXPECT_NE(tab->findChild<QLabel*>("about_other_platforms"), nullptr);
   auto* cdnTab = makeTab(QStringLiteral(CORVANE_TEST_ASSETS_DIR), "cdn");
-  cdnTab->findChild<QPushButton*>("about_other_platforms")->click();
+  cdnTab->findChild<ListTile*>("about_other_platforms")->click();
   ASSERT_FALSE(links.opened.isEmpty());
   EXPECT_EQ(links.opened.last().toString(), "https://corvane.app/?from=app-cdn#download");
+}
+
+// Renders the tab for a look by eye, in both themes, into the build tree.
+TEST_F(AboutScreenTest, ScreenshotsInBothThemes) {
+  auto* tab = makeTab(QStringLiteral(CORVANE_TEST_ASSETS_DIR));
+  for (const auto& [name, palette] : {std::pair{"light", lightPalette()}, std::pair{"dark", darkPalette()}}) {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(palette);
+    QCoreApplication::processEvents();
+    tab->widget()->adjustSize();
+    const QImage image = tab->widget()->grab().toImage();
+    EXPECT_TRUE(image.save(QStringLiteral(CORVANE_TEST_OUTPUT_DIR "/about_tab_%1.png").arg(QLatin1String(name))));
+  }
 }
 
 } // namespace

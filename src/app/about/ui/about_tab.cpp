@@ -2,6 +2,7 @@
 
 #include "app/about/about_links.h"
 #include "app/about/ui/document_page.h"
+#include "app/frame/list_tile.h"
 #include "app/frame/message_bar.h"
 #include "app/frame/page_stack.h"
 #include "app/updates/release_notes.h"
@@ -48,13 +49,10 @@ QFrame* divider() {
   return line;
 }
 
-// A clickable row with a title and a subtitle.
-QPushButton* tile(const QString& title, const QString& subtitle, const char* name) {
-  auto* button = new QPushButton(subtitle.isEmpty() ? title : title + u'\n' + subtitle);
-  button->setObjectName(QLatin1String(name));
-  button->setFlat(true);
-  button->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 12px;"));
-  return button;
+ListTile* tile(const QString& title, const QString& subtitle, const char* name) {
+  auto* row = new ListTile(title, subtitle);
+  row->setObjectName(QLatin1String(name));
+  return row;
 }
 
 QLabel* icon(const QString& assetsFolder, int size) {
@@ -119,7 +117,7 @@ AboutTab::AboutTab(AboutContext context, QWidget* parent) : QScrollArea(parent),
       QUrl shown = link;
       shown.setQuery(QString());
       auto* platforms = tile(title, shown.toString(), "about_other_platforms");
-      connect(platforms, &QPushButton::clicked, this, [&links, link] { links.launch(link); });
+      connect(platforms, &ListTile::clicked, this, [&links, link] { links.launch(link); });
       column->addWidget(platforms);
     }
   }
@@ -143,15 +141,15 @@ AboutTab::AboutTab(AboutContext context, QWidget* parent) : QScrollArea(parent),
   column->addWidget(heading(QStringLiteral("Help"), "about_help_heading"));
   auto* quickStart = tile(QStringLiteral("Features & setup"), QStringLiteral("What the app does, and setting it up step by step"),
                           "about_quick_start");
-  connect(quickStart, &QPushButton::clicked, this, [this, &links] { openQuickStartPage(this, context_.assetsFolder, links); });
+  connect(quickStart, &ListTile::clicked, this, [this, &links] { openQuickStartPage(this, context_.assetsFolder, links); });
   column->addWidget(quickStart);
   auto* guide = tile(QStringLiteral("User guide"), QStringLiteral("Features, AI setup, your data, troubleshooting"), "about_user_guide");
-  connect(guide, &QPushButton::clicked, this, [this, &links] {
+  connect(guide, &ListTile::clicked, this, [this, &links] {
     openDocumentPage(this, QStringLiteral("User guide"), QStringLiteral("docs/user-guide.md"), context_.assetsFolder, links);
   });
   column->addWidget(guide);
   auto* website = tile(QStringLiteral("Website"), QLatin1String(kWebsiteAddress), "about_website");
-  connect(website, &QPushButton::clicked, this, [&links] { links.launch(QUrl(QLatin1String(kWebsiteAddress))); });
+  connect(website, &ListTile::clicked, this, [&links] { links.launch(QUrl(QLatin1String(kWebsiteAddress))); });
   column->addWidget(website);
 
   column->addWidget(divider());
@@ -162,16 +160,16 @@ AboutTab::AboutTab(AboutContext context, QWidget* parent) : QScrollArea(parent),
   legalColumn->addWidget(heading(QStringLiteral("Legal"), "about_legal_heading"));
   auto* license = tile(QStringLiteral("MIT License"), QStringLiteral("Free to use, copy, change and share, without warranty"),
                        "about_license");
-  connect(license, &QPushButton::clicked, this, [this, &links] {
+  connect(license, &ListTile::clicked, this, [this, &links] {
     openDocumentPage(this, QStringLiteral("License"), QStringLiteral("LICENSE"), context_.assetsFolder, links);
   });
   legalColumn->addWidget(license);
   auto* online = tile(QStringLiteral("License online"), QLatin1String(kLicensePageAddress), "about_license_online");
-  connect(online, &QPushButton::clicked, this, [&links] { links.launch(QUrl(QLatin1String(kLicensePageAddress))); });
+  connect(online, &ListTile::clicked, this, [&links] { links.launch(QUrl(QLatin1String(kLicensePageAddress))); });
   legalColumn->addWidget(online);
   auto* oss = tile(QStringLiteral("Open-source licenses"), QStringLiteral("Licenses of the packages this app is built on"),
                    "about_oss_licenses");
-  connect(oss, &QPushButton::clicked, this, [this] {
+  connect(oss, &ListTile::clicked, this, [this] {
     pushOrShow(this, new OpenSourceLicensesPage(context_.assetsFolder, context_.versionLabel),
                QStringLiteral("Open-source licenses"));
   });
