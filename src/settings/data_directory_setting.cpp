@@ -15,4 +15,12 @@ void DataDirectorySetting::publish(const QString& directory) {
   emit changed(value_);
 }
 
+bool saveDataDirectoryPreference(PlainPreferences& preferences, DataDirectorySetting& setting, const QString& directory) {
+  const QString trimmed = directory.trimmed();
+  const bool stored = trimmed.isEmpty() ? preferences.remove(QString::fromLatin1(kDataDirectoryPreference))
+                                        : preferences.writeString(QString::fromLatin1(kDataDirectoryPreference), trimmed);
+  if (stored) setting.publish(trimmed);
+  return stored;
+}
+
 } // namespace corvane

@@ -29,4 +29,8 @@ class DataDirectorySetting : public QObject {
   QString value_;
 };
 
+// Stores the data-directory choice (an empty text removes it: the default location) and
+// publishes it. Returns false when the preference could not be written.
+bool saveDataDirectoryPreference(PlainPreferences& preferences, DataDirectorySetting& setting, const QString& directory);
+
 } // namespace corvane

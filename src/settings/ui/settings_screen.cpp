@@ -1,0 +1,252 @@
+#include "settings/ui/settings_screen.h"
+
+#include "app/frame/message_bar.h"
+#include "app/log/fire_and_forget.h"
+#include "platform/file_picker.h"
+#include "settings/data_directory_setting.h"
+#include "settings/text_scale_notifier.h"
+#include "settings/theme_mode_notifier.h"
+#include "settings/ui/settings_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace corvane {
+
+namespace {
+
+constexpr std::array<SettingsTab, 5> kTabs{SettingsTab::ai, SettingsTab::data, SettingsTab::security, SettingsTab::display,
+                                           SettingsTab::about};
+constexpr std::array<double, 4> kTextSizes{0.85, 1.0, 1.15, 1.3};
+constexpr std::array<ThemeMode, 3> kThemes{ThemeMode::system, ThemeMode::light, ThemeMode::dark};
+
+// A tab body: a padded list, 16 on each side, that scrolls when the window is short.
+QScrollArea* paddedList(QVBoxLayout*& column, const char* name) {
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QLatin1String(name));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* body = new QWidget;
+  column = new QVBoxLayout(body);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(12);
+  scroll->setWidget(body);
+  return scroll;
+}
+
+QString pathShownAsTyped(const QString& path) { return path.trimmed(); }
+
+} // namespace
+
+QString enumName(SettingsTab tab) {
+  switch (tab) {
+    case SettingsTab::ai: return QStringLiteral("ai");
+    case SettingsTab::data: return QStringLiteral("data");
+    case SettingsTab::security: return QStringLiteral("security");
+    case SettingsTab::display: return QStringLiteral("display");
+    case SettingsTab::about: return QStringLiteral("about");
+  }
+  return {};
+}
+
+QString settingsTabLabel(SettingsTab tab) {
+  switch (tab) {
+    case SettingsTab::ai: return QStringLiteral("AI");
+    case SettingsTab::data: return QStringLiteral("Data");
+    case SettingsTab::security: return QStringLiteral("Security");
+    case SettingsTab::display: return QStringLiteral("Display");
+    case SettingsTab::about: return QStringLiteral("About");
+  }
+  return {};
+}
+
+int textSizeSegment(double factor) {
+  for (int i = 0; i < int(kTextSizes.size()); ++i) {
+    if (kTextSizes[i] == factor) return i;
+  }
+  return -1;
+}
+
+SettingsScreen::SettingsScreen(SettingsScreenServices services, std::optional<SettingsTab> openOn, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
+  setObjectName(QStringLiteral("settings_screen"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* bar = new QWidget;
+  bar->setMinimumHeight(56);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(24, 4, 16, 4);
+  auto* title = new QLabel(QStringLiteral("Settings"));
+  title->setObjectName(QStringLiteral("settings_title"));
+  QFont titleFont = title->font();
+  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
+  title->setFont(titleFont);
+  row->addWidget(title, 1);
+  saveButton_ = new QPushButton(QStringLiteral("Save"));
+  saveButton_->setObjectName(QStringLiteral("settings-save-button"));
+  saveButton_->setMinimumSize(64, 36);
+  connect(saveButton_, &QPushButton::clicked, this, [this] { fireAndForget(save()); });
+  row->addWidget(saveButton_);
+  auto* ring = new QProgressBar;
+  ring->setRange(0, 0);
+  ring->setTextVisible(false);
+  ring->setFixedSize(20, 20);
+  savingRing_ = new QWidget;
+  savingRing_->setObjectName(QStringLiteral("settings_saving"));
+  auto* ringRow = new QHBoxLayout(savingRing_);
+  ringRow->setContentsMargins(16, 0, 16, 0);
+  ringRow->addWidget(ring);
+  savingRing_->hide();
+  row->addWidget(savingRing_);
+  column->addWidget(bar);
+
+  tabs_ = new QTabWidget;
+  tabs_->setObjectName(QStringLiteral("settings_tabs"));
+  tabs_->setDocumentMode(true);
+  tabs_->tabBar()->setExpanding(false);
+  for (SettingsTab tab : kTabs) {
+    QWidget* body = nullptr;
+    switch (tab) {
+      case SettingsTab::ai: body = buildAiTab(); break;
+      case SettingsTab::data: body = buildDataTab(); break;
+      case SettingsTab::security: body = services_.securityPanel ? services_.securityPanel() : new QWidget; break;
+      case SettingsTab::display: body = buildDisplayTab(); break;
+      case SettingsTab::about: body = services_.aboutTab ? services_.aboutTab() : new QWidget; break;
+    }
+    tabs_->addTab(body, settingsTabLabel(tab));
+  }
+  const auto* requested = openOn ? std::find(kTabs.begin(), kTabs.end(), *openOn) : kTabs.end();
+  tabs_->setCurrentIndex(requested == kTabs.end() ? 0 : int(requested - kTabs.begin()));
+  column->addWidget(tabs_, 1);
+}
+
+QWidget* SettingsScreen::buildAiTab() {
+  QVBoxLayout* column = nullptr;
+  auto* body = paddedList(column, "settings_ai_tab");
+  column->addWidget(new SettingsSectionHeading(QStringLiteral("AI provider")));
+  column->addWidget(new NoteCard(QStringLiteral("AI set-up is not available yet in this version of Corvane.")));
+  column->addStretch(1);
+  return body;
+}
+
+QWidget* SettingsScreen::buildDataTab() {
+  QVBoxLayout* column = nullptr;
+  auto* body = paddedList(column, "settings_data_tab");
+  column->addWidget(new SettingsSectionHeading(QStringLiteral("Database location")));
+  auto* row = new QHBoxLayout;
+  auto* caption = new QLabel(QStringLiteral("Data directory"));
+  caption->setTextFormat(Qt::PlainText);
+  column->addWidget(caption);
+  dataField_ = new QLineEdit;
+  dataField_->setObjectName(QStringLiteral("settings_data_directory"));
+  dataField_->setAccessibleName(QStringLiteral("Data directory"));
+  if (services_.dataDirectory) dataField_->setText(services_.dataDirectory->value());
+  if (services_.defaultDataDirectory) {
+    dataField_->setPlaceholderText(QStringLiteral("Default: ") + services_.defaultDataDirectory());
+  }
+  row->addWidget(dataField_, 1);
+  auto* choose = new QToolButton;
+  choose->setObjectName(QStringLiteral("settings_choose_directory"));
+  choose->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  choose->setToolTip(QStringLiteral("Choose directory"));
+  connect(choose, &QToolButton::clicked, this, [this] {
+    fireAndForget([](QPointer<SettingsScreen> self, FilePicker* picker) -> QCoro::Task<> {
+      if (!picker) co_return;
+      auto choosing = picker->folder(QString(), QString());
+      const auto folder = co_await std::move(choosing);
+      if (self && folder) self->dataField_->setText(*folder);
+    }(this, services_.filePicker));
+  });
+  row->addWidget(choose);
+  column->addLayout(row);
+  auto* reset = new QPushButton(QStringLiteral("Reset to default"));
+  reset->setObjectName(QStringLiteral("settings_reset_directory"));
+  connect(reset, &QPushButton::clicked, dataField_, &QLineEdit::clear);
+  column->addWidget(reset, 0, Qt::AlignLeft);
+  column->addWidget(new NoteCard(QStringLiteral("Change takes effect after restarting the app")));
+  column->addStretch(1);
+  return body;
+}
+
+QWidget* SettingsScreen::buildDisplayTab() {
+  QVBoxLayout* column = nullptr;
+  auto* body = paddedList(column, "settings_display_tab");
+  column->addWidget(new SettingsSectionHeading(QStringLiteral("Theme")));
+  themeChoice_ = new SegmentedChoice({QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Dark")}, "theme_");
+  if (services_.theme) {
+    themeChoice_->setSelected(int(std::find(kThemes.begin(), kThemes.end(), services_.theme->value()) - kThemes.begin()));
+    connect(services_.theme, &ThemeModeNotifier::changed, themeChoice_, [this](ThemeMode mode) {
+      themeChoice_->setSelected(int(std::find(kThemes.begin(), kThemes.end(), mode) - kThemes.begin()));
+    });
+  }
+  connect(themeChoice_, &SegmentedChoice::chosen, this, [this](int index) {
+    if (services_.theme) fireAndForget(services_.theme->setMode(kThemes[index]));
+  });
+  column->addWidget(themeChoice_);
+
+  column->addWidget(new SettingsSectionHeading(QStringLiteral("Text size")));
+  textSizeChoice_ = new SegmentedChoice(
+      {QStringLiteral("Small"), QStringLiteral("Normal"), QStringLiteral("Large"), QStringLiteral("XL")}, "text_size_");
+  if (services_.textScale) {
+    textSizeChoice_->setSelected(textSizeSegment(services_.textScale->value()));
+    connect(services_.textScale, &TextScaleNotifier::changed, textSizeChoice_,
+            [this](double factor) { textSizeChoice_->setSelected(textSizeSegment(factor)); });
+  }
+  connect(textSizeChoice_, &SegmentedChoice::chosen, this, [this](int index) {
+    if (services_.textScale) fireAndForget(services_.textScale->setScale(kTextSizes[index]));
+  });
+  column->addWidget(textSizeChoice_);
+  column->addWidget(new NoteCard(QStringLiteral("Affects all text in the app except the map canvas")));
+  column->addStretch(1);
+  return body;
+}
+
+void SettingsScreen::setSaving(bool saving) {
+  saving_ = saving;
+  saveButton_->setVisible(!saving);
+  savingRing_->setVisible(saving);
+}
+
+void SettingsScreen::tell(const QString& message) {
+  if (services_.messages) showMessageBar(*services_.messages, message);
+}
+
+QCoro::Task<> SettingsScreen::save() {
+  // Only the page the user sees saves: a screen pushed over it (the move screen) has the say.
+  if (!isVisible() || saving_) co_return;
+  QPointer<SettingsScreen> self(this);
+  setSaving(true);
+  const QString stored = services_.dataDirectory ? services_.dataDirectory->value().trimmed() : QString();
+  const QString chosen = pathShownAsTyped(dataField_->text());
+  setSaving(false);
+
+  if (!chosen.isEmpty() && chosen != stored && services_.moveDatabase) {
+    const QString from = stored.isEmpty() && services_.defaultDataDirectory ? services_.defaultDataDirectory() : stored;
+    auto move = services_.moveDatabase(from, chosen);
+    const DatabaseMoveResult result = co_await std::move(move);
+    if (!self || result == DatabaseMoveResult::notMoved) co_return;
+    tell(result == DatabaseMoveResult::moved ? QStringLiteral("Database migrated successfully")
+                                             : QStringLiteral("Switched to existing database at ") + chosen);
+    if (services_.close) services_.close();
+    co_return;
+  }
+  if (services_.preferences && services_.dataDirectory &&
+      !saveDataDirectoryPreference(*services_.preferences, *services_.dataDirectory, chosen)) {
+    tell(QStringLiteral("The data directory could not be saved."));
+    co_return;
+  }
+  tell(QStringLiteral("Settings saved"));
+  if (services_.close) services_.close();
+}
+
+} // namespace corvane

@@ -1,0 +1,81 @@
+#include "settings/ui/settings_widgets.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QToolButton>
+
+namespace corvane {
+
+SettingsSectionHeading::SettingsSectionHeading(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setTextFormat(Qt::PlainText);
+  QFont font = this->font();
+  font.setWeight(QFont::DemiBold);
+  font.setPointSizeF(font.pointSizeF() * 1.1);
+  setFont(font);
+  applyColour();
+}
+
+void SettingsSectionHeading::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) applyColour();
+}
+
+void SettingsSectionHeading::applyColour() {
+  QPalette p = palette();
+  const QColor accent = p.color(QPalette::Highlight);
+  if (p.color(QPalette::WindowText) != accent) {
+    p.setColor(QPalette::WindowText, accent);
+    setPalette(p);
+  }
+}
+
+NoteCard::NoteCard(const QString& text, QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("note_card"));
+  setFrameShape(QFrame::StyledPanel);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 10, 12, 10);
+  auto* icon = new QLabel;
+  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(20, 20));
+  row->addWidget(icon, 0, Qt::AlignTop);
+  auto* label = new QLabel(text);
+  label->setObjectName(QStringLiteral("note_card_text"));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  row->addWidget(label, 1);
+}
+
+SegmentedChoice::SegmentedChoice(const QStringList& labels, const QString& keyPrefix, QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  group_.setExclusive(false);  // so that no segment may be checked
+  for (int i = 0; i < labels.size(); ++i) {
+    auto* segment = new QToolButton;
+    segment->setObjectName(keyPrefix + labels[i].toLower());
+    segment->setText(labels[i]);
+    segment->setCheckable(true);
+    segment->setMinimumSize(88, 36);
+    segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    group_.addButton(segment, i);
+    row->addWidget(segment);
+  }
+  row->addStretch(1);
+  connect(&group_, &QButtonGroup::idClicked, this, [this](int id) {
+    setSelected(id);
+    emit chosen(id);
+  });
+}
+
+void SegmentedChoice::setSelected(int index) {
+  for (auto* button : group_.buttons()) button->setChecked(group_.id(button) == index);
+}
+
+int SegmentedChoice::selected() const {
+  for (auto* button : group_.buttons()) {
+    if (button->isChecked()) return group_.id(button);
+  }
+  return -1;
+}
+
+} // namespace corvane

@@ -1,0 +1,151 @@
+#include "app/frame/message_bar.h"
+#include "platform/qsettings_plain_preferences.h"
+#include "settings/data_directory_setting.h"
+#include "settings/text_scale_notifier.h"
+#include "settings/theme_mode_notifier.h"
+#include "settings/ui/settings_screen.h"
+#include "settings/ui/settings_widgets.h"
+#include "support/sealed_settings.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int ms = 3000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return condition();
+}
+
+class SettingsScreenTest : public ::testing::Test {
+ protected:
+  test::SealedSettings settings;
+  QTemporaryDir preferencesDir;
+  QSettingsPlainPreferences preferences{preferencesDir.filePath("prefs.ini")};
+  ThemeModeNotifier theme{settings.tracked};
+  TextScaleNotifier textScale{settings.tracked};
+  DataDirectorySetting dataDirectory{preferences};
+  QWidget host;
+  MessageBarHost messages{&host};
+  QList<std::pair<QString, QString>> moves;
+  DatabaseMoveResult moveResult = DatabaseMoveResult::moved;
+  int closed = 0;
+
+  std::unique_ptr<SettingsScreen> open(std::optional<SettingsTab> tab = std::nullopt) {
+    test::awaitTask(theme.load());
+    test::awaitTask(textScale.load());
+    dataDirectory.build();
+    SettingsScreenServices services;
+    services.theme = &theme;
+    services.textScale = &textScale;
+    services.dataDirectory = &dataDirectory;
+    services.preferences = &preferences;
+    services.messages = &messages;
+    services.defaultDataDirectory = [] { return QStringLiteral("/home/ann/.local/share/Corvane/Corvane"); };
+    services.moveDatabase = [this](QString from, QString to) -> QCoro::Task<DatabaseMoveResult> {
+      moves.append({from, to});
+      co_return moveResult;
+    };
+    services.close = [this] { ++closed; };
+    auto screen = std::make_unique<SettingsScreen>(services, tab, &host);
+    host.resize(900, 700);
+    screen->resize(900, 700);
+    host.show();
+    screen->show();
+    return screen;
+  }
+
+  void save(SettingsScreen& screen) {
+    screen.findChild<QPushButton*>("settings-save-button")->click();
+    QCoreApplication::processEvents();
+  }
+};
+
+TEST_F(SettingsScreenTest, TabsInOrderAndTheRequestedOneOpens) {
+  auto screen = open();
+  QStringList labels;
+  for (int i = 0; i < screen->tabs()->count(); ++i) labels << screen->tabs()->tabText(i);
+  EXPECT_EQ(labels, (QStringList{"AI", "Data", "Security", "Display", "About"}));
+  EXPECT_EQ(screen->tabs()->currentIndex(), 0);
+  EXPECT_EQ(open(SettingsTab::display)->tabs()->currentIndex(), 3);
+}
+
+TEST_F(SettingsScreenTest, TextSizeOutsideTheChoicesSelectsNoneAndLargeStores115) {
+  settings.store({{"ui_text_scale", 1.2}, {"theme_mode", "Dark"}, {"ai_model", "kept"}});
+  auto screen = open(SettingsTab::display);
+  EXPECT_EQ(screen->findChild<QToolButton*>("text_size_large")->isChecked(), false);
+  for (const char* name : {"text_size_small", "text_size_normal", "text_size_large", "text_size_xl"}) {
+    EXPECT_FALSE(screen->findChild<QToolButton*>(name)->isChecked()) << name;
+  }
+  EXPECT_TRUE(screen->findChild<QToolButton*>("theme_system")->isChecked());
+  screen->findChild<QToolButton*>("text_size_large")->click();
+  ASSERT_TRUE(waitUntil([&] { return settings.map().value("ui_text_scale", 0.0) == 1.15; }));
+  EXPECT_EQ(textScale.value(), 1.15);
+  EXPECT_EQ(settings.map().value("ai_model", ""), "kept");  // other features' keys survive
+  screen->findChild<QToolButton*>("theme_dark")->click();
+  ASSERT_TRUE(waitUntil([&] { return settings.map().value("theme_mode", "") == "dark"; }));
+  EXPECT_FALSE(screen->findChild<QToolButton*>("theme_system")->isChecked());
+}
+
+TEST_F(SettingsScreenTest, EmptyFieldShowsTheDefaultAndResetThenSaveRemovesTheChoice) {
+  preferences.writeString("data_dir", "/data/maps");
+  auto screen = open(SettingsTab::data);
+  QLineEdit* field = screen->dataDirectoryField();
+  EXPECT_EQ(field->text(), "/data/maps");
+  EXPECT_EQ(field->placeholderText(), "Default: /home/ann/.local/share/Corvane/Corvane");
+  field->setText("/elsewhere");
+  screen->findChild<QPushButton*>("settings_reset_directory")->click();
+  EXPECT_TRUE(field->text().isEmpty());
+  save(*screen);
+  EXPECT_TRUE(moves.isEmpty());
+  EXPECT_FALSE(preferences.readString("data_dir").has_value());
+  EXPECT_EQ(dataDirectory.value(), "");
+  EXPECT_EQ(messages.currentMessage(), "Settings saved");
+  EXPECT_EQ(closed, 1);
+}
+
+TEST_F(SettingsScreenTest, AnotherFolderRunsTheMoveFromTheDefault) {
+  auto screen = open(SettingsTab::data);
+  screen->dataDirectoryField()->setText("  /data/maps  ");
+  save(*screen);
+  ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
+  ASSERT_EQ(moves.size(), 1);
+  EXPECT_EQ(moves[0], std::pair(QStringLiteral("/home/ann/.local/share/Corvane/Corvane"), QStringLiteral("/data/maps")));
+  EXPECT_EQ(messages.currentMessage(), "Database migrated successfully");
+}
+
+TEST_F(SettingsScreenTest, AdoptedExistingDatabaseAndAFailedMove) {
+  moveResult = DatabaseMoveResult::adoptedExisting;
+  auto screen = open(SettingsTab::data);
+  screen->dataDirectoryField()->setText("/data/other");
+  save(*screen);
+  ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
+  EXPECT_EQ(messages.currentMessage(), "Switched to existing database at /data/other");
+
+  moveResult = DatabaseMoveResult::notMoved;
+  auto again = open(SettingsTab::data);
+  again->dataDirectoryField()->setText("/data/third");
+  save(*again);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(closed, 1);  // the screen stays open
+  EXPECT_EQ(moves.size(), 2);
+}
+
+TEST_F(SettingsScreenTest, UnchangedDirectorySavesWithoutAMove) {
+  preferences.writeString("data_dir", "/data/maps");
+  auto screen = open(SettingsTab::data);
+  save(*screen);
+  EXPECT_TRUE(moves.isEmpty());
+  EXPECT_EQ(messages.currentMessage(), "Settings saved");
+}
+
+} // namespace
+} // namespace corvane
