@@ -58,4 +58,15 @@ PageStack* PageStack::of(QWidget* widget) {
   return nullptr;
 }
 
+void PageStack::pushFrom(QWidget* from, QWidget* page, const QString& title) {
+  if (auto* stack = of(from)) {
+    stack->push(page, title);
+    return;
+  }
+  page->setAttribute(Qt::WA_DeleteOnClose);
+  page->setWindowTitle(title);
+  page->resize(800, 600);
+  page->show();
+}
+
 } // namespace corvane

@@ -18,6 +18,8 @@ class PageStack : public QStackedWidget {
 
   // The nearest stack that holds `widget`, or null.
   static PageStack* of(QWidget* widget);
+  // Pushes `page` onto the stack that holds `from`, or shows it in a window of its own.
+  static void pushFrom(QWidget* from, QWidget* page, const QString& title);
 };
 
 } // namespace corvane

@@ -64,17 +64,6 @@ QLabel* icon(const QString& assetsFolder, int size) {
   return label;
 }
 
-void pushOrShow(QWidget* from, QWidget* page, const QString& title) {
-  if (auto* stack = PageStack::of(from)) {
-    stack->push(page, title);
-    return;
-  }
-  page->setAttribute(Qt::WA_DeleteOnClose);
-  page->setWindowTitle(title);
-  page->resize(800, 600);
-  page->show();
-}
-
 } // namespace
 
 void sendFeedback(const QString& versionLabel, UrlLauncher& launcher, MessageBarHost* messages) {
@@ -170,7 +159,7 @@ AboutTab::AboutTab(AboutContext context, QWidget* parent) : QScrollArea(parent),
   auto* oss = tile(QStringLiteral("Open-source licenses"), QStringLiteral("Licenses of the packages this app is built on"),
                    "about_oss_licenses");
   connect(oss, &ListTile::clicked, this, [this] {
-    pushOrShow(this, new OpenSourceLicensesPage(context_.assetsFolder, context_.versionLabel),
+    PageStack::pushFrom(this, new OpenSourceLicensesPage(context_.assetsFolder, context_.versionLabel),
                QStringLiteral("Open-source licenses"));
   });
   legalColumn->addWidget(oss);

@@ -41,15 +41,7 @@ void DocumentPage::load() {
 
 void openDocumentPage(QWidget* from, const QString& title, const QString& assetPath, const QString& assetsFolder,
                       UrlLauncher& links) {
-  auto* page = new DocumentPage(title, assetPath, assetsFolder, links);
-  if (auto* stack = PageStack::of(from)) {
-    stack->push(page, title);
-    return;
-  }
-  page->setAttribute(Qt::WA_DeleteOnClose);
-  page->setWindowTitle(title);
-  page->resize(800, 600);
-  page->show();
+  PageStack::pushFrom(from, new DocumentPage(title, assetPath, assetsFolder, links), title);
 }
 
 void openQuickStartPage(QWidget* from, const QString& assetsFolder, UrlLauncher& links) {
