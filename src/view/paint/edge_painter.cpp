@@ -1,0 +1,115 @@
+#include "view/paint/edge_painter.h"
+
+#include "view/paint/connector_path.h"
+#include "view/paint/hex_color.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+constexpr double connectorWidth = 1.5;
+constexpr double arrowWing = 10;
+constexpr double arrowSpread = 0.4;
+
+// A connector's curve stays inside the box of its two ends: both control points share the ends'
+// heights and lie between their x values.
+bool crosses(const QRectF& visible, QPointF a, QPointF b, double margin) {
+  if (visible.isEmpty()) return true;
+  return QRectF(a, b).normalized().adjusted(-margin, -margin, margin, margin).intersects(visible);
+}
+
+void drawMark(QPainter& painter, const ArrowMark& mark, const QPen& stroke) {
+  if (mark.filled) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(stroke.color());
+  } else {
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+  }
+  painter.drawPath(mark.path);
+}
+
+} // namespace
+
+std::optional<ArrowMark> arrowMark(ArrowType type, QPointF tip, QPointF from) {
+  const double a = std::atan2(tip.y() - from.y(), tip.x() - from.x());
+  QPainterPath path;
+  switch (type) {
+    case ArrowType::none: return std::nullopt;
+    case ArrowType::defaultArrow:
+      path.moveTo(tip - arrowWing * QPointF(std::cos(a - arrowSpread), std::sin(a - arrowSpread)));
+      path.lineTo(tip);
+      path.lineTo(tip - arrowWing * QPointF(std::cos(a + arrowSpread), std::sin(a + arrowSpread)));
+      return ArrowMark{path, false};
+    case ArrowType::circle:
+      path.addEllipse(tip, 4, 4);
+      return ArrowMark{path, true};
+    case ArrowType::square:
+      path.addRect(QRectF(tip.x() - 4, tip.y() - 4, 8, 8));
+      return ArrowMark{path, true};
+  }
+  return std::nullopt;
+}
+
+QList<ArrowMark> relationArrowMarks(const RelationStyle& style, QPointF source, QPointF target) {
+  QList<ArrowMark> marks;
+  if (auto end = arrowMark(style.endArrow, target, source)) marks.append(*end);
+  if (auto start = arrowMark(style.startArrow, source, target)) marks.append(*start);
+  return marks;
+}
+
+void EdgePainter::paint(QPainter& painter, const QRectF& visible) const {
+  painter.save();
+  paintConnectors(painter, visible);
+  paintRelations(painter, visible);
+  painter.restore();
+}
+
+void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible) const {
+  if (!input_.nodes || !input_.anchors) return;
+  const AnchorMap& anchors = *input_.anchors;
+  QPen pen(input_.defaultConnectorColor, connectorWidth, Qt::SolidLine, Qt::RoundCap);
+  painter.setBrush(Qt::NoBrush);
+  for (const MapNode& node : *input_.nodes) {
+    if (!node.parentId) continue;
+    const auto parent = anchors.constFind(*node.parentId);
+    const auto self = anchors.constFind(node.id);
+    if (parent == anchors.cend() || self == anchors.cend()) continue;
+    if (!crosses(visible, *parent, *self, connectorWidth)) continue;
+    pen.setColor(input_.connectorColors.value(node.id, input_.defaultConnectorColor));
+    painter.setPen(pen);
+    painter.drawPath(connectorPath(*parent, *self));
+  }
+}
+
+void EdgePainter::paintRelations(QPainter& painter, const QRectF& visible) const {
+  if (!input_.anchors) return;
+  const AnchorMap& anchors = *input_.anchors;
+  for (const MapRelation& relation : input_.relations) {
+    const auto source = anchors.constFind(relation.sourceId);
+    const auto target = anchors.constFind(relation.targetId);
+    if (source == anchors.cend() || target == anchors.cend()) continue;
+    const double width = relation.style.width.value_or(connectorWidth);
+    if (!crosses(visible, *source, *target, width + arrowWing)) continue;
+    const QPen pen(parseHexColor(relation.style.color).value_or(input_.defaultRelationColor), width, Qt::SolidLine,
+                   Qt::RoundCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(dashPath(connectorPath(*source, *target), relation.style.dash));
+    for (const ArrowMark& mark : relationArrowMarks(relation.style, *source, *target)) drawMark(painter, mark, pen);
+  }
+}
+
+bool EdgePainter::shouldRepaint(const EdgePainter& old) const {
+  const EdgePainterInput& a = input_;
+  const EdgePainterInput& b = old.input_;
+  return a.anchors != b.anchors || a.nodes != b.nodes || a.changeToken != b.changeToken ||
+         a.defaultConnectorColor != b.defaultConnectorColor || a.defaultRelationColor != b.defaultRelationColor ||
+         a.connectorColors != b.connectorColors;
+}
+
+} // namespace corvane
