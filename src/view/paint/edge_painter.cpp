@@ -33,7 +33,25 @@ void drawMark(QPainter& painter, const ArrowMark& mark, const QPen& stroke) {
   painter.drawPath(mark.path);
 }
 
+// The curve parameter, between `inside` and `outside`, where the curve crosses the box edge.
+double crossing(const QPainterPath& curve, const QRectF& box, double inside, double outside) {
+  for (int i = 0; i < 16; ++i) {
+    const double mid = (inside + outside) / 2;
+    (box.contains(curve.pointAtPercent(mid)) ? inside : outside) = mid;
+  }
+  return outside;
+}
+
 } // namespace
+
+std::pair<QPointF, QPointF> relationEnds(QPointF source, QPointF target, const std::optional<QRectF>& sourceBox,
+                                         const std::optional<QRectF>& targetBox) {
+  if (!sourceBox || !targetBox || sourceBox->intersects(*targetBox)) return {source, target};
+  const QPainterPath curve = connectorPath(source, target);
+  const double start = sourceBox->contains(source) ? crossing(curve, *sourceBox, 0, 0.5) : 0;
+  const double end = targetBox->contains(target) ? crossing(curve, *targetBox, 1, 0.5) : 1;
+  return {curve.pointAtPercent(start), curve.pointAtPercent(end)};
+}
 
 std::optional<ArrowMark> arrowMark(ArrowType type, QPointF tip, QPointF from) {
   const double a = std::atan2(tip.y() - from.y(), tip.x() - from.x());
@@ -97,10 +115,16 @@ void EdgePainter::paintRelations(QPainter& painter, const QRectF& visible) const
     if (!crosses(visible, *source, *target, width + arrowWing)) continue;
     const QPen pen(parseHexColor(relation.style.color).value_or(input_.defaultRelationColor), width, Qt::SolidLine,
                    Qt::RoundCap);
+    const auto boxOf = [this](const QString& id) -> std::optional<QRectF> {
+      if (!input_.nodeBoxes) return std::nullopt;
+      const auto found = input_.nodeBoxes->constFind(id);
+      return found == input_.nodeBoxes->cend() ? std::nullopt : std::optional(*found);
+    };
+    const auto [from, to] = relationEnds(*source, *target, boxOf(relation.sourceId), boxOf(relation.targetId));
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(dashPath(connectorPath(*source, *target), relation.style.dash));
-    for (const ArrowMark& mark : relationArrowMarks(relation.style, *source, *target)) drawMark(painter, mark, pen);
+    painter.drawPath(dashPath(connectorPath(from, to), relation.style.dash));
+    for (const ArrowMark& mark : relationArrowMarks(relation.style, from, to)) drawMark(painter, mark, pen);
   }
 }
 
@@ -109,7 +133,7 @@ bool EdgePainter::shouldRepaint(const EdgePainter& old) const {
   const EdgePainterInput& b = old.input_;
   return a.anchors != b.anchors || a.nodes != b.nodes || a.changeToken != b.changeToken ||
          a.defaultConnectorColor != b.defaultConnectorColor || a.defaultRelationColor != b.defaultRelationColor ||
-         a.connectorColors != b.connectorColors;
+         a.connectorColors != b.connectorColors || a.nodeBoxes != b.nodeBoxes;
 }
 
 } // namespace corvane

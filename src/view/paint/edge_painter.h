@@ -29,7 +29,15 @@ struct EdgePainterInput {
   QColor defaultConnectorColor;
   QColor defaultRelationColor;
   QHash<QString, QColor> connectorColors;  // branch colours by node id
+  // The node boxes, when known: relations then start and end at the box edges, so that their
+  // arrowheads are not hidden under the nodes drawn above them.
+  std::shared_ptr<const QHash<QString, QRectF>> nodeBoxes;
 };
+
+// Where a relation's curve leaves the source box and enters the target box (the anchors when a
+// box is missing, or the two boxes overlap).
+std::pair<QPointF, QPointF> relationEnds(QPointF source, QPointF target, const std::optional<QRectF>& sourceBox,
+                                         const std::optional<QRectF>& targetBox);
 
 // One arrowhead: the open kind is stroked, circles and squares are filled. Each end carries its
 // own paint so that one end's fill never leaks into the other's stroke.

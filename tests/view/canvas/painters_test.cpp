@@ -202,3 +202,20 @@ TEST(EdgePainter, RepaintsOnlyWhenItsInputsChange) {
 
 } // namespace
 } // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(RelationEnds, StartAndEndOnTheBoxEdges) {
+  const auto [from, to] = relationEnds({0, 0}, {300, 0}, QRectF(-50, -20, 100, 40), QRectF(250, -20, 100, 40));
+  EXPECT_NEAR(from.x(), 50, 0.1);
+  EXPECT_NEAR(to.x(), 250, 0.1);
+  EXPECT_NEAR(from.y(), 0, 1e-9);
+  // Without boxes, or with boxes that overlap, the anchors stay.
+  EXPECT_EQ(relationEnds({0, 0}, {300, 0}, std::nullopt, QRectF(250, -20, 100, 40)), std::pair(QPointF(0, 0), QPointF(300, 0)));
+  EXPECT_EQ(relationEnds({0, 0}, {60, 0}, QRectF(-50, -20, 100, 40), QRectF(10, -20, 100, 40)),
+            std::pair(QPointF(0, 0), QPointF(60, 0)));
+}
+
+} // namespace
+} // namespace corvane

@@ -3,6 +3,7 @@
 #include "model/text_layout.h"
 #include "view/canvas/overlay_geometry.h"
 #include "view/canvas/saved_view_keeper.h"
+#include "view/paint/connector_path.h"
 #include "view/ui/canvas/zoom_controls.h"
 
 #include <QPaintEvent>
@@ -65,6 +66,7 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
 
 void MapCanvas::setTheme(const CanvasTheme& theme) {
   theme_ = theme;
+  zoomControls_->setColors(theme.panel, theme.onSurface);
   rebuildViews();
   rebuildEdges();
   update();
@@ -193,15 +195,30 @@ void MapCanvas::rebuildIndex() {
 
 void MapCanvas::rebuildEdges() {
   auto anchors = std::make_shared<AnchorMap>();
+  auto boxes = std::make_shared<QHash<QString, QRectF>>();
   anchors->reserve(qsizetype(views_.size()));
-  for (const NodeView& view : views_) anchors->insert(view.node().id, view.input().centre);
+  boxes->reserve(qsizetype(views_.size()));
+  for (const NodeView& view : views_) {
+    anchors->insert(view.node().id, view.input().centre);
+    boxes->insert(view.node().id, view.rect());
+  }
+  const QList<MapRelation> relations = sheet() ? document_.relationsOnSheet(sheetId_) : QList<MapRelation>();
+  relationLabels_.clear();
+  for (const MapRelation& relation : relations) {
+    if (!relation.label || relation.label->trimmed().isEmpty()) continue;
+    if (!anchors->contains(relation.sourceId) || !anchors->contains(relation.targetId)) continue;
+    const auto [from, to] = relationEnds(anchors->value(relation.sourceId), anchors->value(relation.targetId),
+                                         boxes->value(relation.sourceId), boxes->value(relation.targetId));
+    relationLabels_.push_back({relation.label->trimmed(), connectorPath(from, to).pointAtPercent(0.5)});
+  }
   EdgePainterInput input{std::make_shared<const QList<MapNode>>(sheetNodes_),
-                         sheet() ? document_.relationsOnSheet(sheetId_) : QList<MapRelation>(),
+                         relations,
                          std::move(anchors),
                          ++edgeToken_,
                          theme_.connector,
                          theme_.relation,
-                         branchColors_};
+                         branchColors_,
+                         std::move(boxes)};
   edges_ = std::make_unique<EdgePainter>(std::move(input));
 }
 
@@ -394,6 +411,27 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
       ++painted;
     }
   }
+  paintLabelsAndChips(painter, visible);
+  lastPainted_ = painted;
+}
+
+void MapCanvas::paintLabelsAndChips(QPainter& painter, const QRectF& visible) {
+  // Relation labels sit on the middle of their curve, above the nodes so they stay readable.
+  const QFont labelFont = fontWithPixelSize(baseFont_, 11);
+  const QFontMetricsF labelMetrics(labelFont);
+  painter.setFont(labelFont);
+  QColor labelBack = theme_.panel;
+  labelBack.setAlphaF(0.9f);
+  for (const RelationLabel& label : relationLabels_) {
+    const QSizeF size(labelMetrics.horizontalAdvance(label.text) + 10, labelMetrics.height() + 2);
+    const QRectF box(label.centre - QPointF(size.width() / 2, size.height() / 2), size);
+    if (!box.intersects(visible)) continue;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(labelBack);
+    painter.drawRoundedRect(box, 6, 6);
+    painter.setPen(theme_.relation);
+    painter.drawText(box, Qt::AlignCenter, label.text);
+  }
   painter.setFont(expandChipFont(baseFont_));
   for (const ExpandChip& chip : chips_) {
     if (!chip.rect.intersects(visible)) continue;
@@ -403,7 +441,6 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
     painter.setPen(theme_.onSurface);
     painter.drawText(chip.rect, Qt::AlignCenter, chip.text());
   }
-  lastPainted_ = painted;
 }
 
 void MapCanvas::paintHintCard(QPainter& painter) {

@@ -151,6 +151,7 @@ class MapCanvas : public QWidget {
   void handleTap(const QString& nodeId, QPointF scenePoint);
   void pinch(QPointF focus, double factor);
   void paintHintCard(QPainter& painter);
+  void paintLabelsAndChips(QPainter& painter, const QRectF& visible);
   QTransform shownTransform() const;
 
   MapCanvasServices services_;
@@ -173,6 +174,11 @@ class MapCanvas : public QWidget {
   std::unique_ptr<EdgePainter> edges_;
   quint64 edgeToken_ = 0;
   std::vector<ExpandChip> chips_;
+  struct RelationLabel {
+    QString text;
+    QPointF centre;
+  };
+  std::vector<RelationLabel> relationLabels_;
   std::optional<QString> selected_;
   QSet<QString> aiContributionIds_;
   QSet<QString> aiChangedIds_;

@@ -27,8 +27,6 @@ QToolButton* makeButton(QWidget* parent, const QString& name, const QString& tex
 ZoomControls::ZoomControls(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("zoom_controls"));
   setFrameShape(QFrame::NoFrame);
-  setAutoFillBackground(true);
-  setStyleSheet(QStringLiteral("#zoom_controls { border-radius: 14px; background: palette(base); }"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 4, 0, 4);
   column->setSpacing(0);
@@ -51,6 +49,7 @@ ZoomControls::ZoomControls(QWidget* parent) : QFrame(parent) {
   connect(level_, &QToolButton::clicked, this, &ZoomControls::resetRequested);
   connect(fit_, &QToolButton::clicked, this, &ZoomControls::fitRequested);
   setScale(1);
+  setColors(Qt::white, Qt::black);
 }
 
 void ZoomControls::setScale(double scale) {
@@ -59,6 +58,14 @@ void ZoomControls::setScale(double scale) {
   level_->setAccessibleName(QStringLiteral("Zoom ") + QString::number(percent) + QLatin1Char('%'));
   zoomIn_->setEnabled(scale < zoom::maxScale - 1e-6);
   zoomOut_->setEnabled(scale > zoom::minScale + 1e-6);
+}
+
+void ZoomControls::setColors(const QColor& panel, const QColor& text) {
+  setStyleSheet(QStringLiteral("#zoom_controls { border-radius: 14px; background: %1; border: 1px solid %3; }"
+                               " QToolButton { color: %2; border: none; font-size: 15px; }"
+                               " QToolButton:disabled { color: %3; }")
+                    .arg(panel.name(), text.name(),
+                         QStringLiteral("rgba(%1, %2, %3, 90)").arg(text.red()).arg(text.green()).arg(text.blue())));
 }
 
 void ZoomControls::setCompact(bool compact) {

@@ -15,6 +15,7 @@ class ZoomControls : public QFrame {
 
   void setScale(double scale);
   void setCompact(bool compact);
+  void setColors(const QColor& panel, const QColor& text);
   bool isCompact() const { return compact_; }
 
  signals:
