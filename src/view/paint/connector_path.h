@@ -14,6 +14,11 @@ namespace corvane {
 // branches read left to right whatever their vertical offset.
 QPainterPath connectorPath(QPointF from, QPointF to);
 
+// The part of the connector curve that may cross `visible`, as pieces of the same cubic. A
+// stroke costs as much as its whole length even where it is clipped away, so a connector
+// thousands of pixels long is cut down to the pieces near the view before it is stroked.
+QPainterPath connectorPathWithin(QPointF from, QPointF to, const QRectF& visible);
+
 // The (on, off) lengths of a pattern; none for `solid`.
 std::optional<std::pair<double, double>> dashIntervals(DashPattern pattern);
 

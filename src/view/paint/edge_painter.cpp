@@ -15,8 +15,7 @@ constexpr double connectorWidth = 1.5;
 constexpr double arrowWing = 10;
 constexpr double arrowSpread = 0.4;
 
-// A connector's curve stays inside the box of its two ends: both control points share the ends'
-// heights and lie between their x values.
+// A curve between two points stays inside the box of its ends (see the connector index).
 bool crosses(const QRectF& visible, QPointF a, QPointF b, double margin) {
   if (visible.isEmpty()) return true;
   return QRectF(a, b).normalized().adjusted(-margin, -margin, margin, margin).intersects(visible);
@@ -80,6 +79,23 @@ QList<ArrowMark> relationArrowMarks(const RelationStyle& style, QPointF source, 
   return marks;
 }
 
+EdgePainter::EdgePainter(EdgePainterInput input) : input_(std::move(input)) {
+  if (!input_.nodes || !input_.anchors) return;
+  const AnchorMap& anchors = *input_.anchors;
+  for (const MapNode& node : *input_.nodes) {
+    if (!node.parentId) continue;
+    const auto parent = anchors.constFind(*node.parentId);
+    const auto self = anchors.constFind(node.id);
+    if (parent == anchors.cend() || self == anchors.cend()) continue;
+    // The curve stays inside the box of its two ends: both control points share the ends'
+    // heights and lie between their x values.
+    const QRectF bounds = QRectF(*parent, *self).normalized().adjusted(-connectorWidth, -connectorWidth, connectorWidth,
+                                                                         connectorWidth);
+    connectorIndex_.insert(int(connectors_.size()), bounds);
+    connectors_.push_back({*parent, *self, input_.connectorColors.value(node.id, input_.defaultConnectorColor)});
+  }
+}
+
 void EdgePainter::paint(QPainter& painter, const QRectF& visible) const {
   painter.save();
   paintConnectors(painter, visible);
@@ -88,20 +104,18 @@ void EdgePainter::paint(QPainter& painter, const QRectF& visible) const {
 }
 
 void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible) const {
-  if (!input_.nodes || !input_.anchors) return;
-  const AnchorMap& anchors = *input_.anchors;
   QPen pen(input_.defaultConnectorColor, connectorWidth, Qt::SolidLine, Qt::RoundCap);
   painter.setBrush(Qt::NoBrush);
-  for (const MapNode& node : *input_.nodes) {
-    if (!node.parentId) continue;
-    const auto parent = anchors.constFind(*node.parentId);
-    const auto self = anchors.constFind(node.id);
-    if (parent == anchors.cend() || self == anchors.cend()) continue;
-    if (!crosses(visible, *parent, *self, connectorWidth)) continue;
-    pen.setColor(input_.connectorColors.value(node.id, input_.defaultConnectorColor));
+  const auto draw = [&](const Connector& connector) {
+    pen.setColor(connector.color);
     painter.setPen(pen);
-    painter.drawPath(connectorPath(*parent, *self));
+    painter.drawPath(connectorPathWithin(connector.from, connector.to, visible));
+  };
+  if (visible.isEmpty()) {
+    for (const Connector& connector : connectors_) draw(connector);
+    return;
   }
+  for (int i : connectorIndex_.query(visible)) draw(connectors_[size_t(i)]);
 }
 
 void EdgePainter::paintRelations(QPainter& painter, const QRectF& visible) const {

@@ -2,6 +2,7 @@
 
 #include "model/map_node.h"
 #include "model/map_records.h"
+#include "view/canvas/spatial_index.h"
 
 #include <QColor>
 #include <QHash>
@@ -55,7 +56,9 @@ QList<ArrowMark> relationArrowMarks(const RelationStyle& style, QPointF source, 
 // The connectors from every node to its parent and the relations between nodes of one sheet.
 class EdgePainter {
  public:
-  explicit EdgePainter(EdgePainterInput input) : input_(std::move(input)) {}
+  // Resolves every connector's ends and colour once and indexes them, so a frame touches only
+  // the connectors that cross the visible part of the sheet.
+  explicit EdgePainter(EdgePainterInput input);
 
   // Draws what crosses `visible` (scene coordinates); an empty rectangle draws everything.
   void paint(QPainter& painter, const QRectF& visible = {}) const;
@@ -67,7 +70,15 @@ class EdgePainter {
   void paintConnectors(QPainter& painter, const QRectF& visible) const;
   void paintRelations(QPainter& painter, const QRectF& visible) const;
 
+  struct Connector {
+    QPointF from;
+    QPointF to;
+    QColor color;
+  };
+
   EdgePainterInput input_;
+  std::vector<Connector> connectors_;
+  SpatialIndex connectorIndex_;
 };
 
 } // namespace corvane

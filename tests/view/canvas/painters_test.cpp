@@ -219,3 +219,35 @@ TEST(RelationEnds, StartAndEndOnTheBoxEdges) {
 
 } // namespace
 } // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(ConnectorPathWithin, KeepsEveryVisiblePointOfALongCurveAndLittleElse) {
+  const QPointF from(0, 0), to(400, 100000);
+  const QRectF visible(0, 50000, 1400, 900);
+  const QPainterPath pieces = connectorPathWithin(from, to, visible);
+  EXPECT_LT(pieces.boundingRect().height(), 10000);
+  QList<QLineF> drawn;
+  for (const QPolygonF& polygon : pieces.toSubpathPolygons())
+    for (qsizetype i = 0; i + 1 < polygon.size(); ++i) drawn.append(QLineF(polygon[i], polygon[i + 1]));
+  const auto distance = [](const QLineF& segment, QPointF p) {
+    const QPointF d = segment.p2() - segment.p1();
+    const double length2 = QPointF::dotProduct(d, d);
+    const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - segment.p1(), d) / length2, 0.0, 1.0) : 0.0;
+    return QLineF(segment.p1() + t * d, p).length();
+  };
+  const QPainterPath whole = connectorPath(from, to);
+  for (int i = 0; i <= 20000; ++i) {
+    const QPointF point = whole.pointAtPercent(i / 20000.0);
+    if (!visible.contains(point)) continue;
+    double nearest = 1e9;
+    for (const QLineF& segment : drawn) nearest = std::min(nearest, distance(segment, point));
+    EXPECT_LT(nearest, 2.0) << point.x() << "," << point.y();
+  }
+  // A short connector is drawn whole.
+  EXPECT_EQ(connectorPathWithin({0, 0}, {100, 50}, visible), connectorPath({0, 0}, {100, 50}));
+}
+
+} // namespace
+} // namespace corvane
