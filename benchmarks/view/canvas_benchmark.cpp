@@ -26,7 +26,8 @@ void ensureApplication() {
 
 MapDocument generatedMap(int count) {
   MapDocument map = MapDocument::empty(QStringLiteral("map"));
-  map.sheets = {MapSheet{QStringLiteral("sheet"), QStringLiteral("map"), QStringLiteral("Sheet"), QStringLiteral("node-0"), 0}};
+  map.sheets = {
+      MapSheet{QStringLiteral("sheet"), QStringLiteral("map"), QStringLiteral("Sheet"), QStringLiteral("node-0"), 0}};
   map.nodes = bench::generatedSheet(count);
   return map;
 }
@@ -93,5 +94,5 @@ BENCHMARK(BM_FullRepaintAt100)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(bench
 BENCHMARK(BM_FullRepaintAtFit)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanStep)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane

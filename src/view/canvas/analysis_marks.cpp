@@ -28,14 +28,17 @@ QString truncatedDetail(const QString& value) {
   bool ok = false;
   const qlonglong count = value.trimmed().toLongLong(&ok);
   QString countText;
-  if (!ok || count < 1) countText = QStringLiteral("more children");
-  else if (count == 1) countText = QStringLiteral("1 more child");
-  else countText = QString::number(count) + QStringLiteral(" more children");
+  if (!ok || count < 1)
+    countText = QStringLiteral("more children");
+  else if (count == 1)
+    countText = QStringLiteral("1 more child");
+  else
+    countText = QString::number(count) + QStringLiteral(" more children");
   return QStringLiteral("The analysis found ") + countText + QStringLiteral(" here than one node may hold; ") +
          (ok && count == 1 ? QStringLiteral("it was") : QStringLiteral("they were")) + QStringLiteral(" left out.");
 }
 
-} // namespace
+}  // namespace
 
 std::optional<QString> analysisKeyOf(const MapNode& node) {
   const auto key = node.attributeValue(analysis_attribute::key);
@@ -83,4 +86,4 @@ QHash<QString, QSet<QString>> staleNodeIdsBySheet(const QList<MapNode>& nodes) {
   return stale;
 }
 
-} // namespace corvane
+}  // namespace corvane

@@ -21,4 +21,4 @@ QFont expandChipFont(const QFont& base);
 ExpandChip expandChipBeside(const QString& nodeId, const QRectF& nodeRect, bool childrenOnLeft, int hiddenCount,
                             const QFont& base);
 
-} // namespace corvane
+}  // namespace corvane

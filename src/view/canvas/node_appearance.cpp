@@ -33,7 +33,7 @@ std::optional<NodeGlow> glowOf(const NodeHighlights& h, const CanvasTheme& theme
   return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<QColor> analysisRoleColor(const QString& role) {
   static const QHash<QString, QColor> colors{
@@ -65,16 +65,25 @@ NodeAppearance nodeAppearance(const MapNode& node, bool isRoot, const std::optio
     look.background = branchColor ? blendOver(*branchColor, 0.22, theme.surface) : theme.surface;
   }
 
-  if (const auto color = parseHexColor(style.color)) look.text = *color;
-  else if (!styled) look.text = isRoot ? theme.onAccent : theme.onSurface;
-  else look.text = isDark(look.background) ? QColor(Qt::white) : QColor(Qt::black);
+  if (const auto color = parseHexColor(style.color))
+    look.text = *color;
+  else if (!styled)
+    look.text = isRoot ? theme.onAccent : theme.onSurface;
+  else
+    look.text = isDark(look.background) ? QColor(Qt::white) : QColor(Qt::black);
 
-  if (highlights.selected) look.border = theme.accent;
-  else if (highlights.currentFindResult) look.border = QColor(0xFFB300);
-  else if (highlights.findMatch || highlights.aiChanged) look.border = QColor(0xFFC107);
-  else if (const auto border = parseHexColor(style.borderColor)) look.border = *border;
-  else if (branchColor) look.border = *branchColor;
-  else look.border = withAlpha(theme.outline, style.borderWidth ? 1.0 : 0.4);
+  if (highlights.selected)
+    look.border = theme.accent;
+  else if (highlights.currentFindResult)
+    look.border = QColor(0xFFB300);
+  else if (highlights.findMatch || highlights.aiChanged)
+    look.border = QColor(0xFFC107);
+  else if (const auto border = parseHexColor(style.borderColor))
+    look.border = *border;
+  else if (branchColor)
+    look.border = *branchColor;
+  else
+    look.border = withAlpha(theme.outline, style.borderWidth ? 1.0 : 0.4);
 
   look.borderWidth = style.borderWidth.value_or(1) + (highlights.any() ? 1 : 0);
   look.glow = glowOf(highlights, theme);
@@ -83,4 +92,4 @@ NodeAppearance nodeAppearance(const MapNode& node, bool isRoot, const std::optio
   return look;
 }
 
-} // namespace corvane
+}  // namespace corvane

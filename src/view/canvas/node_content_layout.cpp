@@ -68,7 +68,7 @@ double alignedX(TextAlign align, double lineWidth, double area) {
   return 0;
 }
 
-} // namespace
+}  // namespace
 
 QString badgeTooltip(NodeBadge badge) {
   switch (badge) {
@@ -128,7 +128,8 @@ NodeContentLayout layoutNodeContent(const MapNode& node, bool isRoot, bool hasAi
 
   double textHeight = 0;
   const QString shownText = node.text.isEmpty() ? QStringLiteral("(untitled)") : node.text;
-  out.textLines = wrapLines(shownText, out.textFont, textWidth, isRoot ? std::nullopt : std::optional<int>(4), &textHeight);
+  out.textLines =
+      wrapLines(shownText, out.textFont, textWidth, isRoot ? std::nullopt : std::optional<int>(4), &textHeight);
   const QFontMetricsF textMetrics(out.textFont);
   double widestLine = 0;
   for (LaidOutLine& line : out.textLines) {
@@ -186,4 +187,4 @@ NodeContentLayout layoutNodeContent(const MapNode& node, bool isRoot, bool hasAi
   return out;
 }
 
-} // namespace corvane
+}  // namespace corvane

@@ -56,7 +56,8 @@ void NodeDrag::update(QPointF sceneDelta) {
 }
 
 std::optional<QString> NodeDrag::pickDropTarget(QPointF centre, const QList<MapNode>& nodes,
-                                                const QHash<QString, QPointF>& positions, const QSet<QString>& excluded) {
+                                                const QHash<QString, QPointF>& positions,
+                                                const QSet<QString>& excluded) {
   std::optional<QString> best;
   double bestDistance = dropDistance;
   for (const MapNode& node : nodes) {
@@ -82,7 +83,10 @@ DropOutcome NodeDrag::end() {
   QStringList onSheet;
   for (const MapNode& node : nodes_) {
     if (!draggedIds_.contains(node.id)) continue;
-    if (node.id == grabbedId_) onSheet.prepend(node.id); else onSheet.append(node.id);
+    if (node.id == grabbedId_)
+      onSheet.prepend(node.id);
+    else
+      onSheet.append(node.id);
     const auto start = startCentres_.constFind(node.id);
     if (start == startCentres_.cend()) continue;
     outcome.moves.append({node.id, start->x() + offset_.x() - root.x(), start->y() + offset_.y() - root.y(),
@@ -131,4 +135,4 @@ void NodeDrag::clearPending() {
   pendingOffset_ = {};
 }
 
-} // namespace corvane
+}  // namespace corvane

@@ -14,12 +14,14 @@ std::optional<QString> openNodeLink(const QString& link, UrlLauncher& launcher) 
   if (!url.isValid() || url.scheme().isEmpty() || !isAllowedLinkScheme(url))
     return QStringLiteral("That isn't a kind of link this app will open.");
   try {
-    if (!launcher.canLaunch(url) || !launcher.launch(url)) return QStringLiteral("Nothing on this device can open that link.");
+    if (!launcher.canLaunch(url) || !launcher.launch(url))
+      return QStringLiteral("Nothing on this device can open that link.");
   } catch (...) {
-    Log::error(QStringLiteral("[canvas] opening a node link failed"), {}, std::current_exception(), captureStackTrace());
+    Log::error(QStringLiteral("[canvas] opening a node link failed"), {}, std::current_exception(),
+               captureStackTrace());
     return QStringLiteral("Couldn't open that link.");
   }
   return std::nullopt;
 }
 
-} // namespace corvane
+}  // namespace corvane

@@ -24,7 +24,7 @@ QColor faded(QColor color, double opacity) {
   return color;
 }
 
-} // namespace
+}  // namespace
 
 NodeView::NodeView(NodeViewInput input, QSizeF measuredSize, const QFont& baseFont, const CanvasTheme& theme)
     : input_(std::move(input)),
@@ -98,8 +98,10 @@ void NodeView::paintBox(QPainter& painter) const {
   painter.setBrush(look_.background);
   painter.drawPath(shape);
   const BorderSide side{look_.border, look_.borderWidth, true};
-  if (style.borderDash != DashPattern::solid) DashedNodeBorder(outline, side, style.borderDash).paint(painter, box);
-  else if (!isBoxShape(style.shape)) NodeShapeBorder(style.shape, side).paint(painter, box);
+  if (style.borderDash != DashPattern::solid)
+    DashedNodeBorder(outline, side, style.borderDash).paint(painter, box);
+  else if (!isBoxShape(style.shape))
+    NodeShapeBorder(style.shape, side).paint(painter, box);
   else {
     const double half = look_.borderWidth / 2;
     painter.setPen(QPen(look_.border, look_.borderWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -149,4 +151,4 @@ void NodeView::paintMarks(QPainter& painter, const CanvasTheme& theme) const {
   paintMarkPicture(painter, marks_.first().kind, QRectF(badge.center() - QPointF(6, 6), QSizeF(12, 12)), color);
 }
 
-} // namespace corvane
+}  // namespace corvane

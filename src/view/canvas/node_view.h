@@ -73,4 +73,4 @@ class NodeView {
   QList<AnalysisMark> marks_;
 };
 
-} // namespace corvane
+}  // namespace corvane

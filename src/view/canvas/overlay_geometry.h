@@ -25,4 +25,4 @@ QRectF nodeActionBarRect(QSizeF viewport, double height, double safeAreaBottom, 
 // The AI change banner above the action bar (when a node is selected) or the bottom edge.
 QRectF aiChangeBannerRect(QSizeF viewport, double height, bool nodeSelected, double bottomPanelHeight);
 
-} // namespace corvane
+}  // namespace corvane

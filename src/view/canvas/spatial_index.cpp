@@ -47,7 +47,8 @@ std::vector<int> SpatialIndex::query(const QRectF& area) const {
 }
 
 int SpatialIndex::itemAt(QPointF point) const {
-  const auto cell = cells_.constFind(cellKey(int(std::floor(point.x() / cellSize_)), int(std::floor(point.y() / cellSize_))));
+  const auto cell =
+      cells_.constFind(cellKey(int(std::floor(point.x() / cellSize_)), int(std::floor(point.y() / cellSize_))));
   if (cell == cells_.cend()) return -1;
   int top = -1;
   for (int item : *cell)
@@ -55,4 +56,4 @@ int SpatialIndex::itemAt(QPointF point) const {
   return top;
 }
 
-} // namespace corvane
+}  // namespace corvane

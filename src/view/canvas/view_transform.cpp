@@ -36,12 +36,14 @@ ViewportInsets viewportInsets(const OverlayState& overlays) {
   ViewportInsets insets;
   insets.top = 92 + (overlays.clipboardHasContent ? 56 : 0);
   insets.right = 64;
-  insets.bottom = overlays.safeAreaBottom + 16 + (overlays.nodeSelected ? 64 : 0) + (overlays.aiChangeBannerShown ? 64 : 0);
+  insets.bottom =
+      overlays.safeAreaBottom + 16 + (overlays.nodeSelected ? 64 : 0) + (overlays.aiChangeBannerShown ? 64 : 0);
   return insets;
 }
 
 QTransform fitTransform(const QRectF& content, QSizeF viewport, const ViewportInsets& insets) {
-  const QRectF available(0, insets.top, viewport.width() - insets.right, viewport.height() - insets.top - insets.bottom);
+  const QRectF available(0, insets.top, viewport.width() - insets.right,
+                         viewport.height() - insets.top - insets.bottom);
   const double sx = std::max(available.width() - zoom::fitPadding, 1.0) / std::max(content.width(), 1.0);
   const double sy = std::max(available.height() - zoom::fitPadding, 1.0) / std::max(content.height(), 1.0);
   const double scale = std::clamp(std::min(sx, sy), zoom::minScale, zoom::fitMaxScale);
@@ -55,4 +57,4 @@ QTransform blendTransforms(const QTransform& from, const QTransform& to, double 
                     mix(from.m31(), to.m31()), mix(from.m32(), to.m32()), mix(from.m33(), to.m33()));
 }
 
-} // namespace corvane
+}  // namespace corvane

@@ -41,7 +41,7 @@ double crossing(const QPainterPath& curve, const QRectF& box, double inside, dou
   return outside;
 }
 
-} // namespace
+}  // namespace
 
 std::pair<QPointF, QPointF> relationEnds(QPointF source, QPointF target, const std::optional<QRectF>& sourceBox,
                                          const std::optional<QRectF>& targetBox) {
@@ -62,12 +62,8 @@ std::optional<ArrowMark> arrowMark(ArrowType type, QPointF tip, QPointF from) {
       path.lineTo(tip);
       path.lineTo(tip - arrowWing * QPointF(std::cos(a + arrowSpread), std::sin(a + arrowSpread)));
       return ArrowMark{path, false};
-    case ArrowType::circle:
-      path.addEllipse(tip, 4, 4);
-      return ArrowMark{path, true};
-    case ArrowType::square:
-      path.addRect(QRectF(tip.x() - 4, tip.y() - 4, 8, 8));
-      return ArrowMark{path, true};
+    case ArrowType::circle: path.addEllipse(tip, 4, 4); return ArrowMark{path, true};
+    case ArrowType::square: path.addRect(QRectF(tip.x() - 4, tip.y() - 4, 8, 8)); return ArrowMark{path, true};
   }
   return std::nullopt;
 }
@@ -89,8 +85,8 @@ EdgePainter::EdgePainter(EdgePainterInput input) : input_(std::move(input)) {
     if (parent == anchors.cend() || self == anchors.cend()) continue;
     // The curve stays inside the box of its two ends: both control points share the ends'
     // heights and lie between their x values.
-    const QRectF bounds = QRectF(*parent, *self).normalized().adjusted(-connectorWidth, -connectorWidth, connectorWidth,
-                                                                         connectorWidth);
+    const QRectF bounds =
+        QRectF(*parent, *self).normalized().adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth);
     connectorIndex_.insert(int(connectors_.size()), bounds);
     connectors_.push_back({*parent, *self, input_.connectorColors.value(node.id, input_.defaultConnectorColor)});
   }
@@ -150,4 +146,4 @@ bool EdgePainter::shouldRepaint(const EdgePainter& old) const {
          a.connectorColors != b.connectorColors || a.nodeBoxes != b.nodeBoxes;
 }
 
-} // namespace corvane
+}  // namespace corvane

@@ -81,4 +81,4 @@ class EdgePainter {
   SpatialIndex connectorIndex_;
 };
 
-} // namespace corvane
+}  // namespace corvane

@@ -21,7 +21,7 @@ void strokeBorder(QPainter& painter, const QPainterPath& path, const BorderSide&
   painter.restore();
 }
 
-} // namespace
+}  // namespace
 
 QPainterPath NodeShapeBorder::outerPath(const QRectF& rect) const {
   return nodeShapePath(shape_, rect.size()).translated(rect.topLeft());
@@ -41,11 +41,13 @@ QPainterPath NodeOutline::path(const QRectF& rect) const {
   return box;
 }
 
-QPainterPath DashedNodeBorder::innerPath(const QRectF& rect) const { return outline_.path(deflated(rect, side_.width)); }
+QPainterPath DashedNodeBorder::innerPath(const QRectF& rect) const {
+  return outline_.path(deflated(rect, side_.width));
+}
 
 void DashedNodeBorder::paint(QPainter& painter, const QRectF& rect) const {
   if (!side_.draws()) return;
   strokeBorder(painter, dashPath(outline_.path(deflated(rect, side_.width / 2)), pattern_), side_);
 }
 
-} // namespace corvane
+}  // namespace corvane

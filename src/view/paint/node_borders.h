@@ -69,4 +69,4 @@ class DashedNodeBorder {
   DashPattern pattern_;
 };
 
-} // namespace corvane
+}  // namespace corvane

@@ -24,7 +24,10 @@ QPainterPath starPath(const Grid& g, double outer, double inner, int points) {
     const double r = i % 2 == 0 ? outer : inner;
     const double a = -M_PI / 2 + i * M_PI / points;
     const QPointF p = g.at(12 + r * std::cos(a), 12 + r * std::sin(a));
-    if (i == 0) path.moveTo(p); else path.lineTo(p);
+    if (i == 0)
+      path.moveTo(p);
+    else
+      path.lineTo(p);
   }
   path.closeSubpath();
   return path;
@@ -47,7 +50,7 @@ void exclamation(QPainter& painter, const Grid& g, const QColor& color, double t
   painter.drawEllipse(g.at(12, 18), g.len(1.4), g.len(1.4));
 }
 
-} // namespace
+}  // namespace
 
 void paintNodeIcon(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color,
                    const QFont& digitFont) {
@@ -179,4 +182,4 @@ void paintMarkPicture(QPainter& painter, AnalysisMarkKind kind, const QRectF& re
   painter.restore();
 }
 
-} // namespace corvane
+}  // namespace corvane

@@ -17,7 +17,7 @@ QPainterPath polygonPath(const QPolygonF& points) {
   return path;
 }
 
-} // namespace
+}  // namespace
 
 double hexagonInset(QSizeF size) { return std::min(size.height() / 2, size.width() / 3); }
 
@@ -30,8 +30,7 @@ QPainterPath nodeShapePath(NodeShape shape, QSizeF size) {
       path.addEllipse(QRectF(0, 0, w, h));
       return path;
     }
-    case NodeShape::diamond:
-      return polygonPath(QPolygonF{{w / 2, 0}, {w, h / 2}, {w / 2, h}, {0, h / 2}});
+    case NodeShape::diamond: return polygonPath(QPolygonF{{w / 2, 0}, {w, h / 2}, {w / 2, h}, {0, h / 2}});
     case NodeShape::parallelogram: {
       const double s = std::min(0.3 * h, w / 3);
       return polygonPath(QPolygonF{{s, 0}, {w, 0}, {w - s, h}, {0, h}});
@@ -55,4 +54,4 @@ QPainterPath nodeShapePath(NodeShape shape, QSizeF size) {
   return path;
 }
 
-} // namespace corvane
+}  // namespace corvane

@@ -24,9 +24,8 @@ MapDocument documentOf(QList<MapNode> nodes, QList<MapRelation> relations) {
 MapDocument richFixtureMap() {
   const QString root = QStringLiteral("root");
   QList<MapNode> nodes{fixtureNode(root, std::nullopt, QStringLiteral("Corvane canvas"))};
-  const QList<NodeShape> shapes{NodeShape::fork,    NodeShape::oval,          NodeShape::bubble,
-                                NodeShape::roundRect, NodeShape::diamond, NodeShape::parallelogram,
-                                NodeShape::hexagon, NodeShape::callout};
+  const QList<NodeShape> shapes{NodeShape::fork,    NodeShape::oval,          NodeShape::bubble,  NodeShape::roundRect,
+                                NodeShape::diamond, NodeShape::parallelogram, NodeShape::hexagon, NodeShape::callout};
   const QList<DashPattern> dashes{DashPattern::solid, DashPattern::dashed, DashPattern::dotted, DashPattern::closeDots};
   for (int i = 0; i < shapes.size(); ++i) {
     MapNode node = fixtureNode(QStringLiteral("shape%1").arg(i), root, enumName(shapes[i]));
@@ -38,7 +37,8 @@ MapDocument richFixtureMap() {
   }
   MapNode icons = fixtureNode(QStringLiteral("icons"), QStringLiteral("shape0"), QStringLiteral("Icons and badges"));
   icons.icons = {QStringLiteral("checkmark"), QStringLiteral("warning"), QStringLiteral("priority_3"),
-                 QStringLiteral("idea"),      QStringLiteral("star"),    QStringLiteral("flag"), QStringLiteral("stop")};
+                 QStringLiteral("idea"),      QStringLiteral("star"),    QStringLiteral("flag"),
+                 QStringLiteral("stop")};
   icons.noteHtml = QStringLiteral("<p>A note</p>");
   icons.link = QStringLiteral("https://example.org/");
   nodes.append(icons);
@@ -50,8 +50,9 @@ MapDocument richFixtureMap() {
   MapNode longText = fixtureNode(QStringLiteral("long"), QStringLiteral("shape1"),
                                  QStringLiteral("A long title that has to wrap over several lines because it says a "
                                                 "great deal more than one line of a node may hold, and then more"));
-  longText.detailHtml = QStringLiteral("<p>The detail of this node, shown in italics below everything else and cut "
-                                       "after two lines when it goes on and on.</p>");
+  longText.detailHtml = QStringLiteral(
+      "<p>The detail of this node, shown in italics below everything else and cut "
+      "after two lines when it goes on and on.</p>");
   nodes.append(longText);
   nodes.append(fixtureNode(QStringLiteral("empty"), QStringLiteral("shape1"), QString()));
   MapNode collapsed = fixtureNode(QStringLiteral("collapsed"), QStringLiteral("shape2"), QStringLiteral("Collapsed"));
@@ -103,4 +104,4 @@ MapDocument richFixtureMap() {
   return documentOf(nodes, relations);
 }
 
-} // namespace corvane::test
+}  // namespace corvane::test

@@ -14,7 +14,8 @@ TEST(CanvasScreenshots, RichMapAtThreeZoomLevelsLightAndDark) {
   const QString dir = QStringLiteral(CORVANE_VIEW_SCREENSHOT_DIR "/canvas");
   ASSERT_TRUE(QDir().mkpath(dir));
   const MapDocument map = test::richFixtureMap();
-  for (const auto& [themeName, theme] : {std::pair{"light", CanvasTheme::light()}, std::pair{"dark", CanvasTheme::dark()}}) {
+  for (const auto& [themeName, theme] :
+       {std::pair{"light", CanvasTheme::light()}, std::pair{"dark", CanvasTheme::dark()}}) {
     MapCanvas canvas({});
     canvas.setBaseFont(test::pinnedFont());
     canvas.setAnimationsEnabled(false);
@@ -32,12 +33,13 @@ TEST(CanvasScreenshots, RichMapAtThreeZoomLevelsLightAndDark) {
       canvas.setViewTransform(zoomTransformAbout(canvas.viewTransform(), {700, 450}, scale / canvas.scale()));
       if (scale > fit) canvas.centreOn(QStringLiteral("icons"));
       const QImage image = canvas.grab().toImage();
-      const QString path = QStringLiteral("%1/canvas-%2-%3.png").arg(dir, QLatin1String(themeName), QLatin1String(zoomName));
+      const QString path =
+          QStringLiteral("%1/canvas-%2-%3.png").arg(dir, QLatin1String(themeName), QLatin1String(zoomName));
       EXPECT_TRUE(image.save(path)) << path.toStdString();
       EXPECT_GT(canvas.lastPaintedNodeCount(), 0);
     }
   }
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane

@@ -9,7 +9,9 @@
 
 #include "storage/schema/schema_upgrade.h"
 
+#include <QApplication>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -57,9 +59,9 @@ class MapCanvasTest : public ::testing::Test {
 
   RecordingDropHandler drops;
   test::RecordingUrlLauncher launcher;
-  MapDocument twoChildren = test::documentOf(
-      {fixtureNode("r", std::nullopt, "Root"), fixtureNode("a", QStringLiteral("r"), "Alpha"),
-       fixtureNode("b", QStringLiteral("r"), "Beta")});
+  MapDocument twoChildren =
+      test::documentOf({fixtureNode("r", std::nullopt, "Root"), fixtureNode("a", QStringLiteral("r"), "Alpha"),
+                        fixtureNode("b", QStringLiteral("r"), "Beta")});
 };
 
 TEST_F(MapCanvasTest, ARootAloneIsCentredOnFirstOpen) {
@@ -110,7 +112,7 @@ TEST_F(MapCanvasTest, ADragAtZoomTwoLandsUnderThePointer) {
   const NodeMove& move = drops.lastMoves[0];
   const QPointF start = canvas->sheetLayout().positions.value("b") - canvas->sheetLayout().positions.value("r");
   EXPECT_NEAR(move.newY - start.y(), 100, 0.5);  // 200 screen pixels at 200 % are 100 scene units
-  canvas->setDocument(twoChildren, 0);  // a reload without the write puts it back
+  canvas->setDocument(twoChildren, 0);           // a reload without the write puts it back
   EXPECT_EQ(screenOf(*canvas, "b"), from);
 }
 
@@ -151,7 +153,8 @@ TEST_F(MapCanvasTest, TheViewComesBackWhenTheMapIsReopened) {
   test::TempDatabase temp;
   auto db = temp.open();
   schema::createSchema(*db);
-  db->execute("INSERT INTO maps (id, title, source_format, created_at, modified_at) VALUES ('m', 'Map', 'native', 1, 1)");
+  db->execute(
+      "INSERT INTO maps (id, title, source_format, created_at, modified_at) VALUES ('m', 'Map', 'native', 1, 1)");
   SqlMapViewStateStore store(*db);
   QTransform left;
   {
@@ -193,7 +196,8 @@ TEST_F(MapCanvasTest, AReloadKeepsTheSelectedNodeInPlaceOnScreen) {
   canvas->setSelectedNodeId(QStringLiteral("b"));
   const QPoint before = screenOf(*canvas, "b");
   MapDocument grown = twoChildren;
-  for (int i = 0; i < 6; ++i) grown.nodes.append(fixtureNode(QStringLiteral("x%1").arg(i), QStringLiteral("r"), "More"));
+  for (int i = 0; i < 6; ++i)
+    grown.nodes.append(fixtureNode(QStringLiteral("x%1").arg(i), QStringLiteral("r"), "More"));
   canvas->setDocument(grown, 0);
   EXPECT_NE(canvas->sheetLayout().positions.value("b"), QPointF());
   EXPECT_EQ(screenOf(*canvas, "b"), before);
@@ -201,7 +205,8 @@ TEST_F(MapCanvasTest, AReloadKeepsTheSelectedNodeInPlaceOnScreen) {
 
 TEST_F(MapCanvasTest, PaintsOnlyTheNodesInView) {
   QList<MapNode> nodes{fixtureNode("r", std::nullopt, "Root")};
-  for (int i = 1; i < 400; ++i) nodes.append(fixtureNode(QStringLiteral("n%1").arg(i), QStringLiteral("n%1").arg((i - 1) / 4), "Topic"));
+  for (int i = 1; i < 400; ++i)
+    nodes.append(fixtureNode(QStringLiteral("n%1").arg(i), QStringLiteral("n%1").arg((i - 1) / 4), "Topic"));
   nodes[1].parentId = "r";
   for (int i = 2; i < 5; ++i) nodes[i].parentId = "r";
   auto canvas = makeCanvas();
@@ -234,5 +239,64 @@ TEST_F(MapCanvasTest, AnEmptySheetShowsTheHintAndFitDoesNothing) {
   EXPECT_FALSE(canvas->grab().isNull());
 }
 
-} // namespace
-} // namespace corvane
+TEST_F(MapCanvasTest, CtrlWheelZoomsAboutThePointerAndAPlainWheelPans) {
+  auto canvas = makeCanvas();
+  canvas->setDocument(twoChildren, 0);
+  const QPointF pointer = screenOf(*canvas, "a");
+  const QPointF under = canvas->scenePointOf(pointer);
+  QWheelEvent zoomIn(pointer, canvas->mapToGlobal(pointer), {}, QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                     Qt::NoScrollPhase, false);
+  QApplication::sendEvent(canvas.get(), &zoomIn);
+  EXPECT_NEAR(canvas->scale(), std::exp(120.0 / 200), 1e-9);
+  EXPECT_NEAR(canvas->screenPointOf(under).x(), pointer.x(), 1e-6);
+  EXPECT_NEAR(canvas->screenPointOf(under).y(), pointer.y(), 1e-6);
+  const QTransform before = canvas->viewTransform();
+  QWheelEvent scroll(pointer, canvas->mapToGlobal(pointer), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+  QApplication::sendEvent(canvas.get(), &scroll);
+  EXPECT_DOUBLE_EQ(canvas->viewTransform().dy(), before.dy() - 120);
+  EXPECT_DOUBLE_EQ(canvas->scale(), scaleOf(before));
+}
+
+TEST_F(MapCanvasTest, OverlaysTakeTheirPlacesAndFollowTheSelection) {
+  auto canvas = makeCanvas();
+  canvas->setDocument(twoChildren, 0);
+  auto* actionBar = new QWidget;
+  actionBar->setObjectName("node_action_bar");
+  actionBar->setMinimumHeight(48);
+  auto* findBar = new QWidget;
+  findBar->setMinimumHeight(40);
+  canvas->setOverlay(CanvasOverlay::findBar, findBar);
+  canvas->setOverlay(CanvasOverlay::nodeActionBar, actionBar);
+  canvas->show();
+  EXPECT_TRUE(actionBar->isHidden());
+  EXPECT_EQ(findBar->geometry().top(), 16);
+  EXPECT_EQ(findBar->geometry().width(), 680);
+  canvas->setSelectedNodeId(QStringLiteral("a"));
+  EXPECT_TRUE(actionBar->isVisible());
+  EXPECT_EQ(actionBar->geometry().bottom() + 1, 700 - 16);
+  EXPECT_EQ(canvas->insets().bottom, 16 + 64);
+  QTest::keyClick(canvas.get(), Qt::Key_Escape);
+  EXPECT_FALSE(canvas->selectedNodeId());
+  EXPECT_TRUE(actionBar->isHidden());
+  ASSERT_TRUE(canvas->zoomControls()->isVisible());
+  EXPECT_FALSE(canvas->zoomControls()->isCompact());
+  canvas->resize(1000, 92 + 16 + 150);
+  EXPECT_TRUE(canvas->zoomControls()->isCompact());
+  canvas->resize(1000, 92 + 16 + 90);
+  EXPECT_FALSE(canvas->zoomControls()->isVisible());
+}
+
+TEST_F(MapCanvasTest, FindResultsOffTheSheetAreNarrowedAndTheCurrentOneIsCentred) {
+  auto canvas = makeCanvas();
+  canvas->setDocument(twoChildren, 0);
+  QSignalSpy narrowed(canvas.get(), &MapCanvas::findResultsNarrowed);
+  canvas->setFindResults({QStringLiteral("a"), QStringLiteral("elsewhere")}, QStringLiteral("a"));
+  QTRY_COMPARE(narrowed.size(), 1);
+  EXPECT_EQ(narrowed[0][0].value<QSet<QString>>(), QSet<QString>{"a"});
+  EXPECT_EQ(narrowed[0][1].value<std::optional<QString>>(), QString("a"));
+  QTRY_COMPARE(screenOf(*canvas, "a"), QPoint(500, 350));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -21,7 +21,10 @@ class NodeDragTest : public ::testing::Test {
 };
 
 TEST_F(NodeDragTest, ReparentsStrictlyCloserThanEighty) {
-  struct Case { double distance; DropOutcome::Kind kind; };
+  struct Case {
+    double distance;
+    DropOutcome::Kind kind;
+  };
   for (const Case c : {Case{79.9, DropOutcome::Kind::reparent}, Case{80, DropOutcome::Kind::move}}) {
     drag.start("b", nodes, positions, "r");
     // b moves to 79.9 / 80 below a's centre.
@@ -77,7 +80,8 @@ TEST(SpatialIndex, AnswersLikeAFullScan) {
   QList<QRectF> rects;
   QRandomGenerator random(7);
   for (int i = 0; i < 500; ++i) {
-    const QRectF rect(random.bounded(5000.0), random.bounded(5000.0), 20 + random.bounded(300.0), 20 + random.bounded(80.0));
+    const QRectF rect(random.bounded(5000.0), random.bounded(5000.0), 20 + random.bounded(300.0),
+                      20 + random.bounded(80.0));
     rects.append(rect);
     index.insert(i, rect);
   }
@@ -96,5 +100,5 @@ TEST(SpatialIndex, AnswersLikeAFullScan) {
   }
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane

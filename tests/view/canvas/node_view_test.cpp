@@ -53,7 +53,10 @@ TEST_F(NodeViewTest, WidthLimitsOfRootAndOtherNodes) {
   EXPECT_GT(viewOf(root, true).size().width(), 250);
   EXPECT_LE(viewOf(test::fixtureNode("n", QStringLiteral("r"), words)).size().width(), 200);
   EXPECT_EQ(viewOf(test::fixtureNode("n", QStringLiteral("r"), words)).layout().textLines.size(), 4);
-  EXPECT_TRUE(viewOf(test::fixtureNode("n", QStringLiteral("r"), words)).layout().textLines.last().text.endsWith(QStringLiteral("…")));
+  EXPECT_TRUE(viewOf(test::fixtureNode("n", QStringLiteral("r"), words))
+                  .layout()
+                  .textLines.last()
+                  .text.endsWith(QStringLiteral("…")));
 }
 
 TEST_F(NodeViewTest, SelectionOutranksTheCurrentFindResult) {
@@ -123,7 +126,8 @@ TEST(NodeLinkOpening, OpensOnlyWebAndMailLinks) {
   EXPECT_EQ(openNodeLink(" https://example.org/a ", launcher), std::nullopt);
   EXPECT_EQ(launcher.launched, QList<QUrl>{QUrl("https://example.org/a")});
   for (const char* refused : {"ftp://example.org/f", "javascript:alert(1)", "node:abc", "not a link", ""})
-    EXPECT_EQ(openNodeLink(QString::fromLatin1(refused), launcher), QString("That isn't a kind of link this app will open."))
+    EXPECT_EQ(openNodeLink(QString::fromLatin1(refused), launcher),
+              QString("That isn't a kind of link this app will open."))
         << refused;
   EXPECT_EQ(launcher.launched.size(), 1);
   RefusingLauncher refusing;
@@ -132,5 +136,5 @@ TEST(NodeLinkOpening, OpensOnlyWebAndMailLinks) {
   EXPECT_EQ(openNodeLink("https://example.org", throwing), QString("Couldn't open that link."));
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane

@@ -17,7 +17,8 @@ TEST(HexColor, ReadsSixAndEightDigitsAndRejectsTheRest) {
   EXPECT_EQ(parseHexColor(QStringLiteral("#ff0000")), QColor(255, 0, 0));
   EXPECT_EQ(parseHexColor(QStringLiteral("ff0000")), QColor(255, 0, 0));
   EXPECT_EQ(parseHexColor(QStringLiteral("#80FF0000")), QColor(255, 0, 0, 0x80));
-  for (const char* bad : {"#fff", "#GG0000", "", "#12345", "##"}) EXPECT_FALSE(parseHexColor(QString::fromLatin1(bad))) << bad;
+  for (const char* bad : {"#fff", "#GG0000", "", "#12345", "##"})
+    EXPECT_FALSE(parseHexColor(QString::fromLatin1(bad))) << bad;
   EXPECT_FALSE(parseHexColor(std::nullopt));
 }
 
@@ -136,8 +137,13 @@ TEST(ArrowMarks, EachEndHasItsOwnPaintTargetFirst) {
 }
 
 EdgePainterInput edgeInput(QList<MapNode> nodes, QList<MapRelation> relations, AnchorMap anchors) {
-  return {std::make_shared<const QList<MapNode>>(std::move(nodes)), std::move(relations),
-          std::make_shared<const AnchorMap>(std::move(anchors)), 1, Qt::black, Qt::blue, {}};
+  return {std::make_shared<const QList<MapNode>>(std::move(nodes)),
+          std::move(relations),
+          std::make_shared<const AnchorMap>(std::move(anchors)),
+          1,
+          Qt::black,
+          Qt::blue,
+          {}};
 }
 
 MapNode node(const QString& id, const std::optional<QString>& parent) {
@@ -155,19 +161,21 @@ TEST(EdgePainter, AnOpenArrowAfterAFilledEndStaysOpen) {
   relation.style.endArrow = ArrowType::circle;
   relation.style.startArrow = ArrowType::defaultArrow;
   relation.style.width = 1;
-  const EdgePainter painter(edgeInput({}, {relation}, {{QStringLiteral("a"), {10, 30}}, {QStringLiteral("b"), {90, 30}}}));
+  const EdgePainter painter(
+      edgeInput({}, {relation}, {{QStringLiteral("a"), {10, 30}}, {QStringLiteral("b"), {90, 30}}}));
   QImage image = blank({100, 60});
   {
     QPainter p(&image);
     painter.paint(p);
   }
-  EXPECT_FALSE(isWhite(image, 90, 30));   // the filled circle
-  EXPECT_FALSE(isWhite(image, 18, 26));   // on a wing of the open head
-  EXPECT_TRUE(isWhite(image, 17, 28));    // between the wings: the open head is not filled
+  EXPECT_FALSE(isWhite(image, 90, 30));  // the filled circle
+  EXPECT_FALSE(isWhite(image, 18, 26));  // on a wing of the open head
+  EXPECT_TRUE(isWhite(image, 17, 28));   // between the wings: the open head is not filled
 }
 
 TEST(EdgePainter, SkipsRootsAndMissingAnchors) {
-  const QList<MapNode> nodes{node(QStringLiteral("r"), std::nullopt), node(QStringLiteral("a"), QStringLiteral("gone"))};
+  const QList<MapNode> nodes{node(QStringLiteral("r"), std::nullopt),
+                             node(QStringLiteral("a"), QStringLiteral("gone"))};
   const EdgePainter painter(edgeInput(nodes, {}, {{QStringLiteral("r"), {10, 10}}, {QStringLiteral("a"), {80, 40}}}));
   QImage image = blank({100, 60});
   {
@@ -175,8 +183,9 @@ TEST(EdgePainter, SkipsRootsAndMissingAnchors) {
     painter.paint(p);
   }
   EXPECT_EQ(image, blank({100, 60}));
-  const EdgePainter connected(edgeInput({node(QStringLiteral("r"), std::nullopt), node(QStringLiteral("a"), QStringLiteral("r"))},
-                                        {}, {{QStringLiteral("r"), {10, 10}}, {QStringLiteral("a"), {80, 40}}}));
+  const EdgePainter connected(
+      edgeInput({node(QStringLiteral("r"), std::nullopt), node(QStringLiteral("a"), QStringLiteral("r"))}, {},
+                {{QStringLiteral("r"), {10, 10}}, {QStringLiteral("a"), {80, 40}}}));
   {
     QPainter p(&image);
     connected.paint(p);
@@ -200,8 +209,8 @@ TEST(EdgePainter, RepaintsOnlyWhenItsInputsChange) {
   EXPECT_TRUE(EdgePainter(token).shouldRepaint(EdgePainter(input)));
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane
 
 namespace corvane {
 namespace {
@@ -212,13 +221,14 @@ TEST(RelationEnds, StartAndEndOnTheBoxEdges) {
   EXPECT_NEAR(to.x(), 250, 0.1);
   EXPECT_NEAR(from.y(), 0, 1e-9);
   // Without boxes, or with boxes that overlap, the anchors stay.
-  EXPECT_EQ(relationEnds({0, 0}, {300, 0}, std::nullopt, QRectF(250, -20, 100, 40)), std::pair(QPointF(0, 0), QPointF(300, 0)));
+  EXPECT_EQ(relationEnds({0, 0}, {300, 0}, std::nullopt, QRectF(250, -20, 100, 40)),
+            std::pair(QPointF(0, 0), QPointF(300, 0)));
   EXPECT_EQ(relationEnds({0, 0}, {60, 0}, QRectF(-50, -20, 100, 40), QRectF(10, -20, 100, 40)),
             std::pair(QPointF(0, 0), QPointF(60, 0)));
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane
 
 namespace corvane {
 namespace {
@@ -249,5 +259,5 @@ TEST(ConnectorPathWithin, KeepsEveryVisiblePointOfALongCurveAndLittleElse) {
   EXPECT_EQ(connectorPathWithin({0, 0}, {100, 50}, visible), connectorPath({0, 0}, {100, 50}));
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane

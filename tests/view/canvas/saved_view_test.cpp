@@ -16,8 +16,8 @@ TEST(SavedView, ValidOnlyWithAPositiveFiniteScaleAndAFiniteCentre) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_TRUE(isValidSavedView({1, 0, 0}));
-  for (const SavedView bad : {SavedView{0, 0, 0}, SavedView{-1, 0, 0}, SavedView{nan, 0, 0}, SavedView{1, inf, 0},
-                              SavedView{1, 0, nan}})
+  for (const SavedView bad :
+       {SavedView{0, 0, 0}, SavedView{-1, 0, 0}, SavedView{nan, 0, 0}, SavedView{1, inf, 0}, SavedView{1, 0, nan}})
     EXPECT_FALSE(isValidSavedView(bad));
 }
 
@@ -60,5 +60,5 @@ TEST(SavedView, TheSheetViewedLastStaysNewestWithinOneSecond) {
   for (const Case& c : cases) EXPECT_EQ(savedAtForWrite(c.now, c.newest, c.sheet), c.expected) << c.sheet.toStdString();
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane

@@ -17,16 +17,18 @@ class ViewStoreTest : public ::testing::Test {
   void SetUp() override {
     db = temp.open();
     schema::createSchema(*db);
-    db->execute("INSERT INTO maps (id, title, source_format, created_at, modified_at) VALUES ('m', 'Map', 'native', 1, 1)");
+    db->execute(
+        "INSERT INTO maps (id, title, source_format, created_at, modified_at) VALUES ('m', 'Map', 'native', 1, 1)");
   }
   qint64 savedAt(const QString& sheet) {
-    return std::get<qint64>(
-        db->selectRows("SELECT saved_at FROM map_view_states WHERE map_id = 'm' AND sheet_id = ?", {sheet})[0]["saved_at"]);
+    return std::get<qint64>(db->selectRows("SELECT saved_at FROM map_view_states WHERE map_id = 'm' AND sheet_id = ?",
+                                           {sheet})[0]["saved_at"]);
   }
   void addContribution(const QString& id, const QString& node, qint64 addedAt) {
-    db->write("INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at) "
-              "VALUES (?, ?, 'm', 'note', 'model', ?)",
-              {id, node, addedAt}, {QStringLiteral("ai_contributions"), sql::ChangeKind::insert});
+    db->write(
+        "INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at) "
+        "VALUES (?, ?, 'm', 'note', 'model', ?)",
+        {id, node, addedAt}, {QStringLiteral("ai_contributions"), sql::ChangeKind::insert});
   }
 
   test::TempDatabase temp;
@@ -118,5 +120,5 @@ TEST_F(ViewStoreTest, ContributionQueriesFollowTheTable) {
   EXPECT_EQ(nodeRows[0].contributionType, "note");
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane

@@ -17,7 +17,9 @@ TEST(ZoomTransform, KeepsTheFocusedScenePointAndClampsTheScale) {
   EXPECT_NEAR(zoomed.map(under).x(), focus.x(), 1e-9);
   EXPECT_NEAR(zoomed.map(under).y(), focus.y(), 1e-9);
 
-  struct Case { double scale, factor, expected; };
+  struct Case {
+    double scale, factor, expected;
+  };
   for (const Case c : {Case{4.0, 1.25, 4.0}, Case{0.1, 0.8, 0.1}, Case{3.5, 10, 4.0}, Case{0.2, 0.01, 0.1}}) {
     EXPECT_DOUBLE_EQ(scaleOf(zoomTransformAbout(QTransform::fromScale(c.scale, c.scale), focus, c.factor)), c.expected);
   }
@@ -61,7 +63,10 @@ TEST(FitTransform, NeverEnlargesCentresBetweenTheInsetsAndStopsAtTenPercent) {
 }
 
 TEST(OverlayGeometry, ZoomControlsHideOrShrinkWithTheRoom) {
-  struct Case { double height; bool shown, compact; };
+  struct Case {
+    double height;
+    bool shown, compact;
+  };
   const ViewportInsets insets = viewportInsets({});
   for (const Case c : {Case{92 + 16 + 103, false, true}, Case{92 + 16 + 104, true, true},
                        Case{92 + 16 + 200, true, true}, Case{92 + 16 + 201, true, false}}) {
@@ -83,5 +88,5 @@ TEST(BlendTransforms, RunsFromOneMatrixToTheOther) {
   EXPECT_EQ(blendTransforms(a, b, 0.5), QTransform(1.5, 0, 0, 1.5, 50, 25));
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane

@@ -19,7 +19,7 @@ namespace {
 constexpr double keepPlaceTolerance = 0.01;
 constexpr double resizeMargin = 24;
 
-} // namespace
+}  // namespace
 
 MapCanvas::MapCanvas(MapCanvasServices services, QWidget* parent)
     : QWidget(parent), services_(services), zoomControls_(new ZoomControls(this)) {
@@ -43,7 +43,8 @@ const MapSheet* MapCanvas::sheet() const {
 }
 
 void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
-  const QString sheetId = sheetIndex >= 0 && sheetIndex < document.sheets.size() ? document.sheets[sheetIndex].id : QString();
+  const QString sheetId =
+      sheetIndex >= 0 && sheetIndex < document.sheets.size() ? document.sheets[sheetIndex].id : QString();
   const bool sameSheet = laidOut_ && document.id == mapId_ && sheetId == sheetId_;
   document_ = document;
   sheetIndex_ = sheetIndex;
@@ -53,11 +54,12 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
     selected_.reset();
     firstViewApplied_ = false;
     laidOut_ = false;
-    keeper_ = std::make_unique<SavedViewKeeper>(services_.viewStore, mapId_, sheetId_, [this]() -> std::optional<SavedView> {
-      const auto root = layout_.positions.constFind(rootId_);
-      if (root == layout_.positions.cend()) return std::nullopt;
-      return viewCentreAndScale(animator_.transform(), QSizeF(size()), *root);
-    });
+    keeper_ =
+        std::make_unique<SavedViewKeeper>(services_.viewStore, mapId_, sheetId_, [this]() -> std::optional<SavedView> {
+          const auto root = layout_.positions.constFind(rootId_);
+          if (root == layout_.positions.cend()) return std::nullopt;
+          return viewCentreAndScale(animator_.transform(), QSizeF(size()), *root);
+        });
   }
   // A reload means the store has what the last drop wrote: draw from the layout again.
   drag_.clearPending();
@@ -81,9 +83,13 @@ void MapCanvas::setBaseFont(const QFont& font) {
 void MapCanvas::setAiContributionNodeIds(const QSet<QString>& ids) {
   if (ids == aiContributionIds_) return;
   aiContributionIds_ = ids;
-  // The AI badge changes the measured sizes: measure and lay the sheet out again.
+  // The AI badge changes the measured sizes: measure and lay the sheet out again, but not under
+  // a node being dragged.
   measurer_.reset();
-  if (laidOut_) rebuild(false);
+  if (drag_.active())
+    relayoutDeferred_ = true;
+  else if (laidOut_)
+    rebuild(false);
 }
 
 void MapCanvas::setAiChangedNodeIds(const QSet<QString>& ids) {
@@ -101,6 +107,13 @@ void MapCanvas::setFindResults(const QSet<QString>& matches, const std::optional
   findMatches_ = matches;
   currentFind_ = current;
   refreshHighlights(touched);
+  QSet<QString> kept;
+  for (const QString& id : matches)
+    if (viewIndex_.contains(id)) kept.insert(id);
+  if (kept.size() != matches.size()) {
+    const std::optional<QString> keptCurrent = current && kept.contains(*current) ? current : std::nullopt;
+    QTimer::singleShot(0, this, [this, kept, keptCurrent] { emit findResultsNarrowed(kept, keptCurrent); });
+  }
   if (movedOn) {
     // Centre after the frame, and only while the canvas still exists.
     QTimer::singleShot(0, this, [this, id = *current] { centreOn(id); });
@@ -357,20 +370,25 @@ void MapCanvas::layoutOverlays() {
     QWidget* widget = overlays_[size_t(slot)];
     if (!widget) return;
     widget->setVisible(shown);
-    if (shown) widget->setGeometry(rectFor(double(widget->sizeHint().height())).toRect());
+    // A widget without a layout has no size hint; its minimum height then says how tall it is.
+    const int height = std::max(widget->sizeHint().height(), widget->minimumHeight());
+    if (shown) widget->setGeometry(rectFor(double(height)).toRect());
   };
   place(CanvasOverlay::nodeActionBar, selected_.has_value(),
         [&](double h) { return nodeActionBarRect(viewport, h, 0, bottomPanelHeight_); });
   place(CanvasOverlay::findBar, true, [&](double h) { return findBarRect(viewport, h); });
-  place(CanvasOverlay::clipboardBanner, clipboardHasContent_, [&](double h) { return clipboardBannerRect(viewport, h); });
+  place(CanvasOverlay::clipboardBanner, clipboardHasContent_,
+        [&](double h) { return clipboardBannerRect(viewport, h); });
   place(CanvasOverlay::aiChangeBanner, aiChangeBannerShown(),
         [&](double h) { return aiChangeBannerRect(viewport, h, selected_.has_value(), bottomPanelHeight_); });
 }
 
 void MapCanvas::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (laidOut_ && !firstViewApplied_ && width() > 0 && height() > 0) applyFirstView();
-  else keepOnScreenAfterResize(QSizeF(event->oldSize()));
+  if (laidOut_ && !firstViewApplied_ && width() > 0 && height() > 0)
+    applyFirstView();
+  else
+    keepOnScreenAfterResize(QSizeF(event->oldSize()));
   layoutOverlays();
 }
 
@@ -476,4 +494,4 @@ void MapCanvas::paintHintCard(QPainter& painter) {
   painter.drawText(QPointF(x, top + titleMetrics.height() + hintMetrics.ascent()), second);
 }
 
-} // namespace corvane
+}  // namespace corvane

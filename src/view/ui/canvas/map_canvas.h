@@ -107,6 +107,9 @@ class MapCanvas : public QWidget {
   void undoRequested();
   void redoRequested();
   void viewTransformChanged();
+  // Some find results are not among the nodes shown on this sheet: the find state should keep
+  // only `kept`, and `current` when it is one of them.
+  void findResultsNarrowed(const QSet<QString>& kept, const std::optional<QString>& current);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -125,7 +128,7 @@ class MapCanvas : public QWidget {
   struct Press {
     QPointF screen;
     QPointF last;
-    QString nodeId;   // empty: on the background
+    QString nodeId;  // empty: on the background
     bool moved = false;
   };
 
@@ -167,6 +170,7 @@ class MapCanvas : public QWidget {
   SheetLayout layout_;
   bool laidOut_ = false;
   bool firstViewApplied_ = false;
+  bool relayoutDeferred_ = false;  // sizes changed during a drag
 
   std::vector<NodeView> views_;
   QHash<QString, int> viewIndex_;
@@ -199,4 +203,4 @@ class MapCanvas : public QWidget {
   int lastPainted_ = 0;
 };
 
-} // namespace corvane
+}  // namespace corvane

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 #include <ranges>
 
 namespace corvane {
@@ -32,7 +33,7 @@ QString joined(const QList<AnalysisMark>& marks, const QString& separator, bool 
   return parts.join(separator);
 }
 
-} // namespace
+}  // namespace
 
 int MapCanvas::viewIndexAt(QPointF scenePoint) const {
   // A node's paint bounds include its glow and marks badge, so check the box (or the badge).
@@ -70,8 +71,10 @@ void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
   }
   const QPointF step = event->position() - press_->last;
   press_->last = event->position();
-  if (drag_.active()) updateDrag(step);
-  else animator_.jumpTo(pannedBy(animator_.transform(), step));
+  if (drag_.active())
+    updateDrag(step);
+  else
+    animator_.jumpTo(pannedBy(animator_.transform(), step));
 }
 
 void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
@@ -113,7 +116,8 @@ void MapCanvas::handleTap(const QString& nodeId, QPointF scenePoint) {
       case NodeBadge::ai: emit aiContributionsRequested(nodeId); return;
       case NodeBadge::link:
         if (services_.urlLauncher && view->node().link) {
-          if (const auto message = openNodeLink(*view->node().link, *services_.urlLauncher)) emit messageRequested(*message);
+          if (const auto message = openNodeLink(*view->node().link, *services_.urlLauncher))
+            emit messageRequested(*message);
         }
         return;
     }
@@ -137,7 +141,8 @@ void MapCanvas::updateDrag(QPointF screenDelta) {
   }
   for (const QString& id : drag_.draggedIds()) {
     const auto found = viewIndex_.constFind(id);
-    if (found != viewIndex_.cend()) views_[size_t(*found)].setCentre(drag_.shownCentre(id, layout_.positions.value(id)));
+    if (found != viewIndex_.cend())
+      views_[size_t(*found)].setCentre(drag_.shownCentre(id, layout_.positions.value(id)));
   }
   rebuildEdges();
   if (oldTarget != drag_.dropTargetId()) {
@@ -159,8 +164,10 @@ void MapCanvas::finishDrag() {
   const QSet<QString> dragged = drag_.draggedIds();
   const std::optional<QString> target = drag_.dropTargetId();
   const DropOutcome outcome = drag_.end();
+  const bool deferred = std::exchange(relayoutDeferred_, false);
   if (outcome.kind == DropOutcome::Kind::pan) {
     animator_.jumpTo(pannedBy(animator_.transform(), outcome.panOffset * scale()));
+    if (deferred) rebuild(false);
     return;
   }
   QSet<QString> touched = dragged;
@@ -172,6 +179,9 @@ void MapCanvas::finishDrag() {
   rebuildIndex();
   rebuildChips();
   update();
+  const bool writes = services_.dropHandler && outcome.kind != DropOutcome::Kind::nothing;
+  // Without a write nothing will reload the map, so sizes that changed meanwhile apply now.
+  if (deferred && !writes) rebuild(false);
   if (!services_.dropHandler) return;
   if (outcome.kind == DropOutcome::Kind::reparent)
     services_.dropHandler->reparentNodes(outcome.targetId, outcome.nodeIds, outcome.moves);
@@ -226,13 +236,19 @@ bool MapCanvas::event(QEvent* event) {
       auto* help = static_cast<QHelpEvent*>(event);
       const QPointF scene = scenePointOf(QPointF(help->pos()));
       QString tip;
-      if (const ExpandChip* chip = chipAt(scene)) tip = chip->tooltip();
+      if (const ExpandChip* chip = chipAt(scene))
+        tip = chip->tooltip();
       else if (const int hit = viewIndexAt(scene); hit >= 0) {
         const NodeView& view = views_[size_t(hit)];
-        if (view.marksBadgeAt(scene)) tip = joined(view.marks(), QStringLiteral("\n"), true);
-        else if (const auto badge = view.badgeAt(scene)) tip = badgeTooltip(*badge);
+        if (view.marksBadgeAt(scene))
+          tip = joined(view.marks(), QStringLiteral("\n"), true);
+        else if (const auto badge = view.badgeAt(scene))
+          tip = badgeTooltip(*badge);
       }
-      if (tip.isEmpty()) QToolTip::hideText(); else QToolTip::showText(help->globalPos(), tip, this);
+      if (tip.isEmpty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(help->globalPos(), tip, this);
       return true;
     }
     default: break;
@@ -257,7 +273,10 @@ void MapCanvas::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_0: resetZoom(); return;
       case Qt::Key_1: fitToScreen(); return;
       case Qt::Key_Z:
-        if (shift) emit redoRequested(); else emit undoRequested();
+        if (shift)
+          emit redoRequested();
+        else
+          emit undoRequested();
         return;
       case Qt::Key_Y: emit redoRequested(); return;
       default: break;
@@ -266,4 +285,4 @@ void MapCanvas::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-} // namespace corvane
+}  // namespace corvane
