@@ -94,5 +94,5 @@ BENCHMARK(BM_FullRepaintAt100)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(bench
 BENCHMARK(BM_FullRepaintAtFit)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanStep)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-}  // namespace corvane
+} // namespace
+} // namespace corvane

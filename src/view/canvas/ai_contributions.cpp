@@ -40,4 +40,4 @@ std::unique_ptr<sql::WatchedQuery<QList<schema::DbAiContribution>>> nodeContribu
       [mapId, nodeId](sql::Connection& c) { return nodeContributions(c, mapId, nodeId); }, std::move(onResult));
 }
 
-}  // namespace corvane
+} // namespace corvane

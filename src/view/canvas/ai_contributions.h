@@ -27,4 +27,4 @@ std::unique_ptr<sql::WatchedQuery<QList<schema::DbAiContribution>>> nodeContribu
     sql::Connection& db, const QString& mapId, const QString& nodeId,
     std::function<void(const QList<schema::DbAiContribution>&)> onResult);
 
-}  // namespace corvane
+} // namespace corvane

@@ -38,7 +38,7 @@ QString truncatedDetail(const QString& value) {
          (ok && count == 1 ? QStringLiteral("it was") : QStringLiteral("they were")) + QStringLiteral(" left out.");
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QString> analysisKeyOf(const MapNode& node) {
   const auto key = node.attributeValue(analysis_attribute::key);
@@ -86,4 +86,4 @@ QHash<QString, QSet<QString>> staleNodeIdsBySheet(const QList<MapNode>& nodes) {
   return stale;
 }
 
-}  // namespace corvane
+} // namespace corvane

@@ -31,7 +31,7 @@ inline const QString evidence = QStringLiteral("cvx.analysisEvidence");
 inline const QString stale = QStringLiteral("cvx.analysisStale");
 inline const QString incomplete = QStringLiteral("cvx.analysisIncomplete");
 inline const QString truncated = QStringLiteral("cvx.analysisTruncated");
-}  // namespace analysis_attribute
+} // namespace analysis_attribute
 
 // The node's non-empty analysis key.
 std::optional<QString> analysisKeyOf(const MapNode& node);
@@ -46,4 +46,4 @@ QStringList evidenceOf(const MapNode& node);
 // Per sheet, the analysed nodes marked as no longer found in the project.
 QHash<QString, QSet<QString>> staleNodeIdsBySheet(const QList<MapNode>& nodes);
 
-}  // namespace corvane
+} // namespace corvane

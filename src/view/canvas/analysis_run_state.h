@@ -29,4 +29,4 @@ class IdleAnalysisRunState : public AnalysisRunState {
   AnalysisRunStatus status() const override { return {}; }
 };
 
-}  // namespace corvane
+} // namespace corvane

@@ -23,4 +23,4 @@ CanvasTheme CanvasTheme::dark() {
           QColor(0x5F6580), QColor(0xB39DDB), QColor(0xBCAAA4), QColor(0xFF8A65), QColor(0x90CAF9), QColor(0x2C2E3A)};
 }
 
-}  // namespace corvane
+} // namespace corvane

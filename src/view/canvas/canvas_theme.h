@@ -8,10 +8,10 @@ enum class AnalysisMarkKind;
 
 // The colours the canvas paints with, named by the role they play there.
 struct CanvasTheme {
-  QColor page;    // behind the scene
-  QColor accent;  // the root, selection, drag glow
+  QColor page;   // behind the scene
+  QColor accent; // the root, selection, drag glow
   QColor onAccent;
-  QColor surface;  // node boxes without a colour
+  QColor surface; // node boxes without a colour
   QColor onSurface;
   QColor outline;
   QColor connector;
@@ -19,7 +19,7 @@ struct CanvasTheme {
   QColor markStale;
   QColor markIncomplete;
   QColor markTruncated;
-  QColor panel;  // zoom controls, hint card, chips
+  QColor panel; // zoom controls, hint card, chips
 
   QColor markColor(AnalysisMarkKind kind) const;
 
@@ -27,4 +27,4 @@ struct CanvasTheme {
   static CanvasTheme dark();
 };
 
-}  // namespace corvane
+} // namespace corvane

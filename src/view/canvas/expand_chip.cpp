@@ -22,4 +22,4 @@ ExpandChip expandChipBeside(const QString& nodeId, const QRectF& nodeRect, bool 
   return chip;
 }
 
-}  // namespace corvane
+} // namespace corvane

@@ -11,7 +11,7 @@ namespace corvane {
 struct ExpandChip {
   QString nodeId;
   int hiddenCount = 0;
-  QRectF rect;  // scene coordinates
+  QRectF rect; // scene coordinates
 
   QString text() const { return QLatin1Char('+') + QString::number(hiddenCount); }
   QString tooltip() const { return QStringLiteral("Expand (%1 hidden)").arg(hiddenCount); }
@@ -21,4 +21,4 @@ QFont expandChipFont(const QFont& base);
 ExpandChip expandChipBeside(const QString& nodeId, const QRectF& nodeRect, bool childrenOnLeft, int hiddenCount,
                             const QFont& base);
 
-}  // namespace corvane
+} // namespace corvane

@@ -18,7 +18,7 @@ std::optional<std::pair<QString, qint64>> newestRowOf(sql::Connection& db, const
   return std::pair{std::get<QString>(rows[0]["sheet_id"]), std::get<qint64>(rows[0]["saved_at"])};
 }
 
-}  // namespace
+} // namespace
 
 SqlMapViewStateStore::SqlMapViewStateStore(sql::Connection& db, std::function<qint64()> nowSeconds)
     : db_(db), nowSeconds_(nowSeconds ? std::move(nowSeconds) : [] { return QDateTime::currentSecsSinceEpoch(); }) {}
@@ -47,4 +47,4 @@ std::optional<QString> SqlMapViewStateStore::lastViewedSheet(const QString& mapI
   return newest->first;
 }
 
-}  // namespace corvane
+} // namespace corvane

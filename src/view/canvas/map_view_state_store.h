@@ -37,4 +37,4 @@ class SqlMapViewStateStore : public MapViewStateStore {
   std::function<qint64()> nowSeconds_;
 };
 
-}  // namespace corvane
+} // namespace corvane

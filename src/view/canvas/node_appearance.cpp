@@ -33,7 +33,7 @@ std::optional<NodeGlow> glowOf(const NodeHighlights& h, const CanvasTheme& theme
   return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QColor> analysisRoleColor(const QString& role) {
   static const QHash<QString, QColor> colors{
@@ -92,4 +92,4 @@ NodeAppearance nodeAppearance(const MapNode& node, bool isRoot, const std::optio
   return look;
 }
 
-}  // namespace corvane
+} // namespace corvane

@@ -43,4 +43,4 @@ std::optional<QColor> analysisRoleColor(const QString& role);
 NodeAppearance nodeAppearance(const MapNode& node, bool isRoot, const std::optional<QColor>& branchColor,
                               const NodeHighlights& highlights, const CanvasTheme& theme);
 
-}  // namespace corvane
+} // namespace corvane

@@ -68,7 +68,7 @@ double alignedX(TextAlign align, double lineWidth, double area) {
   return 0;
 }
 
-}  // namespace
+} // namespace
 
 QString badgeTooltip(NodeBadge badge) {
   switch (badge) {
@@ -187,4 +187,4 @@ NodeContentLayout layoutNodeContent(const MapNode& node, bool isRoot, bool hasAi
   return out;
 }
 
-}  // namespace corvane
+} // namespace corvane

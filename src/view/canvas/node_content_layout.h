@@ -15,7 +15,7 @@ enum class NodeBadge { note, link, ai };
 
 struct LaidOutLine {
   QString text;
-  QPointF baselineStart;  // node box coordinates
+  QPointF baselineStart; // node box coordinates
 };
 
 struct LaidOutIcon {
@@ -37,11 +37,11 @@ struct LaidOutChip {
 // measurer gave it. Built once per node content and kept until the content changes.
 struct NodeContentLayout {
   QSizeF box;
-  QRectF content;  // the content block, centred in the shape's body
+  QRectF content; // the content block, centred in the shape's body
   QFont textFont;
   QFont detailFont;
   QFont chipFont;
-  QFont iconFont;  // priority digits
+  QFont iconFont; // priority digits
   double textPixelSize = 0;
   double iconSize = 0;
   QList<LaidOutIcon> icons;
@@ -59,4 +59,4 @@ QString badgeTooltip(NodeBadge badge);
 NodeContentLayout layoutNodeContent(const MapNode& node, bool isRoot, bool hasAiBadge, QSizeF box,
                                     const QFont& baseFont);
 
-}  // namespace corvane
+} // namespace corvane

@@ -135,4 +135,4 @@ void NodeDrag::clearPending() {
   pendingOffset_ = {};
 }
 
-}  // namespace corvane
+} // namespace corvane

@@ -17,10 +17,10 @@ namespace corvane {
 struct DropOutcome {
   enum class Kind { nothing, pan, reparent, move };
   Kind kind = Kind::nothing;
-  QPointF panOffset;  // scene units, for a dragged root
+  QPointF panOffset; // scene units, for a dragged root
   QString grabbedId;
-  QString targetId;     // for a re-parent
-  QStringList nodeIds;  // the dragged nodes on the sheet, the grabbed one first
+  QString targetId;    // for a re-parent
+  QStringList nodeIds; // the dragged nodes on the sheet, the grabbed one first
   QList<NodeMove> moves;
 };
 
@@ -69,4 +69,4 @@ class NodeDrag {
 // The node and all its descendants among `nodes`.
 QSet<QString> subtreeIds(const QString& rootId, const QList<MapNode>& nodes);
 
-}  // namespace corvane
+} // namespace corvane

@@ -31,4 +31,4 @@ class NodeDropHandler {
   virtual void moveNodes(const QList<NodeMove>& moves, const QString& grabbedId) = 0;
 };
 
-}  // namespace corvane
+} // namespace corvane

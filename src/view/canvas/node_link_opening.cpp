@@ -24,4 +24,4 @@ std::optional<QString> openNodeLink(const QString& link, UrlLauncher& launcher) 
   return std::nullopt;
 }
 
-}  // namespace corvane
+} // namespace corvane

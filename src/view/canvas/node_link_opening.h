@@ -12,4 +12,4 @@ class UrlLauncher;
 // was not opened, none when it was.
 std::optional<QString> openNodeLink(const QString& link, UrlLauncher& launcher);
 
-}  // namespace corvane
+} // namespace corvane

@@ -24,7 +24,7 @@ QColor faded(QColor color, double opacity) {
   return color;
 }
 
-}  // namespace
+} // namespace
 
 NodeView::NodeView(NodeViewInput input, QSizeF measuredSize, const QFont& baseFont, const CanvasTheme& theme)
     : input_(std::move(input)),
@@ -151,4 +151,4 @@ void NodeView::paintMarks(QPainter& painter, const CanvasTheme& theme) const {
   paintMarkPicture(painter, marks_.first().kind, QRectF(badge.center() - QPointF(6, 6), QSizeF(12, 12)), color);
 }
 
-}  // namespace corvane
+} // namespace corvane

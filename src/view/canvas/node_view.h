@@ -22,7 +22,7 @@ struct NodeViewInput {
   std::optional<QColor> branchColor;
   bool isRoot = false;
   bool hasAiContributions = false;
-  bool staleMarked = false;  // its id is in the sheet's stale set
+  bool staleMarked = false; // its id is in the sheet's stale set
   NodeHighlights highlights;
 };
 
@@ -56,7 +56,7 @@ class NodeView {
   // The badge under a scene point, and whether the point is on the marks badge.
   std::optional<NodeBadge> badgeAt(QPointF scenePoint) const;
   bool marksBadgeAt(QPointF scenePoint) const;
-  QRectF marksBadgeRect() const;  // box coordinates
+  QRectF marksBadgeRect() const; // box coordinates
 
   // Paints in scene coordinates. `scale` is the view's: below a few pixels per line of text
   // the content is left out and only the box is drawn.
@@ -73,4 +73,4 @@ class NodeView {
   QList<AnalysisMark> marks_;
 };
 
-}  // namespace corvane
+} // namespace corvane

@@ -33,4 +33,4 @@ QRectF aiChangeBannerRect(QSizeF viewport, double height, bool nodeSelected, dou
   return {16, bottom - height, std::max(viewport.width() - 32, 0.0), height};
 }
 
-}  // namespace corvane
+} // namespace corvane

@@ -10,8 +10,8 @@ namespace corvane {
 // Where the canvas overlays go in a viewport of `viewport` (widget coordinates).
 struct ZoomControlsPlacement {
   bool shown = false;
-  bool compact = false;  // no zoom level, no fit button
-  QRectF area;           // the column it may use along the right edge
+  bool compact = false; // no zoom level, no fit button
+  QRectF area;          // the column it may use along the right edge
 };
 
 ZoomControlsPlacement zoomControlsPlacement(QSizeF viewport, const ViewportInsets& insets, double safeAreaRight);
@@ -25,4 +25,4 @@ QRectF nodeActionBarRect(QSizeF viewport, double height, double safeAreaBottom, 
 // The AI change banner above the action bar (when a node is selected) or the bottom edge.
 QRectF aiChangeBannerRect(QSizeF viewport, double height, bool nodeSelected, double bottomPanelHeight);
 
-}  // namespace corvane
+} // namespace corvane

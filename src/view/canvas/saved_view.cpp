@@ -43,4 +43,4 @@ qint64 savedAtForWrite(qint64 nowSeconds, const std::optional<std::pair<QString,
   return newestRow->first == sheetId ? newestRow->second : newestRow->second + 1;
 }
 
-}  // namespace corvane
+} // namespace corvane

@@ -39,4 +39,4 @@ std::optional<QTransform> restoredTransform(const SavedView& view, QPointF rootC
 qint64 savedAtForWrite(qint64 nowSeconds, const std::optional<std::pair<QString, qint64>>& newestRow,
                        const QString& sheetId);
 
-}  // namespace corvane
+} // namespace corvane

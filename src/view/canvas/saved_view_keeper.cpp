@@ -46,4 +46,4 @@ void SavedViewKeeper::save() {
   }
 }
 
-}  // namespace corvane
+} // namespace corvane

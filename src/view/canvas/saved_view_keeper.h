@@ -43,4 +43,4 @@ class SavedViewKeeper : public QObject {
   QTimer timer_;
 };
 
-}  // namespace corvane
+} // namespace corvane

@@ -56,4 +56,4 @@ int SpatialIndex::itemAt(QPointF point) const {
   return top;
 }
 
-}  // namespace corvane
+} // namespace corvane

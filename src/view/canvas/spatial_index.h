@@ -38,4 +38,4 @@ class SpatialIndex {
   std::vector<QRectF> rects_;
 };
 
-}  // namespace corvane
+} // namespace corvane

@@ -50,4 +50,4 @@ void ViewAnimator::stop() {
   animation_.stop();
 }
 
-}  // namespace corvane
+} // namespace corvane

@@ -46,4 +46,4 @@ class ViewAnimator : public QObject {
 // The cubic (0.215, 0.61, 0.355, 1.0) ease-out curve of view moves.
 QEasingCurve viewEasingCurve();
 
-}  // namespace corvane
+} // namespace corvane

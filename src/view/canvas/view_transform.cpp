@@ -57,4 +57,4 @@ QTransform blendTransforms(const QTransform& from, const QTransform& to, double 
                     mix(from.m31(), to.m31()), mix(from.m32(), to.m32()), mix(from.m33(), to.m33()));
 }
 
-}  // namespace corvane
+} // namespace corvane

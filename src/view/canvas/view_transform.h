@@ -16,7 +16,7 @@ inline constexpr double stepIn = 1.25;
 inline constexpr double stepOut = 0.8;
 inline constexpr double fitMaxScale = 1.0;
 inline constexpr double fitPadding = 96;
-}  // namespace zoom
+} // namespace zoom
 
 // The scale of a view matrix: the length of its first column (rotation never happens here, but
 // the length stays right if it did).
@@ -56,4 +56,4 @@ QTransform fitTransform(const QRectF& content, QSizeF viewport, const ViewportIn
 // Linear blend of two matrices, entry by entry, for the view animation.
 QTransform blendTransforms(const QTransform& from, const QTransform& to, double t);
 
-}  // namespace corvane
+} // namespace corvane

@@ -28,7 +28,7 @@ void appendPiece(QPainterPath& out, const QPolygonF& line, const std::vector<dou
   }
 }
 
-}  // namespace
+} // namespace
 
 QPainterPath connectorPath(QPointF from, QPointF to) {
   QPainterPath path(from);
@@ -70,7 +70,7 @@ void appendVisiblePieces(QPainterPath& out, const Cubic& cubic, const QRectF& ar
   appendVisiblePieces(out, second, area, pieceLimit, depth + 1);
 }
 
-}  // namespace
+} // namespace
 
 QPainterPath connectorPathWithin(QPointF from, QPointF to, const QRectF& visible) {
   const QPainterPath whole = connectorPath(from, to);
@@ -117,4 +117,4 @@ QPainterPath dashPath(const QPainterPath& path, DashPattern pattern) {
   return out;
 }
 
-}  // namespace corvane
+} // namespace corvane

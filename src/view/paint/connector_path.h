@@ -27,4 +27,4 @@ std::optional<std::pair<double, double>> dashIntervals(DashPattern pattern);
 // itself.
 QPainterPath dashPath(const QPainterPath& path, DashPattern pattern);
 
-}  // namespace corvane
+} // namespace corvane

@@ -41,7 +41,7 @@ double crossing(const QPainterPath& curve, const QRectF& box, double inside, dou
   return outside;
 }
 
-}  // namespace
+} // namespace
 
 std::pair<QPointF, QPointF> relationEnds(QPointF source, QPointF target, const std::optional<QRectF>& sourceBox,
                                          const std::optional<QRectF>& targetBox) {
@@ -146,4 +146,4 @@ bool EdgePainter::shouldRepaint(const EdgePainter& old) const {
          a.connectorColors != b.connectorColors || a.nodeBoxes != b.nodeBoxes;
 }
 
-}  // namespace corvane
+} // namespace corvane

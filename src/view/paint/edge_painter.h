@@ -29,7 +29,7 @@ struct EdgePainterInput {
   quint64 changeToken = 0;
   QColor defaultConnectorColor;
   QColor defaultRelationColor;
-  QHash<QString, QColor> connectorColors;  // branch colours by node id
+  QHash<QString, QColor> connectorColors; // branch colours by node id
   // The node boxes, when known: relations then start and end at the box edges, so that their
   // arrowheads are not hidden under the nodes drawn above them.
   std::shared_ptr<const QHash<QString, QRectF>> nodeBoxes;
@@ -81,4 +81,4 @@ class EdgePainter {
   SpatialIndex connectorIndex_;
 };
 
-}  // namespace corvane
+} // namespace corvane

@@ -14,4 +14,4 @@ std::optional<QColor> parseHexColor(const std::optional<QString>& text) {
   return QColor::fromRgba(argb);
 }
 
-}  // namespace corvane
+} // namespace corvane

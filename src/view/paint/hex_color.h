@@ -11,4 +11,4 @@ namespace corvane {
 // else, and no text, is no colour.
 std::optional<QColor> parseHexColor(const std::optional<QString>& text);
 
-}  // namespace corvane
+} // namespace corvane

@@ -21,7 +21,7 @@ void strokeBorder(QPainter& painter, const QPainterPath& path, const BorderSide&
   painter.restore();
 }
 
-}  // namespace
+} // namespace
 
 QPainterPath NodeShapeBorder::outerPath(const QRectF& rect) const {
   return nodeShapePath(shape_, rect.size()).translated(rect.topLeft());
@@ -50,4 +50,4 @@ void DashedNodeBorder::paint(QPainter& painter, const QRectF& rect) const {
   strokeBorder(painter, dashPath(outline_.path(deflated(rect, side_.width / 2)), pattern_), side_);
 }
 
-}  // namespace corvane
+} // namespace corvane

@@ -16,7 +16,7 @@ namespace corvane {
 struct BorderSide {
   QColor color;
   double width = 1;
-  bool visible = true;  // false for the "none" line style
+  bool visible = true; // false for the "none" line style
 
   bool draws() const { return visible && width > 0; }
   BorderSide scaled(double t) const { return {color, width * t, visible}; }
@@ -69,4 +69,4 @@ class DashedNodeBorder {
   DashPattern pattern_;
 };
 
-}  // namespace corvane
+} // namespace corvane

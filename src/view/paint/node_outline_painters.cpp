@@ -16,7 +16,7 @@ void strokeOutline(QPainter& painter, const QPainterPath& path, const QColor& co
   painter.restore();
 }
 
-}  // namespace
+} // namespace
 
 QPainterPath NodeCloudPainter::cloudPath(QSizeF size) {
   QPainterPath box;
@@ -36,4 +36,4 @@ void AnalysisMarkOutlinePainter::paint(QPainter& painter, QSizeF size) const {
   strokeOutline(painter, outlinePath(size), color_);
 }
 
-}  // namespace corvane
+} // namespace corvane

@@ -33,4 +33,4 @@ class AnalysisMarkOutlinePainter {
   QColor color_;
 };
 
-}  // namespace corvane
+} // namespace corvane

@@ -50,7 +50,7 @@ void exclamation(QPainter& painter, const Grid& g, const QColor& color, double t
   painter.drawEllipse(g.at(12, 18), g.len(1.4), g.len(1.4));
 }
 
-}  // namespace
+} // namespace
 
 void paintNodeIcon(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color,
                    const QFont& digitFont) {
@@ -182,4 +182,4 @@ void paintMarkPicture(QPainter& painter, AnalysisMarkKind kind, const QRectF& re
   painter.restore();
 }
 
-}  // namespace corvane
+} // namespace corvane

@@ -19,4 +19,4 @@ void paintNodeIcon(QPainter& painter, const QString& name, const QRectF& rect, c
 void paintBadgePicture(QPainter& painter, NodeBadge badge, const QRectF& rect, const QColor& color);
 void paintMarkPicture(QPainter& painter, AnalysisMarkKind kind, const QRectF& rect, const QColor& color);
 
-}  // namespace corvane
+} // namespace corvane

@@ -17,7 +17,7 @@ QPainterPath polygonPath(const QPolygonF& points) {
   return path;
 }
 
-}  // namespace
+} // namespace
 
 double hexagonInset(QSizeF size) { return std::min(size.height() / 2, size.width() / 3); }
 
@@ -54,4 +54,4 @@ QPainterPath nodeShapePath(NodeShape shape, QSizeF size) {
   return path;
 }
 
-}  // namespace corvane
+} // namespace corvane

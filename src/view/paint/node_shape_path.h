@@ -14,4 +14,4 @@ QPainterPath nodeShapePath(NodeShape shape, QSizeF size);
 // How far the hexagon's side points sit in from the left and right edges.
 double hexagonInset(QSizeF size);
 
-}  // namespace corvane
+} // namespace corvane

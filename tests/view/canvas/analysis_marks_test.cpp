@@ -87,5 +87,5 @@ TEST(AnalysisMarks, StaleIdsAreGroupedBySheet) {
   EXPECT_FALSE((AnalysisRunStatus{"m", "s", true, true}).isBusyOn("m", "s"));
 }
 
-}  // namespace
-}  // namespace corvane
+} // namespace
+} // namespace corvane

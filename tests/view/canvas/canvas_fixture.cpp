@@ -104,4 +104,4 @@ MapDocument richFixtureMap() {
   return documentOf(nodes, relations);
 }
 
-}  // namespace corvane::test
+} // namespace corvane::test

@@ -14,4 +14,4 @@ MapDocument documentOf(QList<MapNode> nodes, QList<MapRelation> relations = {});
 // relation arrow kind, icons, badges, tags, long texts, a collapsed branch and analysis marks.
 MapDocument richFixtureMap();
 
-}  // namespace corvane::test
+} // namespace corvane::test

@@ -41,5 +41,5 @@ TEST(CanvasScreenshots, RichMapAtThreeZoomLevelsLightAndDark) {
   }
 }
 
-}  // namespace
-}  // namespace corvane
+} // namespace
+} // namespace corvane

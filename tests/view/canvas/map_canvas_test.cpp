@@ -10,6 +10,7 @@
 #include "storage/schema/schema_upgrade.h"
 
 #include <QApplication>
+#include <QNativeGestureEvent>
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <QTest>
@@ -79,7 +80,7 @@ TEST_F(MapCanvasTest, EveryDrawnNodeHasItsMeasuredSize) {
   int shown = 0;
   for (const MapNode& node : map.nodes) {
     const NodeView* view = canvas->nodeView(node.id);
-    if (!view) continue;  // hidden under the collapsed node
+    if (!view) continue; // hidden under the collapsed node
     ++shown;
     EXPECT_EQ(view->size(), measurer.measure(node, node.id == "root")) << node.id.toStdString();
   }
@@ -111,8 +112,8 @@ TEST_F(MapCanvasTest, ADragAtZoomTwoLandsUnderThePointer) {
   EXPECT_EQ(screenOf(*canvas, "b"), to);
   const NodeMove& move = drops.lastMoves[0];
   const QPointF start = canvas->sheetLayout().positions.value("b") - canvas->sheetLayout().positions.value("r");
-  EXPECT_NEAR(move.newY - start.y(), 100, 0.5);  // 200 screen pixels at 200 % are 100 scene units
-  canvas->setDocument(twoChildren, 0);           // a reload without the write puts it back
+  EXPECT_NEAR(move.newY - start.y(), 100, 0.5); // 200 screen pixels at 200 % are 100 scene units
+  canvas->setDocument(twoChildren, 0);          // a reload without the write puts it back
   EXPECT_EQ(screenOf(*canvas, "b"), from);
 }
 
@@ -298,5 +299,44 @@ TEST_F(MapCanvasTest, FindResultsOffTheSheetAreNarrowedAndTheCurrentOneIsCentred
   QTRY_COMPARE(screenOf(*canvas, "a"), QPoint(500, 350));
 }
 
-}  // namespace
-}  // namespace corvane
+TEST_F(MapCanvasTest, ATrackpadPinchZoomsAboutItsCentreWithinTheBounds) {
+  auto canvas = makeCanvas();
+  canvas->setDocument(twoChildren, 0);
+  const QPointF focus(300, 200);
+  const QPointF under = canvas->scenePointOf(focus);
+  for (int i = 0; i < 30; ++i) {
+    QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, focus, focus,
+                              canvas->mapToGlobal(focus), 0.5, {}, {});
+    QApplication::sendEvent(canvas.get(), &pinch);
+  }
+  EXPECT_DOUBLE_EQ(canvas->scale(), 4.0);
+  EXPECT_NEAR(canvas->screenPointOf(under).x(), focus.x(), 1e-6);
+}
+
+TEST_F(MapCanvasTest, AResizeThatHidesTheSelectedNodeCentresIt) {
+  auto canvas = makeCanvas();
+  canvas->setDocument(twoChildren, 0);
+  canvas->show();
+  canvas->setSelectedNodeId(QStringLiteral("b"));
+  canvas->setViewTransform(pannedBy(canvas->viewTransform(), QPointF(700, 0) - QPointF(screenOf(*canvas, "b").x(), 0)));
+  canvas->resize(1000, 700);
+  EXPECT_EQ(screenOf(*canvas, "b").x(), 700);  // unchanged size: nothing moves
+  canvas->resize(600, 700);
+  EXPECT_EQ(screenOf(*canvas, "b"), QPoint(300, 350));
+}
+
+TEST_F(MapCanvasTest, ACutBranchIsLeftOutOfTheLayout) {
+  auto canvas = makeCanvas();
+  MapDocument map = twoChildren;
+  map.nodes.append(fixtureNode("b1", QStringLiteral("b"), "Under b"));
+  canvas->setDocument(map, 0);
+  canvas->setCutBranchRootId(QStringLiteral("b"));
+  EXPECT_FALSE(canvas->nodeView("b"));
+  EXPECT_FALSE(canvas->nodeView("b1"));
+  EXPECT_TRUE(canvas->nodeView("a"));
+  canvas->setCutBranchRootId(std::nullopt);
+  EXPECT_TRUE(canvas->nodeView("b1"));
+}
+
+} // namespace
+} // namespace corvane

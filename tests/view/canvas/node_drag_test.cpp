@@ -43,7 +43,7 @@ TEST_F(NodeDragTest, MovesTheSubtreeRelativeToTheRootAndNeverDropsOnItsOwnBranch
   nodes[3].positionY = 0;
   drag.start("a", nodes, positions, "r");
   EXPECT_EQ(drag.draggedIds(), (QSet<QString>{"a", "c"}));
-  drag.update({200, 0});  // a lands on c's old centre, which travels with it
+  drag.update({200, 0}); // a lands on c's old centre, which travels with it
   EXPECT_FALSE(drag.dropTargetId());
   const DropOutcome outcome = drag.end();
   ASSERT_EQ(outcome.kind, DropOutcome::Kind::move);
@@ -67,7 +67,7 @@ TEST_F(NodeDragTest, DroppingOnTheCurrentParentOnlyMoves) {
 TEST_F(NodeDragTest, DraggingTheRootPansAndNeverTargets) {
   drag.start("r", nodes, positions, "r");
   EXPECT_EQ(drag.draggedIds().size(), 4);
-  drag.update({200, 0});  // right onto a's centre
+  drag.update({200, 0}); // right onto a's centre
   EXPECT_FALSE(drag.dropTargetId());
   const DropOutcome outcome = drag.end();
   EXPECT_EQ(outcome.kind, DropOutcome::Kind::pan);
@@ -100,5 +100,5 @@ TEST(SpatialIndex, AnswersLikeAFullScan) {
   }
 }
 
-}  // namespace
-}  // namespace corvane
+} // namespace
+} // namespace corvane

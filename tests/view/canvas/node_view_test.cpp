@@ -136,5 +136,5 @@ TEST(NodeLinkOpening, OpensOnlyWebAndMailLinks) {
   EXPECT_EQ(openNodeLink("https://example.org", throwing), QString("Couldn't open that link."));
 }
 
-}  // namespace
-}  // namespace corvane
+} // namespace
+} // namespace corvane

@@ -62,8 +62,8 @@ TEST(NodeShapePath, CalloutHasA42PxBodyAndATailToTheBottom) {
   const QPainterPath callout = nodeShapePath(NodeShape::callout, {120, 50});
   EXPECT_DOUBLE_EQ(callout.boundingRect().bottom(), 50);
   EXPECT_TRUE(callout.contains(QPointF(60, 41)));
-  EXPECT_FALSE(callout.contains(QPointF(60, 44)));  // below the body, away from the tail
-  EXPECT_TRUE(callout.contains(QPointF(14, 46)));   // inside the tail on the left
+  EXPECT_FALSE(callout.contains(QPointF(60, 44))); // below the body, away from the tail
+  EXPECT_TRUE(callout.contains(QPointF(14, 46)));  // inside the tail on the left
 }
 
 TEST(NodeShapePath, SlantedShapesAndTheBoxShapes) {
@@ -88,7 +88,7 @@ TEST(NodeShapeBorder, StrokesInsideTheRectangle) {
     QPainter painter(&image);
     border.paint(painter, {0, 0, 100, 40});
   }
-  EXPECT_FALSE(isWhite(image, 50, 1));  // the top corner of the diamond deflated by 1
+  EXPECT_FALSE(isWhite(image, 50, 1)); // the top corner of the diamond deflated by 1
   EXPECT_TRUE(isWhite(image, 50, 20));
   QImage none = blank({100, 40});
   {
@@ -127,7 +127,7 @@ TEST(ArrowMarks, EachEndHasItsOwnPaintTargetFirst) {
   const auto marks = relationArrowMarks(style, {0, 0}, {100, 0});
   ASSERT_EQ(marks.size(), 2);
   EXPECT_FALSE(marks[0].filled);
-  EXPECT_EQ(marks[0].path.pointAtPercent(0.5), QPointF(100, 0));  // the open head at the target
+  EXPECT_EQ(marks[0].path.pointAtPercent(0.5), QPointF(100, 0)); // the open head at the target
   EXPECT_TRUE(marks[1].filled);
   EXPECT_EQ(marks[1].path.boundingRect(), QRectF(-4, -4, 8, 8));
   style.startArrow = ArrowType::none;
@@ -168,9 +168,9 @@ TEST(EdgePainter, AnOpenArrowAfterAFilledEndStaysOpen) {
     QPainter p(&image);
     painter.paint(p);
   }
-  EXPECT_FALSE(isWhite(image, 90, 30));  // the filled circle
-  EXPECT_FALSE(isWhite(image, 18, 26));  // on a wing of the open head
-  EXPECT_TRUE(isWhite(image, 17, 28));   // between the wings: the open head is not filled
+  EXPECT_FALSE(isWhite(image, 90, 30)); // the filled circle
+  EXPECT_FALSE(isWhite(image, 18, 26)); // on a wing of the open head
+  EXPECT_TRUE(isWhite(image, 17, 28));  // between the wings: the open head is not filled
 }
 
 TEST(EdgePainter, SkipsRootsAndMissingAnchors) {
@@ -196,10 +196,10 @@ TEST(EdgePainter, SkipsRootsAndMissingAnchors) {
 TEST(EdgePainter, RepaintsOnlyWhenItsInputsChange) {
   const EdgePainterInput input = edgeInput({}, {}, {});
   EdgePainterInput same = input;
-  same.relations.append(MapRelation{});  // relations are not compared
+  same.relations.append(MapRelation{}); // relations are not compared
   EXPECT_FALSE(EdgePainter(same).shouldRepaint(EdgePainter(input)));
   EdgePainterInput newAnchors = input;
-  newAnchors.anchors = std::make_shared<const AnchorMap>(*input.anchors);  // equal, but a new object
+  newAnchors.anchors = std::make_shared<const AnchorMap>(*input.anchors); // equal, but a new object
   EXPECT_TRUE(EdgePainter(newAnchors).shouldRepaint(EdgePainter(input)));
   EdgePainterInput recoloured = input;
   recoloured.connectorColors.insert(QStringLiteral("a"), Qt::red);
@@ -209,8 +209,8 @@ TEST(EdgePainter, RepaintsOnlyWhenItsInputsChange) {
   EXPECT_TRUE(EdgePainter(token).shouldRepaint(EdgePainter(input)));
 }
 
-}  // namespace
-}  // namespace corvane
+} // namespace
+} // namespace corvane
 
 namespace corvane {
 namespace {
@@ -227,8 +227,8 @@ TEST(RelationEnds, StartAndEndOnTheBoxEdges) {
             std::pair(QPointF(0, 0), QPointF(60, 0)));
 }
 
-}  // namespace
-}  // namespace corvane
+} // namespace
+} // namespace corvane
 
 namespace corvane {
 namespace {
@@ -259,5 +259,5 @@ TEST(ConnectorPathWithin, KeepsEveryVisiblePointOfALongCurveAndLittleElse) {
   EXPECT_EQ(connectorPathWithin({0, 0}, {100, 50}, visible), connectorPath({0, 0}, {100, 50}));
 }
 
-}  // namespace
-}  // namespace corvane
+} // namespace
+} // namespace corvane

@@ -55,10 +55,10 @@ TEST(SavedView, TheSheetViewedLastStaysNewestWithinOneSecond) {
       {100, std::pair{QString("A"), qint64(99)}, "B", 100},
       {100, std::pair{QString("A"), qint64(100)}, "B", 101},
       {100, std::pair{QString("A"), qint64(100)}, "A", 100},
-      {100, std::pair{QString("B"), qint64(105)}, "A", 106},  // a clock that went back
+      {100, std::pair{QString("B"), qint64(105)}, "A", 106}, // a clock that went back
   };
   for (const Case& c : cases) EXPECT_EQ(savedAtForWrite(c.now, c.newest, c.sheet), c.expected) << c.sheet.toStdString();
 }
 
-}  // namespace
-}  // namespace corvane
+} // namespace
+} // namespace corvane

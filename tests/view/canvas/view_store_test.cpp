@@ -41,11 +41,11 @@ TEST_F(ViewStoreTest, SavesReadsAndKeepsTheLastViewedSheetNewest) {
   EXPECT_FALSE(store.readSavedView("m", "A"));
   EXPECT_FALSE(store.lastViewedSheet("m"));
   store.saveViewRow("m", "A", {1.5, 10, -20});
-  store.saveViewRow("m", "B", {0.5, 0, 0});  // the same second
+  store.saveViewRow("m", "B", {0.5, 0, 0}); // the same second
   EXPECT_EQ(store.readSavedView("m", "A"), (SavedView{1.5, 10, -20}));
   EXPECT_GT(savedAt("B"), savedAt("A"));
   EXPECT_EQ(store.lastViewedSheet("m"), QString("B"));
-  store.saveViewRow("m", "B", {2, 0, 0});  // B again keeps its time
+  store.saveViewRow("m", "B", {2, 0, 0}); // B again keeps its time
   EXPECT_EQ(savedAt("B"), now + 1);
   now += 5;
   store.saveViewRow("m", "A", {1, 0, 0});
@@ -101,7 +101,7 @@ TEST_F(ViewStoreTest, ContributionQueriesFollowTheTable) {
   EXPECT_TRUE(aiContributionNodeIds(*db, "other").isEmpty());
   const auto rows = nodeContributions(*db, "m", "n1");
   ASSERT_EQ(rows.size(), 2);
-  EXPECT_EQ(rows[0].id, "c2");  // newest first
+  EXPECT_EQ(rows[0].id, "c2"); // newest first
 
   QSet<QString> watched;
   int idsCalls = 0;
@@ -120,5 +120,5 @@ TEST_F(ViewStoreTest, ContributionQueriesFollowTheTable) {
   EXPECT_EQ(nodeRows[0].contributionType, "note");
 }
 
-}  // namespace
-}  // namespace corvane
+} // namespace
+} // namespace corvane

@@ -88,5 +88,5 @@ TEST(BlendTransforms, RunsFromOneMatrixToTheOther) {
   EXPECT_EQ(blendTransforms(a, b, 0.5), QTransform(1.5, 0, 0, 1.5, 50, 25));
 }
 
-}  // namespace
-}  // namespace corvane
+} // namespace
+} // namespace corvane

@@ -19,7 +19,7 @@ namespace {
 constexpr double keepPlaceTolerance = 0.01;
 constexpr double resizeMargin = 24;
 
-}  // namespace
+} // namespace
 
 MapCanvas::MapCanvas(MapCanvasServices services, QWidget* parent)
     : QWidget(parent), services_(services), zoomControls_(new ZoomControls(this)) {
@@ -125,6 +125,12 @@ void MapCanvas::setClipboardHasContent(bool hasContent) {
   layoutOverlays();
 }
 
+void MapCanvas::setCutBranchRootId(const std::optional<QString>& nodeId) {
+  if (nodeId == cutBranchRootId_) return;
+  cutBranchRootId_ = nodeId;
+  if (laidOut_) rebuild(false);
+}
+
 void MapCanvas::setBottomPanelHeight(double height) {
   bottomPanelHeight_ = height;
   layoutOverlays();
@@ -155,6 +161,10 @@ void MapCanvas::rebuild(bool firstLayout) {
   const MapSheet* shown = sheet();
   sheetNodes_ = shown ? document_.nodesOnSheet(shown->id) : QList<MapNode>();
   rootId_ = shown ? shown->rootNodeId : QString();
+  if (cutBranchRootId_ && *cutBranchRootId_ != rootId_) {
+    const QSet<QString> cut = subtreeIds(*cutBranchRootId_, sheetNodes_);
+    sheetNodes_.removeIf([&](const MapNode& node) { return cut.contains(node.id); });
+  }
   if (!measurer_) measurer_ = std::make_unique<NodeMeasurer>(baseFont_, aiContributionIds_);
 
   // The node that must stay put on screen across a reload: the selected one, else the root.
@@ -494,4 +504,4 @@ void MapCanvas::paintHintCard(QPainter& painter) {
   painter.drawText(QPointF(x, top + titleMetrics.height() + hintMetrics.ascent()), second);
 }
 
-}  // namespace corvane
+} // namespace corvane

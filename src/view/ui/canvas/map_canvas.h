@@ -60,6 +60,9 @@ class MapCanvas : public QWidget {
   void setAiChangedNodeIds(const QSet<QString>& ids);
   void setFindResults(const QSet<QString>& matches, const std::optional<QString>& current);
   void setClipboardHasContent(bool hasContent);
+  // A branch cut to the editor clipboard from this sheet is left out of the layout until it is
+  // pasted or the clipboard is cleared.
+  void setCutBranchRootId(const std::optional<QString>& nodeId);
   void setBottomPanelHeight(double height);
   void setBranchColors(const QHash<QString, QColor>& colors);
   void setAnimationsEnabled(bool enabled);
@@ -68,7 +71,7 @@ class MapCanvas : public QWidget {
   // The view.
   QTransform viewTransform() const;
   double scale() const { return scaleOf(viewTransform()); }
-  void setViewTransform(const QTransform& matrix);  // animated unless animations are off
+  void setViewTransform(const QTransform& matrix); // animated unless animations are off
   void zoomBy(double factor);
   void zoomIn() { zoomBy(zoom::stepIn); }
   void zoomOut() { zoomBy(zoom::stepOut); }
@@ -96,7 +99,7 @@ class MapCanvas : public QWidget {
   SavedViewKeeper* savedViewKeeper() const { return keeper_.get(); }
 
  signals:
-  void selectionChanged(const QString& nodeId);  // empty: none
+  void selectionChanged(const QString& nodeId); // empty: none
   void renameRequested(const QString& nodeId);
   void contextMenuRequested(const QString& nodeId, const QPoint& globalPos);
   void noteRequested(const QString& nodeId);
@@ -128,7 +131,7 @@ class MapCanvas : public QWidget {
   struct Press {
     QPointF screen;
     QPointF last;
-    QString nodeId;  // empty: on the background
+    QString nodeId; // empty: on the background
     bool moved = false;
   };
 
@@ -170,7 +173,7 @@ class MapCanvas : public QWidget {
   SheetLayout layout_;
   bool laidOut_ = false;
   bool firstViewApplied_ = false;
-  bool relayoutDeferred_ = false;  // sizes changed during a drag
+  bool relayoutDeferred_ = false; // sizes changed during a drag
 
   std::vector<NodeView> views_;
   QHash<QString, int> viewIndex_;
@@ -190,12 +193,13 @@ class MapCanvas : public QWidget {
   std::optional<QString> currentFind_;
   QHash<QString, QColor> branchColors_;
   bool clipboardHasContent_ = false;
+  std::optional<QString> cutBranchRootId_;
   double bottomPanelHeight_ = 0;
 
   ViewAnimator animator_;
   NodeDrag drag_;
   std::optional<Press> press_;
-  std::optional<QTransform> keptTransform_;  // pinch
+  std::optional<QTransform> keptTransform_; // pinch
   QPointF pinchFocus_;
   std::unique_ptr<SavedViewKeeper> keeper_;
   ZoomControls* zoomControls_;
@@ -203,4 +207,4 @@ class MapCanvas : public QWidget {
   int lastPainted_ = 0;
 };
 
-}  // namespace corvane
+} // namespace corvane

@@ -33,7 +33,7 @@ QString joined(const QList<AnalysisMark>& marks, const QString& separator, bool 
   return parts.join(separator);
 }
 
-}  // namespace
+} // namespace
 
 int MapCanvas::viewIndexAt(QPointF scenePoint) const {
   // A node's paint bounds include its glow and marks badge, so check the box (or the badge).
@@ -106,6 +106,7 @@ void MapCanvas::handleTap(const QString& nodeId, QPointF scenePoint) {
   }
   if (nodeId.isEmpty()) return;
   const NodeView* view = nodeView(nodeId);
+  if (!view) return; // the map reloaded between press and release
   if (view->marksBadgeAt(scenePoint)) {
     emit marksRequested(nodeId);
     return;
@@ -153,7 +154,7 @@ void MapCanvas::updateDrag(QPointF screenDelta) {
       const auto found = viewIndex_.constFind(id);
       if (found == viewIndex_.cend()) continue;
       NodeHighlights h = highlightsOf(id);
-      h.findMatch = h.findMatch || drag_.dropTargetId() == id;  // the drop target shows as a match
+      h.findMatch = h.findMatch || drag_.dropTargetId() == id; // the drop target shows as a match
       views_[size_t(*found)].setHighlights(h, theme_);
     }
   }
@@ -285,4 +286,4 @@ void MapCanvas::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-}  // namespace corvane
+} // namespace corvane

@@ -22,7 +22,7 @@ QToolButton* makeButton(QWidget* parent, const QString& name, const QString& tex
   return button;
 }
 
-}  // namespace
+} // namespace
 
 ZoomControls::ZoomControls(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("zoom_controls"));
@@ -76,4 +76,4 @@ void ZoomControls::setCompact(bool compact) {
   adjustSize();
 }
 
-}  // namespace corvane
+} // namespace corvane

@@ -33,4 +33,4 @@ class ZoomControls : public QFrame {
   bool compact_ = false;
 };
 
-}  // namespace corvane
+} // namespace corvane
