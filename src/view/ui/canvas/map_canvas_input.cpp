@@ -20,11 +20,12 @@ namespace corvane {
 
 namespace {
 
-// Flutter-style scroll deltas: positive y scrolls down. A wheel notch is 120 eighths of a degree.
+// Scroll deltas in pixels, positive y scrolling down. Trackpads report pixels; a wheel reports
+// eighths of a degree, 120 a notch, taken as 60 px (three lines of 20 px).
 QPointF scrollDelta(const QWheelEvent& event) {
   const QPoint pixels = event.pixelDelta();
   const QPoint angle = event.angleDelta();
-  return pixels.isNull() ? QPointF(-angle.x(), -angle.y()) : QPointF(-pixels.x(), -pixels.y());
+  return pixels.isNull() ? QPointF(-angle.x(), -angle.y()) / 2.0 : QPointF(-pixels.x(), -pixels.y());
 }
 
 QString joined(const QList<AnalysisMark>& marks, const QString& separator, bool titles) {
