@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -90,9 +91,31 @@ void BM_PanStep(benchmark::State& state) {
   });
 }
 
+// One pointer step of a node drag, with the frame it causes.
+void BM_DragStep(benchmark::State& state) {
+  const int count = int(state.range(0));
+  MapCanvas& canvas = canvasOf(count);
+  showDenseAreaAt100(canvas, count);
+  const QString grabbed = QStringLiteral("node-%1").arg(count / 2);
+  const QPoint start = canvas.screenPointOf(canvas.nodeView(grabbed)->rect().center()).toPoint();
+  QTest::mousePress(&canvas, Qt::LeftButton, {}, start);
+  QTest::mouseMove(&canvas, start + QPoint(20, 0));
+  QImage frame(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  int step = 0;
+  for (auto _ : state) {
+    const int dx = (step++ / 20) % 2 == 0 ? 3 : -3;
+    QTest::mouseMove(&canvas, start + QPoint(20 + dx * (step % 20), 5));
+    renderFrame(canvas, frame);
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+  QTest::mouseRelease(&canvas, Qt::LeftButton, {}, start);
+  state.counters["painted_nodes"] = canvas.lastPaintedNodeCount();
+}
+
 BENCHMARK(BM_FullRepaintAt100)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullRepaintAtFit)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanStep)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStep)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace corvane

@@ -217,32 +217,52 @@ void MapCanvas::rebuildIndex() {
 }
 
 void MapCanvas::rebuildEdges() {
+  edges_ = makeEdges(nullptr, false);
+  movingEdges_.reset();
+  rebuildRelationLabels();
+}
+
+std::unique_ptr<EdgePainter> MapCanvas::makeEdges(const QSet<QString>* moving, bool movingPart) const {
+  const auto inPart = [&](const QString& id) { return !moving || moving->contains(id) == movingPart; };
+  auto nodes = std::make_shared<QList<MapNode>>();
   auto anchors = std::make_shared<AnchorMap>();
   auto boxes = std::make_shared<QHash<QString, QRectF>>();
-  anchors->reserve(qsizetype(views_.size()));
-  boxes->reserve(qsizetype(views_.size()));
-  for (const NodeView& view : views_) {
-    anchors->insert(view.node().id, view.input().centre);
-    boxes->insert(view.node().id, view.rect());
+  const auto addAnchor = [&](const QString& id) {
+    const auto found = viewIndex_.constFind(id);
+    if (found == viewIndex_.cend()) return;
+    const NodeView& view = views_[size_t(*found)];
+    anchors->insert(id, view.input().centre);
+    boxes->insert(id, view.rect());
+  };
+  for (const MapNode& node : sheetNodes_) {
+    if (!inPart(node.id)) continue;
+    nodes->append(node);
+    addAnchor(node.id);
+    if (node.parentId && moving && movingPart) addAnchor(*node.parentId);
   }
-  const QList<MapRelation> relations = sheet() ? document_.relationsOnSheet(sheetId_) : QList<MapRelation>();
+  QList<MapRelation> relations;
+  for (const MapRelation& relation : sheet() ? document_.relationsOnSheet(sheetId_) : QList<MapRelation>()) {
+    const bool touchesMoving = moving && (moving->contains(relation.sourceId) || moving->contains(relation.targetId));
+    if (moving && touchesMoving != movingPart) continue;
+    relations.append(relation);
+    addAnchor(relation.sourceId);
+    addAnchor(relation.targetId);
+  }
+  return std::make_unique<EdgePainter>(EdgePainterInput{std::move(nodes), std::move(relations), std::move(anchors),
+                                                        ++edgeToken_, theme_.connector, theme_.relation,
+                                                        branchColors_, std::move(boxes)});
+}
+
+void MapCanvas::rebuildRelationLabels() {
   relationLabels_.clear();
-  for (const MapRelation& relation : relations) {
+  for (const MapRelation& relation : sheet() ? document_.relationsOnSheet(sheetId_) : QList<MapRelation>()) {
     if (!relation.label || relation.label->trimmed().isEmpty()) continue;
-    if (!anchors->contains(relation.sourceId) || !anchors->contains(relation.targetId)) continue;
-    const auto [from, to] = relationEnds(anchors->value(relation.sourceId), anchors->value(relation.targetId),
-                                         boxes->value(relation.sourceId), boxes->value(relation.targetId));
+    const NodeView* source = nodeView(relation.sourceId);
+    const NodeView* target = nodeView(relation.targetId);
+    if (!source || !target) continue;
+    const auto [from, to] = relationEnds(source->input().centre, target->input().centre, source->rect(), target->rect());
     relationLabels_.push_back({relation.label->trimmed(), connectorPath(from, to).pointAtPercent(0.5)});
   }
-  EdgePainterInput input{std::make_shared<const QList<MapNode>>(sheetNodes_),
-                         relations,
-                         std::move(anchors),
-                         ++edgeToken_,
-                         theme_.connector,
-                         theme_.relation,
-                         branchColors_,
-                         std::move(boxes)};
-  edges_ = std::make_unique<EdgePainter>(std::move(input));
 }
 
 void MapCanvas::rebuildChips() {
@@ -422,6 +442,7 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
   const QRectF visible = shown.inverted().mapRect(QRectF(event->rect()));
   const double s = scaleOf(shown);
   edges_->paint(painter, visible);
+  if (movingEdges_) movingEdges_->paint(painter, visible);
   int painted = 0;
   const bool movingSubtree = drag_.active() && drag_.grabbedId() != rootId_;
   for (int i : index_.query(visible)) {

@@ -141,6 +141,10 @@ class MapCanvas : public QWidget {
   void rebuildViews();
   void rebuildIndex();
   void rebuildEdges();
+  // The edge layer of the nodes in `moving` (`movingPart`) or of all the others; with no set,
+  // of every node.
+  std::unique_ptr<EdgePainter> makeEdges(const QSet<QString>* moving, bool movingPart) const;
+  void rebuildRelationLabels();
   void rebuildChips();
   NodeHighlights highlightsOf(const QString& id) const;
   void refreshHighlights(const QSet<QString>& ids);
@@ -179,7 +183,10 @@ class MapCanvas : public QWidget {
   QHash<QString, int> viewIndex_;
   SpatialIndex index_;
   std::unique_ptr<EdgePainter> edges_;
-  quint64 edgeToken_ = 0;
+  // While a branch is dragged its own connectors and relations are redrawn on every step, the
+  // rest of the layer stays as it was at the drag's start.
+  std::unique_ptr<EdgePainter> movingEdges_;
+  mutable quint64 edgeToken_ = 0;
   std::vector<ExpandChip> chips_;
   struct RelationLabel {
     QString text;

@@ -130,7 +130,10 @@ void MapCanvas::handleTap(const QString& nodeId, QPointF scenePoint) {
 void MapCanvas::startDrag(const QString& nodeId) {
   setSelectedNodeId(std::nullopt);
   drag_.start(nodeId, sheetNodes_, layout_.positions, rootId_);
-  if (nodeId != rootId_) refreshHighlights(drag_.draggedIds());
+  if (nodeId == rootId_) return;
+  refreshHighlights(drag_.draggedIds());
+  edges_ = makeEdges(&drag_.draggedIds(), false);
+  movingEdges_ = makeEdges(&drag_.draggedIds(), true);
 }
 
 void MapCanvas::updateDrag(QPointF screenDelta) {
@@ -146,7 +149,8 @@ void MapCanvas::updateDrag(QPointF screenDelta) {
     if (found != viewIndex_.cend())
       views_[size_t(*found)].setCentre(drag_.shownCentre(id, layout_.positions.value(id)));
   }
-  rebuildEdges();
+  movingEdges_ = makeEdges(&drag_.draggedIds(), true);
+  rebuildRelationLabels();
   if (oldTarget != drag_.dropTargetId()) {
     QSet<QString> touched;
     if (oldTarget) touched.insert(*oldTarget);
@@ -179,6 +183,7 @@ void MapCanvas::finishDrag() {
     if (found != viewIndex_.cend()) views_[size_t(*found)].setHighlights(highlightsOf(id), theme_);
   }
   rebuildIndex();
+  rebuildEdges();
   rebuildChips();
   update();
   const bool writes = services_.dropHandler && outcome.kind != DropOutcome::Kind::nothing;
