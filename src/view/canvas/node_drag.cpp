@@ -42,6 +42,16 @@ void NodeDrag::start(const QString& grabbedId, const QList<MapNode>& sheetNodes,
   startCentres_.clear();
   for (const QString& id : std::as_const(draggedIds_))
     if (const auto found = positions.constFind(id); found != positions.cend()) startCentres_.insert(id, *found);
+  candidates_.clear();
+  candidateIndex_.clear();
+  if (grabbedId == rootId) return;
+  for (const MapNode& node : sheetNodes) {
+    if (draggedIds_.contains(node.id)) continue;
+    const auto found = positions.constFind(node.id);
+    if (found == positions.cend()) continue;
+    candidateIndex_.insert(int(candidates_.size()), QRectF(*found - QPointF(0.5, 0.5), QSizeF(1, 1)));
+    candidates_.push_back({node.id, *found});
+  }
 }
 
 void NodeDrag::update(QPointF sceneDelta) {
@@ -52,25 +62,17 @@ void NodeDrag::update(QPointF sceneDelta) {
     return;
   }
   const QPointF centre = startCentres_.value(grabbedId_, QPointF(0, 0)) + offset_;
-  dropTargetId_ = pickDropTarget(centre, nodes_, positions_, draggedIds_);
-}
-
-std::optional<QString> NodeDrag::pickDropTarget(QPointF centre, const QList<MapNode>& nodes,
-                                                const QHash<QString, QPointF>& positions,
-                                                const QSet<QString>& excluded) {
-  std::optional<QString> best;
+  const QRectF near(centre - QPointF(dropDistance, dropDistance), QSizeF(2 * dropDistance, 2 * dropDistance));
+  dropTargetId_.reset();
   double bestDistance = dropDistance;
-  for (const MapNode& node : nodes) {
-    if (excluded.contains(node.id)) continue;
-    const auto found = positions.constFind(node.id);
-    if (found == positions.cend()) continue;
-    const double distance = QLineF(centre, *found).length();
+  // Ascending indexes keep the sheet order, so the first found still wins a tie.
+  for (int i : candidateIndex_.query(near.adjusted(-1, -1, 1, 1))) {
+    const double distance = QLineF(centre, candidates_[size_t(i)].centre).length();
     if (distance < bestDistance) {
       bestDistance = distance;
-      best = node.id;
+      dropTargetId_ = candidates_[size_t(i)].id;
     }
   }
-  return best;
 }
 
 DropOutcome NodeDrag::end() {

@@ -2,6 +2,7 @@
 
 #include "model/map_node.h"
 #include "view/canvas/node_drop_handler.h"
+#include "view/canvas/spatial_index.h"
 
 #include <QHash>
 #include <QList>
@@ -41,17 +42,14 @@ class NodeDrag {
   const QString& grabbedId() const { return grabbedId_; }
   QPointF offset() const { return offset_; }
   const QSet<QString>& draggedIds() const { return draggedIds_; }
+  // The node nearest to the grabbed node's dragged centre and strictly closer than the drop
+  // distance, among those not dragged; the first in sheet order wins a tie. None for the root.
   const std::optional<QString>& dropTargetId() const { return dropTargetId_; }
 
   // Where a node is drawn now: moved by the drag or by a drop that has not been reloaded yet.
   QPointF shownCentre(const QString& nodeId, QPointF layoutCentre) const;
   bool hasPending() const { return !pendingIds_.isEmpty(); }
   void clearPending();
-
-  // The node nearest to `centre` and strictly closer than the drop distance, among those not
-  // dragged; the first found wins a tie.
-  static std::optional<QString> pickDropTarget(QPointF centre, const QList<MapNode>& nodes,
-                                               const QHash<QString, QPointF>& positions, const QSet<QString>& excluded);
 
  private:
   QString grabbedId_;
@@ -62,6 +60,14 @@ class NodeDrag {
   QList<MapNode> nodes_;
   QHash<QString, QPointF> positions_;
   std::optional<QString> dropTargetId_;
+  // The possible drop targets in sheet order, indexed by their centres so that a drag step
+  // looks only at the nodes near the pointer.
+  struct Candidate {
+    QString id;
+    QPointF centre;
+  };
+  std::vector<Candidate> candidates_;
+  SpatialIndex candidateIndex_{2 * dropDistance};
   QSet<QString> pendingIds_;
   QPointF pendingOffset_;
 };

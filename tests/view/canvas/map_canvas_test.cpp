@@ -248,14 +248,14 @@ TEST_F(MapCanvasTest, CtrlWheelZoomsAboutThePointerAndAPlainWheelPans) {
   QWheelEvent zoomIn(pointer, canvas->mapToGlobal(pointer), {}, QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
                      Qt::NoScrollPhase, false);
   QApplication::sendEvent(canvas.get(), &zoomIn);
-  EXPECT_NEAR(canvas->scale(), std::exp(60.0 / 200), 1e-9);  // one notch up zooms in
+  EXPECT_NEAR(canvas->scale(), std::exp(60.0 / 200), 1e-9); // one notch up zooms in
   EXPECT_NEAR(canvas->screenPointOf(under).x(), pointer.x(), 1e-6);
   EXPECT_NEAR(canvas->screenPointOf(under).y(), pointer.y(), 1e-6);
   const QTransform before = canvas->viewTransform();
   QWheelEvent scroll(pointer, canvas->mapToGlobal(pointer), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                      Qt::NoScrollPhase, false);
   QApplication::sendEvent(canvas.get(), &scroll);
-  EXPECT_DOUBLE_EQ(canvas->viewTransform().dy(), before.dy() - 60);  // one notch down scrolls down
+  EXPECT_DOUBLE_EQ(canvas->viewTransform().dy(), before.dy() - 60); // one notch down scrolls down
   EXPECT_DOUBLE_EQ(canvas->scale(), scaleOf(before));
 }
 
@@ -320,7 +320,7 @@ TEST_F(MapCanvasTest, AResizeThatHidesTheSelectedNodeCentresIt) {
   canvas->setSelectedNodeId(QStringLiteral("b"));
   canvas->setViewTransform(pannedBy(canvas->viewTransform(), QPointF(700, 0) - QPointF(screenOf(*canvas, "b").x(), 0)));
   canvas->resize(1000, 700);
-  EXPECT_EQ(screenOf(*canvas, "b").x(), 700);  // unchanged size: nothing moves
+  EXPECT_EQ(screenOf(*canvas, "b").x(), 700); // unchanged size: nothing moves
   canvas->resize(600, 700);
   EXPECT_EQ(screenOf(*canvas, "b"), QPoint(300, 350));
 }

@@ -2,6 +2,7 @@
 #include "view/canvas/node_drag.h"
 #include "view/canvas/spatial_index.h"
 
+#include <QLineF>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,36 @@ TEST_F(NodeDragTest, DraggingTheRootPansAndNeverTargets) {
   EXPECT_EQ(outcome.kind, DropOutcome::Kind::pan);
   EXPECT_EQ(outcome.panOffset, QPointF(200, 0));
   EXPECT_FALSE(drag.hasPending());
+}
+
+TEST(NodeDrag, TheIndexedTargetSearchAgreesWithAFullScan) {
+  QRandomGenerator random(11);
+  QList<MapNode> nodes{fixtureNode("r", std::nullopt, "R")};
+  QHash<QString, QPointF> positions{{"r", {3000, 3000}}};
+  for (int i = 0; i < 300; ++i) {
+    const QString id = QStringLiteral("n%1").arg(i);
+    nodes.append(fixtureNode(id, QStringLiteral("r"), "N"));
+    // On a coarse grid, so that ties happen.
+    positions.insert(id, QPointF(2600 + 40 * random.bounded(20), 2600 + 40 * random.bounded(20)));
+  }
+  for (int probe = 0; probe < 200; ++probe) {
+    NodeDrag drag;
+    drag.start("n0", nodes, positions, "r");
+    const QPointF delta(random.bounded(400.0) - 200, random.bounded(400.0) - 200);
+    drag.update(delta);
+    const QPointF centre = positions["n0"] + delta;
+    std::optional<QString> expected;
+    double best = NodeDrag::dropDistance;
+    for (const MapNode& node : nodes) {
+      if (node.id == "n0") continue;
+      const double distance = QLineF(centre, positions[node.id]).length();
+      if (distance < best) {
+        best = distance;
+        expected = node.id;
+      }
+    }
+    EXPECT_EQ(drag.dropTargetId(), expected) << probe;
+  }
 }
 
 TEST(SpatialIndex, AnswersLikeAFullScan) {

@@ -234,11 +234,21 @@ std::unique_ptr<EdgePainter> MapCanvas::makeEdges(const QSet<QString>* moving, b
     anchors->insert(id, view.input().centre);
     boxes->insert(id, view.rect());
   };
-  for (const MapNode& node : sheetNodes_) {
-    if (!inPart(node.id)) continue;
-    nodes->append(node);
-    addAnchor(node.id);
-    if (node.parentId && moving && movingPart) addAnchor(*node.parentId);
+  if (moving && movingPart) {
+    // Only the dragged branch: look its nodes up instead of walking the whole sheet.
+    for (const QString& id : *moving) {
+      const NodeView* view = nodeView(id);
+      if (!view) continue;
+      nodes->append(view->node());
+      addAnchor(id);
+      if (view->node().parentId) addAnchor(*view->node().parentId);
+    }
+  } else {
+    for (const MapNode& node : sheetNodes_) {
+      if (!inPart(node.id)) continue;
+      nodes->append(node);
+      addAnchor(node.id);
+    }
   }
   QList<MapRelation> relations;
   for (const MapRelation& relation : sheet() ? document_.relationsOnSheet(sheetId_) : QList<MapRelation>()) {
@@ -249,8 +259,8 @@ std::unique_ptr<EdgePainter> MapCanvas::makeEdges(const QSet<QString>* moving, b
     addAnchor(relation.targetId);
   }
   return std::make_unique<EdgePainter>(EdgePainterInput{std::move(nodes), std::move(relations), std::move(anchors),
-                                                        ++edgeToken_, theme_.connector, theme_.relation,
-                                                        branchColors_, std::move(boxes)});
+                                                        ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
+                                                        std::move(boxes)});
 }
 
 void MapCanvas::rebuildRelationLabels() {
@@ -260,7 +270,8 @@ void MapCanvas::rebuildRelationLabels() {
     const NodeView* source = nodeView(relation.sourceId);
     const NodeView* target = nodeView(relation.targetId);
     if (!source || !target) continue;
-    const auto [from, to] = relationEnds(source->input().centre, target->input().centre, source->rect(), target->rect());
+    const auto [from, to] =
+        relationEnds(source->input().centre, target->input().centre, source->rect(), target->rect());
     relationLabels_.push_back({relation.label->trimmed(), connectorPath(from, to).pointAtPercent(0.5)});
   }
 }
