@@ -87,7 +87,7 @@ void BM_PanStep(benchmark::State& state) {
   runFrames(state, canvas, [&] {
     // Back and forth, so the view stays over the same part of the sheet.
     const double dx = (step++ / 20) % 2 == 0 ? 12 : -12;
-    canvas.setViewTransform(pannedBy(canvas.viewTransform(), {dx, 7}));
+    canvas.setViewTransform(pannedBy(canvas.viewTransform(), {dx, dx / 2}));
   });
 }
 
