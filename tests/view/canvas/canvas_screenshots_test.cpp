@@ -29,7 +29,7 @@ TEST(CanvasScreenshots, RichMapAtThreeZoomLevelsLightAndDark) {
     canvas.show();
     canvas.fitToScreen();
     const double fit = canvas.scale();
-    for (const auto& [zoomName, scale] : {std::pair{"fit", fit}, std::pair{"100", 1.0}, std::pair{"200", 2.0}}) {
+    for (const auto& [zoomName, scale] : {std::pair{"fit", fit}, std::pair{"50", 0.5}, std::pair{"200", 2.0}}) {
       canvas.setViewTransform(zoomTransformAbout(canvas.viewTransform(), {700, 450}, scale / canvas.scale()));
       if (scale > fit) canvas.centreOn(QStringLiteral("icons"));
       const QImage image = canvas.grab().toImage();
