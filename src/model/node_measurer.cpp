@@ -52,21 +52,6 @@ QString numberText(const std::optional<double>& value) {
   return value ? QString::number(*value, 'g', QLocale::FloatingPointShortest) : QStringLiteral("null");
 }
 
-QFont nodeTextFont(QFont base, const NodeStyle& style, double fontSize, bool isRoot) {
-  QFont font = fontWithPixelSize(std::move(base), fontSize);
-  font.setWeight(style.bold || isRoot ? QFont::Bold : QFont::Normal);
-  font.setItalic(style.italic);
-  if (style.fontFamily) font.setFamily(*style.fontFamily);
-  return font;
-}
-
-// The chips under a node: its first three tags and, when there are more, "+" and the rest's count.
-QStringList tagChips(const QStringList& tags) {
-  QStringList chips = tags.mid(0, 3);
-  if (tags.size() > 3) chips.append(QLatin1Char('+') + QString::number(tags.size() - 3));
-  return chips;
-}
-
 struct TagRows {
   double widest = 0;
   double height = 0;  // the rows' heights with their gaps
@@ -101,6 +86,20 @@ TagRows layoutTagRows(const QStringList& tags, const QFont& chipFont, double row
 }
 
 } // namespace
+
+QFont nodeTextFont(QFont base, const NodeStyle& style, double fontSize, bool isRoot) {
+  QFont font = fontWithPixelSize(std::move(base), fontSize);
+  font.setWeight(style.bold || isRoot ? QFont::Bold : QFont::Normal);
+  font.setItalic(style.italic);
+  if (style.fontFamily) font.setFamily(*style.fontFamily);
+  return font;
+}
+
+QStringList tagChips(const QStringList& tags) {
+  QStringList chips = tags.mid(0, 3);
+  if (tags.size() > 3) chips.append(QLatin1Char('+') + QString::number(tags.size() - 3));
+  return chips;
+}
 
 NodeMeasurer::NodeMeasurer(QFont baseTextStyle, QSet<QString> badgeNodeIds, QHash<QString, ReportedNodeSize> presetSizes)
     : baseTextStyle_(std::move(baseTextStyle)),

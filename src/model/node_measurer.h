@@ -19,6 +19,12 @@ struct ReportedNodeSize {
   QSizeF size;
 };
 
+// The font of a node's text at `fontSize` logical pixels, as measured and painted.
+QFont nodeTextFont(QFont base, const NodeStyle& style, double fontSize, bool isRoot);
+
+// The chips under a node: its first three tags and, when there are more, "+" and the rest's count.
+QStringList tagChips(const QStringList& tags);
+
 // Computes the box a node takes on the canvas from its content and style alone, with the same
 // fonts and text layout the canvas paints with. Every computed size is cached under the node's
 // signature, which holds exactly the inputs that influence the size; equal signatures always

@@ -1,0 +1,149 @@
+#include "view/paint/edge_painter.h"
+
+#include "view/paint/connector_path.h"
+#include "view/paint/hex_color.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+constexpr double connectorWidth = 1.5;
+constexpr double arrowWing = 10;
+constexpr double arrowSpread = 0.4;
+
+// A curve between two points stays inside the box of its ends (see the connector index).
+bool crosses(const QRectF& visible, QPointF a, QPointF b, double margin) {
+  if (visible.isEmpty()) return true;
+  return QRectF(a, b).normalized().adjusted(-margin, -margin, margin, margin).intersects(visible);
+}
+
+void drawMark(QPainter& painter, const ArrowMark& mark, const QPen& stroke) {
+  if (mark.filled) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(stroke.color());
+  } else {
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+  }
+  painter.drawPath(mark.path);
+}
+
+// The curve parameter, between `inside` and `outside`, where the curve crosses the box edge.
+double crossing(const QPainterPath& curve, const QRectF& box, double inside, double outside) {
+  for (int i = 0; i < 16; ++i) {
+    const double mid = (inside + outside) / 2;
+    (box.contains(curve.pointAtPercent(mid)) ? inside : outside) = mid;
+  }
+  return outside;
+}
+
+} // namespace
+
+std::pair<QPointF, QPointF> relationEnds(QPointF source, QPointF target, const std::optional<QRectF>& sourceBox,
+                                         const std::optional<QRectF>& targetBox) {
+  if (!sourceBox || !targetBox || sourceBox->intersects(*targetBox)) return {source, target};
+  const QPainterPath curve = connectorPath(source, target);
+  const double start = sourceBox->contains(source) ? crossing(curve, *sourceBox, 0, 0.5) : 0;
+  const double end = targetBox->contains(target) ? crossing(curve, *targetBox, 1, 0.5) : 1;
+  return {curve.pointAtPercent(start), curve.pointAtPercent(end)};
+}
+
+std::optional<ArrowMark> arrowMark(ArrowType type, QPointF tip, QPointF from) {
+  const double a = std::atan2(tip.y() - from.y(), tip.x() - from.x());
+  QPainterPath path;
+  switch (type) {
+    case ArrowType::none: return std::nullopt;
+    case ArrowType::defaultArrow:
+      path.moveTo(tip - arrowWing * QPointF(std::cos(a - arrowSpread), std::sin(a - arrowSpread)));
+      path.lineTo(tip);
+      path.lineTo(tip - arrowWing * QPointF(std::cos(a + arrowSpread), std::sin(a + arrowSpread)));
+      return ArrowMark{path, false};
+    case ArrowType::circle: path.addEllipse(tip, 4, 4); return ArrowMark{path, true};
+    case ArrowType::square: path.addRect(QRectF(tip.x() - 4, tip.y() - 4, 8, 8)); return ArrowMark{path, true};
+  }
+  return std::nullopt;
+}
+
+QList<ArrowMark> relationArrowMarks(const RelationStyle& style, QPointF source, QPointF target) {
+  QList<ArrowMark> marks;
+  if (auto end = arrowMark(style.endArrow, target, source)) marks.append(*end);
+  if (auto start = arrowMark(style.startArrow, source, target)) marks.append(*start);
+  return marks;
+}
+
+EdgePainter::EdgePainter(EdgePainterInput input) : input_(std::move(input)) {
+  if (!input_.nodes || !input_.anchors) return;
+  const AnchorMap& anchors = *input_.anchors;
+  for (const MapNode& node : *input_.nodes) {
+    if (!node.parentId) continue;
+    const auto parent = anchors.constFind(*node.parentId);
+    const auto self = anchors.constFind(node.id);
+    if (parent == anchors.cend() || self == anchors.cend()) continue;
+    // The curve stays inside the box of its two ends: both control points share the ends'
+    // heights and lie between their x values.
+    const QRectF bounds =
+        QRectF(*parent, *self).normalized().adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth);
+    connectorIndex_.insert(int(connectors_.size()), bounds);
+    connectors_.push_back({*parent, *self, input_.connectorColors.value(node.id, input_.defaultConnectorColor)});
+  }
+}
+
+void EdgePainter::paint(QPainter& painter, const QRectF& visible) const {
+  painter.save();
+  paintConnectors(painter, visible);
+  paintRelations(painter, visible);
+  painter.restore();
+}
+
+void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible) const {
+  QPen pen(input_.defaultConnectorColor, connectorWidth, Qt::SolidLine, Qt::RoundCap);
+  painter.setBrush(Qt::NoBrush);
+  const auto draw = [&](const Connector& connector) {
+    pen.setColor(connector.color);
+    painter.setPen(pen);
+    painter.drawPath(connectorPathWithin(connector.from, connector.to, visible));
+  };
+  if (visible.isEmpty()) {
+    for (const Connector& connector : connectors_) draw(connector);
+    return;
+  }
+  for (int i : connectorIndex_.query(visible)) draw(connectors_[size_t(i)]);
+}
+
+void EdgePainter::paintRelations(QPainter& painter, const QRectF& visible) const {
+  if (!input_.anchors) return;
+  const AnchorMap& anchors = *input_.anchors;
+  for (const MapRelation& relation : input_.relations) {
+    const auto source = anchors.constFind(relation.sourceId);
+    const auto target = anchors.constFind(relation.targetId);
+    if (source == anchors.cend() || target == anchors.cend()) continue;
+    const double width = relation.style.width.value_or(connectorWidth);
+    if (!crosses(visible, *source, *target, width + arrowWing)) continue;
+    const QPen pen(parseHexColor(relation.style.color).value_or(input_.defaultRelationColor), width, Qt::SolidLine,
+                   Qt::RoundCap);
+    const auto boxOf = [this](const QString& id) -> std::optional<QRectF> {
+      if (!input_.nodeBoxes) return std::nullopt;
+      const auto found = input_.nodeBoxes->constFind(id);
+      return found == input_.nodeBoxes->cend() ? std::nullopt : std::optional(*found);
+    };
+    const auto [from, to] = relationEnds(*source, *target, boxOf(relation.sourceId), boxOf(relation.targetId));
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(dashPath(connectorPath(from, to), relation.style.dash));
+    for (const ArrowMark& mark : relationArrowMarks(relation.style, from, to)) drawMark(painter, mark, pen);
+  }
+}
+
+bool EdgePainter::shouldRepaint(const EdgePainter& old) const {
+  const EdgePainterInput& a = input_;
+  const EdgePainterInput& b = old.input_;
+  return a.anchors != b.anchors || a.nodes != b.nodes || a.changeToken != b.changeToken ||
+         a.defaultConnectorColor != b.defaultConnectorColor || a.defaultRelationColor != b.defaultRelationColor ||
+         a.connectorColors != b.connectorColors || a.nodeBoxes != b.nodeBoxes;
+}
+
+} // namespace corvane

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "model/map_node.h"
+#include "model/map_records.h"
+#include "view/canvas/spatial_index.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+
+#include <memory>
+
+class QPainter;
+
+namespace corvane {
+
+using AnchorMap = QHash<QString, QPointF>;
+
+// What the edge layer draws, handed over once per build of the layer. The node list and the
+// anchor map are shared so that an unchanged layer is recognised by identity, without comparing
+// every entry.
+struct EdgePainterInput {
+  std::shared_ptr<const QList<MapNode>> nodes;
+  QList<MapRelation> relations;
+  std::shared_ptr<const AnchorMap> anchors;
+  quint64 changeToken = 0;
+  QColor defaultConnectorColor;
+  QColor defaultRelationColor;
+  QHash<QString, QColor> connectorColors; // branch colours by node id
+  // The node boxes, when known: relations then start and end at the box edges, so that their
+  // arrowheads are not hidden under the nodes drawn above them.
+  std::shared_ptr<const QHash<QString, QRectF>> nodeBoxes;
+};
+
+// Where a relation's curve leaves the source box and enters the target box (the anchors when a
+// box is missing, or the two boxes overlap).
+std::pair<QPointF, QPointF> relationEnds(QPointF source, QPointF target, const std::optional<QRectF>& sourceBox,
+                                         const std::optional<QRectF>& targetBox);
+
+// One arrowhead: the open kind is stroked, circles and squares are filled. Each end carries its
+// own paint so that one end's fill never leaks into the other's stroke.
+struct ArrowMark {
+  QPainterPath path;
+  bool filled = false;
+};
+
+// The arrowhead of `type` at `tip`, pointing away from `from`; none for ArrowType::none.
+std::optional<ArrowMark> arrowMark(ArrowType type, QPointF tip, QPointF from);
+
+// The arrowheads of a relation in drawing order: the target end first, then the source end.
+QList<ArrowMark> relationArrowMarks(const RelationStyle& style, QPointF source, QPointF target);
+
+// The connectors from every node to its parent and the relations between nodes of one sheet.
+class EdgePainter {
+ public:
+  // Resolves every connector's ends and colour once and indexes them, so a frame touches only
+  // the connectors that cross the visible part of the sheet.
+  explicit EdgePainter(EdgePainterInput input);
+
+  // Draws what crosses `visible` (scene coordinates); an empty rectangle draws everything.
+  void paint(QPainter& painter, const QRectF& visible = {}) const;
+  bool shouldRepaint(const EdgePainter& old) const;
+
+  const EdgePainterInput& input() const { return input_; }
+
+ private:
+  void paintConnectors(QPainter& painter, const QRectF& visible) const;
+  void paintRelations(QPainter& painter, const QRectF& visible) const;
+
+  struct Connector {
+    QPointF from;
+    QPointF to;
+    QColor color;
+  };
+
+  EdgePainterInput input_;
+  std::vector<Connector> connectors_;
+  SpatialIndex connectorIndex_;
+};
+
+} // namespace corvane

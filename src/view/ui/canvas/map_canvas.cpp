@@ -1,0 +1,539 @@
+#include "view/ui/canvas/map_canvas.h"
+
+#include "model/text_layout.h"
+#include "view/canvas/overlay_geometry.h"
+#include "view/canvas/saved_view_keeper.h"
+#include "view/paint/connector_path.h"
+#include "view/ui/canvas/zoom_controls.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+constexpr double keepPlaceTolerance = 0.01;
+constexpr double resizeMargin = 24;
+
+} // namespace
+
+MapCanvas::MapCanvas(MapCanvasServices services, QWidget* parent)
+    : QWidget(parent), services_(services), zoomControls_(new ZoomControls(this)) {
+  setObjectName(QStringLiteral("map_canvas"));
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  grabGesture(Qt::PinchGesture);
+  connect(&animator_, &ViewAnimator::changed, this, &MapCanvas::onTransformChanged);
+  connect(zoomControls_, &ZoomControls::zoomInRequested, this, &MapCanvas::zoomIn);
+  connect(zoomControls_, &ZoomControls::zoomOutRequested, this, &MapCanvas::zoomOut);
+  connect(zoomControls_, &ZoomControls::resetRequested, this, &MapCanvas::resetZoom);
+  connect(zoomControls_, &ZoomControls::fitRequested, this, &MapCanvas::fitToScreen);
+}
+
+MapCanvas::~MapCanvas() = default;
+
+const MapSheet* MapCanvas::sheet() const {
+  if (sheetIndex_ < 0 || sheetIndex_ >= document_.sheets.size()) return nullptr;
+  return &document_.sheets[sheetIndex_];
+}
+
+void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
+  const QString sheetId =
+      sheetIndex >= 0 && sheetIndex < document.sheets.size() ? document.sheets[sheetIndex].id : QString();
+  const bool sameSheet = laidOut_ && document.id == mapId_ && sheetId == sheetId_;
+  document_ = document;
+  sheetIndex_ = sheetIndex;
+  if (!sameSheet) {
+    mapId_ = document.id;
+    sheetId_ = sheetId;
+    selected_.reset();
+    firstViewApplied_ = false;
+    laidOut_ = false;
+    keeper_ =
+        std::make_unique<SavedViewKeeper>(services_.viewStore, mapId_, sheetId_, [this]() -> std::optional<SavedView> {
+          const auto root = layout_.positions.constFind(rootId_);
+          if (root == layout_.positions.cend()) return std::nullopt;
+          return viewCentreAndScale(animator_.transform(), QSizeF(size()), *root);
+        });
+  }
+  // A reload means the store has what the last drop wrote: draw from the layout again.
+  drag_.clearPending();
+  rebuild(!sameSheet);
+}
+
+void MapCanvas::setTheme(const CanvasTheme& theme) {
+  theme_ = theme;
+  zoomControls_->setColors(theme.panel, theme.onSurface);
+  rebuildViews();
+  rebuildEdges();
+  update();
+}
+
+void MapCanvas::setBaseFont(const QFont& font) {
+  baseFont_ = font;
+  measurer_.reset();
+  if (laidOut_) rebuild(false);
+}
+
+void MapCanvas::setAiContributionNodeIds(const QSet<QString>& ids) {
+  if (ids == aiContributionIds_) return;
+  aiContributionIds_ = ids;
+  // The AI badge changes the measured sizes: measure and lay the sheet out again, but not under
+  // a node being dragged.
+  measurer_.reset();
+  if (drag_.active())
+    relayoutDeferred_ = true;
+  else if (laidOut_)
+    rebuild(false);
+}
+
+void MapCanvas::setAiChangedNodeIds(const QSet<QString>& ids) {
+  const QSet<QString> touched = (aiChangedIds_ - ids) + (ids - aiChangedIds_);
+  aiChangedIds_ = ids;
+  refreshHighlights(touched);
+  layoutOverlays();
+}
+
+void MapCanvas::setFindResults(const QSet<QString>& matches, const std::optional<QString>& current) {
+  QSet<QString> touched = (findMatches_ - matches) + (matches - findMatches_);
+  if (currentFind_) touched.insert(*currentFind_);
+  if (current) touched.insert(*current);
+  const bool movedOn = current && current != currentFind_;
+  findMatches_ = matches;
+  currentFind_ = current;
+  refreshHighlights(touched);
+  QSet<QString> kept;
+  for (const QString& id : matches)
+    if (viewIndex_.contains(id)) kept.insert(id);
+  if (kept.size() != matches.size()) {
+    const std::optional<QString> keptCurrent = current && kept.contains(*current) ? current : std::nullopt;
+    QTimer::singleShot(0, this, [this, kept, keptCurrent] { emit findResultsNarrowed(kept, keptCurrent); });
+  }
+  if (movedOn) {
+    // Centre after the frame, and only while the canvas still exists.
+    QTimer::singleShot(0, this, [this, id = *current] { centreOn(id); });
+  }
+}
+
+void MapCanvas::setClipboardHasContent(bool hasContent) {
+  clipboardHasContent_ = hasContent;
+  layoutOverlays();
+}
+
+void MapCanvas::setCutBranchRootId(const std::optional<QString>& nodeId) {
+  if (nodeId == cutBranchRootId_) return;
+  cutBranchRootId_ = nodeId;
+  if (laidOut_) rebuild(false);
+}
+
+void MapCanvas::setBottomPanelHeight(double height) {
+  bottomPanelHeight_ = height;
+  layoutOverlays();
+}
+
+void MapCanvas::setBranchColors(const QHash<QString, QColor>& colors) {
+  branchColors_ = colors;
+  rebuildViews();
+  rebuildEdges();
+  update();
+}
+
+void MapCanvas::setAnimationsEnabled(bool enabled) { animator_.setAnimationsEnabled(enabled); }
+
+void MapCanvas::setOverlay(CanvasOverlay slot, QWidget* widget) {
+  auto& held = overlays_[size_t(slot)];
+  if (held && held != widget) held->hide();
+  held = widget;
+  if (widget) widget->setParent(this);
+  // Keep the stacking order: zoom controls lowest, then the slots in their order.
+  zoomControls_->raise();
+  for (const auto& overlay : overlays_)
+    if (overlay) overlay->raise();
+  layoutOverlays();
+}
+
+void MapCanvas::rebuild(bool firstLayout) {
+  const MapSheet* shown = sheet();
+  sheetNodes_ = shown ? document_.nodesOnSheet(shown->id) : QList<MapNode>();
+  rootId_ = shown ? shown->rootNodeId : QString();
+  if (cutBranchRootId_ && *cutBranchRootId_ != rootId_) {
+    const QSet<QString> cut = subtreeIds(*cutBranchRootId_, sheetNodes_);
+    sheetNodes_.removeIf([&](const MapNode& node) { return cut.contains(node.id); });
+  }
+  if (!measurer_) measurer_ = std::make_unique<NodeMeasurer>(baseFont_, aiContributionIds_);
+
+  // The node that must stay put on screen across a reload: the selected one, else the root.
+  const QString anchorId = selected_.value_or(rootId_);
+  const bool hadAnchor = layout_.positions.contains(anchorId);
+  const QPointF before = layout_.positions.value(anchorId);
+  layout_ = layoutSheet(sheetNodes_, rootId_, measurer_.get());
+  laidOut_ = true;
+  rebuildViews();
+  rebuildEdges();
+  rebuildChips();
+
+  if (!firstLayout && hadAnchor && layout_.positions.contains(anchorId)) {
+    const QPointF moved = layout_.positions.value(anchorId) - before;
+    if (std::abs(moved.x()) >= keepPlaceTolerance || std::abs(moved.y()) >= keepPlaceTolerance)
+      animator_.jumpTo(pannedBy(animator_.transform(), -moved * scale()));
+  }
+  if (!firstViewApplied_ && width() > 0 && height() > 0) applyFirstView();
+  layoutOverlays();
+  update();
+}
+
+void MapCanvas::rebuildViews() {
+  views_.clear();
+  viewIndex_.clear();
+  if (!measurer_) return;
+  const auto stale = staleNodeIdsBySheet(sheetNodes_).value(sheetId_);
+  views_.reserve(size_t(sheetNodes_.size()));
+  for (const MapNode& node : sheetNodes_) {
+    const auto position = layout_.positions.constFind(node.id);
+    if (position == layout_.positions.cend()) continue;
+    const bool isRoot = node.id == rootId_;
+    NodeViewInput input{node,
+                        drag_.shownCentre(node.id, *position),
+                        branchColors_.contains(node.id) ? std::optional(branchColors_.value(node.id)) : std::nullopt,
+                        isRoot,
+                        aiContributionIds_.contains(node.id),
+                        stale.contains(node.id),
+                        highlightsOf(node.id)};
+    const QSizeF size = measurer_->measure(node, isRoot);
+    viewIndex_.insert(node.id, int(views_.size()));
+    views_.emplace_back(std::move(input), size, baseFont_, theme_);
+  }
+  rebuildIndex();
+}
+
+void MapCanvas::rebuildIndex() {
+  index_.clear();
+  for (size_t i = 0; i < views_.size(); ++i) index_.insert(int(i), views_[i].paintBounds());
+}
+
+void MapCanvas::rebuildEdges() {
+  edges_ = makeEdges(nullptr, false);
+  movingEdges_.reset();
+  rebuildRelationLabels();
+}
+
+std::unique_ptr<EdgePainter> MapCanvas::makeEdges(const QSet<QString>* moving, bool movingPart) const {
+  const auto inPart = [&](const QString& id) { return !moving || moving->contains(id) == movingPart; };
+  auto nodes = std::make_shared<QList<MapNode>>();
+  auto anchors = std::make_shared<AnchorMap>();
+  auto boxes = std::make_shared<QHash<QString, QRectF>>();
+  const auto addAnchor = [&](const QString& id) {
+    const auto found = viewIndex_.constFind(id);
+    if (found == viewIndex_.cend()) return;
+    const NodeView& view = views_[size_t(*found)];
+    anchors->insert(id, view.input().centre);
+    boxes->insert(id, view.rect());
+  };
+  if (moving && movingPart) {
+    // Only the dragged branch: look its nodes up instead of walking the whole sheet.
+    for (const QString& id : *moving) {
+      const NodeView* view = nodeView(id);
+      if (!view) continue;
+      nodes->append(view->node());
+      addAnchor(id);
+      if (view->node().parentId) addAnchor(*view->node().parentId);
+    }
+  } else {
+    for (const MapNode& node : sheetNodes_) {
+      if (!inPart(node.id)) continue;
+      nodes->append(node);
+      addAnchor(node.id);
+    }
+  }
+  QList<MapRelation> relations;
+  for (const MapRelation& relation : sheet() ? document_.relationsOnSheet(sheetId_) : QList<MapRelation>()) {
+    const bool touchesMoving = moving && (moving->contains(relation.sourceId) || moving->contains(relation.targetId));
+    if (moving && touchesMoving != movingPart) continue;
+    relations.append(relation);
+    addAnchor(relation.sourceId);
+    addAnchor(relation.targetId);
+  }
+  return std::make_unique<EdgePainter>(EdgePainterInput{std::move(nodes), std::move(relations), std::move(anchors),
+                                                        ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
+                                                        std::move(boxes)});
+}
+
+void MapCanvas::rebuildRelationLabels() {
+  relationLabels_.clear();
+  for (const MapRelation& relation : sheet() ? document_.relationsOnSheet(sheetId_) : QList<MapRelation>()) {
+    if (!relation.label || relation.label->trimmed().isEmpty()) continue;
+    const NodeView* source = nodeView(relation.sourceId);
+    const NodeView* target = nodeView(relation.targetId);
+    if (!source || !target) continue;
+    const auto [from, to] =
+        relationEnds(source->input().centre, target->input().centre, source->rect(), target->rect());
+    relationLabels_.push_back({relation.label->trimmed(), connectorPath(from, to).pointAtPercent(0.5)});
+  }
+}
+
+void MapCanvas::rebuildChips() {
+  chips_.clear();
+  const QPointF root = layout_.positions.value(rootId_);
+  for (const NodeView& view : views_) {
+    if (!view.node().collapsed) continue;
+    const int hidden = int(subtreeIds(view.node().id, sheetNodes_).size()) - 1;
+    if (hidden <= 0) continue;
+    const bool left = !view.input().isRoot && view.input().centre.x() < root.x();
+    chips_.push_back(expandChipBeside(view.node().id, view.rect(), left, hidden, baseFont_));
+  }
+}
+
+NodeHighlights MapCanvas::highlightsOf(const QString& id) const {
+  return {selected_ == id, aiChangedIds_.contains(id), drag_.active() && drag_.draggedIds().contains(id),
+          findMatches_.contains(id), currentFind_ == id};
+}
+
+void MapCanvas::refreshHighlights(const QSet<QString>& ids) {
+  for (const QString& id : ids) {
+    const auto found = viewIndex_.constFind(id);
+    if (found == viewIndex_.cend()) continue;
+    views_[size_t(*found)].setHighlights(highlightsOf(id), theme_);
+  }
+  updateNodes(ids);
+}
+
+void MapCanvas::updateNodes(const QSet<QString>& ids) {
+  const QTransform shown = shownTransform();
+  for (const QString& id : ids) {
+    const auto found = viewIndex_.constFind(id);
+    if (found == viewIndex_.cend()) continue;
+    update(shown.mapRect(views_[size_t(*found)].paintBounds()).toAlignedRect().adjusted(-2, -2, 2, 2));
+  }
+}
+
+void MapCanvas::setSelectedNodeId(const std::optional<QString>& id) {
+  if (id == selected_) return;
+  QSet<QString> touched;
+  if (selected_) touched.insert(*selected_);
+  if (id) touched.insert(*id);
+  selected_ = id;
+  refreshHighlights(touched);
+  layoutOverlays();
+  emit selectionChanged(id.value_or(QString()));
+}
+
+const NodeView* MapCanvas::nodeView(const QString& id) const {
+  const auto found = viewIndex_.constFind(id);
+  return found == viewIndex_.cend() ? nullptr : &views_[size_t(*found)];
+}
+
+QTransform MapCanvas::viewTransform() const { return animator_.transform(); }
+
+QTransform MapCanvas::shownTransform() const {
+  // Dragging the root moves the whole sheet, which looks exactly like a pan of the view.
+  if (drag_.active() && drag_.grabbedId() == rootId_) return pannedBy(animator_.transform(), drag_.offset() * scale());
+  return animator_.transform();
+}
+
+bool MapCanvas::aiChangeBannerShown() const {
+  // A running analysis of this sheet shows its own progress instead.
+  return !aiChangedIds_.isEmpty() && !(services_.analysis && services_.analysis->status().isBusyOn(mapId_, sheetId_));
+}
+
+ViewportInsets MapCanvas::insets() const {
+  return viewportInsets({clipboardHasContent_, selected_.has_value(), aiChangeBannerShown(), 0});
+}
+
+void MapCanvas::setViewTransform(const QTransform& matrix) { animator_.animateTo(matrix); }
+
+void MapCanvas::zoomBy(double factor) {
+  setViewTransform(zoomTransformAbout(animator_.base(), QPointF(width() / 2.0, height() / 2.0), factor));
+}
+
+void MapCanvas::resetZoom() {
+  const double s = scaleOf(animator_.base());
+  setViewTransform(zoomTransformAbout(animator_.base(), QPointF(width() / 2.0, height() / 2.0), 1 / s));
+}
+
+void MapCanvas::fitToScreen() {
+  QRectF content;
+  for (const NodeView& view : views_) content = content.isNull() ? view.rect() : content.united(view.rect());
+  if (views_.empty()) return;
+  setViewTransform(fitTransform(content, QSizeF(size()), insets()));
+}
+
+void MapCanvas::centreOn(const QString& nodeId) {
+  const auto position = layout_.positions.constFind(nodeId);
+  if (position == layout_.positions.cend()) return;
+  animator_.jumpTo(transformShowing(*position, scale(), QPointF(width() / 2.0, height() / 2.0)));
+}
+
+void MapCanvas::applyFirstView() {
+  firstViewApplied_ = true;
+  const auto root = layout_.positions.constFind(rootId_);
+  if (root != layout_.positions.cend()) {
+    QList<QPointF> centres = layout_.positions.values();
+    const std::optional<SavedView>& saved = keeper_ ? keeper_->savedAtStart() : std::nullopt;
+    const auto restored = saved ? restoredTransform(*saved, *root, QSizeF(size()), centres) : std::nullopt;
+    animator_.jumpTo(restored.value_or(transformShowing(*root, scale(), QPointF(width() / 2.0, height() / 2.0))));
+  }
+  if (keeper_) keeper_->enableSaving();
+}
+
+void MapCanvas::onTransformChanged() {
+  zoomControls_->setScale(scale());
+  if (keeper_) keeper_->viewChanged();
+  update();
+  emit viewTransformChanged();
+}
+
+void MapCanvas::keepOnScreenAfterResize(QSizeF oldSize) {
+  if (!firstViewApplied_ || oldSize == QSizeF(size())) return;
+  const QString id = selected_.value_or(rootId_);
+  const auto position = layout_.positions.constFind(id);
+  if (position == layout_.positions.cend()) return;
+  const QRectF inner = QRectF(rect()).adjusted(resizeMargin, resizeMargin, -resizeMargin, -resizeMargin);
+  if (!inner.contains(viewTransform().map(*position))) centreOn(id);
+}
+
+void MapCanvas::layoutOverlays() {
+  const QSizeF viewport(size());
+  const ViewportInsets in = insets();
+  const ZoomControlsPlacement zoomPlace = zoomControlsPlacement(viewport, in, 0);
+  zoomControls_->setVisible(zoomPlace.shown);
+  if (zoomPlace.shown) {
+    zoomControls_->setCompact(zoomPlace.compact);
+    const QSize hint = zoomControls_->sizeHint();
+    zoomControls_->setGeometry(int(zoomPlace.area.right()) - hint.width(), int(zoomPlace.area.top()), hint.width(),
+                               std::min(hint.height(), int(zoomPlace.area.height())));
+  }
+  const auto place = [&](CanvasOverlay slot, bool shown, auto&& rectFor) {
+    QWidget* widget = overlays_[size_t(slot)];
+    if (!widget) return;
+    widget->setVisible(shown);
+    // A widget without a layout has no size hint; its minimum height then says how tall it is.
+    const int height = std::max(widget->sizeHint().height(), widget->minimumHeight());
+    if (shown) widget->setGeometry(rectFor(double(height)).toRect());
+  };
+  place(CanvasOverlay::nodeActionBar, selected_.has_value(),
+        [&](double h) { return nodeActionBarRect(viewport, h, 0, bottomPanelHeight_); });
+  place(CanvasOverlay::findBar, true, [&](double h) { return findBarRect(viewport, h); });
+  place(CanvasOverlay::clipboardBanner, clipboardHasContent_,
+        [&](double h) { return clipboardBannerRect(viewport, h); });
+  place(CanvasOverlay::aiChangeBanner, aiChangeBannerShown(),
+        [&](double h) { return aiChangeBannerRect(viewport, h, selected_.has_value(), bottomPanelHeight_); });
+}
+
+void MapCanvas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (laidOut_ && !firstViewApplied_ && width() > 0 && height() > 0)
+    applyFirstView();
+  else
+    keepOnScreenAfterResize(QSizeF(event->oldSize()));
+  layoutOverlays();
+}
+
+void MapCanvas::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  setFocus(Qt::OtherFocusReason);
+}
+
+void MapCanvas::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), theme_.page);
+  if (views_.empty()) {
+    paintHintCard(painter);
+    lastPainted_ = 0;
+    return;
+  }
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  const QTransform shown = shownTransform();
+  painter.setTransform(shown);
+  const QRectF visible = shown.inverted().mapRect(QRectF(event->rect()));
+  const double s = scaleOf(shown);
+  edges_->paint(painter, visible);
+  if (movingEdges_) movingEdges_->paint(painter, visible);
+  int painted = 0;
+  const bool movingSubtree = drag_.active() && drag_.grabbedId() != rootId_;
+  for (int i : index_.query(visible)) {
+    const NodeView& view = views_[size_t(i)];
+    if (movingSubtree && drag_.draggedIds().contains(view.node().id)) continue;
+    view.paint(painter, theme_, s);
+    ++painted;
+  }
+  if (movingSubtree) {
+    // The dragged nodes have left their indexed places; they are few and drawn on top.
+    for (const QString& id : drag_.draggedIds()) {
+      const auto found = viewIndex_.constFind(id);
+      if (found == viewIndex_.cend()) continue;
+      views_[size_t(*found)].paint(painter, theme_, s);
+      ++painted;
+    }
+  }
+  paintLabelsAndChips(painter, visible);
+  lastPainted_ = painted;
+}
+
+void MapCanvas::paintLabelsAndChips(QPainter& painter, const QRectF& visible) {
+  // Relation labels sit on the middle of their curve, above the nodes so they stay readable.
+  const QFont labelFont = fontWithPixelSize(baseFont_, 11);
+  const QFontMetricsF labelMetrics(labelFont);
+  painter.setFont(labelFont);
+  QColor labelBack = theme_.panel;
+  labelBack.setAlphaF(0.9f);
+  for (const RelationLabel& label : relationLabels_) {
+    const QSizeF size(labelMetrics.horizontalAdvance(label.text) + 10, labelMetrics.height() + 2);
+    const QRectF box(label.centre - QPointF(size.width() / 2, size.height() / 2), size);
+    if (!box.intersects(visible)) continue;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(labelBack);
+    painter.drawRoundedRect(box, 6, 6);
+    painter.setPen(theme_.relation);
+    painter.drawText(box, Qt::AlignCenter, label.text);
+  }
+  painter.setFont(expandChipFont(baseFont_));
+  for (const ExpandChip& chip : chips_) {
+    if (!chip.rect.intersects(visible)) continue;
+    painter.setPen(QPen(theme_.outline, 1));
+    painter.setBrush(theme_.panel);
+    painter.drawRoundedRect(chip.rect, 10, 10);
+    painter.setPen(theme_.onSurface);
+    painter.drawText(chip.rect, Qt::AlignCenter, chip.text());
+  }
+}
+
+void MapCanvas::paintHintCard(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  QFont title = fontWithPixelSize(baseFont_, 14);
+  title.setBold(true);
+  const QFont hint = fontWithPixelSize(baseFont_, 12);
+  const QString first = QStringLiteral("Tap a node to select it");
+  const QString second = QStringLiteral("Double-tap to rename · Drag to reposition");
+  const QFontMetricsF titleMetrics(title);
+  const QFontMetricsF hintMetrics(hint);
+  const double textWidth = std::max(titleMetrics.horizontalAdvance(first), hintMetrics.horizontalAdvance(second));
+  const QSizeF card(32 + 8 + textWidth + 40, std::max(32.0, titleMetrics.height() + hintMetrics.height()) + 28);
+  const QRectF box(QPointF(width() / 2.0 - card.width() / 2, height() / 2.0 - card.height() / 2), card);
+  QColor surface = theme_.panel;
+  surface.setAlphaF(0.85f);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(surface);
+  painter.drawRoundedRect(box, 16, 16);
+  // A fingertip: a dot in a ring.
+  const QPointF touch(box.left() + 20 + 16, box.center().y());
+  painter.setPen(QPen(theme_.onSurface, 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(touch, 12, 12);
+  painter.setBrush(theme_.onSurface);
+  painter.drawEllipse(touch, 5, 5);
+  const double x = box.left() + 20 + 32 + 8;
+  const double top = box.center().y() - (titleMetrics.height() + hintMetrics.height()) / 2;
+  painter.setPen(theme_.onSurface);
+  painter.setFont(title);
+  painter.drawText(QPointF(x, top + titleMetrics.ascent()), first);
+  painter.setFont(hint);
+  painter.drawText(QPointF(x, top + titleMetrics.height() + hintMetrics.ascent()), second);
+}
+
+} // namespace corvane

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "model/map_document.h"
+#include "model/node_measurer.h"
+#include "model/sheet_layout.h"
+#include "view/canvas/analysis_run_state.h"
+#include "view/canvas/canvas_theme.h"
+#include "view/canvas/expand_chip.h"
+#include "view/canvas/map_view_state_store.h"
+#include "view/canvas/node_drag.h"
+#include "view/canvas/node_view.h"
+#include "view/canvas/spatial_index.h"
+#include "view/canvas/view_animator.h"
+#include "view/canvas/view_transform.h"
+#include "view/paint/edge_painter.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace corvane {
+
+class SavedViewKeeper;
+class UrlLauncher;
+class ZoomControls;
+
+// What the canvas talks to; any of them may be missing (then that feature does nothing).
+struct MapCanvasServices {
+  MapViewStateStore* viewStore = nullptr;
+  NodeDropHandler* dropHandler = nullptr;
+  UrlLauncher* urlLauncher = nullptr;
+  const AnalysisRunState* analysis = nullptr;
+};
+
+// The overlays stacked over the scene, lowest first.
+enum class CanvasOverlay { nodeActionBar, findBar, clipboardBanner, aiChangeBanner };
+
+// One sheet of a map on a zoomable, pannable scene: connectors and relations, the node views,
+// the expand chips, and the overlays on top. Painting and hit tests go through a spatial index
+// so that only the nodes in view are touched; a change of selection or highlight repaints only
+// the nodes it affects.
+class MapCanvas : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MapCanvas(MapCanvasServices services, QWidget* parent = nullptr);
+  ~MapCanvas() override;
+
+  // Shows sheet `sheetIndex` of `document`. A new map or sheet starts over (its remembered view
+  // is read); the same sheet again is a reload that keeps the selected node (else the root)
+  // where it is on screen.
+  void setDocument(const MapDocument& document, int sheetIndex);
+  void setTheme(const CanvasTheme& theme);
+  // The text style the nodes are measured and painted with.
+  void setBaseFont(const QFont& font);
+  void setAiContributionNodeIds(const QSet<QString>& ids);
+  void setAiChangedNodeIds(const QSet<QString>& ids);
+  void setFindResults(const QSet<QString>& matches, const std::optional<QString>& current);
+  void setClipboardHasContent(bool hasContent);
+  // A branch cut to the editor clipboard from this sheet is left out of the layout until it is
+  // pasted or the clipboard is cleared.
+  void setCutBranchRootId(const std::optional<QString>& nodeId);
+  void setBottomPanelHeight(double height);
+  void setBranchColors(const QHash<QString, QColor>& colors);
+  void setAnimationsEnabled(bool enabled);
+  void setOverlay(CanvasOverlay slot, QWidget* widget);
+
+  // The view.
+  QTransform viewTransform() const;
+  double scale() const { return scaleOf(viewTransform()); }
+  void setViewTransform(const QTransform& matrix); // animated unless animations are off
+  void zoomBy(double factor);
+  void zoomIn() { zoomBy(zoom::stepIn); }
+  void zoomOut() { zoomBy(zoom::stepOut); }
+  void resetZoom();
+  void fitToScreen();
+  void centreOn(const QString& nodeId);
+  ViewportInsets insets() const;
+  bool viewAnimating() const { return animator_.animating(); }
+
+  // Selection.
+  std::optional<QString> selectedNodeId() const { return selected_; }
+  void setSelectedNodeId(const std::optional<QString>& id);
+
+  // What is shown, for the editor and tests.
+  const NodeView* nodeView(const QString& id) const;
+  const SheetLayout& sheetLayout() const { return layout_; }
+  QString rootId() const { return rootId_; }
+  const NodeDrag& drag() const { return drag_; }
+  const std::vector<ExpandChip>& expandChips() const { return chips_; }
+  QPointF screenPointOf(QPointF scenePoint) const { return viewTransform().map(scenePoint); }
+  QPointF scenePointOf(QPointF screenPoint) const { return viewTransform().inverted().map(screenPoint); }
+  // Node views painted by the last frame (culling leaves the others out).
+  int lastPaintedNodeCount() const { return lastPainted_; }
+  ZoomControls* zoomControls() const { return zoomControls_; }
+  SavedViewKeeper* savedViewKeeper() const { return keeper_.get(); }
+
+ signals:
+  void selectionChanged(const QString& nodeId); // empty: none
+  void renameRequested(const QString& nodeId);
+  void contextMenuRequested(const QString& nodeId, const QPoint& globalPos);
+  void noteRequested(const QString& nodeId);
+  void aiContributionsRequested(const QString& nodeId);
+  void marksRequested(const QString& nodeId);
+  void expandRequested(const QString& nodeId);
+  void messageRequested(const QString& message);
+  void undoRequested();
+  void redoRequested();
+  void viewTransformChanged();
+  // Some find results are not among the nodes shown on this sheet: the find state should keep
+  // only `kept`, and `current` when it is one of them.
+  void findResultsNarrowed(const QSet<QString>& kept, const std::optional<QString>& current);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  struct Press {
+    QPointF screen;
+    QPointF last;
+    QString nodeId; // empty: on the background
+    bool moved = false;
+  };
+
+  const MapSheet* sheet() const;
+  bool aiChangeBannerShown() const;
+  void rebuild(bool firstLayout);
+  void rebuildViews();
+  void rebuildIndex();
+  void rebuildEdges();
+  // The edge layer of the nodes in `moving` (`movingPart`) or of all the others; with no set,
+  // of every node.
+  std::unique_ptr<EdgePainter> makeEdges(const QSet<QString>* moving, bool movingPart) const;
+  void rebuildRelationLabels();
+  void rebuildChips();
+  NodeHighlights highlightsOf(const QString& id) const;
+  void refreshHighlights(const QSet<QString>& ids);
+  void updateNodes(const QSet<QString>& ids);
+  void applyFirstView();
+  void layoutOverlays();
+  void onTransformChanged();
+  void keepOnScreenAfterResize(QSizeF oldSize);
+  int viewIndexAt(QPointF scenePoint) const;
+  const ExpandChip* chipAt(QPointF scenePoint) const;
+  void startDrag(const QString& nodeId);
+  void updateDrag(QPointF screenDelta);
+  void finishDrag();
+  void handleTap(const QString& nodeId, QPointF scenePoint);
+  void pinch(QPointF focus, double factor);
+  void paintHintCard(QPainter& painter);
+  void paintLabelsAndChips(QPainter& painter, const QRectF& visible);
+  QTransform shownTransform() const;
+
+  MapCanvasServices services_;
+  CanvasTheme theme_ = CanvasTheme::light();
+  QFont baseFont_;
+  MapDocument document_;
+  int sheetIndex_ = -1;
+  QString mapId_;
+  QString sheetId_;
+  QString rootId_;
+  QList<MapNode> sheetNodes_;
+  std::unique_ptr<NodeMeasurer> measurer_;
+  SheetLayout layout_;
+  bool laidOut_ = false;
+  bool firstViewApplied_ = false;
+  bool relayoutDeferred_ = false; // sizes changed during a drag
+
+  std::vector<NodeView> views_;
+  QHash<QString, int> viewIndex_;
+  SpatialIndex index_;
+  std::unique_ptr<EdgePainter> edges_;
+  // While a branch is dragged its own connectors and relations are redrawn on every step, the
+  // rest of the layer stays as it was at the drag's start.
+  std::unique_ptr<EdgePainter> movingEdges_;
+  mutable quint64 edgeToken_ = 0;
+  std::vector<ExpandChip> chips_;
+  struct RelationLabel {
+    QString text;
+    QPointF centre;
+  };
+  std::vector<RelationLabel> relationLabels_;
+  std::optional<QString> selected_;
+  QSet<QString> aiContributionIds_;
+  QSet<QString> aiChangedIds_;
+  QSet<QString> findMatches_;
+  std::optional<QString> currentFind_;
+  QHash<QString, QColor> branchColors_;
+  bool clipboardHasContent_ = false;
+  std::optional<QString> cutBranchRootId_;
+  double bottomPanelHeight_ = 0;
+
+  ViewAnimator animator_;
+  NodeDrag drag_;
+  std::optional<Press> press_;
+  std::optional<QTransform> keptTransform_; // pinch
+  QPointF pinchFocus_;
+  std::unique_ptr<SavedViewKeeper> keeper_;
+  ZoomControls* zoomControls_;
+  std::array<QPointer<QWidget>, 4> overlays_;
+  int lastPainted_ = 0;
+};
+
+} // namespace corvane

@@ -1,0 +1,135 @@
+#include "canvas_fixture.h"
+#include "view/canvas/node_drag.h"
+#include "view/canvas/spatial_index.h"
+
+#include <QLineF>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using test::fixtureNode;
+
+class NodeDragTest : public ::testing::Test {
+ protected:
+  // root r at (3000, 3000) with children a (3200, 3000) and b (3200, 3200); c under a.
+  QList<MapNode> nodes{fixtureNode("r", std::nullopt, "R"), fixtureNode("a", QStringLiteral("r"), "A"),
+                       fixtureNode("b", QStringLiteral("r"), "B"), fixtureNode("c", QStringLiteral("a"), "C")};
+  QHash<QString, QPointF> positions{{"r", {3000, 3000}}, {"a", {3200, 3000}}, {"b", {3200, 3200}}, {"c", {3400, 3000}}};
+  NodeDrag drag;
+};
+
+TEST_F(NodeDragTest, ReparentsStrictlyCloserThanEighty) {
+  struct Case {
+    double distance;
+    DropOutcome::Kind kind;
+  };
+  for (const Case c : {Case{79.9, DropOutcome::Kind::reparent}, Case{80, DropOutcome::Kind::move}}) {
+    drag.start("b", nodes, positions, "r");
+    // b moves to 79.9 / 80 below a's centre.
+    drag.update(QPointF(3200, 3000 + c.distance) - positions["b"]);
+    const DropOutcome outcome = drag.end();
+    EXPECT_EQ(outcome.kind, c.kind) << c.distance;
+    if (c.kind == DropOutcome::Kind::reparent) {
+      EXPECT_EQ(outcome.targetId, "a");
+      EXPECT_EQ(outcome.nodeIds, QStringList{"b"});
+    }
+  }
+}
+
+TEST_F(NodeDragTest, MovesTheSubtreeRelativeToTheRootAndNeverDropsOnItsOwnBranch) {
+  nodes[3].positionX = 400;
+  nodes[3].positionY = 0;
+  drag.start("a", nodes, positions, "r");
+  EXPECT_EQ(drag.draggedIds(), (QSet<QString>{"a", "c"}));
+  drag.update({200, 0}); // a lands on c's old centre, which travels with it
+  EXPECT_FALSE(drag.dropTargetId());
+  const DropOutcome outcome = drag.end();
+  ASSERT_EQ(outcome.kind, DropOutcome::Kind::move);
+  ASSERT_EQ(outcome.moves.size(), 2);
+  EXPECT_EQ(outcome.moves[0], (NodeMove{"a", 400, 0, std::nullopt, std::nullopt}));
+  EXPECT_EQ(outcome.moves[1], (NodeMove{"c", 600, 0, 400.0, 0.0}));
+  // Until the reload the dropped nodes stay where they were dropped.
+  EXPECT_EQ(drag.shownCentre("c", positions["c"]), QPointF(3600, 3000));
+  EXPECT_EQ(drag.shownCentre("b", positions["b"]), positions["b"]);
+  drag.clearPending();
+  EXPECT_EQ(drag.shownCentre("c", positions["c"]), positions["c"]);
+}
+
+TEST_F(NodeDragTest, DroppingOnTheCurrentParentOnlyMoves) {
+  drag.start("c", nodes, positions, "r");
+  drag.update(QPointF(3210, 3010) - positions["c"]);
+  EXPECT_EQ(drag.dropTargetId(), QString("a"));
+  EXPECT_EQ(drag.end().kind, DropOutcome::Kind::move);
+}
+
+TEST_F(NodeDragTest, DraggingTheRootPansAndNeverTargets) {
+  drag.start("r", nodes, positions, "r");
+  EXPECT_EQ(drag.draggedIds().size(), 4);
+  drag.update({200, 0}); // right onto a's centre
+  EXPECT_FALSE(drag.dropTargetId());
+  const DropOutcome outcome = drag.end();
+  EXPECT_EQ(outcome.kind, DropOutcome::Kind::pan);
+  EXPECT_EQ(outcome.panOffset, QPointF(200, 0));
+  EXPECT_FALSE(drag.hasPending());
+}
+
+TEST(NodeDrag, TheIndexedTargetSearchAgreesWithAFullScan) {
+  QRandomGenerator random(11);
+  QList<MapNode> nodes{fixtureNode("r", std::nullopt, "R")};
+  QHash<QString, QPointF> positions{{"r", {3000, 3000}}};
+  for (int i = 0; i < 300; ++i) {
+    const QString id = QStringLiteral("n%1").arg(i);
+    nodes.append(fixtureNode(id, QStringLiteral("r"), "N"));
+    // On a coarse grid, so that ties happen.
+    positions.insert(id, QPointF(2600 + 40 * random.bounded(20), 2600 + 40 * random.bounded(20)));
+  }
+  for (int probe = 0; probe < 200; ++probe) {
+    NodeDrag drag;
+    drag.start("n0", nodes, positions, "r");
+    const QPointF delta(random.bounded(400.0) - 200, random.bounded(400.0) - 200);
+    drag.update(delta);
+    const QPointF centre = positions["n0"] + delta;
+    std::optional<QString> expected;
+    double best = NodeDrag::dropDistance;
+    for (const MapNode& node : nodes) {
+      if (node.id == "n0") continue;
+      const double distance = QLineF(centre, positions[node.id]).length();
+      if (distance < best) {
+        best = distance;
+        expected = node.id;
+      }
+    }
+    EXPECT_EQ(drag.dropTargetId(), expected) << probe;
+  }
+}
+
+TEST(SpatialIndex, AnswersLikeAFullScan) {
+  SpatialIndex index(100);
+  QList<QRectF> rects;
+  QRandomGenerator random(7);
+  for (int i = 0; i < 500; ++i) {
+    const QRectF rect(random.bounded(5000.0), random.bounded(5000.0), 20 + random.bounded(300.0),
+                      20 + random.bounded(80.0));
+    rects.append(rect);
+    index.insert(i, rect);
+  }
+  for (const QRectF area : {QRectF(1000, 1000, 600, 400), QRectF(-100, -100, 50, 50), QRectF(-1e5, -1e5, 2e5, 2e5)}) {
+    std::vector<int> expected;
+    for (int i = 0; i < rects.size(); ++i)
+      if (rects[i].intersects(area)) expected.push_back(i);
+    EXPECT_EQ(index.query(area), expected);
+  }
+  for (int probe = 0; probe < 200; ++probe) {
+    const QPointF point(random.bounded(5000.0), random.bounded(5000.0));
+    int expected = -1;
+    for (int i = 0; i < rects.size(); ++i)
+      if (rects[i].contains(point)) expected = i;
+    EXPECT_EQ(index.itemAt(point), expected);
+  }
+}
+
+} // namespace
+} // namespace corvane

@@ -1,0 +1,263 @@
+#include "view/paint/connector_path.h"
+#include "view/paint/edge_painter.h"
+#include "view/paint/hex_color.h"
+#include "view/paint/node_borders.h"
+#include "view/paint/node_outline_painters.h"
+#include "view/paint/node_shape_path.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+TEST(HexColor, ReadsSixAndEightDigitsAndRejectsTheRest) {
+  EXPECT_EQ(parseHexColor(QStringLiteral("#ff0000")), QColor(255, 0, 0));
+  EXPECT_EQ(parseHexColor(QStringLiteral("ff0000")), QColor(255, 0, 0));
+  EXPECT_EQ(parseHexColor(QStringLiteral("#80FF0000")), QColor(255, 0, 0, 0x80));
+  for (const char* bad : {"#fff", "#GG0000", "", "#12345", "##"})
+    EXPECT_FALSE(parseHexColor(QString::fromLatin1(bad))) << bad;
+  EXPECT_FALSE(parseHexColor(std::nullopt));
+}
+
+TEST(ConnectorPath, IsOneCubicWithHorizontalTangents) {
+  const QPainterPath path = connectorPath({0, 0}, {100, 50});
+  ASSERT_EQ(path.elementCount(), 4);
+  EXPECT_EQ(QPointF(path.elementAt(1)), QPointF(60, 0));
+  EXPECT_EQ(QPointF(path.elementAt(2)), QPointF(40, 50));
+  EXPECT_EQ(QPointF(path.elementAt(3)), QPointF(100, 50));
+}
+
+// The visible pieces of a dashed path as (start x, end x) along a horizontal line.
+QList<std::pair<double, double>> pieces(const QPainterPath& path) {
+  QList<std::pair<double, double>> out;
+  for (const QPolygonF& contour : path.toSubpathPolygons()) out.append({contour.first().x(), contour.last().x()});
+  return out;
+}
+
+TEST(DashPath, WalksEachContourFromAVisiblePiece) {
+  QPainterPath twoLines;
+  twoLines.moveTo(0, 0);
+  twoLines.lineTo(9, 0);
+  twoLines.moveTo(100, 0);
+  twoLines.lineTo(105, 0);
+  const auto closeDots = pieces(dashPath(twoLines, DashPattern::closeDots));
+  const QList<std::pair<double, double>> expected{{0, 2}, {4, 6}, {8, 9}, {100, 102}, {104, 105}};
+  EXPECT_EQ(closeDots, expected);
+  EXPECT_EQ(pieces(dashPath(twoLines, DashPattern::dashed)).first(), std::pair(0.0, 8.0));
+  EXPECT_EQ(pieces(dashPath(twoLines, DashPattern::dotted)).size(), 2 + 1);
+  EXPECT_EQ(dashPath(twoLines, DashPattern::solid), twoLines);
+}
+
+TEST(NodeShapePath, HexagonInsetIsHalfTheHeightOrAThirdOfTheWidth) {
+  EXPECT_DOUBLE_EQ(hexagonInset({300, 40}), 20);
+  EXPECT_DOUBLE_EQ(hexagonInset({45, 40}), 15);
+  const QPainterPath hexagon = nodeShapePath(NodeShape::hexagon, {300, 40});
+  EXPECT_EQ(QPointF(hexagon.elementAt(1)), QPointF(20, 0));
+}
+
+TEST(NodeShapePath, CalloutHasA42PxBodyAndATailToTheBottom) {
+  const QPainterPath callout = nodeShapePath(NodeShape::callout, {120, 50});
+  EXPECT_DOUBLE_EQ(callout.boundingRect().bottom(), 50);
+  EXPECT_TRUE(callout.contains(QPointF(60, 41)));
+  EXPECT_FALSE(callout.contains(QPointF(60, 44))); // below the body, away from the tail
+  EXPECT_TRUE(callout.contains(QPointF(14, 46)));  // inside the tail on the left
+}
+
+TEST(NodeShapePath, SlantedShapesAndTheBoxShapes) {
+  EXPECT_EQ(QPointF(nodeShapePath(NodeShape::parallelogram, {100, 40}).elementAt(0)), QPointF(12, 0));
+  EXPECT_EQ(QPointF(nodeShapePath(NodeShape::diamond, {100, 40}).elementAt(0)), QPointF(50, 0));
+  EXPECT_EQ(nodeShapePath(NodeShape::roundRect, {100, 40}).boundingRect(), QRectF(0, 0, 100, 40));
+}
+
+QImage blank(QSize size) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  return image;
+}
+
+bool isWhite(const QImage& image, int x, int y) { return image.pixelColor(x, y) == QColor(Qt::white); }
+
+TEST(NodeShapeBorder, StrokesInsideTheRectangle) {
+  const NodeShapeBorder border(NodeShape::diamond, {Qt::black, 2, true});
+  EXPECT_EQ(QPointF(border.innerPath({0, 0, 100, 40}).elementAt(0)), QPointF(50, 2));
+  QImage image = blank({100, 40});
+  {
+    QPainter painter(&image);
+    border.paint(painter, {0, 0, 100, 40});
+  }
+  EXPECT_FALSE(isWhite(image, 50, 1)); // the top corner of the diamond deflated by 1
+  EXPECT_TRUE(isWhite(image, 50, 20));
+  QImage none = blank({100, 40});
+  {
+    QPainter painter(&none);
+    NodeShapeBorder(NodeShape::diamond, {Qt::black, 0, true}).paint(painter, {0, 0, 100, 40});
+    NodeShapeBorder(NodeShape::diamond, {Qt::black, 2, false}).paint(painter, {0, 0, 100, 40});
+  }
+  EXPECT_EQ(none, blank({100, 40}));
+}
+
+TEST(DashedNodeBorder, LeavesGapsAlongTheOutline) {
+  const DashedNodeBorder border({std::nullopt, 0}, {Qt::black, 2, true}, DashPattern::dashed);
+  QImage image = blank({100, 40});
+  {
+    QPainter painter(&image);
+    border.paint(painter, {0, 0, 100, 40});
+  }
+  // Along the top edge (y = 1): on 8, off 5 from the corner.
+  EXPECT_FALSE(isWhite(image, 4, 1));
+  EXPECT_TRUE(isWhite(image, 11, 1));
+  EXPECT_FALSE(isWhite(image, 16, 1));
+  EXPECT_EQ(border.scale(2).innerPath({0, 0, 100, 40}).boundingRect(), QRectF(4, 4, 92, 32));
+}
+
+TEST(OutlinePainters, CloudAndMarkOutlineSitOutsideTheNode) {
+  EXPECT_EQ(NodeCloudPainter::cloudPath({100, 40}).boundingRect().toAlignedRect(), QRect(-3, -3, 106, 46));
+  EXPECT_EQ(AnalysisMarkOutlinePainter::outlinePath({100, 40}).boundingRect(), QRectF(-8, -8, 116, 56));
+  EXPECT_TRUE(NodeCloudPainter(Qt::red).shouldRepaint(NodeCloudPainter(Qt::blue)));
+  EXPECT_FALSE(AnalysisMarkOutlinePainter(Qt::red).shouldRepaint(AnalysisMarkOutlinePainter(Qt::red)));
+}
+
+TEST(ArrowMarks, EachEndHasItsOwnPaintTargetFirst) {
+  RelationStyle style;
+  style.startArrow = ArrowType::circle;
+  style.endArrow = ArrowType::defaultArrow;
+  const auto marks = relationArrowMarks(style, {0, 0}, {100, 0});
+  ASSERT_EQ(marks.size(), 2);
+  EXPECT_FALSE(marks[0].filled);
+  EXPECT_EQ(marks[0].path.pointAtPercent(0.5), QPointF(100, 0)); // the open head at the target
+  EXPECT_TRUE(marks[1].filled);
+  EXPECT_EQ(marks[1].path.boundingRect(), QRectF(-4, -4, 8, 8));
+  style.startArrow = ArrowType::none;
+  style.endArrow = ArrowType::square;
+  ASSERT_EQ(relationArrowMarks(style, {0, 0}, {100, 0}).size(), 1);
+  EXPECT_EQ(relationArrowMarks(style, {0, 0}, {100, 0})[0].path.boundingRect(), QRectF(96, -4, 8, 8));
+}
+
+EdgePainterInput edgeInput(QList<MapNode> nodes, QList<MapRelation> relations, AnchorMap anchors) {
+  return {std::make_shared<const QList<MapNode>>(std::move(nodes)),
+          std::move(relations),
+          std::make_shared<const AnchorMap>(std::move(anchors)),
+          1,
+          Qt::black,
+          Qt::blue,
+          {}};
+}
+
+MapNode node(const QString& id, const std::optional<QString>& parent) {
+  MapNode n;
+  n.id = id;
+  n.parentId = parent;
+  return n;
+}
+
+TEST(EdgePainter, AnOpenArrowAfterAFilledEndStaysOpen) {
+  MapRelation relation;
+  relation.sourceId = QStringLiteral("a");
+  relation.targetId = QStringLiteral("b");
+  // The filled circle at the target is drawn first; the open head at the source comes after it.
+  relation.style.endArrow = ArrowType::circle;
+  relation.style.startArrow = ArrowType::defaultArrow;
+  relation.style.width = 1;
+  const EdgePainter painter(
+      edgeInput({}, {relation}, {{QStringLiteral("a"), {10, 30}}, {QStringLiteral("b"), {90, 30}}}));
+  QImage image = blank({100, 60});
+  {
+    QPainter p(&image);
+    painter.paint(p);
+  }
+  EXPECT_FALSE(isWhite(image, 90, 30)); // the filled circle
+  EXPECT_FALSE(isWhite(image, 18, 26)); // on a wing of the open head
+  EXPECT_TRUE(isWhite(image, 17, 28));  // between the wings: the open head is not filled
+}
+
+TEST(EdgePainter, SkipsRootsAndMissingAnchors) {
+  const QList<MapNode> nodes{node(QStringLiteral("r"), std::nullopt),
+                             node(QStringLiteral("a"), QStringLiteral("gone"))};
+  const EdgePainter painter(edgeInput(nodes, {}, {{QStringLiteral("r"), {10, 10}}, {QStringLiteral("a"), {80, 40}}}));
+  QImage image = blank({100, 60});
+  {
+    QPainter p(&image);
+    painter.paint(p);
+  }
+  EXPECT_EQ(image, blank({100, 60}));
+  const EdgePainter connected(
+      edgeInput({node(QStringLiteral("r"), std::nullopt), node(QStringLiteral("a"), QStringLiteral("r"))}, {},
+                {{QStringLiteral("r"), {10, 10}}, {QStringLiteral("a"), {80, 40}}}));
+  {
+    QPainter p(&image);
+    connected.paint(p);
+  }
+  EXPECT_NE(image, blank({100, 60}));
+}
+
+TEST(EdgePainter, RepaintsOnlyWhenItsInputsChange) {
+  const EdgePainterInput input = edgeInput({}, {}, {});
+  EdgePainterInput same = input;
+  same.relations.append(MapRelation{}); // relations are not compared
+  EXPECT_FALSE(EdgePainter(same).shouldRepaint(EdgePainter(input)));
+  EdgePainterInput newAnchors = input;
+  newAnchors.anchors = std::make_shared<const AnchorMap>(*input.anchors); // equal, but a new object
+  EXPECT_TRUE(EdgePainter(newAnchors).shouldRepaint(EdgePainter(input)));
+  EdgePainterInput recoloured = input;
+  recoloured.connectorColors.insert(QStringLiteral("a"), Qt::red);
+  EXPECT_TRUE(EdgePainter(recoloured).shouldRepaint(EdgePainter(input)));
+  EdgePainterInput token = input;
+  token.changeToken = 2;
+  EXPECT_TRUE(EdgePainter(token).shouldRepaint(EdgePainter(input)));
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(RelationEnds, StartAndEndOnTheBoxEdges) {
+  const auto [from, to] = relationEnds({0, 0}, {300, 0}, QRectF(-50, -20, 100, 40), QRectF(250, -20, 100, 40));
+  EXPECT_NEAR(from.x(), 50, 0.1);
+  EXPECT_NEAR(to.x(), 250, 0.1);
+  EXPECT_NEAR(from.y(), 0, 1e-9);
+  // Without boxes, or with boxes that overlap, the anchors stay.
+  EXPECT_EQ(relationEnds({0, 0}, {300, 0}, std::nullopt, QRectF(250, -20, 100, 40)),
+            std::pair(QPointF(0, 0), QPointF(300, 0)));
+  EXPECT_EQ(relationEnds({0, 0}, {60, 0}, QRectF(-50, -20, 100, 40), QRectF(10, -20, 100, 40)),
+            std::pair(QPointF(0, 0), QPointF(60, 0)));
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(ConnectorPathWithin, KeepsEveryVisiblePointOfALongCurveAndLittleElse) {
+  const QPointF from(0, 0), to(400, 100000);
+  const QRectF visible(0, 50000, 1400, 900);
+  const QPainterPath pieces = connectorPathWithin(from, to, visible);
+  EXPECT_LT(pieces.boundingRect().height(), 10000);
+  QList<QLineF> drawn;
+  for (const QPolygonF& polygon : pieces.toSubpathPolygons())
+    for (qsizetype i = 0; i + 1 < polygon.size(); ++i) drawn.append(QLineF(polygon[i], polygon[i + 1]));
+  const auto distance = [](const QLineF& segment, QPointF p) {
+    const QPointF d = segment.p2() - segment.p1();
+    const double length2 = QPointF::dotProduct(d, d);
+    const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - segment.p1(), d) / length2, 0.0, 1.0) : 0.0;
+    return QLineF(segment.p1() + t * d, p).length();
+  };
+  const QPainterPath whole = connectorPath(from, to);
+  for (int i = 0; i <= 20000; ++i) {
+    const QPointF point = whole.pointAtPercent(i / 20000.0);
+    if (!visible.contains(point)) continue;
+    double nearest = 1e9;
+    for (const QLineF& segment : drawn) nearest = std::min(nearest, distance(segment, point));
+    EXPECT_LT(nearest, 2.0) << point.x() << "," << point.y();
+  }
+  // A short connector is drawn whole.
+  EXPECT_EQ(connectorPathWithin({0, 0}, {100, 50}, visible), connectorPath({0, 0}, {100, 50}));
+}
+
+} // namespace
+} // namespace corvane
