@@ -33,6 +33,9 @@ class DatabaseInstance : public QObject {
   CredentialStore& credentials();
   bool isOpen() const { return connection_ != nullptr; }
   void invalidate();
+  // While held, the database stays closed and every use fails: nothing may reopen it in a folder
+  // whose files are being moved, or a write would land in the copy that is about to be deleted.
+  void holdClosed(bool held) { heldClosed_ = held; }
 
  signals:
   void aboutToClose();
@@ -43,6 +46,7 @@ class DatabaseInstance : public QObject {
   std::function<QString()> dataDirectory_;
   std::unique_ptr<sql::Connection> connection_;
   std::unique_ptr<CredentialStore> credentials_;
+  bool heldClosed_ = false;
 };
 
 } // namespace corvane
