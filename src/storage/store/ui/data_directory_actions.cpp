@@ -15,7 +15,7 @@
 namespace corvane {
 
 DataDirectoryActions::DataDirectoryActions(DatabaseSession& session, FilePicker* picker, bool showRetry, QWidget* parent)
-    : QWidget(parent), session_(session), picker_(picker), progress_(new ProgressCircle(24)), error_(errorText()) {
+    : QWidget(parent), session_(session), picker_(picker), progress_(new ProgressCircle(24)), error_(errorText("data_dir_error")) {
   setObjectName(QStringLiteral("data_directory_actions"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -74,14 +74,9 @@ QCoro::Task<> DataDirectoryActions::run(std::function<QCoro::Task<>()> action, Q
   QPointer<DataDirectoryActions> self(this);
   setBusy(true);
   showError(error_, QString());
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<> running = action();
-    co_await running;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) Log::error(QStringLiteral("[db] data-directory action failed"), {}, failure);
+  QCoro::Task<ActionFailure> running = failureOf(std::move(action), QStringLiteral("[db] data-directory action failed"));
+  const ActionFailure outcome = co_await running;
+  const std::exception_ptr failure = outcome.error;
   if (!self) co_return;
   setBusy(false);
   if (failure) showError(error_, failurePrefix + errorText(failure));

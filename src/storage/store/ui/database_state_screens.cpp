@@ -134,14 +134,10 @@ QCoro::Task<> CredentialsMissingScreen::deleteAndStartFresh() {
   busy_ = true;
   reset_->setBusy(true);
   showError(error_, QString());
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<> resetting = session_.resetAllData();
-    co_await resetting;
-  } catch (...) {
-    failure = std::current_exception();
-    Log::error(QStringLiteral("[db] deleting the database failed"), {}, failure);
-  }
+  QCoro::Task<ActionFailure> resetting =
+      failureOf([this] { return session_.resetAllData(); }, QStringLiteral("[db] deleting the database failed"));
+  const ActionFailure outcome = co_await resetting;
+  const std::exception_ptr failure = outcome.error;
   if (!self || !failure) co_return;
   busy_ = false;
   reset_->setBusy(false);

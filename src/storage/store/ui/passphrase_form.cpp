@@ -18,7 +18,9 @@ QString keyFileDisplayName(const QString& path) {
   return path.mid(cut + 1);
 }
 
-QCoro::Task<std::optional<ChosenKeyFile>> pickKeyFile(FilePicker& picker) {
+namespace {
+
+QCoro::Task<std::optional<ChosenKeyFile>> readPickedKeyFile(FilePicker& picker) {
   QCoro::Task<QStringList> choosing = picker.openFiles(QStringLiteral("Select key file"), {}, QString(), false);
   const QStringList chosen = co_await choosing;
   if (chosen.isEmpty()) co_return std::nullopt;
@@ -27,6 +29,21 @@ QCoro::Task<std::optional<ChosenKeyFile>> pickKeyFile(FilePicker& picker) {
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) throw FileSystemException(ErrorKind::FileSystem, file.errorString());
   co_return ChosenKeyFile{keyFileDisplayName(chosen.first()), std::move(bytes)};
+}
+
+} // namespace
+
+QCoro::Task<KeyFilePick> pickKeyFile(FilePicker& picker) {
+  KeyFilePick pick;
+  try {
+    QCoro::Task<std::optional<ChosenKeyFile>> reading = readPickedKeyFile(picker);
+    pick.file = co_await reading;
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    Log::error(QStringLiteral("[keyfile] the chosen key file could not be read"), {}, failure);
+    pick.error = QStringLiteral("Could not read the selected key file: ") + errorText(failure);
+  }
+  co_return pick;
 }
 
 PassphraseForm::PassphraseForm(FilePicker* picker, QString label, bool required, Callbacks callbacks, QWidget* parent)
@@ -80,18 +97,11 @@ void PassphraseForm::setState(bool enabled, const std::optional<ChosenKeyFile>& 
 QCoro::Task<> PassphraseForm::pick() {
   if (!picker_) co_return;
   QPointer<PassphraseForm> self(this);
-  std::optional<ChosenKeyFile> chosen;
-  try {
-    QCoro::Task<std::optional<ChosenKeyFile>> picking = pickKeyFile(*picker_);
-    chosen = co_await picking;
-  } catch (...) {
-    const std::exception_ptr failure = std::current_exception();
-    Log::error(QStringLiteral("[keyfile] the chosen key file could not be read"), {}, failure);
-    if (self && callbacks_.onError)
-      callbacks_.onError(QStringLiteral("Could not read the selected key file: ") + errorText(failure));
-    co_return;
-  }
-  if (self && chosen && callbacks_.onPicked) callbacks_.onPicked(std::move(*chosen));
+  QCoro::Task<KeyFilePick> picking = pickKeyFile(*picker_);
+  KeyFilePick pick = co_await picking;
+  if (!self) co_return;
+  if (!pick.error.isEmpty() && callbacks_.onError) callbacks_.onError(pick.error);
+  if (pick.file && callbacks_.onPicked) callbacks_.onPicked(std::move(*pick.file));
 }
 
 } // namespace corvane

@@ -23,9 +23,15 @@ struct ChosenKeyFile {
 // The last part of a path, split at "/" and "\".
 QString keyFileDisplayName(const QString& path);
 
-// Reads a key file the user picks through the platform's open-file dialog. Nothing when the
-// user cancels; the read's failure reaches the caller.
-QCoro::Task<std::optional<ChosenKeyFile>> pickKeyFile(FilePicker& picker);
+// What picking a key file gave: the file, nothing (cancelled), or the sentence that says why it
+// could not be read.
+struct KeyFilePick {
+  std::optional<ChosenKeyFile> file;
+  QString error;
+};
+// Reads a key file the user picks through the platform's open-file dialog (any type of file).
+// A failure to read is logged and explained; never throws.
+QCoro::Task<KeyFilePick> pickKeyFile(FilePicker& picker);
 
 // The key-file control: an option check box, the chosen file's name and the pick button. It
 // holds no choice of its own: its owner keeps the option and the file and sets them here.

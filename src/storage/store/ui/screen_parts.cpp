@@ -1,5 +1,7 @@
 #include "storage/store/ui/screen_parts.h"
 
+#include "app/log/log.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -228,9 +230,9 @@ QLabel* bodyText(const QString& text) {
   return label;
 }
 
-QLabel* errorText() {
+QLabel* errorText(const char* objectName) {
   auto* label = new QLabel;
-  label->setObjectName(QStringLiteral("error_text"));
+  label->setObjectName(QLatin1String(objectName));
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
   QPalette palette = label->palette();
@@ -256,6 +258,18 @@ QFrame* dividerLine() {
   palette.setColor(QPalette::WindowText, color);
   line->setPalette(palette);
   return line;
+}
+
+QCoro::Task<ActionFailure> failureOf(std::function<QCoro::Task<>()> action, QString logMessage) {
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<> running = action();
+    co_await running;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) Log::error(logMessage, {}, failure);
+  co_return ActionFailure{failure};
 }
 
 QWidget* centredColumn(QWidget* content, int maxWidth) {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QCoroTask>
 #include <QFrame>
 #include <QLabel>
 #include <QWidget>
+
+#include <exception>
+#include <functional>
 
 namespace corvane {
 
@@ -49,9 +53,17 @@ class NoticeBox : public QFrame {
 QLabel* screenTitle(const QString& text);
 QLabel* bodyText(const QString& text);
 // A one-sentence message in the theme's error colour, hidden while empty.
-QLabel* errorText();
+QLabel* errorText(const char* objectName = "error_text");
 void showError(QLabel* label, const QString& message);
 QFrame* dividerLine();
+
+// Runs a screen action and hands back its failure, logged with `logMessage`, or null: screens
+// show it as one sentence instead of leaving a button busy.
+// (A task cannot carry an exception_ptr as its value: the promise holds one already.)
+struct ActionFailure {
+  std::exception_ptr error;
+};
+QCoro::Task<ActionFailure> failureOf(std::function<QCoro::Task<>()> action, QString logMessage);
 
 // A screen whose content is one column, centred in the window, at most `maxWidth` wide, that
 // scrolls when the window is short.
