@@ -33,6 +33,11 @@ CredentialStore& DatabaseInstance::credentials() {
   return *credentials_;
 }
 
+void DatabaseInstance::holdClosed(bool held) {
+  if (held) invalidate();
+  heldClosed_ = held;
+}
+
 void DatabaseInstance::invalidate() {
   if (connection_) emit aboutToClose();
   credentials_.reset();

@@ -33,9 +33,9 @@ class DatabaseInstance : public QObject {
   CredentialStore& credentials();
   bool isOpen() const { return connection_ != nullptr; }
   void invalidate();
-  // While held, the database stays closed and every use fails: nothing may reopen it in a folder
-  // whose files are being moved, or a write would land in the copy that is about to be deleted.
-  void holdClosed(bool held) { heldClosed_ = held; }
+  // Closes the database and, while held, keeps it closed: every use fails, so nothing reopens it
+  // in a folder whose files are being moved, where a write would land in the copy about to go.
+  void holdClosed(bool held);
 
  signals:
   void aboutToClose();

@@ -199,7 +199,6 @@ QCoro::Task<MigrationResult> DatabaseSession::moveDataDirectory(QString newDirec
   if (!services_.keys.isUnlocked())
     co_return failedMove(DatabaseMigrationException(MigrationErrorCode::unknown, QStringLiteral("Unlock the database before moving it")));
   const QByteArray key = services_.keys.require({}).bytes();
-  services_.database.invalidate();
   services_.database.holdClosed(true);
   auto work = [source, newDirectory, key] { return moveDatabaseFiles(source, newDirectory, key); };
   QCoro::Task<MigrationResult> moving = runOnWorker(std::move(work));
