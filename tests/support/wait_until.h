@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 
 #include <chrono>
 
@@ -15,6 +16,8 @@ bool waitUntil(Predicate done, std::chrono::milliseconds limit = std::chrono::se
   while (!done()) {
     if (clock.elapsed() > limit.count()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Outside a running event loop, deleteLater would otherwise wait for ever.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   return true;
 }

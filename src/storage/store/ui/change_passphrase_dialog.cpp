@@ -107,7 +107,6 @@ void ChangePassphraseDialog::refresh() {
 }
 
 void ChangePassphraseDialog::reject() {
-  // A change under way runs to its end: closing now would hide whether it was made.
   if (!busy_) AppDialog::reject();
 }
 

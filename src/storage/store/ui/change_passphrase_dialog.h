@@ -25,8 +25,7 @@ class ChangePassphraseDialog : public AppDialog {
 
   bool isBusy() const { return busy_; }
   void submit();
-
- protected:
+  // Ignored while the work runs: closing then would hide how it ended.
   void reject() override;
 
  private:

@@ -125,7 +125,6 @@ void DatabaseMoveScreen::enter(Phase phase) {
 }
 
 void DatabaseMoveScreen::reject() {
-  // The files are being moved: the dialog offers no way out until the move has ended.
   if (phase_ != Phase::migrating) AppDialog::reject();
 }
 

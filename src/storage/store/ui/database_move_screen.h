@@ -25,12 +25,11 @@ class DatabaseMoveScreen : public AppDialog {
   Phase phase() const { return phase_; }
   const std::optional<MigrationResult>& result() const { return result_; }
   void migrate();
+  // Ignored while the work runs: closing then would hide how it ended.
+  void reject() override;
 
  signals:
   void phaseChanged(corvane::DatabaseMoveScreen::Phase phase);
-
- protected:
-  void reject() override;
 
  private:
   struct Parts;
