@@ -47,6 +47,7 @@ ChangePassphraseDialog::Parts ChangePassphraseDialog::layOut() {
   parts.keyFileName->setContentsMargins(26, 0, 0, 0);
   parts.keyFileName->setForegroundRole(QPalette::PlaceholderText);
   parts.pick->setObjectName(QStringLiteral("key_file_pick"));
+  parts.pick->setMinimumHeight(32);
   parts.pick->setIcon(GlyphIcon::icon(Glyph::key, parts.pick->palette().color(QPalette::ButtonText)));
   column->addWidget(parts.useKeyFile);
   column->addWidget(parts.keyFileName);
@@ -55,6 +56,7 @@ ChangePassphraseDialog::Parts ChangePassphraseDialog::layOut() {
   parts.cancel->setObjectName(QStringLiteral("change_cancel"));
   parts.change->setObjectName(QStringLiteral("change_submit"));
   parts.change->setDefault(true);
+  makePrimary(parts.change);
   return parts;
 }
 

@@ -78,6 +78,7 @@ DatabaseMoveScreen::Parts DatabaseMoveScreen::layOut(const QString& newDirectory
   parts.retry->setObjectName(QStringLiteral("move_retry"));
   parts.close->setObjectName(QStringLiteral("move_close"));
   parts.migrate->setDefault(true);
+  makePrimary(parts.migrate);
   return parts;
 }
 

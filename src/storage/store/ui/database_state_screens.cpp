@@ -156,10 +156,7 @@ QCoro::Task<bool> confirmResetAllData(QWidget* parent) {
   QPointer<AppDialog> dialog = new AppDialog({QStringLiteral("Delete the database?"), nullptr, text, {cancel, confirm}}, parent);
   dialog->setObjectName(QStringLiteral("reset_all_data_dialog"));
   dialog->setMinimumWidth(440);
-  QPalette danger = confirm->palette();
-  danger.setColor(QPalette::Button, toneColor(Tone::error, QPalette()));
-  danger.setColor(QPalette::ButtonText, Qt::white);
-  confirm->setPalette(danger);
+  makeDestructive(confirm);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
   dialog->open();

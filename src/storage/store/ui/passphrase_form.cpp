@@ -65,6 +65,7 @@ PassphraseForm::PassphraseForm(FilePicker* picker, QString label, bool required,
   fileName_->setTextFormat(Qt::PlainText);
   fileName_->setForegroundRole(QPalette::PlaceholderText);
   pickButton_->setObjectName(QStringLiteral("key_file_pick"));
+  pickButton_->setMinimumHeight(32);
   pickButton_->setIcon(GlyphIcon::icon(Glyph::key, palette().color(QPalette::ButtonText)));
   column->addWidget(toggle_);
   column->addWidget(fileName_);

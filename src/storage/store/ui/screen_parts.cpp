@@ -272,6 +272,31 @@ QCoro::Task<ActionFailure> failureOf(std::function<QCoro::Task<>()> action, QStr
   co_return ActionFailure{failure};
 }
 
+namespace {
+
+// Fusion lightens a button's colour into its gradient: under light text the fill starts darker,
+// so the text keeps its contrast.
+QColor buttonFill(const QColor& fill, const QColor& text) { return text.lightness() > 150 ? fill.darker(135) : fill; }
+
+} // namespace
+
+void makePrimary(QPushButton* button) {
+  QPalette palette = button->palette();
+  const QColor text = palette.color(QPalette::HighlightedText);
+  palette.setColor(QPalette::Button, buttonFill(palette.color(QPalette::Highlight), text));
+  palette.setColor(QPalette::ButtonText, text);
+  button->setPalette(palette);
+}
+
+void makeDestructive(QPushButton* button) {
+  QPalette palette = button->palette();
+  const QColor error = toneColor(Tone::error, palette);
+  const QColor text = error.lightness() > 150 ? QColor(0x37, 0x0B, 0x0B) : QColor(Qt::white);
+  palette.setColor(QPalette::Button, buttonFill(error, text));
+  palette.setColor(QPalette::ButtonText, text);
+  button->setPalette(palette);
+}
+
 QWidget* centredColumn(QWidget* content, int maxWidth) {
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);

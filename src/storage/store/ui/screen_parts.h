@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include <exception>
@@ -56,6 +57,10 @@ QLabel* bodyText(const QString& text);
 QLabel* errorText(const char* objectName = "error_text");
 void showError(QLabel* label, const QString& message);
 QFrame* dividerLine();
+// The one filled button of a screen or dialog, in the theme's accent.
+void makePrimary(QPushButton* button);
+// A filled button in the theme's error colour, for what cannot be undone.
+void makeDestructive(QPushButton* button);
 
 // Runs a screen action and hands back its failure, logged with `logMessage`, or null: screens
 // show it as one sentence instead of leaving a button busy.

@@ -145,10 +145,12 @@ QWidget* UnlockScreen::buildForm(FilePicker* picker) {
   error_ = errorText();
   column->addWidget(error_);
 
-  submit_ = new BusyButton(setupMode_ ? QStringLiteral("Encrypt & continue") : QStringLiteral("Unlock"));
+  // "&&" shows one ampersand: a single one would mark a keyboard shortcut.
+  submit_ = new BusyButton(setupMode_ ? QStringLiteral("Encrypt && continue") : QStringLiteral("Unlock"));
   submit_->setObjectName(QStringLiteral("unlock_submit"));
   submit_->setDefault(true);
   submit_->setMinimumHeight(40);
+  makePrimary(submit_);
   connect(submit_, &QPushButton::clicked, this, &UnlockScreen::submit);
   column->addSpacing(4);
   column->addWidget(submit_);
