@@ -38,12 +38,15 @@ TEST_F(DatabaseMoveScreenTest, ConfirmThenMigrateEndsInDoneWithTheResult) {
   EXPECT_EQ(actions(screen), (QStringList{"move_cancel", "move_migrate"}));
 
   QList<Phase> phases;
-  QObject::connect(&screen, &DatabaseMoveScreen::phaseChanged, [&](Phase phase) { phases << phase; });
+  QObject::connect(&screen, &DatabaseMoveScreen::phaseChanged, [&](Phase phase) {
+    phases << phase;
+    if (phase != Phase::migrating) return;
+    EXPECT_EQ(title(screen), "Migrating Database");
+    EXPECT_TRUE(actions(screen).isEmpty());
+    screen.reject();  // no way out while the files move
+    EXPECT_TRUE(screen.isVisible());
+  });
   click(&screen, "move_migrate");
-  EXPECT_EQ(title(screen), "Migrating Database");
-  EXPECT_TRUE(actions(screen).isEmpty());
-  screen.reject();  // no way out while the files move
-  EXPECT_TRUE(screen.isVisible());
   ASSERT_TRUE(waitUntil([&] { return screen.phase() == Phase::done; }));
   EXPECT_EQ(phases, (QList<Phase>{Phase::migrating, Phase::done}));
   EXPECT_EQ(title(screen), "Migration Complete");
@@ -63,9 +66,11 @@ TEST_F(DatabaseMoveScreenTest, AFailureShowsItsMessageAndOffersRetry) {
   EXPECT_EQ(title(screen), "Migration Failed");
   EXPECT_EQ(child<NoticeBox>(&screen, "move_error")->textLabel()->text(), "Source and destination paths are identical");
   EXPECT_EQ(actions(screen), (QStringList{"move_cancel", "move_retry"}));
+  QList<Phase> phases;
+  QObject::connect(&screen, &DatabaseMoveScreen::phaseChanged, [&](Phase phase) { phases << phase; });
   click(&screen, "move_retry");
-  EXPECT_EQ(screen.phase(), Phase::migrating);
-  ASSERT_TRUE(waitUntil([&] { return screen.phase() == Phase::failed; }));
+  ASSERT_TRUE(waitUntil([&] { return phases.size() == 2; }));
+  EXPECT_EQ(phases, (QList<Phase>{Phase::migrating, Phase::failed}));
   click(&screen, "move_cancel");
   EXPECT_EQ(screen.QDialog::result(), QDialog::Rejected);
   EXPECT_TRUE(QFile::exists(files().database()));
