@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -14,7 +13,7 @@ RootView::RootView(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   baseFontPointSize_ = QApplication::font().pointSizeF();
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setStyle(makeApplicationStyle());
 }
 
 void RootView::setFirstFrameCallback(std::function<void()> callback) { firstFrameCallback_ = std::move(callback); }

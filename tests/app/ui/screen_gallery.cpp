@@ -4,7 +4,11 @@
 #include "app/ui/root_view.h"
 #include "app/ui/theme.h"
 #include "platform/color_scheme.h"
+#include "app/frame/message_bar.h"
+#include "storage/store/ui/database_move_screen.h"
 #include "storage/store/ui/database_state_screens.h"
+#include "storage/store/ui/encryption_panel.h"
+#include "support/await_task.h"
 #include "storage/store/ui/unlock_screen.h"
 #include "support/memory_secure_storage.h"
 #include "support/scripted_file_picker.h"
@@ -75,9 +79,23 @@ int main(int argc, char** argv) {
        }},
       {"orphaned", [&] { return new CredentialsMissingScreen(session, &picker); }},
   };
+  // The security panel and the move dialog need an open database (with its plaintext backup).
+  QTemporaryDir openRoot;
+  QDir().mkpath(openRoot.path() + QStringLiteral("/data"));
+  test::writePlaintextDatabase(openRoot.path() + QStringLiteral("/data/corvane.db"), QStringLiteral("maps"));
+  test::StoreApp open(openRoot.path(), storage);
+  open.startAndSettle();
+  test::awaitTask(open.session.protectWithPassphrase(QStringLiteral("gallery passphrase 1"), std::nullopt, false));
+
   for (const auto& [theme, mode] : {std::pair{"light", ThemeMode::light}, std::pair{"dark", ThemeMode::dark}}) {
     QApplication::setPalette(paletteFor(mode, ColorScheme::light));
     for (const auto& [name, make] : screens) shoot(QStringLiteral("%1/%2_%3.png").arg(out, QLatin1String(name), QLatin1String(theme)), make());
+    shoot(QStringLiteral("%1/encryption_panel_%2.png").arg(out, QLatin1String(theme)),
+          new EncryptionPanel(open.session, &picker, nullptr));
+    DatabaseMoveScreen move(open.session, QStringLiteral("/home/ada/Sync/Corvane"), open.session.dataDirectory());
+    move.show();
+    settle(300);
+    move.grab().save(QStringLiteral("%1/move_confirm_%2.png").arg(out, QLatin1String(theme)));
   }
   return 0;
 }

@@ -1,6 +1,10 @@
 #include "app/ui/theme.h"
 #include "platform/color_scheme.h"
 
+#include <QStyle>
+
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -17,6 +21,11 @@ TEST(ThemeTest, ModesPickLightOrDarkPalettes) {
     EXPECT_GT(std::abs(p.color(QPalette::Text).lightness() - p.color(QPalette::Base).lightness()), 150);
   }
   EXPECT_EQ(lightPalette().color(QPalette::Highlight), kSeedColor);
+}
+
+TEST(ThemeTest, PassphrasesAreHiddenAsBullets) {
+  const std::unique_ptr<QStyle> style(makeApplicationStyle());
+  EXPECT_EQ(style->styleHint(QStyle::SH_LineEdit_PasswordCharacter), 0x2022);
 }
 
 TEST(ThemeTest, TextScaleMultipliesSystemAndUserFactors) {

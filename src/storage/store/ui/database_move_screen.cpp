@@ -18,7 +18,16 @@ QWidget* page(std::initializer_list<QWidget*> widgets) {
   auto* column = new QVBoxLayout(holder);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  for (QWidget* widget : widgets) column->addWidget(widget, 0, Qt::AlignHCenter);
+  for (QWidget* widget : widgets) {
+    // A wrapping label needs the whole width to measure its height; it centres its own lines.
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      label->setWordWrap(true);
+      label->setAlignment(Qt::AlignHCenter);
+      column->addWidget(label);
+    } else {
+      column->addWidget(widget, 0, Qt::AlignHCenter);
+    }
+  }
   column->addStretch(1);
   return holder;
 }

@@ -89,6 +89,7 @@ EncryptionPanel::EncryptionPanel(DatabaseSession& session, FilePicker* picker, M
   auto* deleteBackup = new QPushButton(GlyphIcon::icon(Glyph::error, toneColor(Tone::error, palette())),
                                        QStringLiteral("Delete plaintext backup"));
   deleteBackup->setObjectName(QStringLiteral("delete_plaintext_backup"));
+  deleteBackup->setMinimumHeight(32);
   backupColumn->addWidget(deleteBackup, 0, Qt::AlignRight);
   column->addWidget(backupPart_);
   column->addStretch(1);

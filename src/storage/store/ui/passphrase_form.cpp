@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -69,7 +70,12 @@ PassphraseForm::PassphraseForm(FilePicker* picker, QString label, bool required,
   pickButton_->setIcon(GlyphIcon::icon(Glyph::key, palette().color(QPalette::ButtonText)));
   column->addWidget(toggle_);
   column->addWidget(fileName_);
-  column->addWidget(pickButton_, 0, Qt::AlignLeft);
+  // Under the option's text, like the file name.
+  auto* pickRow = new QHBoxLayout;
+  pickRow->setContentsMargins(26, 0, 0, 0);
+  pickRow->addWidget(pickButton_);
+  pickRow->addStretch(1);
+  column->addLayout(pickRow);
   connect(toggle_, &QCheckBox::toggled, this, [this](bool on) {
     if (callbacks_.onToggle) callbacks_.onToggle(on);
   });

@@ -247,19 +247,6 @@ void showError(QLabel* label, const QString& message) {
   label->setVisible(!message.isEmpty());
 }
 
-QFrame* dividerLine() {
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Plain);
-  line->setFixedHeight(1);
-  QPalette palette = line->palette();
-  QColor color = palette.color(QPalette::WindowText);
-  color.setAlphaF(0.15);
-  palette.setColor(QPalette::WindowText, color);
-  line->setPalette(palette);
-  return line;
-}
-
 QCoro::Task<ActionFailure> failureOf(std::function<QCoro::Task<>()> action, QString logMessage) {
   std::exception_ptr failure;
   try {

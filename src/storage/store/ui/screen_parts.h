@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/frame/app_dialog.h"
+
 #include <QColor>
 #include <QCoroTask>
 #include <QFrame>
@@ -56,7 +58,6 @@ QLabel* bodyText(const QString& text);
 // A one-sentence message in the theme's error colour, hidden while empty.
 QLabel* errorText(const char* objectName = "error_text");
 void showError(QLabel* label, const QString& message);
-QFrame* dividerLine();
 // The one filled button of a screen or dialog, in the theme's accent.
 void makePrimary(QPushButton* button);
 // A filled button in the theme's error colour, for what cannot be undone.
