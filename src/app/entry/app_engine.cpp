@@ -4,11 +4,15 @@
 #include "app/startup/error_hooks.h"
 #include "app/startup/startup.h"
 #include "app/ui/application_shell.h"
+#include "app/ui/database_gate.h"
+#include "app/log/fire_and_forget.h"
+#include "platform/standard_folders.h"
 #include "app/ui/root_view.h"
 #include "platform/ui/plugin_registrar.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -39,7 +43,11 @@ CorvaneEngine makeHandle(AppEngine* engine) {
 AppEngine::AppEngine(QStringList arguments, QString dataFolder)
     : arguments_(std::move(arguments)), dataFolder_(std::move(dataFolder)), handle_(makeHandle(this)) {}
 
-AppEngine::~AppEngine() { Log::flush(); }
+AppEngine::~AppEngine() {
+  // The screens hold the session: they go first.
+  delete rootView_.data();
+  Log::flush();
+}
 
 QWidget* AppEngine::createView(QWidget* window) {
   if (!window) return nullptr;
@@ -71,15 +79,42 @@ void AppEngine::start() {
     Log::error(QStringLiteral("[app] started without a window manager"));
     return;
   }
-  runStartup(*services_.windowManager, [this] {
-    if (!rootView_) return;
-    const auto scheme = services_.colorScheme ? services_.colorScheme->current() : ColorScheme::light;
-    rootView_->applyAppearance(ThemeMode::system, scheme, 1.0);
-    auto* home = new QLabel(QStringLiteral("The map library is not available yet."));
-    home->setObjectName(QStringLiteral("home_not_available"));
-    home->setAlignment(Qt::AlignCenter);
-    rootView_->setScreen(new ApplicationShell(*services_.windowManager, closing_, exitUnloader_, home));
-  });
+  runStartup(*services_.windowManager, [this] { showGate(); });
+}
+
+void AppEngine::showGate() {
+  if (!rootView_) return;
+  if (!services_.secureStorage) {
+    Log::error(QStringLiteral("[app] started without the secure credential store"));
+    return;
+  }
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  context_ = std::make_unique<AppContext>(*services_.secureStorage, applicationSupportFolder());
+  QObject::connect(&context_->themeMode, &ThemeModeNotifier::changed, rootView_, [this] { applyAppearance(); });
+  QObject::connect(&context_->textScale, &TextScaleNotifier::changed, rootView_, [this] { applyAppearance(); });
+  if (services_.colorScheme)
+    QObject::connect(services_.colorScheme.get(), &ColorSchemeReader::changed, rootView_, [this] { applyAppearance(); });
+  applyAppearance();
+  rootView_->setScreen(new DatabaseGate(context_->session, services_.filePicker.get(), [this] { return makeApplication(); }));
+  context_->session.start();
+}
+
+void AppEngine::applyAppearance() {
+  if (!rootView_ || !context_) return;
+  const auto scheme = services_.colorScheme ? services_.colorScheme->current() : ColorScheme::light;
+  // Qt already applies the desktop's own scaling to the fonts it reports, so the system's
+  // factor here is 1.
+  rootView_->applyAppearance(context_->themeMode.value(), scheme, effectiveTextScale(1.0, context_->textScale.value()));
+}
+
+QWidget* AppEngine::makeApplication() {
+  // The stored theme and text scale become readable once the settings file is unlocked.
+  fireAndForget(context_->themeMode.load());
+  fireAndForget(context_->textScale.load());
+  auto* home = new QLabel(QStringLiteral("The map library is not available yet."));
+  home->setObjectName(QStringLiteral("home_not_available"));
+  home->setAlignment(Qt::AlignCenter);
+  return new ApplicationShell(*services_.windowManager, closing_, exitUnloader_, home);
 }
 
 CorvaneEngine* createAppEngine(int argc, const char* const* argv) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/entry/app_context.h"
 #include "app/entry/engine_api.h"
 #include "app/ui/root_view.h"
 #include "platform/platform_services.h"
@@ -25,6 +26,8 @@ class AppEngine {
   const QStringList& arguments() const { return arguments_; }
   PlatformServices& services() { return services_; }
   RootView* rootView() const { return rootView_; }
+  // Null until start-up has run.
+  AppContext* context() const { return context_.get(); }
 
   QWidget* createView(QWidget* window);
   bool registerPlugin(const QString& name);
@@ -36,12 +39,17 @@ class AppEngine {
 
  private:
   void start();
+  void showGate();
+  void applyAppearance();
+  // The application proper, built each time the session becomes unlocked.
+  QWidget* makeApplication();
 
   QStringList arguments_;
   QString dataFolder_;
   PlatformServices services_;
   AppClosingState closing_;
   NoLoadedModels exitUnloader_;
+  std::unique_ptr<AppContext> context_;
   QPointer<QWidget> window_;
   QPointer<RootView> rootView_;
   CorvaneEngine handle_;

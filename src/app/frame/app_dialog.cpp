@@ -14,14 +14,6 @@ namespace corvane {
 
 namespace {
 
-QFrame* divider() {
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Plain);
-  line->setFixedHeight(1);
-  return line;
-}
-
 QFont titleFont(const QFont& base) {
   QFont font = base;
   font.setPointSizeF(base.pointSizeF() * 1.35);
@@ -44,6 +36,20 @@ QWidget* actionRow(const QList<QPushButton*>& buttons) {
 } // namespace
 
 void sizeActionButton(QPushButton* button) { button->setMinimumSize(64, 40); }
+
+QFrame* dividerLine() {
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Plain);
+  line->setFixedHeight(1);
+  // A faint line in the text colour, so that it reads the same on light and dark surfaces.
+  QPalette palette = line->palette();
+  QColor color = palette.color(QPalette::WindowText);
+  color.setAlphaF(0.15);
+  palette.setColor(QPalette::WindowText, color);
+  line->setPalette(palette);
+  return line;
+}
 
 DialogTitleBar::DialogTitleBar(Options options, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("dialog_title_bar"));
@@ -86,7 +92,7 @@ DialogActionBar::DialogActionBar(QList<QPushButton*> buttons, QWidget* parent) :
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(divider());
+  column->addWidget(dividerLine());
   column->addWidget(actionRow(buttons));
 }
 
@@ -131,7 +137,7 @@ AppDialog::AppDialog(Options options, QWidget* parent)
     if (titleBar) outer->addWidget(titleBar);
     outer->addWidget(padded, 1);
   }
-  outer->addWidget(divider());
+  outer->addWidget(dividerLine());
   if (!options.actions.isEmpty()) outer->addWidget(actionRow(options.actions));
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QFrame;
 class QScrollArea;
 class QLabel;
 
@@ -36,6 +37,9 @@ class DialogActionBar : public QWidget {
  public:
   explicit DialogActionBar(QList<QPushButton*> buttons, QWidget* parent = nullptr);
 };
+
+// The thin horizontal rule between the parts of a dialog or screen.
+QFrame* dividerLine();
 
 // Gives every action button the same minimum size.
 void sizeActionButton(QPushButton* button);

@@ -17,7 +17,9 @@ QLayoutItem* FlowLayout::takeAt(int index) {
 
 QSize FlowLayout::minimumSize() const {
   QSize size;
-  for (const auto* item : items_) size = size.expandedTo(item->minimumSize());
+  for (const auto* item : items_) {
+    if (!item->isEmpty()) size = size.expandedTo(item->minimumSize());
+  }
   const auto m = contentsMargins();
   return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
@@ -25,6 +27,7 @@ QSize FlowLayout::minimumSize() const {
 QSize FlowLayout::sizeHint() const {
   int width = 0, height = 0;
   for (const auto* item : items_) {
+    if (item->isEmpty()) continue;
     const QSize hint = item->sizeHint();
     width += hint.width() + (width > 0 ? horizontalSpacing_ : 0);
     height = std::max(height, hint.height());
@@ -45,6 +48,8 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
   QList<QList<QLayoutItem*>> rows(1);
   int rowWidth = 0;
   for (auto* item : items_) {
+    // A hidden button takes no place in its row.
+    if (item->isEmpty()) continue;
     const int w = item->sizeHint().width();
     if (!rows.last().isEmpty() && rowWidth + horizontalSpacing_ + w > area.width()) {
       rows.append(QList<QLayoutItem*>());

@@ -5,7 +5,7 @@
 
 namespace corvane {
 
-// `path` with a leading home folder (4 characters or more) written "~" and, beyond `limit`
+// `path` with a leading home folder (longer than 7 characters) written "~" and, beyond `limit`
 // characters, middle segments replaced by "…" (first segment, "…", as many last segments as
 // fit), cut in the middle as a last resort. Never fails.
 QString shortenPath(const QString& path, const QString& homeFolder, int limit);

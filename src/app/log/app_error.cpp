@@ -49,4 +49,16 @@ QString AppError::typeName() const {
   return colon >= 0 ? name.mid(colon + 2) : name;
 }
 
+QString errorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const AppError& appError) {
+    return appError.text();
+  } catch (const std::exception& other) {
+    return QString::fromUtf8(other.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
 } // namespace corvane

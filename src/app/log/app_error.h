@@ -62,4 +62,7 @@ class AppError : public std::exception {
   std::string what_;
 };
 
+// The text form of any failure: an AppError's own, else the standard message.
+QString errorText(const std::exception_ptr& error);
+
 } // namespace corvane

@@ -1,9 +1,11 @@
 #include "app/ui/root_view.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -14,7 +16,7 @@ RootView::RootView(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   baseFontPointSize_ = QApplication::font().pointSizeF();
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setStyle(makeApplicationStyle());
 }
 
 void RootView::setFirstFrameCallback(std::function<void()> callback) { firstFrameCallback_ = std::move(callback); }
@@ -36,10 +38,30 @@ void RootView::setScreen(QWidget* screen) {
 }
 
 void RootView::applyAppearance(ThemeMode mode, ColorScheme systemScheme, double textScale) {
-  QApplication::setPalette(paletteFor(mode, systemScheme));
+  const QPalette palette = paletteFor(mode, systemScheme);
+  if (isVisible() && palette.color(QPalette::Window) != QApplication::palette().color(QPalette::Window)) fadeFrom(grab());
+  QApplication::setPalette(palette);
   QFont font = QApplication::font();
   if (baseFontPointSize_ > 0) font.setPointSizeF(baseFontPointSize_ * textScale);
   QApplication::setFont(font);
+}
+
+void RootView::fadeFrom(const QPixmap& before) {
+  auto* overlay = new QLabel(this);
+  overlay->setObjectName(QStringLiteral("theme_fade"));
+  overlay->setPixmap(before);
+  overlay->setGeometry(rect());
+  overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* opacity = new QGraphicsOpacityEffect(overlay);
+  overlay->setGraphicsEffect(opacity);
+  overlay->show();
+  overlay->raise();
+  auto* fade = new QPropertyAnimation(opacity, "opacity", overlay);
+  fade->setDuration(200);
+  fade->setStartValue(1.0);
+  fade->setEndValue(0.0);
+  connect(fade, &QPropertyAnimation::finished, overlay, &QObject::deleteLater);
+  fade->start();
 }
 
 void RootView::paintEvent(QPaintEvent*) {

@@ -24,6 +24,7 @@ class RootView : public QWidget {
   void setScreen(QWidget* screen);
   QWidget* screen() const { return screen_; }
 
+  // A change of theme while the view is shown fades over 200 ms from the old look to the new.
   void applyAppearance(ThemeMode mode, ColorScheme systemScheme, double textScale);
 
   bool hasPaintedFirstFrame() const { return firstFramePainted_; }
@@ -32,6 +33,8 @@ class RootView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void fadeFrom(const QPixmap& before);
+
   std::function<void()> firstFrameCallback_;
   QPointer<QWidget> screen_;
   bool firstFramePainted_ = false;

@@ -2,6 +2,9 @@
 
 #include "platform/color_scheme.h"
 
+#include <QProxyStyle>
+#include <QStyleFactory>
+
 namespace corvane {
 
 namespace {
@@ -52,6 +55,21 @@ QPalette paletteFor(ThemeMode mode, ColorScheme systemScheme, const QColor& seed
   const bool dark = mode == ThemeMode::dark || (mode == ThemeMode::system && systemScheme == ColorScheme::dark);
   return dark ? darkPalette(seed) : lightPalette(seed);
 }
+
+namespace {
+
+class ApplicationStyle : public QProxyStyle {
+ public:
+  ApplicationStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return 0x2022;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+} // namespace
+
+QStyle* makeApplicationStyle() { return new ApplicationStyle; }
 
 double effectiveTextScale(double systemScale, double userScale) { return systemScale * userScale; }
 

@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QString>
 
+class QStyle;
+
 namespace corvane {
 
 inline const QColor kSeedColor{0x3A, 0x7B, 0xD5};
@@ -19,6 +21,9 @@ QPalette darkPalette(const QColor& seed = kSeedColor);
 
 // The palette for a theme mode; "system" follows the desktop's colour scheme.
 QPalette paletteFor(ThemeMode mode, ColorScheme systemScheme, const QColor& seed = kSeedColor);
+
+// Fusion, with passphrases hidden as "•".
+QStyle* makeApplicationStyle();
 
 // The factor all text is scaled by: the system's text scale times the user's setting.
 double effectiveTextScale(double systemScale, double userScale);

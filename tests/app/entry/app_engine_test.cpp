@@ -1,5 +1,11 @@
 #include "app/entry/app_engine.h"
+#include "app/ui/application_shell.h"
+#include "app/ui/database_gate.h"
 #include "runner/command_line.h"
+#include "support/screen_helpers.h"
+#include "support/wait_until.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +37,28 @@ TEST(AppEngineTest, UnknownPluginIsRefused) {
   auto* engine = static_cast<AppEngine*>(handle->self);
   EXPECT_NE(engine->services().urlLauncher, nullptr);
   EXPECT_FALSE(engine->services().cipherVersion.isEmpty());
+  handle->shutdown(handle->self);
+}
+
+TEST(AppEngineTest, TheFirstStartAsksForProtectionAndTheApplicationFollows) {
+  CorvaneEngine* handle = createAppEngine(0, nullptr);
+  auto* engine = static_cast<AppEngine*>(handle->self);
+  QWidget window;
+  window.resize(1000, 760);
+  ASSERT_NE(handle->createView(handle->self, &window), nullptr);
+  for (const char* plugin : {"window_manager", "secure_storage", "file_picker"}) EXPECT_TRUE(handle->registerPlugin(handle->self, plugin));
+  window.show();
+  DatabaseGate* gate = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (gate = qobject_cast<DatabaseGate*>(engine->rootView()->screen())) && gate->screen() &&
+                                          gate->screen()->objectName() == "protect_screen"; }));
+  EXPECT_EQ(engine->context()->session.state().status, EncryptionPhase::needsSetup);
+
+  const QString passphrase = QStringLiteral("the first start 12");
+  test::type(gate->screen(), "passphrase", passphrase);
+  test::type(gate->screen(), "confirm_passphrase", passphrase);
+  test::click(gate->screen(), "unlock_submit");
+  ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ApplicationShell*>(gate->screen()) != nullptr; }));
+  EXPECT_NE(gate->screen()->findChild<QLabel*>("home_not_available"), nullptr);
   handle->shutdown(handle->self);
 }
 

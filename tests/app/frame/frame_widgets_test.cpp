@@ -1,4 +1,5 @@
 #include "app/frame/app_dialog.h"
+#include "app/frame/flow_layout.h"
 #include "app/frame/message_bar.h"
 
 #include <QElapsedTimer>
@@ -40,6 +41,25 @@ TEST(AppDialogTest, NoTitleBarWithoutTitleOrCloseButton) {
   AppDialog dialog({.content = new QLabel("content"), .scrollTogether = true});
   EXPECT_EQ(dialog.findChild<QWidget*>("dialog_title_bar"), nullptr);
   EXPECT_EQ(dialog.insetPadding(), QMargins(40, 24, 40, 24));
+}
+
+TEST(FlowLayoutTest, AHiddenButtonTakesNoPlaceInItsRow) {
+  QWidget holder;
+  auto* flow = new FlowLayout(&holder, 8, 4, Qt::AlignRight);
+  flow->setContentsMargins(0, 0, 0, 0);
+  auto* kept = new QPushButton("Close");
+  auto* hidden = new QPushButton("Retry");
+  flow->addWidget(hidden);
+  flow->addWidget(kept);
+  holder.resize(400, 60);
+  holder.show();
+  const int both = flow->sizeHint().width();
+  hidden->hide();
+  EXPECT_EQ(flow->sizeHint().width(), kept->sizeHint().width());
+  EXPECT_LT(flow->sizeHint().width(), both);
+  flow->setGeometry(QRect(0, 0, 400, 60));
+  // Aligned at the end: the shown button ends at the right edge, as if alone.
+  EXPECT_EQ(kept->geometry().right(), 399);
 }
 
 TEST(ExpandToggleButtonTest, ReportsTheOppositeState) {

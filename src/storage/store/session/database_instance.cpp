@@ -1,5 +1,6 @@
 #include "storage/store/session/database_instance.h"
 
+#include "app/log/errors.h"
 #include "storage/schema/schema_inspection.h"
 #include "storage/schema/schema_upgrade.h"
 #include "storage/sql/connection.h"
@@ -19,6 +20,7 @@ DatabaseInstance::~DatabaseInstance() = default;
 
 sql::Connection& DatabaseInstance::connection() {
   if (connection_) return *connection_;
+  if (heldClosed_) throw StateError(QStringLiteral("The database is closed while its files are moved"));
   const MasterKey& key = slot_.require(QStringLiteral("Database opened while locked: no master key in the session"));
   std::unique_ptr<sql::Connection> db = openKeyedDatabase(DataFiles(dataDirectory_()).database(), key);
   sql::migrate(*db, schema::kSchemaVersion, schema::appSchemaStrategy(store::sweepBoundaryWrites(*db)));
@@ -29,6 +31,11 @@ sql::Connection& DatabaseInstance::connection() {
 CredentialStore& DatabaseInstance::credentials() {
   if (!credentials_) credentials_ = std::make_unique<CredentialStore>(connection());
   return *credentials_;
+}
+
+void DatabaseInstance::holdClosed(bool held) {
+  if (held) invalidate();
+  heldClosed_ = held;
 }
 
 void DatabaseInstance::invalidate() {

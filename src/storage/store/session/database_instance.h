@@ -33,6 +33,9 @@ class DatabaseInstance : public QObject {
   CredentialStore& credentials();
   bool isOpen() const { return connection_ != nullptr; }
   void invalidate();
+  // Closes the database and, while held, keeps it closed: every use fails, so nothing reopens it
+  // in a folder whose files are being moved, where a write would land in the copy about to go.
+  void holdClosed(bool held);
 
  signals:
   void aboutToClose();
@@ -43,6 +46,7 @@ class DatabaseInstance : public QObject {
   std::function<QString()> dataDirectory_;
   std::unique_ptr<sql::Connection> connection_;
   std::unique_ptr<CredentialStore> credentials_;
+  bool heldClosed_ = false;
 };
 
 } // namespace corvane

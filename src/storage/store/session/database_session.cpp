@@ -34,18 +34,6 @@ const QString kAcceptedButNotOpened = QStringLiteral(
     "Passphrase accepted, but the database could not be opened. Your data may be corrupted or encrypted with a "
     "different key.");
 
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const AppError& appError) {
-    return appError.text();
-  } catch (const std::exception& other) {
-    return QString::fromUtf8(other.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
 } // namespace
 
 DatabaseSession::DatabaseSession(Services services, std::chrono::milliseconds openTimeLimit)
@@ -189,14 +177,49 @@ QCoro::Task<> DatabaseSession::lock() {
   publish(DatabaseOpenState::needsUnlock(headerUsesKeyFile(files().header())));
 }
 
-QCoro::Task<> DatabaseSession::switchDataDirectory(std::optional<QString> path) {
-  const QString chosen = path.value_or(QString()).trimmed();
+bool DatabaseSession::saveDataDirectoryPreference(const QString& directory) {
   const QString key = QString::fromLatin1(kDataDirectoryPreference);
-  const bool saved = chosen.isEmpty() ? services_.preferences.remove(key) : services_.preferences.writeString(key, chosen);
-  if (!saved) throw FileSystemException(ErrorKind::FileSystem, QStringLiteral("the data-directory choice could not be saved"));
+  const bool saved = directory.isEmpty() ? services_.preferences.remove(key) : services_.preferences.writeString(key, directory);
+  if (saved) emit dataDirectoryChosen(directory);
+  return saved;
+}
+
+QCoro::Task<> DatabaseSession::switchDataDirectory(std::optional<QString> path) {
+  if (!saveDataDirectoryPreference(path.value_or(QString()).trimmed()))
+    throw FileSystemException(ErrorKind::FileSystem, QStringLiteral("the data-directory choice could not be saved"));
   services_.database.invalidate();
   QCoro::Task<> reopening = reopen();
   co_await reopening;
+}
+
+QCoro::Task<MigrationResult> DatabaseSession::moveDataDirectory(QString newDirectory, QString currentDirectory) {
+  const QString source = currentDirectory.isEmpty() ? dataDirectory_ : currentDirectory;
+  if (source.isEmpty())
+    co_return MigrationResult{false, DatabaseMigrationException(MigrationErrorCode::unknown, QStringLiteral("No current data directory set"))};
+  if (!services_.keys.isUnlocked())
+    co_return failedMove(DatabaseMigrationException(MigrationErrorCode::unknown, QStringLiteral("Unlock the database before moving it")));
+  const QByteArray key = services_.keys.require({}).bytes();
+  services_.database.holdClosed(true);
+  auto work = [source, newDirectory, key] { return moveDatabaseFiles(source, newDirectory, key); };
+  QCoro::Task<MigrationResult> moving = runOnWorker(std::move(work));
+  MigrationResult result = co_await moving;
+  if (result.success && !saveDataDirectoryPreference(newDirectory)) {
+    // The copy is complete, but without the preference the next start would open the old folder:
+    // the old files stay in use.
+    result = failedMove(DatabaseMigrationException(MigrationErrorCode::unknown, QStringLiteral("The new data directory could not be saved")));
+  }
+  if (result.success) {
+    dataDirectory_ = resolveDataDirectory(services_.preferences, services_.defaultDataDirectory);
+    if (!result.switched) removeMovedSources(source);
+  }
+  services_.database.holdClosed(false);
+  if (result.success && result.switched) {
+    QCoro::Task<> reopening = reopen();
+    co_await reopening;
+  } else {
+    services_.database.invalidate();
+  }
+  co_return result;
 }
 
 QCoro::Task<> DatabaseSession::resetAllData() {

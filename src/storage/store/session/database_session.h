@@ -5,6 +5,7 @@
 #include "storage/store/coroutine_waiters.h"
 #endif
 
+#include "storage/store/session/data_directory_move.h"
 #include "storage/store/session/database_file_steps.h"
 #include "storage/store/session/database_open_state.h"
 #include "storage/store/session/key_material.h"
@@ -57,6 +58,10 @@ class DatabaseSession : public QObject {
   // A trimmed, non-empty path becomes the chosen data directory; none or empty chooses the
   // default location. Then the decision runs again for that directory.
   QCoro::Task<> switchDataDirectory(std::optional<QString> path);
+  // Moves the database files from `currentDirectory` (the directory in use when empty) to
+  // `newDirectory` and makes it the data directory; a destination that already holds a database
+  // is switched to and decided afresh. The database stays closed throughout. Never throws.
+  QCoro::Task<MigrationResult> moveDataDirectory(QString newDirectory, QString currentDirectory);
   // Deletes the database and settings files and starts over at `needsSetup`.
   QCoro::Task<> resetAllData();
 
@@ -82,6 +87,8 @@ class DatabaseSession : public QObject {
   // The database instance and everything keyed by it (the AI settings' credentials) must be
   // built again.
   void unlockedAfresh();
+  // The `data_dir` preference was saved (empty: the default location).
+  void dataDirectoryChosen(const QString& directory);
 
  private:
   QCoro::Task<> openWithTimeout();
@@ -99,6 +106,7 @@ class DatabaseSession : public QObject {
   void setState(DatabaseOpenState state);
   bool isCurrent(quint64 generation) const { return generation == openGeneration_; }
   DataFiles files() const;
+  bool saveDataDirectoryPreference(const QString& directory);
 
   Services services_;
   MasterKeyCache keyCache_;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/qsettings_plain_preferences.h"
+#include "settings/data_directory_setting.h"
+#include "settings/text_scale_notifier.h"
+#include "settings/theme_mode_notifier.h"
+#include "settings/tracked_settings.h"
+#include "storage/store/session/database_instance.h"
+#include "storage/store/session/database_session.h"
+#include "storage/store/session/session_key_slot.h"
+#include "storage/store/session/settings_file.h"
+
+namespace corvane {
+
+class SecureStorage;
+
+// The services of one run that the screens share: the database session with the database and
+// settings file it opens, and the preference holders. Built once the platform services exist.
+struct AppContext {
+  AppContext(SecureStorage& secureStorage, const QString& defaultDataDirectory);
+
+  QSettingsPlainPreferences preferences;
+  SessionKeySlot keys;
+  DatabaseInstance database;
+  SettingsFile settingsFile;
+  DatabaseSession session;
+  TrackedSettings settings;
+  ThemeModeNotifier themeMode;
+  TextScaleNotifier textScale;
+  DataDirectorySetting dataDirectory;
+};
+
+} // namespace corvane
