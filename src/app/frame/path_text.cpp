@@ -12,8 +12,7 @@ const QString kEllipsis = QStringLiteral("\u2026");
 
 QString withHomeAsTilde(const QString& path, QString home) {
   if (home.endsWith(u'/') || home.endsWith(u'\\')) home.chop(1);
-  // A short home folder ("/root") saves too little to be worth the "~".
-  if (home.size() <= 7 || !path.startsWith(home)) return path;
+  if (home.size() < 4 || !path.startsWith(home)) return path;
   const QString rest = path.mid(home.size());
   if (!rest.isEmpty() && rest[0] != u'/' && rest[0] != u'\\') return path;
   return u'~' + rest;

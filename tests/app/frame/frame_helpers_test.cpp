@@ -46,8 +46,8 @@ TEST(PathTextTest, ShortenPath) {
       {"/home/ann/", "/home/ann/", 1048576, "~/"},
       {"/home/ann", "/home/ann", 1048576, "~"},
       {"/home/anna/x", "/home/ann", 1048576, "/home/anna/x"},
-      {"/home/an/x", "/home/an", 1048576, "~/x"},
-      {"/home/a/x", "/home/a", 1048576, "/home/a/x"},  // a home of 7 characters or fewer stays
+      {"/abc/x", "/abc", 1048576, "~/x"},
+      {"/ab/x", "/ab", 1048576, "/ab/x"},  // a home under 4 characters stays
       {"/home/ann/a/b/c/deep/file.txt", "/home/ann", 20, "~/\u2026/c/deep/file.txt"},
       {"/home/ann/a/b/c/deep/file.txt", "/home/ann", 18, "~/\u2026/deep/file.txt"},
       {"C:\\Users\\ann\\a\\b\\report.docx", "", 18, "C:\\\u2026\\b\\report.docx"},
