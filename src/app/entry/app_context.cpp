@@ -9,7 +9,8 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       settings(settingsFile),
       themeMode(settings),
       textScale(settings),
-      dataDirectory(preferences) {
+      dataDirectory(preferences),
+      updates(settings, UpdateChecker::defaultOptions()) {
   QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, &dataDirectory, &DataDirectorySetting::publish);
   dataDirectory.build();
   themeMode.build();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/updates/installer_download.h"
+#include "app/updates/update_checker.h"
 #include "platform/qsettings_plain_preferences.h"
 #include "settings/data_directory_setting.h"
 #include "settings/text_scale_notifier.h"
@@ -28,6 +30,8 @@ struct AppContext {
   ThemeModeNotifier themeMode;
   TextScaleNotifier textScale;
   DataDirectorySetting dataDirectory;
+  UpdateChecker updates;
+  DetachedInstallerLauncher installerLauncher;
 };
 
 } // namespace corvane

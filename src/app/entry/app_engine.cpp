@@ -3,7 +3,6 @@
 #include "app/log/log.h"
 #include "app/startup/error_hooks.h"
 #include "app/startup/startup.h"
-#include "app/ui/application_shell.h"
 #include "app/ui/database_gate.h"
 #include "app/log/fire_and_forget.h"
 #include "platform/standard_folders.h"
@@ -11,7 +10,6 @@
 #include "platform/ui/plugin_registrar.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QLocale>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -90,6 +88,7 @@ void AppEngine::showGate() {
   }
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   context_ = std::make_unique<AppContext>(*services_.secureStorage, applicationSupportFolder());
+  screens_ = std::make_unique<ApplicationScreens>(*context_, services_, dataFolder_ + QStringLiteral("/assets"));
   QObject::connect(&context_->themeMode, &ThemeModeNotifier::changed, rootView_, [this] { applyAppearance(); });
   QObject::connect(&context_->textScale, &TextScaleNotifier::changed, rootView_, [this] { applyAppearance(); });
   if (services_.colorScheme)
@@ -111,10 +110,7 @@ QWidget* AppEngine::makeApplication() {
   // The stored theme and text scale become readable once the settings file is unlocked.
   fireAndForget(context_->themeMode.load());
   fireAndForget(context_->textScale.load());
-  auto* home = new QLabel(QStringLiteral("The map library is not available yet."));
-  home->setObjectName(QStringLiteral("home_not_available"));
-  home->setAlignment(Qt::AlignCenter);
-  return new ApplicationShell(*services_.windowManager, closing_, exitUnloader_, home);
+  return screens_->makeApplication(closing_, exitUnloader_);
 }
 
 CorvaneEngine* createAppEngine(int argc, const char* const* argv) {

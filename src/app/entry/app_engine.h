@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/entry/app_context.h"
+#include "app/entry/application_screens.h"
 #include "app/entry/engine_api.h"
 #include "app/ui/root_view.h"
 #include "platform/platform_services.h"
@@ -50,6 +51,7 @@ class AppEngine {
   AppClosingState closing_;
   NoLoadedModels exitUnloader_;
   std::unique_ptr<AppContext> context_;
+  std::unique_ptr<ApplicationScreens> screens_;
   QPointer<QWidget> window_;
   QPointer<RootView> rootView_;
   CorvaneEngine handle_;

@@ -14,6 +14,11 @@ PageStack::PageStack(QWidget* base, QWidget* parent) : QStackedWidget(parent) {
 }
 
 void PageStack::push(QWidget* page, const QString& title) {
+  if (title.isEmpty()) {
+    addWidget(page);
+    setCurrentWidget(page);
+    return;
+  }
   auto* frame = new QWidget;
   auto* column = new QVBoxLayout(frame);
   column->setContentsMargins(0, 0, 0, 0);

@@ -11,8 +11,9 @@ class PageStack : public QStackedWidget {
  public:
   explicit PageStack(QWidget* base, QWidget* parent = nullptr);
 
-  // Takes ownership of `page`.
-  void push(QWidget* page, const QString& title);
+  // Takes ownership of `page`. With a title the page gets a top bar with it and a back button;
+  // without one the page brings its own title bar and way back.
+  void push(QWidget* page, const QString& title = {});
   void pop();
   int depth() const { return count(); }
 

@@ -85,7 +85,17 @@ SettingsScreen::SettingsScreen(SettingsScreenServices services, std::optional<Se
   auto* bar = new QWidget;
   bar->setMinimumHeight(56);
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(24, 4, 16, 4);
+  row->setContentsMargins(services_.close ? 8 : 24, 4, 16, 4);
+  if (services_.close) {
+    auto* back = new QToolButton;
+    back->setObjectName(QStringLiteral("settings_back"));
+    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setAutoRaise(true);
+    connect(back, &QToolButton::clicked, this, [this] { services_.close(); });
+    row->addWidget(back);
+    row->addSpacing(8);
+  }
   auto* title = new QLabel(QStringLiteral("Settings"));
   title->setObjectName(QStringLiteral("settings_title"));
   QFont titleFont = title->font();

@@ -1,11 +1,18 @@
 #include "app/entry/app_engine.h"
 #include "app/ui/application_shell.h"
 #include "app/ui/database_gate.h"
+#include "settings/ui/settings_screen.h"
+#include "storage/store/ui/database_move_screen.h"
 #include "runner/command_line.h"
 #include "support/screen_helpers.h"
 #include "support/wait_until.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +67,85 @@ TEST(AppEngineTest, TheFirstStartAsksForProtectionAndTheApplicationFollows) {
   ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ApplicationShell*>(gate->screen()) != nullptr; }));
   EXPECT_NE(gate->screen()->findChild<QLabel*>("home_not_available"), nullptr);
   handle->shutdown(handle->self);
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The application as a user meets it: protected on the first start, then Settings from home.
+class RunningApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    handle = createAppEngine(0, nullptr);
+    engine = static_cast<AppEngine*>(handle->self);
+    window.resize(1000, 760);
+    ASSERT_NE(handle->createView(handle->self, &window), nullptr);
+    for (const char* plugin : {"window_manager", "secure_storage", "file_picker", "url_launcher"}) {
+      ASSERT_TRUE(handle->registerPlugin(handle->self, plugin));
+    }
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return (gate = qobject_cast<DatabaseGate*>(engine->rootView()->screen())) &&
+                                             gate->screen() && gate->screen()->objectName() == "protect_screen"; }));
+    test::type(gate->screen(), "passphrase", kPassphrase);
+    test::type(gate->screen(), "confirm_passphrase", kPassphrase);
+    test::click(gate->screen(), "unlock_submit");
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ApplicationShell*>(gate->screen()) != nullptr; }));
+  }
+  void TearDown() override { handle->shutdown(handle->self); }
+
+  SettingsScreen* openSettings(int tab) {
+    test::click(gate->screen(), "home_open_settings");
+    auto* screen = gate->screen()->findChild<SettingsScreen*>();
+    if (screen) screen->tabs()->setCurrentIndex(tab);
+    return screen;
+  }
+
+  const QString kPassphrase = QStringLiteral("settings in the app 12");
+  CorvaneEngine* handle = nullptr;
+  AppEngine* engine = nullptr;
+  QWidget window;
+  DatabaseGate* gate = nullptr;
+};
+
+TEST_F(RunningApplicationTest, LockNowInTheSecurityTabReturnsToTheUnlockScreen) {
+  SettingsScreen* settings = openSettings(2);
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return settings->findChild<QWidget*>("lock_now") != nullptr; }));
+  test::click(settings, "lock_now");
+  ASSERT_TRUE(test::waitUntil([&] { return gate->screen() && gate->screen()->objectName() == "unlock_screen"; }));
+  EXPECT_EQ(engine->context()->session.state().status, EncryptionPhase::needsUnlock);
+}
+
+TEST_F(RunningApplicationTest, ChosenDataDirectoryAndSaveMoveTheDatabaseThere) {
+  QTemporaryDir target;
+  const QString destination = target.filePath("maps");
+  engine->context()->database.connection();  // the library has been used: its file exists
+  SettingsScreen* settings = openSettings(1);
+  ASSERT_NE(settings, nullptr);
+  settings->dataDirectoryField()->setText(destination);
+  test::click(settings, "settings-save-button");
+  DatabaseMoveScreen* move = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (move = window.findChild<DatabaseMoveScreen*>()) && move->isVisible(); }));
+  QList<int> phases;
+  QObject::connect(move, &DatabaseMoveScreen::phaseChanged, [&](DatabaseMoveScreen::Phase phase) { phases << int(phase); });
+  test::click(move, "move_migrate");
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* close = move->findChild<QPushButton*>("move_close");
+    return close && close->isVisible();
+  })) << [&] {
+    QStringList shown;
+    for (int phase : phases) shown << QString::number(phase);
+    for (auto* label : move->findChildren<QLabel*>()) if (label->isVisible()) shown << label->text();
+    return shown.join(" | ").toStdString();
+  }();
+  test::click(move, "move_close");
+  ASSERT_TRUE(test::waitUntil([&] { return engine->context()->session.dataDirectory() == destination; }));
+  EXPECT_TRUE(QFile::exists(QDir(destination).filePath("corvane.db")));
+  EXPECT_EQ(engine->context()->dataDirectory.value(), destination);
+  ASSERT_TRUE(test::waitUntil([&] { return engine->context()->session.state().status == EncryptionPhase::unlocked; }));
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+#include "app/entry/application_screens.h"
+
+#include "app/about/ui/about_tab.h"
+#include "app/entry/app_context.h"
+#include "app/frame/message_bar.h"
+#include "app/frame/page_stack.h"
+#include "app/startup/install_channel.h"
+#include "app/startup/version_label.h"
+#include "app/ui/application_shell.h"
+#include "platform/platform_services.h"
+#include "platform/standard_folders.h"
+#include "storage/store/ui/database_move_screen.h"
+#include "storage/store/ui/encryption_panel.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+ApplicationScreens::ApplicationScreens(AppContext& context, PlatformServices& services, QString assetsFolder)
+    : context_(context), services_(services), assetsFolder_(std::move(assetsFolder)) {}
+
+QWidget* ApplicationScreens::makeApplication(AppClosingState& closing, ExitModelUnloader& unloader) {
+  auto* stack = new PageStack(makeHome());
+  auto* shell = new ApplicationShell(*services_.windowManager, closing, unloader, stack);
+  messages_ = new MessageBarHost(shell);
+  return shell;
+}
+
+QWidget* ApplicationScreens::makeHome() {
+  // Until the map library screen exists, the home shows what is missing and reaches Settings.
+  auto* home = new QWidget;
+  home->setObjectName(QStringLiteral("home_screen"));
+  auto* column = new QVBoxLayout(home);
+  column->addStretch(1);
+  auto* text = new QLabel(QStringLiteral("The map library is not available yet."));
+  text->setObjectName(QStringLiteral("home_not_available"));
+  text->setAlignment(Qt::AlignCenter);
+  column->addWidget(text);
+  auto* settings = new QPushButton(QStringLiteral("Settings"));
+  settings->setObjectName(QStringLiteral("home_open_settings"));
+  QObject::connect(settings, &QPushButton::clicked, home, [this, home] { openSettings(home); });
+  column->addWidget(settings, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return home;
+}
+
+SettingsScreenServices ApplicationScreens::settingsServices(QWidget* screen) {
+  SettingsScreenServices s;
+  s.theme = &context_.themeMode;
+  s.textScale = &context_.textScale;
+  s.dataDirectory = &context_.dataDirectory;
+  s.preferences = &context_.preferences;
+  s.filePicker = services_.filePicker.get();
+  s.messages = messages_;
+  s.defaultDataDirectory = [] { return applicationSupportFolder(); };
+  QPointer<QWidget> guard(screen);
+  const auto close = [guard] {
+    if (auto* stack = guard ? PageStack::of(guard) : nullptr) stack->pop();
+  };
+  s.close = close;
+  s.securityPanel = [this, close] {
+    return new EncryptionPanel(context_.session, services_.filePicker.get(), messages_, close);
+  };
+  s.aboutTab = [this, guard] {
+    const UpdateFlowContext updates{guard, messages_, &context_.updates, services_.urlLauncher.get(),
+                                    &context_.installerLauncher};
+    return new AboutTab({updates, assetsFolder_, versionLabel(PackageInfo::current()), InstallChannel::current().id()});
+  };
+  s.moveDatabase = [this, guard](QString from, QString to) -> QCoro::Task<DatabaseMoveResult> {
+    auto moving = moveDatabaseInDialog(context_.session, std::move(to), std::move(from), guard);
+    const auto result = co_await std::move(moving);
+    if (!result || !result->success) co_return DatabaseMoveResult::notMoved;
+    co_return result->switched ? DatabaseMoveResult::adoptedExisting : DatabaseMoveResult::moved;
+  };
+  return s;
+}
+
+void ApplicationScreens::openSettings(QWidget* from, std::optional<SettingsTab> tab) {
+  auto* stack = PageStack::of(from);
+  if (!stack) return;
+  // The page exists before the screen so that the screen's services can refer to it.
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new SettingsScreen(settingsServices(page), tab));
+  stack->push(page);
+}
+
+} // namespace corvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "settings/ui/settings_screen.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace corvane {
+
+struct AppContext;
+struct PlatformServices;
+class AppClosingState;
+class ExitModelUnloader;
+class MessageBarHost;
+
+// Builds the screens of the unlocked application from the services of the run: the shell with
+// its page stack and message bar, the home screen, and the settings screen with its tabs.
+class ApplicationScreens {
+ public:
+  ApplicationScreens(AppContext& context, PlatformServices& services, QString assetsFolder);
+
+  // The application shown while the database is unlocked.
+  QWidget* makeApplication(AppClosingState& closing, ExitModelUnloader& unloader);
+  // Pushes the settings screen onto the page stack that holds `from`.
+  void openSettings(QWidget* from, std::optional<SettingsTab> tab = std::nullopt);
+
+ private:
+  QWidget* makeHome();
+  SettingsScreenServices settingsServices(QWidget* screen);
+
+  AppContext& context_;
+  PlatformServices& services_;
+  QString assetsFolder_;
+  QPointer<MessageBarHost> messages_;
+};
+
+} // namespace corvane
