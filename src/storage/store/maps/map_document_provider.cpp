@@ -28,6 +28,8 @@ MapDocument MapDocumentProvider::document(const QString& mapId) {
     return loaded;
   } catch (const DatabaseClosedError&) {
     Log::warn(QStringLiteral("[map] requested after the database closed"), {IdLogField(QStringLiteral("map"), mapId)});
+    // Kept until the database opens again, which tells the screen to ask once more.
+    documents_.insert(mapId, MapDocument::empty(mapId));
     return MapDocument::empty(mapId);
   } catch (...) {
     const auto error = std::current_exception();

@@ -49,7 +49,9 @@ TEST_F(MapProvidersTest, AClosedDatabaseReadsAsAnEmptyMapAndOtherFailuresReachTh
   EXPECT_EQ(documents.document("m1"), MapDocument::empty("m1"));
 
   keys.set(MasterKey(QByteArray(32, char(0xA0))));
-  EXPECT_ANY_THROW(documents.document("m1"));  // not the key of this database
+  instance.invalidate();  // unlocked, with a key that is not this database's
+  EXPECT_EQ(changed.count(), 2);
+  EXPECT_ANY_THROW(documents.document("m1"));
   instance.invalidate();
   keys.set(MasterKey(TempDatabase::key()));
   EXPECT_THROW(documents.document("nope"), StateError);
