@@ -1,0 +1,95 @@
+#include "map_store_fixture.h"
+
+#include "app/log/log.h"
+#include "storage/store/maps/ai_contributions_provider.h"
+#include "storage/store/maps/map_document_provider.h"
+#include "storage/store/maps/map_list_provider.h"
+#include "support/temp_database.h"
+
+#include <QSignalSpy>
+
+namespace corvane::test {
+namespace {
+
+class MapProvidersTest : public MapStoreFixture {
+ protected:
+  void SetUp() override { store.insertMapDocument(threeSheetDocument()); }
+  MapDocumentProvider documents{store};
+  MapListProvider maps{store};
+};
+
+TEST_F(MapProvidersTest, TheDocumentIsKeptUntilAWriteToTheMapsTablesAndThenReadAgain) {
+  QSignalSpy changed(&documents, &MapDocumentProvider::changed);
+  EXPECT_EQ(documents.document("m1").title, "Three sheets");
+  // A read of the cache touches no table.
+  const QStringList issued = statementsOf([&] { EXPECT_EQ(documents.document("m1").nodes.size(), 9); });
+  EXPECT_EQ(issued, QStringList());
+
+  store.updateNodes("m1", {{"m1-s0-a-root", [] {
+                              schema::NodesCompanion c;
+                              c.nodeText = QStringLiteral("Renamed root");
+                              return c;
+                            }()}});
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.first().first().toString(), "m1");
+  EXPECT_EQ(documents.document("m1").nodes.first().text, "Renamed root");
+
+  // A failed write reports nothing.
+  db().execute("CREATE TRIGGER refuse BEFORE UPDATE ON nodes BEGIN SELECT RAISE(ABORT, 'no'); END");
+  EXPECT_ANY_THROW(store.updateNodePositions({{"m1-s0-a-root", {1.0, 1.0}}}));
+  EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(MapProvidersTest, AClosedDatabaseReadsAsAnEmptyMapAndOtherFailuresReachTheCaller) {
+  QSignalSpy changed(&documents, &MapDocumentProvider::changed);
+  documents.document("m1");
+  keys.forget();
+  instance.invalidate();
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(documents.document("m1"), MapDocument::empty("m1"));
+
+  keys.set(MasterKey(QByteArray(32, char(0xA0))));
+  instance.invalidate();  // unlocked, with a key that is not this database's
+  EXPECT_EQ(changed.count(), 2);
+  EXPECT_ANY_THROW(documents.document("m1"));
+  instance.invalidate();
+  keys.set(MasterKey(TempDatabase::key()));
+  EXPECT_THROW(documents.document("nope"), StateError);
+  EXPECT_EQ(documents.document("m1").title, "Three sheets");
+}
+
+TEST_F(MapProvidersTest, TheMapListIsReadOnceAndAgainAfterAChangeOfTheMaps) {
+  QSignalSpy changed(&maps, &MapListProvider::changed);
+  EXPECT_EQ(maps.maps().size(), 1);
+  EXPECT_EQ(statementsOf([&] { maps.maps(); }), QStringList());
+  store.renameMap("m1", "Renamed");
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(maps.maps().first().title, "Renamed");
+  store.insertMapDocument(threeSheetDocument("m2"));
+  EXPECT_EQ(maps.maps().size(), 2);
+  instance.invalidate();
+  EXPECT_EQ(maps.maps().size(), 2);
+}
+
+TEST_F(MapProvidersTest, AContributionsOfANodeAreKeptUntilTheContributionsChange) {
+  const QString node = QStringLiteral("m1-s0-b-first");
+  db().execute("INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at) VALUES ('old', "
+               "?, 'm1', 'extend', 'model', 1), ('new', ?, 'm1', 'research', 'model', 9)",
+               {node, node});
+  AiContributionsProvider contributions(store);
+  QSignalSpy changed(&contributions, &AiContributionsProvider::changed);
+  ASSERT_EQ(contributions.contributions("m1", node).size(), 2);
+  EXPECT_EQ(contributions.contributions("m1", node).first().id, "new");
+  EXPECT_TRUE(contributions.hasContributions("m1", node));
+  EXPECT_FALSE(contributions.hasContributions("m1", "m1-s0-a-root"));
+  EXPECT_EQ(statementsOf([&] { contributions.hasContributions("m1", node); }), QStringList());
+
+  const RemovedBranchRows removed = store.removeNode(node);
+  EXPECT_GE(changed.count(), 1);
+  EXPECT_FALSE(contributions.hasContributions("m1", node));
+  store.restoreRemovedBranch(removed);
+  EXPECT_TRUE(contributions.hasContributions("m1", node));
+}
+
+} // namespace
+} // namespace corvane::test
