@@ -67,7 +67,9 @@ TEST_F(BranchRemovalTest, AThousandNodeBranchGoesInChunksAndComesBackWithItsCont
   for (int i = 0; i < removed.nodes.size(); ++i) place.insert(std::get<QString>(removed.nodes[i]["id"]), i);
   for (const auto& row : removed.nodes) {
     const QString parent = std::get<QString>(row["parent_id"]);
-    if (place.contains(parent)) EXPECT_LT(place[parent], place[std::get<QString>(row["id"])]);
+    if (place.contains(parent)) {
+      EXPECT_LT(place[parent], place[std::get<QString>(row["id"])]);
+    }
   }
   EXPECT_EQ(removed.edges.size(), 60);
   EXPECT_EQ(removed.nodeChatMessages.size(), 1);

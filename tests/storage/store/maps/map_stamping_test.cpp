@@ -82,8 +82,9 @@ TEST_F(MapStampingTest, EachWriteOfTheStoreIsStampedOrNotAsItsKindSays) {
       const qint64 taken = std::max<qint64>(before, 1);
       EXPECT_EQ(after, taken + 1);
       EXPECT_EQ(vectorOf(m), taken);
-      if (c.stampedTable)
+      if (c.stampedTable) {
         EXPECT_EQ(stampOf(c.stampedTable, QString(c.stampedTable) == "maps" ? m : m + "-n"), sql::SqlValue(taken));
+      }
     } else {
       EXPECT_EQ(after, before);
       EXPECT_EQ(vectorOf(m), 0);
