@@ -6,6 +6,7 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
     : database(keys, [this] { return session.dataDirectory(); }),
       settingsFile(keys, [this] { return session.dataDirectory(); }),
       session({keys, secureStorage, preferences, database, settingsFile, defaultDataDirectory}),
+      mapStore(database),
       settings(settingsFile),
       themeMode(settings),
       textScale(settings),

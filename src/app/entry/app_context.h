@@ -7,6 +7,7 @@
 #include "settings/text_scale_notifier.h"
 #include "settings/theme_mode_notifier.h"
 #include "settings/tracked_settings.h"
+#include "storage/store/app_database.h"
 #include "storage/store/session/database_instance.h"
 #include "storage/store/session/database_session.h"
 #include "storage/store/session/session_key_slot.h"
@@ -26,6 +27,7 @@ struct AppContext {
   DatabaseInstance database;
   SettingsFile settingsFile;
   DatabaseSession session;
+  AppDatabase mapStore;
   TrackedSettings settings;
   ThemeModeNotifier themeMode;
   TextScaleNotifier textScale;

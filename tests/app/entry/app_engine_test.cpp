@@ -119,6 +119,15 @@ TEST_F(RunningApplicationTest, LockNowInTheSecurityTabReturnsToTheUnlockScreen) 
   EXPECT_EQ(engine->context()->session.state().status, EncryptionPhase::needsUnlock);
 }
 
+TEST_F(RunningApplicationTest, ClosingTheWindowRunsTheExitSequenceOnce) {
+  window.close();  // intercepted: the exit sequence runs instead
+  window.close();  // a second request while it runs changes nothing
+  ASSERT_TRUE(test::waitUntil([&] { return !window.isVisible(); }));
+  auto* shell = qobject_cast<ApplicationShell*>(gate->screen());
+  ASSERT_NE(shell, nullptr);
+  EXPECT_TRUE(shell->exitSequence().isClosing());
+}
+
 TEST_F(RunningApplicationTest, ChosenDataDirectoryAndSaveMoveTheDatabaseThere) {
   QTemporaryDir target;
   const QString destination = target.filePath("maps");
