@@ -5,8 +5,10 @@
 #include "settings/theme_mode_notifier.h"
 #include "settings/ui/settings_screen.h"
 #include "settings/ui/settings_widgets.h"
+#include "app/ui/theme.h"
 #include "support/sealed_settings.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -145,6 +147,22 @@ TEST_F(SettingsScreenTest, UnchangedDirectorySavesWithoutAMove) {
   save(*screen);
   EXPECT_TRUE(moves.isEmpty());
   EXPECT_EQ(messages.currentMessage(), "Settings saved");
+}
+
+// Every tab in both themes, for a look by eye, into the build tree.
+TEST_F(SettingsScreenTest, ScreenshotsOfEachTabInBothThemes) {
+  auto screen = open();
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  for (const auto& [theme, palette] : {std::pair{"light", lightPalette()}, std::pair{"dark", darkPalette()}}) {
+    QApplication::setPalette(palette);
+    for (int tab = 0; tab < screen->tabs()->count(); ++tab) {
+      screen->tabs()->setCurrentIndex(tab);
+      QCoreApplication::processEvents();
+      const QString name = QStringLiteral(CORVANE_TEST_OUTPUT_DIR "/settings_%1_%2.png")
+                               .arg(screen->tabs()->tabText(tab).toLower(), QLatin1String(theme));
+      EXPECT_TRUE(screen->grab().save(name)) << name.toStdString();
+    }
+  }
 }
 
 } // namespace
