@@ -1,5 +1,6 @@
 #include "storage/store/session/database_session.h"
 
+#include "app/log/error_kind.h"
 #include "app/log/errors.h"
 #include "app/log/fire_and_forget.h"
 #include "app/log/log.h"
@@ -33,18 +34,6 @@ const QString kCachedKeyFailed =
 const QString kAcceptedButNotOpened = QStringLiteral(
     "Passphrase accepted, but the database could not be opened. Your data may be corrupted or encrypted with a "
     "different key.");
-
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const AppError& appError) {
-    return appError.text();
-  } catch (const std::exception& other) {
-    return QString::fromUtf8(other.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 } // namespace
 
