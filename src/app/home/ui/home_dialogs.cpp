@@ -84,6 +84,9 @@ MapNameDialog::MapNameDialog(std::optional<QString> initialName, const QString& 
   // Typing replaces the whole initial name.
   field_->setSelection(0, int(field_->text().size()));
   field_->setFocus();
+  // Enter submits through the field alone: a dialog's default button would close it even when
+  // the name is empty.
+  for (auto* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
   connect(field_, &QLineEdit::returnPressed, this, &MapNameDialog::submit);
   connect(findChild<QPushButton*>(QStringLiteral("map_name_confirm")), &QPushButton::clicked, this,
           &MapNameDialog::submit);
