@@ -33,11 +33,11 @@ EmptyLibraryView::EmptyLibraryView(QWidget* parent) : QScrollArea(parent) {
   QPalette muted = hint->palette();
   muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
   hint->setPalette(muted);
-  column->addWidget(hint, 0, Qt::AlignHCenter);
+  column->addWidget(hint);
   column->addSpacing(8);
   auto* useTemplate = filledButton(QStringLiteral("Start from a template"), QStringLiteral("empty_state_use_template"));
   column->addWidget(useTemplate, 0, Qt::AlignHCenter);
-  auto* quickStart = textButton(QStringLiteral("New here? Features & setup"), QStringLiteral("empty_state_quick_start"));
+  auto* quickStart = textButton(QStringLiteral("New here? Features && setup"), QStringLiteral("empty_state_quick_start"));
   column->addWidget(quickStart, 0, Qt::AlignHCenter);
   column->addStretch(1);
   setWidget(page);

@@ -81,7 +81,7 @@ LibraryActionBar::LibraryActionBar(bool showExportEntry, QWidget* parent) : QWid
   }
   connect(entry(QStringLiteral("btn_template"), QStringLiteral("template"), QStringLiteral("Start from a template"), {}),
           &QAction::triggered, this, &LibraryActionBar::templateRequested);
-  connect(entry(QStringLiteral("btn_quick_start"), QStringLiteral("quick_start"), QStringLiteral("Features & setup"), {}),
+  connect(entry(QStringLiteral("btn_quick_start"), QStringLiteral("quick_start"), QStringLiteral("Features && setup"), {}),
           &QAction::triggered, this, &LibraryActionBar::quickStartRequested);
   connect(entry(QStringLiteral("btn_settings"), QStringLiteral("settings"), QStringLiteral("Settings"), {}),
           &QAction::triggered, this, &LibraryActionBar::settingsRequested);

@@ -26,7 +26,7 @@ void paintChip(QPainter* painter, const QRect& rect, const QString& text, const 
   painter->drawText(rect, Qt::AlignCenter, text);
 }
 
-int chipWidth(const QFontMetrics& metrics, const QString& text) { return metrics.horizontalAdvance(text) + 16; }
+int chipWidth(const QFontMetrics& metrics, const QString& text) { return metrics.horizontalAdvance(text) + 20; }
 
 } // namespace
 
@@ -117,7 +117,7 @@ void MapListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const int width = std::min(chipWidth(chipMetrics, chip), textLeft + textWidth - chipLeft);
     if (width <= 16) break;
     paintChip(painter, QRect(chipLeft, dateRect.bottom() + 3, width, 18),
-              chipMetrics.elidedText(chip, Qt::ElideRight, width - 16), palette);
+              chipMetrics.elidedText(chip, Qt::ElideRight, width - 14), palette);
     chipLeft += width + 6;
   }
   painter->restore();
