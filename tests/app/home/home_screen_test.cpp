@@ -140,6 +140,47 @@ TEST_F(HomeScreenTest, ClicksOpenOrSelectByTheKeysHeld) {
   EXPECT_FALSE(screen->selection().active());
 }
 
+TEST_F(HomeScreenTest, ExportTakesTheSelectedMapsInDisplayOrderAndLeavesSelectionOnlyWhenWritten) {
+  addMap("m1", "Alpha", 300);
+  addMap("m2", "Beta", 200);
+  addMap("m3", "Gamma", 100);
+  QList<QList<QString>> exported;
+  bool written = false;
+  services.exportSelectedMaps = [&](HomeScreenContext context, QList<QString> ids) -> QCoro::Task<> {
+    exported.append(ids);
+    if (written && context.shown()) context.leaveSelection();
+    co_return;
+  };
+  showScreen(419);
+  clickRow("m3", Qt::ControlModifier);
+  clickRow("m1", Qt::ControlModifier);
+  auto* all = find<QToolButton>("selection_all");
+  EXPECT_EQ(all->toolButtonStyle(), Qt::ToolButtonIconOnly) << "an icon button below 420";
+  EXPECT_EQ(all->toolTip(), "Select all");
+  find<QPushButton>("selection_export")->click();
+  settle();
+  ASSERT_EQ(exported.size(), 1);
+  EXPECT_EQ(exported[0], QList<QString>({"m1", "m3"}));
+  EXPECT_TRUE(screen->selection().active()) << "a cancelled export keeps the selection";
+  written = true;
+  find<QPushButton>("selection_export")->click();
+  settle();
+  EXPECT_FALSE(screen->selection().active());
+}
+
+TEST_F(HomeScreenTest, ALongPressStartsSelectionInsteadOfOpening) {
+  addMap("m1", "Alpha", 100);
+  showScreen();
+  MapListView* view = screen->listView();
+  const QPoint middle = view->visualRect(view->model()->index(0, 0)).center();
+  QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+  QTest::qWait(650);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+  settle();
+  EXPECT_EQ(screen->selection().selected, QSet<QString>({"m1"}));
+  EXPECT_TRUE(editorOpened.isEmpty());
+}
+
 TEST_F(HomeScreenTest, TheHoverCheckboxStartsSelectionWithItsMap) {
   addMap("m1", "Alpha", 100);
   showScreen();
