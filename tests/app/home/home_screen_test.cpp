@@ -136,6 +136,9 @@ TEST_F(HomeScreenTest, ClicksOpenOrSelectByTheKeysHeld) {
   EXPECT_TRUE(find<MapListView>("library-map-list")->mapModel().data(
                   find<MapListView>("library-map-list")->mapModel().index(1), MapListModel::SelectedRole).toBool());
 
+  QTest::keyClick(screen->listView(), Qt::Key_Escape);
+  EXPECT_FALSE(screen->selection().active()) << "Escape also reaches the screen from the list";
+  clickRow("m2", Qt::ControlModifier);
   find<QToolButton>("selection_cancel")->click();
   EXPECT_FALSE(screen->selection().active());
 }
