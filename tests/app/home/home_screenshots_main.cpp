@@ -12,6 +12,7 @@
 #include "storage/store/session/settings_file.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -35,7 +36,10 @@ void addMaps(AppDatabase& store) {
   }
 }
 
-void shoot(const QString& folder, const QString& name, bool withMaps, bool dark) {
+// `stage` may change the shown screen and returns the widget to grab (the screen itself when null).
+using Stage = std::function<QWidget*(HomeScreen&)>;
+
+void shoot(const QString& folder, const QString& name, bool withMaps, bool dark, int width = 900, Stage stage = {}) {
   QApplication::setPalette(dark ? darkPalette() : lightPalette());
   QTemporaryDir directory;
   SessionKeySlot keys;
@@ -56,10 +60,12 @@ void shoot(const QString& folder, const QString& name, bool withMaps, bool dark)
   };
   HomeScreen screen(HomeDependencies{store, mapList, sort, clipboard, services});
   screen.setWindowTitle(QStringLiteral("Corvane"));
-  screen.resize(900, 700);
+  screen.resize(width, 700);
   screen.show();
   for (int i = 0; i < 10; ++i) QApplication::processEvents();
-  screen.grab().save(QDir(folder).filePath(name));
+  QWidget* shown = stage ? stage(screen) : nullptr;
+  for (int i = 0; i < 10; ++i) QApplication::processEvents();
+  (shown ? shown : &screen)->grab().save(QDir(folder).filePath(name));
 }
 
 } // namespace
@@ -74,5 +80,14 @@ int main(int argc, char** argv) {
   corvane::shoot(folder, QStringLiteral("home_maps_dark.png"), true, true);
   corvane::shoot(folder, QStringLiteral("home_empty_light.png"), false, false);
   corvane::shoot(folder, QStringLiteral("home_empty_dark.png"), false, true);
+  corvane::shoot(folder, QStringLiteral("home_selection_compact_light.png"), true, false, 400, [](corvane::HomeScreen& screen) {
+    screen.enterSelection(QStringLiteral("map-1"));
+    screen.toggleSelection(QStringLiteral("map-2"));
+    return static_cast<QWidget*>(nullptr);
+  });
+  corvane::shoot(folder, QStringLiteral("template_picker_dark.png"), false, true, 900, [](corvane::HomeScreen& screen) {
+    screen.openTemplatePicker();
+    return static_cast<QWidget*>(screen.findChild<QDialog*>(QStringLiteral("template_picker")));
+  });
   return 0;
 }

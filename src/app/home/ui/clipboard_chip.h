@@ -15,6 +15,8 @@ class ClipboardChip : public QWidget {
   ClipboardChip(EditorClipboard& clipboard, bool insideMap, QWidget* parent = nullptr);
 
   QString text() const { return label_->text(); }
+  // The width that shows the text on one line.
+  int oneLineWidth() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -25,6 +27,7 @@ class ClipboardChip : public QWidget {
   EditorClipboard& clipboard_;
   bool insideMap_;
   QLabel* label_;
+  QWidget* cancel_;
 };
 
 } // namespace corvane

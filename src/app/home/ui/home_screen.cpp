@@ -200,10 +200,11 @@ void HomeScreen::applySelection() {
 }
 
 void HomeScreen::placeClipboardChip() {
-  clipboardChip_->adjustSize();
-  const int width = std::min(clipboardChip_->sizeHint().width(), this->width() - 32);
-  clipboardChip_->setGeometry((this->width() - width) / 2, height() - 8 - clipboardChip_->sizeHint().height(), width,
-                              clipboardChip_->sizeHint().height());
+  // Centred, 16 from the sides at the most, 8 above the bottom; a narrow screen wraps the text.
+  const int width = std::min(clipboardChip_->oneLineWidth(), this->width() - 32);
+  const int height = clipboardChip_->hasHeightForWidth() ? clipboardChip_->heightForWidth(width)
+                                                         : clipboardChip_->sizeHint().height();
+  clipboardChip_->setGeometry((this->width() - width) / 2, this->height() - 8 - height, width, height);
   clipboardChip_->raise();
 }
 

@@ -35,7 +35,7 @@ AppDialog::Options pickerOptions() {
   scroll->setWidgetResizable(true);
   scroll->setWidget(list);
   scroll->setMaximumWidth(420);
-  scroll->setMinimumWidth(380);
+  scroll->setMinimumWidth(420);
   scroll->setMinimumHeight(list->sizeHint().height() + 4);
   AppDialog::Options options;
   options.title = QStringLiteral("Start from a template");
@@ -57,7 +57,7 @@ TemplateEntry::TemplateEntry(const MapTemplate& mapTemplate, QWidget* parent)
 
 QSize TemplateEntry::sizeHint() const {
   const QFontMetrics metrics(font());
-  return QSize(380, std::max(56, metrics.height() * 2 + 24));
+  return QSize(420, metrics.height() * 3 + 26);
 }
 
 void TemplateEntry::paintEvent(QPaintEvent*) {
@@ -74,16 +74,17 @@ void TemplateEntry::paintEvent(QPaintEvent*) {
   const QFontMetrics titleMetrics(titleFont);
   const int left = 56;
   const int width = this->width() - left - 12;
-  const int top = (height() - titleMetrics.height() - QFontMetrics(font()).height() - 2) / 2;
+  const int top = 10;
   painter.setFont(titleFont);
   painter.setPen(palette().color(QPalette::Text));
   painter.drawText(QRect(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    titleMetrics.elidedText(template_.title, Qt::ElideRight, width));
+  // The description may take two lines.
   painter.setFont(font());
   painter.setPen(palette().color(QPalette::PlaceholderText));
   const QFontMetrics metrics(font());
-  painter.drawText(QRect(left, top + titleMetrics.height() + 2, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   metrics.elidedText(template_.description, Qt::ElideRight, width));
+  painter.drawText(QRect(left, top + titleMetrics.height() + 2, width, metrics.height() * 2),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, template_.description);
 }
 
 void TemplateEntry::enterEvent(QEnterEvent*) {
