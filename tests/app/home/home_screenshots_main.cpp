@@ -2,6 +2,7 @@
 // given as the first argument, for looking at by eye; not a test.
 #include "app/home/editor_clipboard.h"
 #include "app/home/ui/home_screen.h"
+#include "app/home/ui/map_list_view.h"
 #include "app/ui/theme.h"
 #include "settings/map_sort_notifier.h"
 #include "settings/tracked_settings.h"
@@ -84,6 +85,11 @@ int main(int argc, char** argv) {
     screen.enterSelection(QStringLiteral("map-1"));
     screen.toggleSelection(QStringLiteral("map-2"));
     return static_cast<QWidget*>(nullptr);
+  });
+  corvane::shoot(folder, QStringLiteral("map_options_light.png"), true, false, 900, [](corvane::HomeScreen& screen) {
+    screen.listView()->hoverRow(0);
+    screen.listView()->openOptionsMenu(0);
+    return QApplication::activePopupWidget();
   });
   corvane::shoot(folder, QStringLiteral("template_picker_dark.png"), false, true, 900, [](corvane::HomeScreen& screen) {
     screen.openTemplatePicker();

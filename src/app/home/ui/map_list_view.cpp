@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionButton>
+#include <QStyleOptionMenuItem>
 
 namespace corvane {
 
@@ -25,6 +26,23 @@ void paintChip(QPainter* painter, const QRect& rect, const QString& text, const 
   painter->setPen(palette.color(QPalette::PlaceholderText));
   painter->drawText(rect, Qt::AlignCenter, text);
 }
+
+// A menu whose entries marked "destructive" are written in the error colour.
+class OptionsMenu : public QMenu {
+ public:
+  using QMenu::QMenu;
+
+ protected:
+  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+    QMenu::initStyleOption(option, action);
+    if (action->property("destructive").toBool()) {
+      const QColor error = errorColor(palette());
+      option->palette.setColor(QPalette::WindowText, error);
+      option->palette.setColor(QPalette::ButtonText, error);
+      option->palette.setColor(QPalette::Text, error);
+    }
+  }
+};
 
 int chipWidth(const QFontMetrics& metrics, const QString& text) { return metrics.horizontalAdvance(text) + 20; }
 
@@ -199,13 +217,14 @@ void MapListView::placeOverlay() {
 void MapListView::openOptionsMenu(int row) {
   if (row < 0 || row >= model_.rowCount()) return;
   const QString id = model_.mapAt(row).id;
-  auto* menu = new QMenu(this);
+  auto* menu = new OptionsMenu(this);
   menu->setObjectName(QStringLiteral("map_options_menu"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
   const auto add = [&](HomeIcon icon, const QString& label, const QString& key, const QString& value, QColor color = {}) {
     QAction* action = menu->addAction(homeIcon(icon, palette(), color), label);
     action->setObjectName(key + id);
     action->setData(value);
+    action->setProperty("destructive", color.isValid());
   };
   add(HomeIcon::pencil, QStringLiteral("Rename"), QStringLiteral("map_rename_"), QStringLiteral("rename"));
   add(HomeIcon::upload, QStringLiteral("Export as Freeplane (.mm)"), QStringLiteral("map_export_"), QStringLiteral("export"));
