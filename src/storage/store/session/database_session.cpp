@@ -1,5 +1,6 @@
 #include "storage/store/session/database_session.h"
 
+#include "app/log/error_kind.h"
 #include "app/log/errors.h"
 #include "app/log/fire_and_forget.h"
 #include "app/log/log.h"

@@ -1,0 +1,58 @@
+#include "app/home/map_list_model.h"
+
+namespace corvane {
+
+namespace {
+
+// The locale's own order of day, month and year, with the month abbreviated.
+QString abbreviatedDate(const QDate& date, const QLocale& locale) {
+  const QString pattern = locale.dateFormat(QLocale::ShortFormat);
+  const qsizetype day = pattern.indexOf(QLatin1Char('d'));
+  const qsizetype month = pattern.indexOf(QLatin1Char('M'));
+  const qsizetype year = pattern.indexOf(QLatin1Char('y'));
+  if (year >= 0 && year < month) return locale.toString(date, QStringLiteral("yyyy MMM d"));
+  if (day >= 0 && day < month) return locale.toString(date, QStringLiteral("d MMM yyyy"));
+  return locale.toString(date, QStringLiteral("MMM d, yyyy"));
+}
+
+} // namespace
+
+QString mapDateText(const schema::DbMap& map, MapSort sort, const QLocale& locale) {
+  if (sort == MapSort::lastOpened && map.lastOpened) {
+    return QStringLiteral("Opened ") + abbreviatedDate(map.lastOpened->toLocalTime().date(), locale);
+  }
+  return QStringLiteral("Changed ") + abbreviatedDate(map.modifiedAt.toLocalTime().date(), locale);
+}
+
+MapListModel::MapListModel(std::function<QStringList(const QString&)> analysisChips, QObject* parent)
+    : QAbstractListModel(parent), analysisChips_(std::move(analysisChips)) {}
+
+void MapListModel::setMaps(QList<schema::DbMap> maps, MapSort sort) {
+  beginResetModel();
+  maps_ = std::move(maps);
+  sort_ = sort;
+  endResetModel();
+}
+
+void MapListModel::setSelection(const MapSelection& selection) {
+  selection_ = selection;
+  if (!maps_.isEmpty()) emit dataChanged(index(0), index(int(maps_.size()) - 1), {SelectedRole});
+}
+
+int MapListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(maps_.size()); }
+
+QVariant MapListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= maps_.size()) return {};
+  const schema::DbMap& map = maps_.at(index.row());
+  switch (role) {
+    case Qt::DisplayRole: return map.title;
+    case IdRole: return map.id;
+    case DateTextRole: return mapDateText(map, sort_);
+    case FormatRole: return map.sourceFormat;
+    case SelectedRole: return selection_.active() ? QVariant(selection_.contains(map.id)) : QVariant();
+    case ChipsRole: return analysisChips_ ? analysisChips_(map.id) : QStringList();
+    default: return {};
+  }
+}
+
+} // namespace corvane

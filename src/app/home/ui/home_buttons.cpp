@@ -1,0 +1,37 @@
+#include "app/home/ui/home_buttons.h"
+
+#include <QApplication>
+
+namespace corvane {
+
+QPushButton* filledButton(const QString& text, const QString& objectName, QColor fill) {
+  auto* button = new QPushButton(text);
+  button->setObjectName(objectName);
+  const QPalette base = QApplication::palette();
+  if (!fill.isValid()) fill = base.color(QPalette::Highlight);
+  const QColor onFill = fill.lightness() > 150 ? QColor(0x1B, 0x1B, 0x1F) : QColor(Qt::white);
+  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; "
+                                       "padding: 7px 16px; font-weight: 600; }"
+                                       "QPushButton:hover { background: %3; }"
+                                       "QPushButton:disabled { background: %4; color: %5; }")
+                            .arg(fill.name(), onFill.name(), fill.lighter(110).name(),
+                                 base.color(QPalette::Disabled, QPalette::Button).name(),
+                                 base.color(QPalette::Disabled, QPalette::ButtonText).name()));
+  return button;
+}
+
+QPushButton* textButton(const QString& text, const QString& objectName) {
+  auto* button = new QPushButton(text);
+  button->setObjectName(objectName);
+  button->setFlat(true);
+  return button;
+}
+
+void setHeadingFont(QWidget* widget, double scale) {
+  QFont font = widget->font();
+  font.setPointSizeF(font.pointSizeF() * scale);
+  font.setWeight(QFont::DemiBold);
+  widget->setFont(font);
+}
+
+} // namespace corvane

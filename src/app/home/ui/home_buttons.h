@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QColor>
+#include <QPushButton>
+#include <QString>
+
+namespace corvane {
+
+// A button filled with the accent colour (or `fill`), for the one main action of a place.
+QPushButton* filledButton(const QString& text, const QString& objectName, QColor fill = {});
+// A flat button with text only, for the secondary actions.
+QPushButton* textButton(const QString& text, const QString& objectName);
+
+// Makes the widget's text a heading: `scale` times larger and semi-bold.
+void setHeadingFont(QWidget* widget, double scale);
+
+} // namespace corvane

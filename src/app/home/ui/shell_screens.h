@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/home/ui/home_services.h"
+#include "settings/ui/settings_screen.h"
+
+#include <functional>
+
+namespace corvane {
+
+class InstallerLauncher;
+class UpdateChecker;
+class UrlLauncher;
+
+// The screens of the application shell that the home screen leads to and that exist already:
+// the quick-start page, the settings screen and the automatic update check.
+struct ShellScreens {
+  QString assetsFolder;
+  UrlLauncher* links = nullptr;
+  UpdateChecker* checker = nullptr;
+  InstallerLauncher* launcher = nullptr;
+  // What the settings screen needs when it is pushed from `from` (its `close` leaves it).
+  std::function<SettingsScreenServices(QWidget* from)> settingsServices;
+};
+
+// Fills the quick-start, settings and update-check entries of `services` with those screens;
+// an entry whose services are not given stays empty (not available).
+void useShellScreens(HomeServices& services, ShellScreens screens);
+
+} // namespace corvane
