@@ -1,7 +1,7 @@
 #include "app/home/sorted_map_list.h"
 
 #include "app/home/map_sort_order.h"
-#include "app/log/error_kind.h"
+#include "app/log/app_error.h"
 #include "storage/store/maps/map_list_provider.h"
 
 #include <QTimer>

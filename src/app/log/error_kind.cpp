@@ -84,16 +84,4 @@ QString errorKind(const std::exception_ptr& error) { return describeError(error)
 
 QString errorDetail(const std::exception_ptr& error) { return describeError(error).detail; }
 
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const AppError& appError) {
-    return appError.text();
-  } catch (const std::exception& other) {
-    return QString::fromUtf8(other.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
 } // namespace corvane

@@ -19,7 +19,5 @@ ErrorDescription describeError(const std::exception_ptr& error);
 
 QString errorKind(const std::exception_ptr& error);
 QString errorDetail(const std::exception_ptr& error);
-// The failure's text form, as shown to the user: an AppError's text, else what() of the exception.
-QString errorText(const std::exception_ptr& error);
 
 } // namespace corvane
