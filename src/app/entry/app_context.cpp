@@ -7,15 +7,18 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       settingsFile(keys, [this] { return session.dataDirectory(); }),
       session({keys, secureStorage, preferences, database, settingsFile, defaultDataDirectory}),
       mapStore(database),
+      mapList(mapStore),
       settings(settingsFile),
       themeMode(settings),
       textScale(settings),
       dataDirectory(preferences),
+      mapSort(settings),
       updates(settings, UpdateChecker::defaultOptions()) {
   QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, &dataDirectory, &DataDirectorySetting::publish);
   dataDirectory.build();
   themeMode.build();
   textScale.build();
+  mapSort.build();
 }
 
 } // namespace corvane

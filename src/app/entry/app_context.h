@@ -1,13 +1,16 @@
 #pragma once
 
+#include "app/home/editor_clipboard.h"
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
 #include "platform/qsettings_plain_preferences.h"
 #include "settings/data_directory_setting.h"
+#include "settings/map_sort_notifier.h"
 #include "settings/text_scale_notifier.h"
 #include "settings/theme_mode_notifier.h"
 #include "settings/tracked_settings.h"
 #include "storage/store/app_database.h"
+#include "storage/store/maps/map_list_provider.h"
 #include "storage/store/session/database_instance.h"
 #include "storage/store/session/database_session.h"
 #include "storage/store/session/session_key_slot.h"
@@ -28,10 +31,13 @@ struct AppContext {
   SettingsFile settingsFile;
   DatabaseSession session;
   AppDatabase mapStore;
+  MapListProvider mapList;
   TrackedSettings settings;
   ThemeModeNotifier themeMode;
   TextScaleNotifier textScale;
   DataDirectorySetting dataDirectory;
+  MapSortNotifier mapSort;
+  EditorClipboard clipboard;
   UpdateChecker updates;
   DetachedInstallerLauncher installerLauncher;
 };

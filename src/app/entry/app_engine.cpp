@@ -110,6 +110,7 @@ QWidget* AppEngine::makeApplication() {
   // The stored theme and text scale become readable once the settings file is unlocked.
   fireAndForget(context_->themeMode.load());
   fireAndForget(context_->textScale.load());
+  fireAndForget(context_->mapSort.load());
   return screens_->makeApplication(closing_, exitUnloader_);
 }
 

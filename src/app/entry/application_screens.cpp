@@ -4,6 +4,8 @@
 #include "app/entry/app_context.h"
 #include "app/frame/message_bar.h"
 #include "app/frame/page_stack.h"
+#include "app/home/ui/home_screen.h"
+#include "app/home/ui/shell_screens.h"
 #include "app/startup/install_channel.h"
 #include "app/startup/version_label.h"
 #include "app/ui/application_shell.h"
@@ -12,8 +14,6 @@
 #include "storage/store/ui/database_move_screen.h"
 #include "storage/store/ui/encryption_panel.h"
 
-#include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -29,21 +29,10 @@ QWidget* ApplicationScreens::makeApplication(AppClosingState& closing, ExitModel
 }
 
 QWidget* ApplicationScreens::makeHome() {
-  // Until the map library screen exists, the home shows what is missing and reaches Settings.
-  auto* home = new QWidget;
-  home->setObjectName(QStringLiteral("home_screen"));
-  auto* column = new QVBoxLayout(home);
-  column->addStretch(1);
-  auto* text = new QLabel(QStringLiteral("The map library is not available yet."));
-  text->setObjectName(QStringLiteral("home_not_available"));
-  text->setAlignment(Qt::AlignCenter);
-  column->addWidget(text);
-  auto* settings = new QPushButton(QStringLiteral("Settings"));
-  settings->setObjectName(QStringLiteral("home_open_settings"));
-  QObject::connect(settings, &QPushButton::clicked, home, [this, home] { openSettings(home); });
-  column->addWidget(settings, 0, Qt::AlignHCenter);
-  column->addStretch(1);
-  return home;
+  HomeServices services;
+  useShellScreens(services, {assetsFolder_, services_.urlLauncher.get(), &context_.updates, &context_.installerLauncher, {}});
+  services.openSettings = [this](QWidget* from) { openSettings(from, SettingsTab::ai); };
+  return new HomeScreen(HomeDependencies{context_.mapStore, context_.mapList, context_.mapSort, context_.clipboard, services});
 }
 
 SettingsScreenServices ApplicationScreens::settingsServices(QWidget* screen) {

@@ -1,5 +1,6 @@
 #include "app/entry/app_engine.h"
 #include "app/ui/application_shell.h"
+#include "app/home/ui/home_screen.h"
 #include "app/ui/database_gate.h"
 #include "settings/ui/settings_screen.h"
 #include "storage/store/ui/database_move_screen.h"
@@ -7,6 +8,7 @@
 #include "support/screen_helpers.h"
 #include "support/wait_until.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -65,7 +67,7 @@ TEST(AppEngineTest, TheFirstStartAsksForProtectionAndTheApplicationFollows) {
   test::type(gate->screen(), "confirm_passphrase", passphrase);
   test::click(gate->screen(), "unlock_submit");
   ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ApplicationShell*>(gate->screen()) != nullptr; }));
-  EXPECT_NE(gate->screen()->findChild<QLabel*>("home_not_available"), nullptr);
+  EXPECT_NE(gate->screen()->findChild<HomeScreen*>(), nullptr);
   handle->shutdown(handle->self);
 }
 
@@ -97,7 +99,9 @@ class RunningApplicationTest : public ::testing::Test {
   void TearDown() override { handle->shutdown(handle->self); }
 
   SettingsScreen* openSettings(int tab) {
-    test::click(gate->screen(), "home_open_settings");
+    auto* settingsEntry = gate->screen()->findChild<QAction*>("btn_settings");
+    if (!settingsEntry) return nullptr;
+    settingsEntry->trigger();
     auto* screen = gate->screen()->findChild<SettingsScreen*>();
     if (screen) screen->tabs()->setCurrentIndex(tab);
     return screen;
