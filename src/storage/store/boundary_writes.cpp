@@ -1,8 +1,7 @@
 #include "storage/store/boundary_writes.h"
 
-#include "storage/schema/companion_statements.h"
 #include "storage/schema/table_object.h"
-#include "storage/sql/batch.h"
+#include "storage/store/maps/stamped_upserts.h"
 #include "storage/store/stamped_writes.h"
 
 #include <nlohmann/json.hpp>
@@ -10,18 +9,7 @@
 namespace corvane::store {
 
 void upsertBoundaries(sql::Connection& db, const QList<schema::BoundariesCompanion>& boundaries) {
-  if (boundaries.isEmpty()) return;
-  const auto& table = schema::BoundariesTable::instance();
-  sql::Batch batch;
-  QStringList ids;
-  for (const auto& boundary : boundaries) {
-    const schema::ColumnMap values = boundary.columnMap();
-    table.requireIntegrity(values, true);
-    ids << boundary.id.value();
-    batch.add(schema::insertOrUpdateSql(table, values), schema::columnArgs(values),
-              {table.actualTableName(), sql::ChangeKind::insert});
-  }
-  writeStamped(db, table.actualTableName(), boundaries.first().mapId.value(), ids, [&] { batch.run(db); });
+  upsertStamped(db, boundaries);
 }
 
 void setBoundaryNodeIds(sql::Connection& db, const sql::SqlRow& boundaryRow, const QStringList& nodeIds) {

@@ -3,6 +3,7 @@
 #include "app/log/errors.h"
 #include "storage/schema/table_definitions.h"
 #include "storage/schema/table_statements.h"
+#include "storage/store/id_chunks.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -14,9 +15,6 @@ namespace corvane::store {
 namespace {
 
 using sql::ChangeKind;
-
-// Keeps each statement's id list well below the engine's limit on bound values.
-constexpr qsizetype kIdChunk = 400;
 
 // The table's name as an identifier; only the synced tables carry revision stamps.
 QString syncedTable(const QString& table) {
@@ -40,15 +38,13 @@ void stampRevisions(sql::Connection& db, const QString& table, const QString& ma
              {QUuid::createUuid().toString(QUuid::WithoutBraces), mapId}, {QStringLiteral("maps"), ChangeKind::update});
     db.write(QStringLiteral("UPDATE maps SET rev_counter_next = COALESCE(rev_counter_next, 1) + 1 WHERE id = ?"),
              {mapId}, {QStringLiteral("maps"), ChangeKind::update});
-    for (qsizetype at = 0; at < ids.size(); at += kIdChunk) {
-      const QStringList chunk = ids.mid(at, kIdChunk);
-      QStringList marks(chunk.size(), QStringLiteral("?"));
+    for (const QStringList& chunk : idChunks(ids)) {
       sql::SqlArgs args{mapId, mapId};
       for (const auto& id : chunk) args.push_back(id);
       db.write(QStringLiteral("UPDATE %1 SET origin_id = COALESCE(origin_id, id), rev_author = (SELECT participant_id "
                               "FROM maps WHERE maps.id = ?), rev_counter = (SELECT rev_counter_next - 1 FROM maps "
                               "WHERE maps.id = ?) WHERE id IN (%2)")
-                   .arg(target, marks.join(QStringLiteral(", "))),
+                   .arg(target, placeholders(chunk.size())),
                args, {table, ChangeKind::update});
     }
     db.write(QStringLiteral("INSERT INTO map_version_vectors (map_id, participant_id, max_counter) SELECT id, "

@@ -19,7 +19,9 @@ DatabaseInstance::~DatabaseInstance() = default;
 
 sql::Connection& DatabaseInstance::connection() {
   if (connection_) return *connection_;
-  const MasterKey& key = slot_.require(QStringLiteral("Database opened while locked: no master key in the session"));
+  const QString locked = QStringLiteral("Database opened while locked: no master key in the session");
+  if (!slot_.isUnlocked()) throw DatabaseClosedError(locked);
+  const MasterKey& key = slot_.require(locked);
   std::unique_ptr<sql::Connection> db = openKeyedDatabase(DataFiles(dataDirectory_()).database(), key);
   sql::migrate(*db, schema::kSchemaVersion, schema::appSchemaStrategy(store::sweepBoundaryWrites(*db)));
   connection_ = std::move(db);

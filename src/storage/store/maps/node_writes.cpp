@@ -1,0 +1,69 @@
+#include "storage/schema/companion_statements.h"
+#include "storage/schema/table_statements.h"
+#include "storage/store/app_database.h"
+#include "storage/store/maps/stamped_upserts.h"
+
+namespace corvane {
+
+namespace {
+
+const sql::TableChange kNodesUpdate{QStringLiteral("nodes"), sql::ChangeKind::update};
+
+// "UPDATE "nodes" SET "a" = ?, "b" = ? WHERE id = ?" for the present columns; column names come
+// from the table's definition only.
+QString updateByIdSql(const schema::ColumnMap& values) {
+  QStringList sets;
+  for (const auto& entry : values) sets << schema::quotedIdentifier(entry.column) + QStringLiteral(" = ?");
+  return QStringLiteral("UPDATE \"nodes\" SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = ?");
+}
+
+} // namespace
+
+void AppDatabase::updateNode(const MapNode& node, const schema::NodesCompanion& changes) {
+  updateNodes(node.mapId, {{node.id, changes}});
+}
+
+void AppDatabase::updateNodes(const QString& mapId, const QHash<QString, schema::NodesCompanion>& changes) {
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  QHash<QString, schema::NodesCompanion> stamped;
+  for (auto it = changes.begin(); it != changes.end(); ++it) {
+    schema::NodesCompanion companion = it.value();
+    companion.modifiedAt = now;
+    companion.rowid = {};
+    stamped.insert(it.key(), companion);
+  }
+  writeNodeCompanions(mapId, stamped);
+}
+
+void AppDatabase::writeNodeCompanions(const QString& mapId, const QHash<QString, schema::NodesCompanion>& changes) {
+  if (changes.isEmpty()) return;
+  auto& db = connection();
+  const schema::TableObject& table = schema::NodesTable::instance();
+  writeStamped(QStringLiteral("nodes"), mapId, changes.keys(), [&] {
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+      const schema::ColumnMap values = it.value().columnMap();
+      if (values.empty()) continue;
+      table.requireIntegrity(values, false);
+      sql::SqlArgs args = schema::columnArgs(values);
+      args.push_back(it.key());
+      db.write(updateByIdSql(values), args, kNodesUpdate);
+    }
+  });
+}
+
+void AppDatabase::writeNodeRow(const schema::NodesCompanion& node) { upsertNodes({node}); }
+
+void AppDatabase::upsertNodes(const QList<schema::NodesCompanion>& nodes) { store::upsertStamped(connection(), nodes); }
+
+void AppDatabase::updateNodePositions(const QHash<QString, NodePosition>& positions) {
+  if (positions.isEmpty()) return;
+  auto& db = connection();
+  const auto value = [](const std::optional<double>& v) { return v ? sql::SqlValue(*v) : sql::SqlValue(); };
+  db.inTransaction([&] {
+    for (auto it = positions.begin(); it != positions.end(); ++it)
+      db.write(QStringLiteral("UPDATE nodes SET position_x = ?, position_y = ? WHERE id = ?"),
+               {value(it->x), value(it->y), it.key()}, kNodesUpdate);
+  });
+}
+
+} // namespace corvane

@@ -1,0 +1,25 @@
+#include "storage/store/maps/row_columns.h"
+
+#include <nlohmann/json.hpp>
+
+namespace corvane::store {
+
+QString textColumn(const sql::SqlRow& row, const QString& column) {
+  const auto found = row.constFind(column);
+  const auto* text = found == row.constEnd() ? nullptr : std::get_if<QString>(&*found);
+  return text ? *text : QString();
+}
+
+QStringList boundaryMembers(const sql::SqlRow& boundaryRow) {
+  const auto parsed =
+      nlohmann::json::parse(textColumn(boundaryRow, QStringLiteral("node_ids_json")).toStdString(), nullptr, false);
+  if (!parsed.is_array()) return {};
+  QStringList ids;
+  for (const auto& id : parsed) {
+    if (!id.is_string()) return {};
+    ids << QString::fromStdString(id.get<std::string>());
+  }
+  return ids;
+}
+
+} // namespace corvane::store

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "storage/sql/sql_value.h"
+
+#include <QStringList>
+
+namespace corvane::store {
+
+// The text in `column` of a result row; empty for NULL or another type.
+QString textColumn(const sql::SqlRow& row, const QString& column);
+
+// The node ids a boundaries row names, in stored order; anything but a JSON list of texts in
+// node_ids_json names none.
+QStringList boundaryMembers(const sql::SqlRow& boundaryRow);
+
+} // namespace corvane::store

@@ -1,0 +1,149 @@
+#include "map_store_fixture.h"
+
+#include "storage/sql/database_error.h"
+
+#include <algorithm>
+
+namespace corvane::test {
+namespace {
+
+class BranchRemovalTest : public MapStoreFixture {
+ protected:
+  // Map m with sheet s: root r, node `keep` under it and the branch b0..b<n-1> below r as a
+  // binary tree (b<i> under b<(i-1)/2>). Branch nodes carry an origin of another copy and
+  // extension data; b1 has a chat message and an AI contribution stamped by another participant.
+  void SetUp() override {
+    MapDocument document;
+    document.id = "m";
+    document.title = "Branches";
+    document.createdAt = document.modifiedAt = at(1'700'000'000);
+    document.sheets.append({"s", "m", "S", "r", 0});
+    document.nodes << makeNode("r", "m", "s", std::nullopt) << makeNode("keep", "m", "s", QStringLiteral("r"));
+    for (int i = 0; i < kBranch; ++i)
+      document.nodes << makeNode(branch(i), "m", "s", i == 0 ? QStringLiteral("r") : branch((i - 1) / 2));
+    for (int i = 1; i < 60; ++i)
+      document.relations.append({QStringLiteral("e%1").arg(i), "m", "s", branch(i), branch(i * 7 % kBranch), std::nullopt, {}});
+    document.relations.append({"e-keep", "m", "s", "keep", branch(5), QStringLiteral("x"), {}});
+    document.relations.append({"e-untouched", "m", "s", "r", "keep", std::nullopt, {}});
+    document.boundaries.append({"only-branch", "m", "s", {branch(1), branch(2)}, QStringLiteral("gone"), std::nullopt});
+    document.boundaries.append({"mixed", "m", "s", {"keep", branch(3)}, std::nullopt, std::nullopt});
+    store.insertMapDocument(document);
+    db().execute("UPDATE nodes SET origin_id = 'origin-' || id, ext_json = '{\"k\":1}' WHERE id LIKE 'b%'");
+    db().execute("INSERT INTO node_chat_messages (id, map_id, node_id, role, content, created_at, origin_id, rev_author, "
+                 "rev_counter) VALUES ('chat', 'm', 'b1', 'user', 'hello', 5, 'chat', 'other', 77)");
+    db().execute("INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at, origin_id, "
+                 "rev_author, rev_counter) VALUES ('ai', 'b2', 'm', 'extend', 'model', 5, 'ai', 'other', 78)");
+  }
+  static QString branch(int i) { return QStringLiteral("b%1").arg(i); }
+  QList<sql::SqlRow> table(const QString& name) { return rows(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(name)); }
+  static QList<sql::SqlRow> withoutStamps(QList<sql::SqlRow> list) {
+    for (auto& row : list) {
+      row.remove("rev_author");
+      row.remove("rev_counter");
+    }
+    return list;
+  }
+
+  static constexpr int kBranch = 1000;
+};
+
+TEST_F(BranchRemovalTest, AThousandNodeBranchGoesInChunksAndComesBackWithItsContentOriginAndExtensionData) {
+  store.markMapShared("m", at(1'000));
+  const auto nodesBefore = table("nodes"), edgesBefore = table("edges"), boundariesBefore = table("boundaries");
+  const auto chatsBefore = table("node_chat_messages"), contributionsBefore = table("ai_contributions");
+
+  RemovedBranchRows removed;
+  const QStringList issued = statementsOf([&] { removed = store.removeNode("b0", true); });
+  QList<int> chunkSizes;
+  for (const auto& sql : issued)
+    if (sql.startsWith("DELETE FROM node_chat_messages WHERE node_id IN")) chunkSizes << int(sql.count('?'));
+  EXPECT_EQ(chunkSizes, QList<int>({400, 400, 200}));
+
+  ASSERT_EQ(removed.nodes.size(), kBranch);
+  EXPECT_EQ(removed.nodes.first()["id"], sql::SqlValue(QStringLiteral("b0")));
+  QHash<QString, int> place;
+  for (int i = 0; i < removed.nodes.size(); ++i) place.insert(std::get<QString>(removed.nodes[i]["id"]), i);
+  for (const auto& row : removed.nodes) {
+    const QString parent = std::get<QString>(row["parent_id"]);
+    if (place.contains(parent)) EXPECT_LT(place[parent], place[std::get<QString>(row["id"])]);
+  }
+  EXPECT_EQ(removed.edges.size(), 60);
+  EXPECT_EQ(removed.nodeChatMessages.size(), 1);
+  EXPECT_EQ(removed.aiContributions.size(), 1);
+  ASSERT_EQ(removed.boundaries.size(), 2);
+
+  EXPECT_EQ(count("nodes"), 2);
+  EXPECT_EQ(count("edges"), 1);
+  EXPECT_EQ(count("node_chat_messages") + count("ai_contributions"), 0);
+  EXPECT_EQ(value("SELECT node_ids_json FROM boundaries WHERE id = 'mixed'"), sql::SqlValue(QStringLiteral("[\"keep\"]")));
+  // Tombstones for what other copies hold as rows of their own; none for chats and contributions.
+  EXPECT_EQ(count("deletions", "table_name = 'nodes'"), kBranch);
+  EXPECT_EQ(count("deletions", "table_name = 'nodes' AND origin_id = 'origin-b0'"), 1);
+  EXPECT_EQ(count("deletions", "table_name = 'edges'"), 60);
+  EXPECT_EQ(count("deletions", "table_name = 'boundaries'"), 1);
+  EXPECT_EQ(count("deletions", "table_name IN ('node_chat_messages', 'ai_contributions')"), 0);
+
+  // Meanwhile the mixed boundary gains a member.
+  db().execute("UPDATE boundaries SET node_ids_json = '[\"keep\",\"late\"]' WHERE id = 'mixed'");
+  const qint64 counterBeforeRestore = counterOf("m");
+  store.restoreRemovedBranch(removed);
+
+  EXPECT_EQ(withoutStamps(table("nodes")), withoutStamps(nodesBefore));
+  EXPECT_EQ(withoutStamps(table("edges")), withoutStamps(edgesBefore));
+  EXPECT_EQ(table("node_chat_messages"), chatsBefore);
+  EXPECT_EQ(table("ai_contributions"), contributionsBefore);
+  const auto boundaries = withoutStamps(table("boundaries"));
+  ASSERT_EQ(boundaries.size(), 2);
+  EXPECT_EQ(boundaries[1], withoutStamps(boundariesBefore)[1]);  // "only-branch", back whole
+  EXPECT_EQ(boundaries[0]["node_ids_json"], sql::SqlValue(QStringLiteral("[\"keep\",\"b3\",\"late\"]")));
+
+  // Restored nodes and edges are new revisions: one counter for the nodes, one per edge.
+  const qint64 counterAfter = counterOf("m");
+  EXPECT_GT(counterAfter, counterBeforeRestore + 60);
+  EXPECT_EQ(count("nodes", "id LIKE 'b%' AND rev_counter = ?", {counterBeforeRestore}), kBranch);
+  EXPECT_EQ(count("edges", "id LIKE 'e%' AND id <> 'e-untouched' AND rev_counter >= ?", {counterBeforeRestore}), 60);
+  EXPECT_EQ(std::get<qint64>(value("SELECT max_counter FROM map_version_vectors WHERE map_id = 'm'")), counterAfter - 1);
+}
+
+TEST_F(BranchRemovalTest, WithoutTheFlagOnlyTheNodeGoesAndAnUnsharedMapGetsNoTombstones) {
+  const RemovedBranchRows removed = store.removeNode("b0");
+  EXPECT_EQ(removed.nodes.size(), 1);
+  EXPECT_EQ(count("nodes"), 2 + kBranch - 1);
+  // Its children keep a parent that no longer exists.
+  EXPECT_EQ(count("nodes", "parent_id = 'b0'"), 2);
+  EXPECT_EQ(count("deletions"), 0);
+  EXPECT_EQ(count("edges", "source_id = 'b0' OR target_id = 'b0'"), 0);
+
+  store.restoreRemovedBranch(removed);
+  EXPECT_EQ(count("nodes"), 2 + kBranch);
+  EXPECT_EQ(value("SELECT origin_id FROM nodes WHERE id = 'b0'"), sql::SqlValue(QStringLiteral("origin-b0")));
+}
+
+TEST_F(BranchRemovalTest, AFailingRemovalDeletesNothing) {
+  db().execute("CREATE TRIGGER refuse BEFORE DELETE ON nodes WHEN old.id = 'b999' BEGIN SELECT RAISE(ABORT, 'no'); END");
+  const auto nodesBefore = table("nodes");
+  const auto boundariesBefore = table("boundaries");
+  EXPECT_THROW(store.removeNode("b0", true), sql::DatabaseError);
+  EXPECT_EQ(table("nodes"), nodesBefore);
+  EXPECT_EQ(table("boundaries"), boundariesBefore);
+  EXPECT_EQ(count("node_chat_messages"), 1);
+  EXPECT_EQ(count("edges"), 61);
+}
+
+TEST_F(BranchRemovalTest, DescendantsComeParentsFirstAndAParentCycleEnds) {
+  const auto descendants = store.selectBranchDescendants("b0");
+  ASSERT_EQ(descendants.size(), kBranch - 1);
+  EXPECT_EQ(descendants[0]["parent_id"], sql::SqlValue(QStringLiteral("b0")));
+  EXPECT_EQ(descendants[1]["parent_id"], sql::SqlValue(QStringLiteral("b0")));
+
+  db().execute("INSERT INTO nodes (id, map_id, sheet_id, parent_id, created_at, modified_at) VALUES ('x', 'm', 's', 'y', 1, "
+               "1), ('y', 'm', 's', 'x', 1, 1), ('z', 'm', 's', 'y', 1, 1)");
+  const auto cycle = store.selectBranchDescendants("x");
+  EXPECT_EQ(cycle.size(), 3);
+  const RemovedBranchRows removed = store.removeNode("x", true);
+  EXPECT_EQ(removed.nodes.size(), 3);
+  EXPECT_EQ(count("nodes", "id IN ('x', 'y', 'z')"), 0);
+}
+
+} // namespace
+} // namespace corvane::test

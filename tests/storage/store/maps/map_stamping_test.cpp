@@ -1,0 +1,115 @@
+#include "map_store_fixture.h"
+
+namespace corvane::test {
+namespace {
+
+class MapStampingTest : public MapStoreFixture {
+ protected:
+  // Map `m` with sheet, node `m-n` (modified at 1) and relation `m-e`, never stamped.
+  void addMap(const QString& m) {
+    db().execute("INSERT INTO maps (id, title, source_format, created_at, modified_at) VALUES (?, 'T', 'native', 1, 1)", {m});
+    db().execute("INSERT INTO sheets (id, map_id, title, root_node_id) VALUES (?, ?, 'S', ?)", {m + "-s", m, m + "-n"});
+    db().execute("INSERT INTO nodes (id, map_id, sheet_id, created_at, modified_at) VALUES (?, ?, ?, 1, 1)",
+                 {m + "-n", m, m + "-s"});
+    db().execute("INSERT INTO edges (id, map_id, sheet_id, source_id, target_id) VALUES (?, ?, ?, ?, ?)",
+                 {m + "-e", m, m + "-s", m + "-n", m + "-n"});
+  }
+  qint64 vectorOf(const QString& m) {
+    const auto max = rows("SELECT max_counter FROM map_version_vectors WHERE map_id = ?", {m});
+    return max.isEmpty() ? 0 : std::get<qint64>(max.first()["max_counter"]);
+  }
+  sql::SqlValue stampOf(const QString& table, const QString& id) {
+    return value(QStringLiteral("SELECT rev_counter FROM %1 WHERE id = ?").arg(table), {id});
+  }
+};
+
+TEST_F(MapStampingTest, EachWriteOfTheStoreIsStampedOrNotAsItsKindSays) {
+  enum class Effect { stamped, unstamped, nothingIssued };
+  struct Case {
+    const char* name;
+    std::function<void(AppDatabase&, const QString& m)> write;
+    Effect effect;
+    const char* stampedTable;  // whose row carries the new stamp
+    bool shared = false;
+    qint64 tombstones = 0;
+  };
+  const auto nodeText = [](const QString& text) {
+    schema::NodesCompanion c;
+    c.nodeText = text;
+    return c;
+  };
+  const Case cases[] = {
+      {"rename", [](AppDatabase& s, const QString& m) { s.renameMap(m, "New"); }, Effect::stamped, "maps"},
+      {"display options", [](AppDatabase& s, const QString& m) { s.saveDisplayOptions(m, MapDisplayOptions{}); },
+       Effect::stamped, "maps"},
+      {"node update", [&](AppDatabase& s, const QString& m) { s.updateNodes(m, {{m + "-n", nodeText("x")}}); },
+       Effect::stamped, "nodes"},
+      {"node upsert",
+       [](AppDatabase& s, const QString& m) { s.upsertNodes({makeNode(m + "-n", m, m + "-s", std::nullopt).toRow()}); },
+       Effect::stamped, "nodes"},
+      {"marked modified", [](AppDatabase& s, const QString& m) { s.markMapModified(m); }, Effect::unstamped, nullptr},
+      {"marked opened", [](AppDatabase& s, const QString& m) { s.markMapOpened(m); }, Effect::unstamped, nullptr},
+      {"positions", [](AppDatabase& s, const QString& m) { s.updateNodePositions({{m + "-n", {1.5, 2.5}}}); },
+       Effect::unstamped, nullptr},
+      {"no node companions", [](AppDatabase& s, const QString& m) { s.writeNodeCompanions(m, {}); },
+       Effect::nothingIssued, nullptr},
+      {"no nodes", [](AppDatabase& s, const QString&) { s.upsertNodes({}); }, Effect::nothingIssued, nullptr},
+      {"no boundaries", [](AppDatabase& s, const QString&) { s.upsertBoundaries({}); }, Effect::nothingIssued, nullptr},
+      {"no contributions", [](AppDatabase& s, const QString&) { s.deleteAiContributions({}); }, Effect::nothingIssued,
+       nullptr},
+      {"no ids to stamp", [](AppDatabase& s, const QString& m) { s.stampRevisions("nodes", m, {}); },
+       Effect::nothingIssued, nullptr},
+      {"relation deleted, unshared", [](AppDatabase& s, const QString& m) { s.deleteRelation(m + "-e"); },
+       Effect::unstamped, nullptr},
+      {"relation deleted, shared", [](AppDatabase& s, const QString& m) { s.deleteRelation(m + "-e"); },
+       Effect::stamped, nullptr, true, 1},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString m = QStringLiteral("m%1").arg(index++);
+    addMap(m);
+    if (c.shared) store.markMapShared(m, at(1'000));
+    const qint64 before = counterOf(m);
+    const QStringList issued = statementsOf([&] { c.write(store, m); });
+    if (c.effect == Effect::nothingIssued) {
+      EXPECT_EQ(issued, QStringList());
+      continue;
+    }
+    const qint64 after = counterOf(m);
+    if (c.effect == Effect::stamped) {
+      // A map's first stamp starts its counter at 1.
+      const qint64 taken = std::max<qint64>(before, 1);
+      EXPECT_EQ(after, taken + 1);
+      EXPECT_EQ(vectorOf(m), taken);
+      if (c.stampedTable)
+        EXPECT_EQ(stampOf(c.stampedTable, QString(c.stampedTable) == "maps" ? m : m + "-n"), sql::SqlValue(taken));
+    } else {
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(vectorOf(m), 0);
+      EXPECT_TRUE(sql::isNull(stampOf("maps", m)));
+      EXPECT_TRUE(sql::isNull(stampOf("nodes", m + "-n")));
+    }
+    EXPECT_EQ(count("deletions", "map_id = ?", {m}), c.tombstones);
+  }
+  // Positions alone leave the node's modified time as it was.
+  EXPECT_EQ(value("SELECT modified_at FROM nodes WHERE id = 'm6-n'"), sql::SqlValue(qint64(1)));
+  EXPECT_EQ(value("SELECT position_x FROM nodes WHERE id = 'm6-n'"), sql::SqlValue(1.5));
+  // A node update moves its modified time on.
+  EXPECT_GT(std::get<qint64>(value("SELECT modified_at FROM nodes WHERE id = 'm2-n'")), 1);
+  EXPECT_EQ(value("SELECT rev_counter FROM deletions WHERE map_id = 'm13'"), sql::SqlValue(qint64(1)));
+}
+
+TEST_F(MapStampingTest, TheFirstWriteTakesCounterOneAndTheNextTwoWithTheVectorFollowing) {
+  addMap("m");
+  for (qint64 expected : {1, 2}) {
+    store.renameMap("m", QStringLiteral("Title %1").arg(expected));
+    EXPECT_EQ(stampOf("maps", "m"), sql::SqlValue(expected));
+    EXPECT_EQ(counterOf("m"), expected + 1);
+    EXPECT_EQ(vectorOf("m"), expected);
+  }
+  EXPECT_EQ(value("SELECT origin_id FROM maps"), sql::SqlValue(QStringLiteral("m")));
+}
+
+} // namespace
+} // namespace corvane::test
