@@ -13,22 +13,21 @@ namespace {
 class StructuralCommandsTest : public CommandsFixture {
  protected:
   StructuralCommandsTest() {
-    MapRelation relation;
-    relation.id = "rel";
-    relation.mapId = "m";
-    relation.sheetId = "s";
-    relation.sourceId = "a";
-    relation.targetId = "a1";
-    relation.label = QStringLiteral("inside");
-    MapRelation outward = relation;
-    outward.id = "out";
-    outward.targetId = "b";
-    for (const MapRelation& r : {relation, outward}) AddRelationCommand(store, r).execute();
+    for (const MapRelation& r : {relation("rel", "a", "a1"), relation("out", "a", "b")}) AddRelationCommand(store, r).execute();
     db().execute("INSERT INTO node_chat_messages (id, map_id, node_id, role, content, created_at) "
                  "VALUES ('chat', 'm', 'a1', 'user', 'hello', 5)");
     db().execute("INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at) "
                  "VALUES ('ai', 'a', 'm', 'extend', 'model', 5)");
     db().execute("INSERT INTO boundaries (id, map_id, sheet_id, node_ids_json) VALUES ('bd', 'm', 's', '[\"a1\",\"b\"]')");
+  }
+  static MapRelation relation(const QString& id, const QString& source, const QString& target) {
+    MapRelation made;
+    made.id = id;
+    made.mapId = "m";
+    made.sheetId = "s";
+    made.sourceId = source;
+    made.targetId = target;
+    return made;
   }
   QString boundaryMembers() { return std::get<QString>(value("SELECT node_ids_json FROM boundaries WHERE id = 'bd'")); }
   // Everything that hangs on the branch of "a": its nodes, relations, chat and contribution.
@@ -84,13 +83,7 @@ TEST_F(StructuralCommandsTest, OnASharedMapTheDeleteLeavesTombstonesAndTheUndoIs
 }
 
 TEST_F(StructuralCommandsTest, AddRelationAndItsUndoWriteATombstoneOnlyOnASharedMap) {
-  MapRelation relation;
-  relation.id = "new";
-  relation.mapId = "m";
-  relation.sheetId = "s";
-  relation.sourceId = "b";
-  relation.targetId = "a1";
-  history().push(std::make_shared<AddRelationCommand>(store, relation));
+  history().push(std::make_shared<AddRelationCommand>(store, relation("new", "b", "a1")));
   EXPECT_EQ(count("edges", "id = 'new' AND source_id = 'b'"), 1);
   history().undo();
   EXPECT_EQ(count("edges", "id = 'new'"), 0);
