@@ -12,11 +12,12 @@ namespace corvane::test {
 // "a" (right, at (200, -60)) and "b" (right, at (200, 60)); "a" has the child "a1" at (400, -60).
 // Edits go through the map's history as the editor pushes them.
 class CommandsFixture : public MapStoreFixture {
+ public:
+  static MapNode node(const QString& id, std::optional<QString> parentId, double x, double y,
+                      const QString& mapId = QStringLiteral("m"), const QString& sheetId = QStringLiteral("s"));
  protected:
   CommandsFixture();
 
-  static MapNode node(const QString& id, std::optional<QString> parentId, double x, double y,
-                      const QString& mapId = QStringLiteral("m"), const QString& sheetId = QStringLiteral("s"));
   // Writes a map with one sheet whose root is the first node.
   void insertMap(const QString& mapId, const QString& sheetId, const QList<MapNode>& nodes);
   MapDocument document(const QString& mapId = QStringLiteral("m")) { return documents.document(mapId); }
