@@ -99,27 +99,37 @@ size_t qHash(const R& record, size_t seed = 0) {
   return seed;
 }
 
-// Reads one result row. With a prefix p a column is looked up under "p.column". A missing key
-// counts as NULL; a NULL in a NOT NULL column or an unconvertible value throws RowReadError.
-template <RowRecord R>
-R readRecord(const sql::SqlRow& row, const QString& prefix = {}) {
+// Reads one record from `source`: source(index, column) gives the stored value of the record's
+// index-th column (none when it is missing) and the key that names it in errors. A NULL in a
+// NOT NULL column or an unconvertible value throws RowReadError.
+template <RowRecord R, class Source>
+R readRecordFrom(Source&& source) {
   R record{};
   constexpr auto members = R::members();
   [&]<size_t... I>(std::index_sequence<I...>) {
-    auto readOne = [&](const ColumnDefinition& column, auto& field) {
+    auto readOne = [&](size_t index, const ColumnDefinition& column, auto& field) {
       using Field = std::remove_cvref_t<decltype(field)>;
-      const QString name = toQString(column.name);
-      const QString key = prefix.isEmpty() ? name : prefix + QLatin1Char('.') + name;
-      auto it = row.constFind(key);
-      std::optional<FieldValue> value =
-          it == row.constEnd() ? std::nullopt : readStoredValue(*it, column.kind, key);
+      auto [stored, key] = source(index, column);
+      std::optional<FieldValue> value = stored ? readStoredValue(*stored, column.kind, key) : std::nullopt;
       if (!value && !column.nullable)
         throw RowReadError(QStringLiteral("Column %1 of %2 is null or missing").arg(key, toQString(R::kTable.name)));
       field = FieldReader<Field>::get(std::move(value));
     };
-    (readOne(R::kTable.columns[I], record.*std::get<I>(members)), ...);
+    (readOne(I, R::kTable.columns[I], record.*std::get<I>(members)), ...);
   }(std::make_index_sequence<std::tuple_size_v<decltype(members)>>{});
   return record;
+}
+
+// Reads one result row. With a prefix p a column is looked up under "p.column". A missing key
+// counts as NULL.
+template <RowRecord R>
+R readRecord(const sql::SqlRow& row, const QString& prefix = {}) {
+  return readRecordFrom<R>([&](size_t, const ColumnDefinition& column) {
+    const QString name = toQString(column.name);
+    QString key = prefix.isEmpty() ? name : prefix + QLatin1Char('.') + name;
+    auto it = row.constFind(key);
+    return std::pair{it == row.constEnd() ? std::nullopt : std::optional<sql::SqlValue>(*it), std::move(key)};
+  });
 }
 
 // ---- companions ----

@@ -18,9 +18,10 @@ bool AppDatabase::nodeHasAiContributions(const QString& mapId, const QString& no
 }
 
 QList<schema::DbAiContribution> AppDatabase::aiContributionsOfNode(const QString& mapId, const QString& nodeId) {
-  return store::readRecords<schema::DbAiContribution>(
-      selectRows(QStringLiteral("SELECT * FROM ai_contributions WHERE map_id = ? AND node_id = ? ORDER BY added_at DESC"),
-                 {mapId, nodeId}));
+  return store::queryRecords<schema::DbAiContribution>(
+      connection(),
+      QStringLiteral("SELECT * FROM ai_contributions WHERE map_id = ? AND node_id = ? ORDER BY added_at DESC"),
+                 {mapId, nodeId});
 }
 
 void AppDatabase::deleteAiContributions(const QSet<QString>& ids) {

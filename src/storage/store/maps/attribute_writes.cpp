@@ -34,7 +34,7 @@ NodeAttributeList withReserved(const NodeAttributeList& walked, const ReservedAt
 void AppDatabase::writeAttributes(const QString& nodeId, const NodeAttributeList& edited, bool visibleChanged,
                                   const ReservedAttributeChanges& reservedChanges) {
   connection().inTransaction([&] {
-    const auto rows = store::readRecords<schema::DbNode>(selectRows(QStringLiteral("SELECT * FROM nodes WHERE id = ?"), {nodeId}));
+    const auto rows = store::queryRecords<schema::DbNode>(connection(), QStringLiteral("SELECT * FROM nodes WHERE id = ?"), {nodeId});
     if (rows.isEmpty()) return;
     const schema::DbNode& row = rows.first();
     const NodeAttributeList stored = decodeNodeAttributes(row.attributesJson);

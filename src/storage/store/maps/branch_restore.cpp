@@ -45,8 +45,9 @@ void AppDatabase::restoreRemovedBranch(const RemovedBranchRows& rows) {
         upsertBoundaries(savedCompanions<schema::DbBoundary>({boundary.row}));
         continue;
       }
-      setBoundaryNodeIds(current.first(),
-                         restoredMembers(store::boundaryMembers(boundary.row), store::boundaryMembers(current.first()), boundary.removedNodeIds));
+      const QStringList members = restoredMembers(store::boundaryMembers(boundary.row),
+                                                  store::boundaryMembers(current.first()), boundary.removedNodeIds);
+      setBoundaryNodeIds(current.first(), members);
     }
   });
 }

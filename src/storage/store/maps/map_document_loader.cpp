@@ -4,7 +4,7 @@
 
 namespace corvane {
 
-using store::readRecords;
+using store::queryRecords;
 
 MapDocument AppDatabase::loadMapDocument(const QString& mapId) {
   std::optional<schema::DbMap> map = getMapRow(mapId);
@@ -15,11 +15,11 @@ MapDocument AppDatabase::loadMapDocument(const QString& mapId) {
   // Relations and boundaries are read sheet by sheet, so rows whose sheet is not one of the
   // map's own are never loaded.
   for (const auto& sheet : rows.sheets)
-    rows.edges += readRecords<schema::DbEdge>(selectRows(QStringLiteral("SELECT * FROM edges WHERE sheet_id = ?"), {sheet.id}));
+    rows.edges += queryRecords<schema::DbEdge>(connection(), QStringLiteral("SELECT * FROM edges WHERE sheet_id = ?"), {sheet.id});
   rows.namedStyles = getNamedStyles(mapId);
   for (const auto& sheet : rows.sheets)
     rows.boundaries +=
-        readRecords<schema::DbBoundary>(selectRows(QStringLiteral("SELECT * FROM boundaries WHERE sheet_id = ?"), {sheet.id}));
+        queryRecords<schema::DbBoundary>(connection(), QStringLiteral("SELECT * FROM boundaries WHERE sheet_id = ?"), {sheet.id});
   return MapDocument::fromRows(rows);
 }
 

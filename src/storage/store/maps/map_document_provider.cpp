@@ -16,22 +16,20 @@ const QSet<QString> kDocumentTables{QStringLiteral("maps"),         QStringLiter
 
 } // namespace
 
-MapDocumentProvider::MapDocumentProvider(AppDatabase& database, QObject* parent) : QObject(parent), database_(database) {
-  // The subscription belongs to the connection that is closing; a new one starts with the next load.
-  connect(&database_.instance(), &DatabaseInstance::aboutToClose, this, [this] { subscription_.reset(); });
-  connect(&database_.instance(), &DatabaseInstance::invalidated, this, &MapDocumentProvider::invalidateAll);
-}
+MapDocumentProvider::MapDocumentProvider(AppDatabase& database, QObject* parent)
+    : QObject(parent), database_(database), watch_(database, kDocumentTables, this, [this] { invalidateAll(); }) {}
 
 MapDocument MapDocumentProvider::document(const QString& mapId) {
   if (const auto cached = documents_.constFind(mapId); cached != documents_.constEnd()) return *cached;
   try {
-    sql::Connection& db = database_.connection();
     MapDocument loaded = database_.loadMapDocument(mapId);
-    if (!subscription_) subscription_.emplace(db.notifier().subscribe(kDocumentTables, [this] { invalidateAll(); }));
+    watch_.watchOpenConnection();
     documents_.insert(mapId, loaded);
     return loaded;
   } catch (const DatabaseClosedError&) {
     Log::warn(QStringLiteral("[map] requested after the database closed"), {IdLogField(QStringLiteral("map"), mapId)});
+    // Kept until the database opens again, which tells the screen to ask once more.
+    documents_.insert(mapId, MapDocument::empty(mapId));
     return MapDocument::empty(mapId);
   } catch (...) {
     const auto error = std::current_exception();

@@ -3,13 +3,11 @@
 // moc cannot parse the concepts of the schema and model headers; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "model/map_document.h"
-#include "storage/sql/table_change_notifier.h"
+#include "storage/store/maps/table_watch.h"
 #endif
 
 #include <QHash>
 #include <QObject>
-
-#include <optional>
 
 namespace corvane {
 
@@ -37,7 +35,7 @@ class MapDocumentProvider : public QObject {
 
   AppDatabase& database_;
   QHash<QString, MapDocument> documents_;
-  std::optional<sql::TableChangeNotifier::Subscription> subscription_;
+  TableWatch watch_;
 };
 
 } // namespace corvane

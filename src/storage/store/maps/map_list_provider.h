@@ -3,7 +3,7 @@
 // moc cannot parse the concepts of the schema and model headers; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "storage/schema/row_records.h"
-#include "storage/sql/table_change_notifier.h"
+#include "storage/store/maps/table_watch.h"
 #endif
 
 #include <QList>
@@ -34,7 +34,7 @@ class MapListProvider : public QObject {
  private:
   AppDatabase& database_;
   std::optional<QList<schema::DbMap>> maps_;
-  std::optional<sql::TableChangeNotifier::Subscription> subscription_;
+  TableWatch watch_;
 };
 
 } // namespace corvane

@@ -6,7 +6,7 @@
 
 namespace corvane {
 
-using store::readRecords;
+using store::queryRecords;
 
 namespace {
 
@@ -17,27 +17,27 @@ const sql::TableChange kMapsUpdate{QStringLiteral("maps"), sql::ChangeKind::upda
 } // namespace
 
 std::optional<schema::DbMap> AppDatabase::getMapRow(const QString& mapId) {
-  const auto rows = readRecords<schema::DbMap>(selectRows(QStringLiteral("SELECT * FROM maps WHERE id = ?"), {mapId}));
+  const auto rows = queryRecords<schema::DbMap>(connection(), QStringLiteral("SELECT * FROM maps WHERE id = ?"), {mapId});
   if (rows.isEmpty()) return std::nullopt;
   return rows.first();
 }
 
 QList<schema::DbSheet> AppDatabase::getSheets(const QString& mapId) {
-  return readRecords<schema::DbSheet>(
-      selectRows(QStringLiteral("SELECT * FROM sheets WHERE map_id = ? ORDER BY display_order ASC"), {mapId}));
+  return queryRecords<schema::DbSheet>(connection(),
+                                      QStringLiteral("SELECT * FROM sheets WHERE map_id = ? ORDER BY display_order ASC"), {mapId});
 }
 
 QList<schema::DbNode> AppDatabase::getNodes(const QString& mapId) {
-  return readRecords<schema::DbNode>(
-      selectRows(QStringLiteral("SELECT * FROM nodes WHERE map_id = ? ORDER BY origin_id ASC"), {mapId}));
+  return queryRecords<schema::DbNode>(connection(),
+                                     QStringLiteral("SELECT * FROM nodes WHERE map_id = ? ORDER BY origin_id ASC"), {mapId});
 }
 
 QList<schema::DbNamedStyle> AppDatabase::getNamedStyles(const QString& mapId) {
-  return readRecords<schema::DbNamedStyle>(selectRows(QStringLiteral("SELECT * FROM named_styles WHERE map_id = ?"), {mapId}));
+  return queryRecords<schema::DbNamedStyle>(connection(), QStringLiteral("SELECT * FROM named_styles WHERE map_id = ?"), {mapId});
 }
 
 QList<schema::DbMap> AppDatabase::getAllMaps() {
-  return readRecords<schema::DbMap>(selectRows(QStringLiteral("SELECT * FROM maps ORDER BY last_opened DESC")));
+  return queryRecords<schema::DbMap>(connection(), QStringLiteral("SELECT * FROM maps ORDER BY last_opened DESC"));
 }
 
 void AppDatabase::renameMap(const QString& mapId, const QString& title) {

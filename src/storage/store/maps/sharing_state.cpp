@@ -16,14 +16,15 @@ const sql::TableChange kMapsUpdate{QStringLiteral("maps"), sql::ChangeKind::upda
 
 VersionVector AppDatabase::loadVersionVector(const QString& mapId) {
   QList<VersionVector::Entry> counts;
-  for (const auto& row : store::readRecords<schema::DbMapVersionVector>(
-           selectRows(QStringLiteral("SELECT * FROM map_version_vectors WHERE map_id = ?"), {mapId})))
+  const QString sql = QStringLiteral("SELECT * FROM map_version_vectors WHERE map_id = ?");
+  for (const auto& row : store::queryRecords<schema::DbMapVersionVector>(connection(), sql, {mapId}))
     counts.append({row.participantId, row.maxCounter});
   return VersionVector::fromCounts(counts);
 }
 
 QList<schema::DbSyncPeer> AppDatabase::syncPeersOfMap(const QString& mapId) {
-  return store::readRecords<schema::DbSyncPeer>(selectRows(QStringLiteral("SELECT * FROM sync_peers WHERE map_id = ?"), {mapId}));
+  return store::queryRecords<schema::DbSyncPeer>(connection(),
+                                                QStringLiteral("SELECT * FROM sync_peers WHERE map_id = ?"), {mapId});
 }
 
 void AppDatabase::upsertSyncPeer(const QDateTime& syncedAt, const QString& mapId, const QString& peerParticipantId,

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace corvane::store {
 
 // The map a companion's row belongs to: its map_id, or for a maps row its own id.
@@ -33,19 +35,22 @@ void upsertStamped(sql::Connection& db, const QList<Companion>& rows, bool skipS
       db, name, mapIdOf(rows.first()), ids,
       [&] {
         // Rows of one write mostly share their column set; the statement text is built once per set.
-        QStringList columns, lastColumns;
+        QStringList columns;
         QString statement;
         for (const auto& row : rows) {
           const schema::ColumnMap values = row.columnMap();
           table.requireIntegrity(values, true);
-          columns.clear();
-          for (const auto& entry : values) columns << entry.column;
-          if (statement.isEmpty() || columns != lastColumns) {
+          const bool sameColumns = std::equal(values.begin(), values.end(), columns.begin(), columns.end(),
+                                              [](const schema::ColumnEntry& e, const QString& c) { return e.column == c; });
+          if (!sameColumns) {
             statement = schema::insertOrUpdateSql(table, values);
-            lastColumns = columns;
+            columns.clear();
+            for (const auto& entry : values) columns << entry.column;
           }
-          db.write(statement, schema::columnArgs(values), {name, sql::ChangeKind::insert});
+          db.execute(statement, schema::columnArgs(values));
         }
+        // Every row is an insert or an update of the table: one report stands for all of them.
+        db.notifier().notify({{name, sql::ChangeKind::insert}});
       },
       skipStamp);
 }

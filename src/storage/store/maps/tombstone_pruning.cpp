@@ -26,8 +26,8 @@ void AppDatabase::pruneTombstones() {
   auto& db = connection();
   const qint64 cutoff = QDateTime::currentSecsSinceEpoch() - kTombstoneLifetimeSeconds;
   for (const schema::DbMap& map : getAllMaps()) {
-    const auto tombstones = store::readRecords<schema::DbDeletion>(
-        selectRows(QStringLiteral("SELECT * FROM deletions WHERE map_id = ?"), {map.id}));
+    const auto tombstones = store::queryRecords<schema::DbDeletion>(
+        connection(), QStringLiteral("SELECT * FROM deletions WHERE map_id = ?"), {map.id});
     if (tombstones.isEmpty()) continue;
 
     QList<VersionVector> peerVectors;

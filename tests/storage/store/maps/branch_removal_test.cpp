@@ -2,6 +2,8 @@
 
 #include "storage/sql/database_error.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <algorithm>
 
 namespace corvane::test {
@@ -128,6 +130,33 @@ TEST_F(BranchRemovalTest, AFailingRemovalDeletesNothing) {
   EXPECT_EQ(table("boundaries"), boundariesBefore);
   EXPECT_EQ(count("node_chat_messages"), 1);
   EXPECT_EQ(count("edges"), 61);
+}
+
+TEST_F(BranchRemovalTest, IdListsLongerThanTheEnginesLimitOnBoundValuesAreWrittenInChunks) {
+  // The engine's limit, lowered so that a thousand ids in one statement would be refused; the
+  // widest statement of a chunk (the edges tombstones: two values and the chunk twice) still fits.
+  sqlite3_limit(db().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 802);
+  store.markMapShared("m", at(1'000));
+  const RemovedBranchRows removed = store.removeNode("b0", true);
+  EXPECT_EQ(count("deletions", "table_name = 'nodes'"), kBranch);
+  store.restoreRemovedBranch(removed);
+  EXPECT_EQ(count("nodes"), 2 + kBranch);
+
+  db().execute("UPDATE maps SET shared_at = NULL");
+  QSet<QString> contributions;
+  for (int i = 0; i < kBranch; ++i) {
+    const QString id = QStringLiteral("ai%1").arg(i);
+    db().execute("INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at) VALUES (?, "
+                 "?, 'm', 'extend', 'model', 1)",
+                 {id, branch(i)});
+    contributions.insert(id);
+  }
+  store.deleteAiContributions(contributions);
+  EXPECT_EQ(count("ai_contributions", "id LIKE 'ai_%'"), 0);
+
+  db().execute("UPDATE deletions SET deleted_at = 1");
+  store.pruneTombstones();
+  EXPECT_EQ(count("deletions"), 0);
 }
 
 TEST_F(BranchRemovalTest, DescendantsComeParentsFirstAndAParentCycleEnds) {

@@ -1,6 +1,7 @@
 #include "map_store_fixture.h"
 
 #include "app/log/log.h"
+#include "storage/store/maps/ai_contributions_provider.h"
 #include "storage/store/maps/map_document_provider.h"
 #include "storage/store/maps/map_list_provider.h"
 #include "support/temp_database.h"
@@ -48,7 +49,9 @@ TEST_F(MapProvidersTest, AClosedDatabaseReadsAsAnEmptyMapAndOtherFailuresReachTh
   EXPECT_EQ(documents.document("m1"), MapDocument::empty("m1"));
 
   keys.set(MasterKey(QByteArray(32, char(0xA0))));
-  EXPECT_ANY_THROW(documents.document("m1"));  // not the key of this database
+  instance.invalidate();  // unlocked, with a key that is not this database's
+  EXPECT_EQ(changed.count(), 2);
+  EXPECT_ANY_THROW(documents.document("m1"));
   instance.invalidate();
   keys.set(MasterKey(TempDatabase::key()));
   EXPECT_THROW(documents.document("nope"), StateError);
@@ -66,6 +69,26 @@ TEST_F(MapProvidersTest, TheMapListIsReadOnceAndAgainAfterAChangeOfTheMaps) {
   EXPECT_EQ(maps.maps().size(), 2);
   instance.invalidate();
   EXPECT_EQ(maps.maps().size(), 2);
+}
+
+TEST_F(MapProvidersTest, AContributionsOfANodeAreKeptUntilTheContributionsChange) {
+  const QString node = QStringLiteral("m1-s0-b-first");
+  db().execute("INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at) VALUES ('old', "
+               "?, 'm1', 'extend', 'model', 1), ('new', ?, 'm1', 'research', 'model', 9)",
+               {node, node});
+  AiContributionsProvider contributions(store);
+  QSignalSpy changed(&contributions, &AiContributionsProvider::changed);
+  ASSERT_EQ(contributions.contributions("m1", node).size(), 2);
+  EXPECT_EQ(contributions.contributions("m1", node).first().id, "new");
+  EXPECT_TRUE(contributions.hasContributions("m1", node));
+  EXPECT_FALSE(contributions.hasContributions("m1", "m1-s0-a-root"));
+  EXPECT_EQ(statementsOf([&] { contributions.hasContributions("m1", node); }), QStringList());
+
+  const RemovedBranchRows removed = store.removeNode(node);
+  EXPECT_GE(changed.count(), 1);
+  EXPECT_FALSE(contributions.hasContributions("m1", node));
+  store.restoreRemovedBranch(removed);
+  EXPECT_TRUE(contributions.hasContributions("m1", node));
 }
 
 } // namespace

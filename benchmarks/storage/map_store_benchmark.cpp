@@ -1,0 +1,251 @@
+// The map store beside the floor of the same rows read or written with plain prepared statements
+// in one transaction: loading and inserting a 10,000-node map, a stamped write of 1,000 nodes, and
+// removing and restoring a 5,000-node branch. "rows" counts the rows of one iteration.
+#include "storage/sql/statement.h"
+#include "storage/store/app_database.h"
+#include "storage/store/session/database_instance.h"
+#include "storage/store/session/session_key_slot.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace corvane {
+namespace {
+
+constexpr int kMapNodes = 10'000;
+constexpr int kBranchNodes = 5'000;
+constexpr int kStampedNodes = 1'000;
+
+QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
+
+// A map of one sheet: a root, a binary tree of nodes below it with text, a note, attributes and
+// icons, one relation per 20 nodes and one boundary per 200.
+MapDocument largeDocument(const QString& mapId, int nodeCount) {
+  MapDocument document;
+  document.id = mapId;
+  document.title = QStringLiteral("Large");
+  document.createdAt = document.modifiedAt = at(1'700'000'000);
+  const QString sheet = mapId + QStringLiteral("-s");
+  const auto id = [&](int i) { return mapId + QStringLiteral("-n%1").arg(i, 5, 10, QLatin1Char('0')); };
+  document.sheets.append({sheet, mapId, QStringLiteral("Sheet"), id(0), 0});
+  for (int i = 0; i < nodeCount; ++i) {
+    MapNode node;
+    node.id = id(i);
+    node.mapId = mapId;
+    node.sheetId = sheet;
+    if (i > 0) node.parentId = id((i - 1) / 2);
+    node.text = QStringLiteral("Node number %1 with a title of ordinary length").arg(i);
+    node.noteHtml = QStringLiteral("<p>A short note</p>");
+    node.positionX = i * 1.5;
+    node.positionY = i * -0.5;
+    node.createdAt = node.modifiedAt = at(1'700'000'000 + i);
+    node.attributes = {{QStringLiteral("owner"), QStringLiteral("ana")}};
+    node.icons = {QStringLiteral("star")};
+    document.nodes.append(node);
+    if (i % 20 == 1) document.relations.append({node.id + QStringLiteral("-r"), mapId, sheet, node.id, id(i / 3), std::nullopt, {}});
+    if (i % 200 == 1) document.boundaries.append({node.id + QStringLiteral("-b"), mapId, sheet, {node.id, id(i + 1)}, std::nullopt, std::nullopt});
+  }
+  return document;
+}
+
+// An unlocked application database in a temporary folder with its store.
+// With a node count, it holds the map "m" of that size.
+struct Bench {
+  explicit Bench(int nodeCount = 0) : instance(keys, [this] { return directory.path(); }), store(instance) {
+    QByteArray key(32, '\0');
+    for (int i = 0; i < key.size(); ++i) key[i] = char(0x30 + i);
+    keys.set(MasterKey(key));
+    if (nodeCount > 0) store.insertMapDocument(largeDocument(QStringLiteral("m"), nodeCount));
+  }
+  sql::Connection& db() { return store.connection(); }
+
+  QTemporaryDir directory;
+  SessionKeySlot keys;
+  DatabaseInstance instance;
+  AppDatabase store;
+};
+
+// Steps a query to its end, touching every column of every row; the number of rows.
+qint64 readAll(sql::Connection& db, const char* sql, const sql::SqlArgs& args) {
+  sql::Statement statement(db.handle(), QString::fromLatin1(sql));
+  statement.bindAll(args);
+  qint64 rows = 0;
+  while (statement.step()) {
+    for (int c = 0; c < statement.columnCount(); ++c) benchmark::DoNotOptimize(statement.value(c));
+    ++rows;
+  }
+  return rows;
+}
+
+// Inserts rows as they are, one prepared statement per table, column by column.
+void insertAll(sql::Connection& db, const QString& table, const QList<sql::SqlRow>& rows) {
+  if (rows.isEmpty()) return;
+  const QStringList columns = rows.first().keys();
+  sql::Statement statement(db.handle(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                            .arg(table, columns.join(QStringLiteral(", ")),
+                                                 QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+  for (const auto& row : rows) {
+    sql::SqlArgs args;
+    for (const auto& column : columns) args.push_back(row.value(column));
+    statement.bindAll(args);
+    statement.step();
+  }
+}
+
+void BM_LoadMapDocument(benchmark::State& state) {
+  Bench bench(kMapNodes);
+  for (auto _ : state) {
+    MapDocument document = bench.store.loadMapDocument(QStringLiteral("m"));
+    benchmark::DoNotOptimize(document.nodes.data());
+  }
+  state.counters["rows"] = kMapNodes;
+}
+BENCHMARK(BM_LoadMapDocument)->Unit(benchmark::kMillisecond);
+
+void BM_LoadMapDocumentFloor(benchmark::State& state) {
+  Bench bench(kMapNodes);
+  auto& db = bench.db();
+  for (auto _ : state) {
+    db.inTransaction([&] {
+      readAll(db, "SELECT * FROM maps WHERE id = ?", {QStringLiteral("m")});
+      readAll(db, "SELECT * FROM sheets WHERE map_id = ? ORDER BY display_order", {QStringLiteral("m")});
+      readAll(db, "SELECT * FROM nodes WHERE map_id = ? ORDER BY origin_id", {QStringLiteral("m")});
+      readAll(db, "SELECT * FROM edges WHERE sheet_id = ?", {QStringLiteral("m-s")});
+      readAll(db, "SELECT * FROM named_styles WHERE map_id = ?", {QStringLiteral("m")});
+      readAll(db, "SELECT * FROM boundaries WHERE sheet_id = ?", {QStringLiteral("m-s")});
+    });
+  }
+  state.counters["rows"] = kMapNodes;
+}
+BENCHMARK(BM_LoadMapDocumentFloor)->Unit(benchmark::kMillisecond);
+
+// Times `insert` of map "m" and deletes it again, untimed, after each run.
+template <class Insert>
+void timeInsertions(benchmark::State& state, Bench& bench, Insert&& insert) {
+  for (auto _ : state) {
+    insert();
+    state.PauseTiming();
+    bench.store.deleteMap(QStringLiteral("m"));
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = kMapNodes;
+}
+
+void BM_InsertMapDocument(benchmark::State& state) {
+  Bench bench;
+  const MapDocument document = largeDocument(QStringLiteral("m"), kMapNodes);
+  timeInsertions(state, bench, [&] { bench.store.insertMapDocument(document); });
+}
+BENCHMARK(BM_InsertMapDocument)->Unit(benchmark::kMillisecond);
+
+void BM_InsertMapDocumentFloor(benchmark::State& state) {
+  Bench bench(kMapNodes);
+  auto& db = bench.db();
+  QList<QPair<QString, QList<sql::SqlRow>>> tables;
+  for (const char* table : {"maps", "sheets", "nodes", "edges", "boundaries"})
+    tables.append({QString::fromLatin1(table), db.selectRows(QStringLiteral("SELECT * FROM %1").arg(table))});
+  bench.store.deleteMap(QStringLiteral("m"));
+  timeInsertions(state, bench, [&] {
+    db.inTransaction([&] {
+      for (const auto& [table, rows] : tables) insertAll(db, table, rows);
+    });
+  });
+}
+BENCHMARK(BM_InsertMapDocumentFloor)->Unit(benchmark::kMillisecond);
+
+QHash<QString, schema::NodesCompanion> textChanges(int count, int round) {
+  QHash<QString, schema::NodesCompanion> changes;
+  for (int i = 0; i < count; ++i) {
+    schema::NodesCompanion companion;
+    companion.nodeText = QStringLiteral("Edited %1 in round %2").arg(i).arg(round);
+    changes.insert(QStringLiteral("m-n%1").arg(i, 5, 10, QLatin1Char('0')), companion);
+  }
+  return changes;
+}
+
+void BM_StampedWriteOfNodes(benchmark::State& state) {
+  Bench bench(kMapNodes);
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto changes = textChanges(kStampedNodes, round++);
+    state.ResumeTiming();
+    bench.store.writeNodeCompanions(QStringLiteral("m"), changes);
+  }
+  state.counters["rows"] = kStampedNodes;
+}
+BENCHMARK(BM_StampedWriteOfNodes)->Unit(benchmark::kMillisecond);
+
+void BM_StampedWriteOfNodesFloor(benchmark::State& state) {
+  Bench bench(kMapNodes);
+  auto& db = bench.db();
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto changes = textChanges(kStampedNodes, round++);
+    state.ResumeTiming();
+    db.inTransaction([&] {
+      sql::Statement statement(db.handle(), QStringLiteral("UPDATE nodes SET node_text = ? WHERE id = ?"));
+      for (auto it = changes.begin(); it != changes.end(); ++it) {
+        statement.bindAll({it->nodeText.value(), it.key()});
+        statement.step();
+      }
+    });
+  }
+  state.counters["rows"] = kStampedNodes;
+}
+BENCHMARK(BM_StampedWriteOfNodesFloor)->Unit(benchmark::kMillisecond);
+
+// The branch below n00001 of a 10,000-node binary tree holds about half the map.
+const QString kBranchRoot = QStringLiteral("m-n00001");
+
+void BM_RemoveAndRestoreBranch(benchmark::State& state) {
+  Bench bench(2 * kBranchNodes);
+  qint64 rows = 0;
+  for (auto _ : state) {
+    const RemovedBranchRows removed = bench.store.removeNode(kBranchRoot, true);
+    bench.store.restoreRemovedBranch(removed);
+    rows = removed.nodes.size();
+  }
+  state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_RemoveAndRestoreBranch)->Unit(benchmark::kMillisecond);
+
+void BM_RemoveAndRestoreBranchFloor(benchmark::State& state) {
+  Bench bench(2 * kBranchNodes);
+  auto& db = bench.db();
+  const QList<sql::SqlRow> branch = bench.store.selectBranchDescendants(kBranchRoot);
+  QStringList ids{kBranchRoot};
+  for (const auto& row : branch) ids << std::get<QString>(row[QStringLiteral("id")]);
+  qint64 rows = 0;
+  for (auto _ : state) {
+    db.inTransaction([&] {
+      QList<sql::SqlRow> nodes, edges;
+      sql::Statement node(db.handle(), QStringLiteral("SELECT * FROM nodes WHERE id = ?"));
+      sql::Statement edge(db.handle(), QStringLiteral("SELECT * FROM edges WHERE source_id = ? OR target_id = ?"));
+      sql::Statement dropNode(db.handle(), QStringLiteral("DELETE FROM nodes WHERE id = ?"));
+      sql::Statement dropEdge(db.handle(), QStringLiteral("DELETE FROM edges WHERE source_id = ? OR target_id = ?"));
+      for (const auto& id : ids) {
+        node.bindAll({id});
+        while (node.step()) nodes.append(node.row());
+        edge.bindAll({id, id});
+        while (edge.step()) edges.append(edge.row());
+        dropEdge.bindAll({id, id});
+        dropEdge.step();
+        dropNode.bindAll({id});
+        dropNode.step();
+      }
+      insertAll(db, QStringLiteral("nodes"), nodes);
+      insertAll(db, QStringLiteral("edges"), edges);
+      rows = nodes.size();
+    });
+  }
+  state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_RemoveAndRestoreBranchFloor)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace corvane
