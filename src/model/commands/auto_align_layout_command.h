@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/commands/edit_command.h"
+#include "model/commands/node_ids.h"
 #include "model/map_node.h"
 
 namespace corvane {
@@ -18,6 +19,7 @@ class AutoAlignLayoutCommand : public EditCommand {
   QString label() const override { return QStringLiteral("Auto-align layout"); }
   void execute() override;
   void undo() override { write(sheetNodes_); }
+  std::optional<QSet<QString>> writtenNodeIds() const override { return idsOf(sheetNodes_); }
 
  private:
   void write(const QList<MapNode>& nodes);

@@ -72,6 +72,16 @@ void runCommandBatch(const QList<EditCommandPtr>& steps, BatchPhase phase, const
   }
 }
 
+std::optional<QSet<QString>> CommandBatch::writtenNodeIds() const {
+  QSet<QString> ids;
+  for (const EditCommandPtr& step : steps_) {
+    const std::optional<QSet<QString>> written = step->writtenNodeIds();
+    if (!written) return std::nullopt;
+    ids.unite(*written);
+  }
+  return ids;
+}
+
 void CommandBatch::execute() { runCommandBatch(steps_, BatchPhase::execute, label_); }
 
 void CommandBatch::undo() {

@@ -15,6 +15,7 @@ class CommandBatch : public EditCommand {
   void execute() override;
   void undo() override;
   int parts() const override { return int(steps_.size()); }
+  std::optional<QSet<QString>> writtenNodeIds() const override;
 
   const QList<EditCommandPtr>& steps() const { return steps_; }
 

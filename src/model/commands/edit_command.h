@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace corvane {
 
@@ -20,6 +22,9 @@ class EditCommand {
   virtual void undo() = 0;
   // The number of steps in a history log line: 1, except for a batch.
   virtual int parts() const { return 1; }
+  // The node rows the last step wrote, when it wrote nothing else (the map's revision counters
+  // aside), so the document can read back just those; none when it wrote other rows too.
+  virtual std::optional<QSet<QString>> writtenNodeIds() const { return std::nullopt; }
 };
 
 using EditCommandPtr = std::shared_ptr<EditCommand>;

@@ -4,6 +4,12 @@
 
 namespace corvane {
 
+std::optional<QSet<QString>> MoveNodesCommand::writtenNodeIds() const {
+  QSet<QString> ids;
+  for (const NodeMove& move : moves_) ids.insert(move.node.id);
+  return ids;
+}
+
 void MoveNodesCommand::write(bool toNew) {
   if (moves_.isEmpty()) return;
   QHash<QString, schema::NodesCompanion> changes;

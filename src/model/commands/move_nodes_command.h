@@ -27,6 +27,7 @@ class MoveNodesCommand : public EditCommand {
   QString label() const override { return QStringLiteral("Move node"); }
   void execute() override { write(true); }
   void undo() override { write(false); }
+  std::optional<QSet<QString>> writtenNodeIds() const override;
 
  private:
   void write(bool toNew);

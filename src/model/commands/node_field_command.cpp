@@ -17,12 +17,15 @@ NodeFieldCommand::NodeFieldCommand(AppDatabase& database, MapNode node, const Ma
       resize_(std::move(resize)) {}
 
 void NodeFieldCommand::execute() {
+  written_ = {node_.id};
   write(edited_);
   reflowIfResized();
 }
 
 void NodeFieldCommand::undo() {
+  written_ = {node_.id};
   if (reflow_) {
+    written_.unite(*reflow_->writtenNodeIds());
     reflow_->undo();
     reflow_.reset();
   }
@@ -45,6 +48,7 @@ void NodeFieldCommand::reflowIfResized() {
   auto reflow = std::make_unique<ReflowGroupCommand>(reflowForEditedNode(database_, edited_, *resize_));
   if (reflow->movedNodes().isEmpty()) return;
   reflow->execute();
+  written_.unite(*reflow->writtenNodeIds());
   reflow_ = std::move(reflow);
 }
 

@@ -28,6 +28,7 @@ class NodeFieldCommand : public EditCommand {
   QString label() const override { return label_; }
   void execute() override;
   void undo() override;
+  std::optional<QSet<QString>> writtenNodeIds() const override { return written_; }
 
   const MapNode& node() const { return node_; }
   const MapNode& edited() const { return edited_; }
@@ -46,6 +47,7 @@ class NodeFieldCommand : public EditCommand {
   QString label_;
   std::optional<ResizeContext> resize_;
   std::unique_ptr<ReflowGroupCommand> reflow_;
+  QSet<QString> written_;
 };
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/commands/edit_command.h"
+#include "model/commands/node_ids.h"
 #include "model/map_node.h"
 #include "model/node_measurer.h"
 
@@ -26,6 +27,7 @@ class RealignChildrenCommand : public EditCommand {
   QString label() const override { return QStringLiteral("Realign children"); }
   void execute() override;
   void undo() override;
+  std::optional<QSet<QString>> writtenNodeIds() const override { return idsOf(targets_); }
 
   const QList<MapNode>& targets() const { return targets_; }
 

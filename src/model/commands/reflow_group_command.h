@@ -22,6 +22,9 @@ class ReflowGroupCommand : public EditCommand {
   QString label() const override { return QStringLiteral("Reflow group"); }
   void execute() override;
   void undo() override;
+  std::optional<QSet<QString>> writtenNodeIds() const override {
+    return QSet<QString>(movedNodes_.keyBegin(), movedNodes_.keyEnd());
+  }
 
   const QList<MapNode>& affectedNodes() const { return affectedNodes_; }
   const QHash<QString, MapNode>& movedNodes() const { return movedNodes_; }

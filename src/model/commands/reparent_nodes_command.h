@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/commands/edit_command.h"
+#include "model/commands/node_ids.h"
 #include "model/map_node.h"
 #include "storage/store/app_database.h"
 
@@ -22,6 +23,7 @@ class ReparentNodesCommand : public EditCommand {
   QString label() const override { return QStringLiteral("Reparent node"); }
   void execute() override;
   void undo() override;
+  std::optional<QSet<QString>> writtenNodeIds() const override { return idsOf(movedNodes_); }
 
  private:
   AppDatabase& database_;

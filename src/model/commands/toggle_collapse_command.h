@@ -15,6 +15,7 @@ class ToggleCollapseCommand : public EditCommand {
   QString label() const override;
   void execute() override { write(!node_.collapsed); }
   void undo() override { write(node_.collapsed); }
+  std::optional<QSet<QString>> writtenNodeIds() const override { return QSet<QString>{node_.id}; }
 
  private:
   void write(bool collapsed);

@@ -36,7 +36,12 @@ UndoHistories::MapEditing& UndoHistories::editing(const QString& mapId) {
                 {ErrorLogField(QStringLiteral("err"), std::current_exception())});
     }
   });
-  history.setReloadCallback([this, mapId] { documents_.invalidate(mapId); });
+  // A step that names the node rows it wrote has just those read back into the cached document
+  // instead of the whole map.
+  history.setStepStartCallback([this] { documents_.holdChanges(); });
+  history.setReloadCallback([this, mapId](const std::optional<QSet<QString>>& written) {
+    documents_.refreshNodes(mapId, written);
+  });
   history.setWriteFailedCallback([this, mapId] { emit writeFailed(mapId, writeFailedMessage()); });
   return *maps_.emplace(mapId, std::move(editing)).first->second;
 }

@@ -76,9 +76,15 @@ void UndoHistory::removeListener(int id) {
 void UndoHistory::run(HistoryVerb verb, const EditCommandPtr& command, std::function<void()> onSaved) {
   logCommandRun(verb, *command);
   const bool stepsBack = verb == HistoryVerb::undo;
-  queue_.enqueue([command, stepsBack] { stepsBack ? command->undo() : command->execute(); },
-                 [this, verb, onSaved = std::move(onSaved)](DatabaseWorkQueue::Outcome outcome, std::exception_ptr) {
+  queue_.enqueue(
+      [this, command, stepsBack] {
+        if (stepStartCallback_) stepStartCallback_();
+        stepsBack ? command->undo() : command->execute();
+      },
+      [this, verb, command, onSaved = std::move(onSaved)](DatabaseWorkQueue::Outcome outcome, std::exception_ptr) {
+                   std::optional<QSet<QString>> written;
                    if (outcome == DatabaseWorkQueue::Outcome::done) {
+                     written = command->writtenNodeIds();
                      onSaved();
                      notifyChanged();
                    } else {
@@ -88,7 +94,7 @@ void UndoHistory::run(HistoryVerb verb, const EditCommandPtr& command, std::func
                      if (outcome == DatabaseWorkQueue::Outcome::failed && writeFailedCallback_) writeFailedCallback_();
                    }
                    notifyListeners();
-                   if (reloadCallback_) reloadCallback_();
+                   if (reloadCallback_) reloadCallback_(written);
                  });
 }
 

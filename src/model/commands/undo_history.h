@@ -50,8 +50,12 @@ class UndoHistory {
   void removeListener(int id);
   // After a saved push, undo or redo (the map's modified time is stamped here).
   void setChangeCallback(Callback callback) { changeCallback_ = std::move(callback); }
-  // After every step once its writes settled: the map's document is to be loaded again.
-  void setReloadCallback(Callback callback) { reloadCallback_ = std::move(callback); }
+  // Called inside each step's job, before the command writes.
+  void setStepStartCallback(Callback callback) { stepStartCallback_ = std::move(callback); }
+  // After every step once its writes settled: the map's document is to be read again, only the
+  // given node rows when the step was saved and names all it wrote, else whole.
+  using ReloadCallback = std::function<void(const std::optional<QSet<QString>>& writtenNodeIds)>;
+  void setReloadCallback(ReloadCallback callback) { reloadCallback_ = std::move(callback); }
   // Once per failed step; the jobs dropped behind it are not reported again.
   void setWriteFailedCallback(Callback callback) { writeFailedCallback_ = std::move(callback); }
 
@@ -67,7 +71,8 @@ class UndoHistory {
   QList<std::pair<int, Callback>> listeners_;
   int nextListenerId_ = 0;
   Callback changeCallback_;
-  Callback reloadCallback_;
+  Callback stepStartCallback_;
+  ReloadCallback reloadCallback_;
   Callback writeFailedCallback_;
 };
 
