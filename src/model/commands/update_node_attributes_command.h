@@ -21,6 +21,7 @@ class UpdateNodeAttributesCommand : public EditCommand {
   QString label() const override { return QStringLiteral("Update attributes"); }
   void execute() override { queueWrite(oldAttributes_, newAttributes_); }
   void undo() override { queueWrite(newAttributes_, oldAttributes_); }
+  std::optional<QSet<QString>> writtenNodeIds() const override { return QSet<QString>{node_.id}; }
 
  private:
   void queueWrite(const NodeAttributeList& from, const NodeAttributeList& to);

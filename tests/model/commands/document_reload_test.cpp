@@ -7,6 +7,7 @@
 #include "model/commands/realign_children_command.h"
 #include "model/commands/rename_node_command.h"
 #include "model/commands/toggle_collapse_command.h"
+#include "model/commands/update_node_attributes_command.h"
 
 namespace corvane::test {
 namespace {
@@ -37,6 +38,8 @@ TEST_F(DocumentReloadTest, TheCachedDocumentMatchesTheStoreAfterEveryKindOfStep)
       "Two", QList<EditCommandPtr>{std::make_shared<ToggleCollapseCommand>(store, b),
                                    std::make_shared<MoveNodesCommand>(store, QList<NodeMove>{{b, 5, 6, 200, 60}}, "b")}));
   expectFresh("batch of node writes");
+  history().push(std::make_shared<UpdateNodeAttributesCommand>(store, stored("b"), NodeAttributeList{{"k", "v"}}));
+  expectFresh("attributes");
   history().push(std::make_shared<RealignChildrenCommand>(store, measurer, "r", sheetNodes(), "r"));
   expectFresh("realign");
   history().push(std::make_shared<AddChildNodeCommand>(store, node("c", "b", 300, 60)));
