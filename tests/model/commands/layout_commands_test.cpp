@@ -155,6 +155,29 @@ TEST_F(LayoutCommandsTest, AFailedWriteInsideABatchReturnsTheMapToItsStateBefore
   EXPECT_TRUE(stored("c").hasPosition());
 }
 
+// The drag of "a1" onto the collapsed "b", as the canvas builds it: expand "b", reparent, realign
+// the children of "b", then realign the old parent "a"; one entry, undone whole.
+TEST_F(LayoutCommandsTest, ADragOntoACollapsedNodeIsOneEntryThatExpandsReparentsAndRealignsBothParents) {
+  db().execute("UPDATE nodes SET collapsed = 1 WHERE id = 'b'");
+  const QList<MapNode> nodes = sheetNodes();
+  const MapNode a1 = stored("a1");
+  const InsertionContext context = prepareInsertion(store, measurer, "r", "b", nodes);
+  auto reparent = std::make_shared<ReparentNodesCommand>(store, "b", "r", context.nodes, QList<MapNode>{a1}, &measurer);
+  EditCommandPtr command = withOldParentRealign(store, measurer, a1, "b",
+                                                context.withLayout(reparent, context.nodesWithMovedUnderTarget("a1")),
+                                                "r", nodes);
+  EXPECT_EQ(command->label(), "Reparent node");
+  EXPECT_EQ(command->parts(), 2);
+  history().push(command);
+  EXPECT_EQ(stored("a1").parentId, "b");
+  EXPECT_FALSE(stored("b").collapsed);
+  EXPECT_EQ(history().undoList().size(), 1);
+  history().undo();
+  EXPECT_EQ(stored("a1").parentId, "a");
+  EXPECT_TRUE(stored("b").collapsed);
+  EXPECT_EQ(positionOf("a1").x, 400);
+}
+
 TEST_F(LayoutCommandsTest, TheOldParentIsRealignedOnlyWhenItIsNotOnTheTargetsLineOfAncestors) {
   const QList<MapNode> nodes = sheetNodes();
   const MapNode a1 = stored("a1");
