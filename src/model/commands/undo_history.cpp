@@ -80,13 +80,14 @@ void UndoHistory::run(HistoryVerb verb, const EditCommandPtr& command, std::func
       [this, command, stepsBack] {
         if (stepStartCallback_) stepStartCallback_();
         stepsBack ? command->undo() : command->execute();
+        // The modified time is part of the saved change: it commits or rolls back with it.
+        notifyChanged();
       },
       [this, verb, command, onSaved = std::move(onSaved)](DatabaseWorkQueue::Outcome outcome, std::exception_ptr) {
                    std::optional<QSet<QString>> written;
                    if (outcome == DatabaseWorkQueue::Outcome::done) {
                      written = command->writtenNodeIds();
                      onSaved();
-                     notifyChanged();
                    } else {
                      // The later entries of the redo list were made on top of the change that
                      // could not be redone; without it they no longer fit the map.

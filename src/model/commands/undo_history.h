@@ -48,7 +48,8 @@ class UndoHistory {
   // Listeners are told after every change of the lists, in the order they were added.
   int addListener(Callback listener);
   void removeListener(int id);
-  // After a saved push, undo or redo (the map's modified time is stamped here).
+  // At the end of each push, undo or redo step, in its transaction (the map's modified time is
+  // stamped here); a failure of the callback is logged and the step goes on.
   void setChangeCallback(Callback callback) { changeCallback_ = std::move(callback); }
   // Called inside each step's job, before the command writes.
   void setStepStartCallback(Callback callback) { stepStartCallback_ = std::move(callback); }

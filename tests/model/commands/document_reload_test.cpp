@@ -62,5 +62,20 @@ TEST_F(DocumentReloadTest, AWriteOutsideTheHistoryStillDropsTheDocument) {
   expectFresh("write from elsewhere");
 }
 
+// Someone else writes while a step's rows are being read back (a listener of the history, here):
+// the documents cannot be patched from the step's rows alone and are read again whole.
+TEST_F(DocumentReloadTest, AWriteBetweenTheStepAndItsReadBackDropsTheDocuments) {
+  insertMap("m2", "s2", {node("r2", std::nullopt, 0, 0, "m2", "s2")});
+  EXPECT_EQ(document("m2"), store.loadMapDocument("m2"));
+  expectFresh("first load");
+  bool once = true;
+  history().addListener([&] {
+    if (std::exchange(once, false)) db().inTransaction([&] { RenameNodeCommand(store, stored("r2"), "Meanwhile").execute(); });
+  });
+  history().push(std::make_shared<RenameNodeCommand>(store, stored("a"), QStringLiteral("Renamed")));
+  expectFresh("rename");
+  EXPECT_EQ(document("m2"), store.loadMapDocument("m2"));
+}
+
 } // namespace
 } // namespace corvane::test

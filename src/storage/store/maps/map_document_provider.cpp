@@ -21,7 +21,7 @@ const QSet<QString> kDocumentTables{QStringLiteral("maps"),         QStringLiter
 MapDocumentProvider::MapDocumentProvider(AppDatabase& database, QObject* parent)
     : QObject(parent), database_(database), watch_(database, kDocumentTables, this, [this] {
         if (held_)
-          changedWhileHeld_ = true;
+          ++commitsWhileHeld_;
         else
           invalidateAll();
       }) {}
@@ -52,14 +52,14 @@ void MapDocumentProvider::invalidate(const QString& mapId) {
 }
 
 void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds) {
-  const bool changed = changedWhileHeld_;
+  const int commits = commitsWhileHeld_;
   held_ = false;
-  changedWhileHeld_ = false;
-  if (!changed) {
+  commitsWhileHeld_ = 0;
+  if (commits == 0) {
     invalidate(mapId);
     return;
   }
-  if (nodeIds && documents_.contains(mapId) && patchNodes(mapId, *nodeIds)) {
+  if (commits == 1 && nodeIds && documents_.contains(mapId) && patchNodes(mapId, *nodeIds)) {
     emit this->changed(mapId);
     return;
   }

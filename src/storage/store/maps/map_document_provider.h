@@ -30,12 +30,14 @@ class MapDocumentProvider : public QObject {
   MapDocument document(const QString& mapId);
   void invalidate(const QString& mapId);
 
-  // For a writer that can name the rows it writes (an edit of the map's history): committed
-  // changes from now until `refreshNodes` are collected instead of dropping the documents.
+  // For a writer that can name the rows it writes in one transaction (an edit of the map's
+  // history): committed changes from now until `refreshNodes` are counted instead of dropping
+  // the documents.
   void holdChanges() { held_ = true; }
-  // Ends the hold. When changes came in and `nodeIds` names every row they touched, only those
-  // node rows and the map row are read again into the cached document of `mapId`; otherwise the
-  // documents are dropped as after any write. `changed` is emitted for the map either way.
+  // Ends the hold. When exactly one commit came in and `nodeIds` names every row it touched, only
+  // those node rows and the map row are read again into the cached document of `mapId`; after
+  // more commits (someone else wrote meanwhile) or without ids the documents are dropped as after
+  // any write. `changed` is emitted for the map either way.
   void refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds);
 
  signals:
@@ -49,7 +51,7 @@ class MapDocumentProvider : public QObject {
   QHash<QString, MapDocument> documents_;
   TableWatch watch_;
   bool held_ = false;
-  bool changedWhileHeld_ = false;
+  int commitsWhileHeld_ = 0;
 };
 
 } // namespace corvane
