@@ -2,7 +2,9 @@
 
 #include "app/log/error_kind.h"
 #include "app/log/log.h"
+#include "storage/schema/table_object.h"
 #include "storage/store/app_database.h"
+#include "storage/store/id_chunks.h"
 #include "storage/store/session/database_instance.h"
 
 namespace corvane {
@@ -17,7 +19,12 @@ const QSet<QString> kDocumentTables{QStringLiteral("maps"),         QStringLiter
 } // namespace
 
 MapDocumentProvider::MapDocumentProvider(AppDatabase& database, QObject* parent)
-    : QObject(parent), database_(database), watch_(database, kDocumentTables, this, [this] { invalidateAll(); }) {}
+    : QObject(parent), database_(database), watch_(database, kDocumentTables, this, [this] {
+        if (held_)
+          ++commitsWhileHeld_;
+        else
+          invalidateAll();
+      }) {}
 
 MapDocument MapDocumentProvider::document(const QString& mapId) {
   if (const auto cached = documents_.constFind(mapId); cached != documents_.constEnd()) return *cached;
@@ -42,6 +49,62 @@ MapDocument MapDocumentProvider::document(const QString& mapId) {
 void MapDocumentProvider::invalidate(const QString& mapId) {
   documents_.remove(mapId);
   emit changed(mapId);
+}
+
+void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds) {
+  const int commits = commitsWhileHeld_;
+  held_ = false;
+  commitsWhileHeld_ = 0;
+  if (commits == 0) {
+    invalidate(mapId);
+    return;
+  }
+  if (commits == 1 && nodeIds && documents_.contains(mapId) && patchNodes(mapId, *nodeIds)) {
+    emit this->changed(mapId);
+    return;
+  }
+  invalidateAll();
+}
+
+// Reads the named rows back into the cached document; false when that cannot stand for a
+// reload (a node the document does not hold yet, whose place in the order is the loader's).
+bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& nodeIds) {
+  try {
+    const std::optional<schema::DbMap> mapRow = database_.getMapRow(mapId);
+    if (!mapRow) return false;
+    QHash<QString, MapNode> reread;
+    const QStringList ids(nodeIds.begin(), nodeIds.end());
+    for (const QStringList& chunk : store::idChunks(ids)) {
+      const auto rows = database_.selectRows(
+          QStringLiteral("SELECT * FROM nodes WHERE map_id = ? AND id IN (") + store::placeholders(chunk.size()) + QLatin1Char(')'),
+          sql::SqlArgs{mapId} + sql::SqlArgs(chunk.begin(), chunk.end()));
+      for (const auto& row : rows) {
+        MapNode node = MapNode::fromRow(schema::RecordTable<schema::DbNode>::instance().readRow(row));
+        reread.insert(node.id, std::move(node));
+      }
+    }
+    MapDocument& document = documents_[mapId];
+    qsizetype held = 0;
+    for (const MapNode& node : document.nodes) held += reread.contains(node.id) ? 1 : 0;
+    if (held != reread.size()) return false;
+    QList<MapNode> nodes;
+    nodes.reserve(document.nodes.size());
+    for (const MapNode& node : document.nodes) {
+      if (reread.contains(node.id))
+        nodes.append(reread.value(node.id));
+      else if (!nodeIds.contains(node.id))
+        nodes.append(node);
+    }
+    document.nodes = std::move(nodes);
+    document.title = mapRow->title;
+    document.modifiedAt = mapRow->modifiedAt;
+    document.lastOpened = mapRow->lastOpened;
+    return true;
+  } catch (...) {
+    Log::warn(QStringLiteral("[map] reading changed nodes failed"),
+              {IdLogField(QStringLiteral("map"), mapId), ErrorLogField(QStringLiteral("err"), std::current_exception())});
+    return false;
+  }
 }
 
 void MapDocumentProvider::invalidateAll() {

@@ -8,6 +8,9 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
+
+#include <optional>
 
 namespace corvane {
 
@@ -27,15 +30,28 @@ class MapDocumentProvider : public QObject {
   MapDocument document(const QString& mapId);
   void invalidate(const QString& mapId);
 
+  // For a writer that can name the rows it writes in one transaction (an edit of the map's
+  // history): committed changes from now until `refreshNodes` are counted instead of dropping
+  // the documents.
+  void holdChanges() { held_ = true; }
+  // Ends the hold. When exactly one commit came in and `nodeIds` names every row it touched, only
+  // those node rows and the map row are read again into the cached document of `mapId`; after
+  // more commits (someone else wrote meanwhile) or without ids the documents are dropped as after
+  // any write. `changed` is emitted for the map either way.
+  void refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds);
+
  signals:
   void changed(const QString& mapId);
 
  private:
   void invalidateAll();
+  bool patchNodes(const QString& mapId, const QSet<QString>& nodeIds);
 
   AppDatabase& database_;
   QHash<QString, MapDocument> documents_;
   TableWatch watch_;
+  bool held_ = false;
+  int commitsWhileHeld_ = 0;
 };
 
 } // namespace corvane

@@ -1,0 +1,78 @@
+// One rename on the editing road as the editor runs it: build the command from the current
+// document, push it onto the map's history (its write in one transaction on a real encrypted
+// database), and read the reloaded document, on maps of 1,000 and 10,000 nodes.
+#include "sheet_fixture.h"
+
+#include "model/commands/rename_node_command.h"
+#include "model/commands/undo_histories.h"
+#include "storage/store/app_database.h"
+#include "storage/store/crypto/secure_bytes.h"
+#include "storage/store/maps/map_document_provider.h"
+#include "storage/store/session/database_instance.h"
+#include "storage/store/session/master_key.h"
+#include "storage/store/session/session_key_slot.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace corvane {
+namespace {
+
+MapDocument generatedMap(int count) {
+  MapDocument map;
+  map.id = QStringLiteral("map");
+  map.title = QStringLiteral("Benchmark");
+  const QDateTime created = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+  map.createdAt = map.modifiedAt = created;
+  map.lastOpened = created;
+  map.nodes = bench::generatedSheet(count);
+  for (MapNode& node : map.nodes) node.createdAt = node.modifiedAt = created;
+  map.sheets.append({QStringLiteral("sheet"), map.id, QStringLiteral("Sheet"), map.nodes.first().id, 0});
+  return map;
+}
+
+// A map of `count` nodes in a fresh encrypted database, with its document provider and histories.
+struct EditRoad {
+  explicit EditRoad(int count) {
+    bench::ensureGuiApplication();
+    keys.set(MasterKey(fillRandomKey(MasterKey::kBytes)));
+    store.insertMapDocument(generatedMap(count));
+  }
+  // Renames the node in the middle of the sheet through the map's history.
+  void rename(const MapDocument& current) {
+    const MapNode& node = current.nodes[current.nodes.size() / 2];
+    histories.history(mapId).push(std::make_shared<RenameNodeCommand>(store, node, QStringLiteral("Renamed %1").arg(++round)));
+  }
+
+  QTemporaryDir directory;
+  SessionKeySlot keys;
+  DatabaseInstance instance{keys, [this] { return directory.path(); }};
+  AppDatabase store{instance};
+  MapDocumentProvider documents{store};
+  UndoHistories histories{store, documents};
+  const QString mapId = QStringLiteral("map");
+  int round = 0;
+};
+
+void BM_RenameFromPushToReloadedDocument(benchmark::State& state) {
+  EditRoad road(int(state.range(0)));
+  road.documents.document(road.mapId);
+  for (auto _ : state) {
+    road.rename(road.documents.document(road.mapId));
+    const MapDocument reloaded = road.documents.document(road.mapId);
+    benchmark::DoNotOptimize(reloaded.nodes.size());
+  }
+}
+BENCHMARK(BM_RenameFromPushToReloadedDocument)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// The same rename without the reload: the command's own write, stamp and bookkeeping.
+void BM_RenamePushOnly(benchmark::State& state) {
+  EditRoad road(int(state.range(0)));
+  const MapDocument current = road.documents.document(road.mapId);
+  for (auto _ : state) road.rename(current);
+}
+BENCHMARK(BM_RenamePushOnly)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace corvane

@@ -1,0 +1,98 @@
+#include "model/commands/insertion_context.h"
+
+#include "model/commands/add_child_node_command.h"
+#include "model/commands/realign_children_command.h"
+
+#include <QSet>
+
+namespace corvane {
+
+namespace {
+
+// Whether `ancestorId` is met walking up from `startId` (itself included); stops on cycles.
+bool meetsAncestor(const QList<MapNode>& nodes, std::optional<QString> startId, const QString& ancestorId) {
+  QHash<QString, std::optional<QString>> parents;
+  for (const MapNode& node : nodes) parents.insert(node.id, node.parentId);
+  for (qsizetype steps = 0; startId && steps <= nodes.size(); ++steps) {
+    if (*startId == ancestorId) return true;
+    startId = parents.value(*startId);
+  }
+  return false;
+}
+
+std::optional<QString> parentOf(const QList<MapNode>& nodes, const QString& id) {
+  for (const MapNode& node : nodes)
+    if (node.id == id) return node.parentId;
+  return std::nullopt;
+}
+
+} // namespace
+
+InsertionContext prepareInsertion(AppDatabase& database, NodeMeasurer& measurer, const QString& rootNodeId,
+                                  const QString& targetId, const QList<MapNode>& sheetNodes) {
+  InsertionContext context{&database, targetId, rootNodeId, &measurer, sheetNodes, nullptr};
+  for (MapNode& node : context.nodes) {
+    if (node.id != targetId || !node.collapsed) continue;
+    context.expandCommand = std::make_shared<ToggleCollapseCommand>(database, node);
+    node.collapsed = false;
+  }
+  return context;
+}
+
+std::shared_ptr<CommandBatch> InsertionContext::withLayout(EditCommandPtr command,
+                                                           const QList<MapNode>& realignNodes) const {
+  QList<EditCommandPtr> steps;
+  if (expandCommand) steps.append(expandCommand);
+  const QString label = command->label();
+  steps.append(std::move(command));
+  steps.append(std::make_shared<RealignChildrenCommand>(*database, *measurer, targetId, realignNodes, rootNodeId,
+                                                        false, RealignMode::keepWholeBranchIfAny));
+  return std::make_shared<CommandBatch>(label, steps);
+}
+
+std::shared_ptr<CommandBatch> InsertionContext::addChildCommand(AppDatabase& database, const MapNode& node) const {
+  QList<MapNode> withNew = nodes;
+  withNew.append(node);
+  return withLayout(std::make_shared<AddChildNodeCommand>(database, node), withNew);
+}
+
+QList<MapNode> InsertionContext::nodesWithMovedUnderTarget(const QString& movedId) const {
+  QList<MapNode> moved = nodes;
+  for (MapNode& node : moved)
+    if (node.id == movedId) node.parentId = targetId;
+  return moved;
+}
+
+std::shared_ptr<CommandBatch> appendParentRealign(EditCommandPtr command, AppDatabase& database, const MapNode& node,
+                                                  NodeMeasurer& measurer, const QString& rootNodeId,
+                                                  const QList<MapNode>& nodes) {
+  QSet<QString> branch{node.id};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const MapNode& other : nodes)
+      if (other.parentId && branch.contains(*other.parentId) && !branch.contains(other.id)) {
+        branch.insert(other.id);
+        grew = true;
+      }
+  }
+  QList<MapNode> outside;
+  for (const MapNode& other : nodes)
+    if (!branch.contains(other.id)) outside.append(other);
+  const QString label = command->label();
+  QList<EditCommandPtr> steps{std::move(command)};
+  steps.append(std::make_shared<RealignChildrenCommand>(database, measurer, node.parentId.value_or(QString()), outside,
+                                                        rootNodeId, false, RealignMode::keepWholeBranchIfAny));
+  return std::make_shared<CommandBatch>(label, steps);
+}
+
+EditCommandPtr withOldParentRealign(AppDatabase& database, NodeMeasurer& measurer, const MapNode& movedNode,
+                                    const QString& targetId, EditCommandPtr command, const QString& rootNodeId,
+                                    const QList<MapNode>& nodes) {
+  if (!movedNode.parentId || *movedNode.parentId == targetId) return command;
+  const QString oldParent = *movedNode.parentId;
+  if (meetsAncestor(nodes, parentOf(nodes, targetId), oldParent)) return command;
+  if (meetsAncestor(nodes, parentOf(nodes, oldParent), targetId)) return command;
+  return appendParentRealign(std::move(command), database, movedNode, measurer, rootNodeId, nodes);
+}
+
+} // namespace corvane

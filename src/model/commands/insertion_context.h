@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/commands/command_batch.h"
+#include "model/commands/toggle_collapse_command.h"
+#include "model/map_node.h"
+
+#include <memory>
+
+namespace corvane {
+
+class AppDatabase;
+class NodeMeasurer;
+
+// Prepared before nodes are inserted or moved under a target: the shown sheet's nodes with the
+// target expanded, and the expand step when the target was collapsed.
+struct InsertionContext {
+  AppDatabase* database = nullptr;
+  QString targetId;
+  QString rootNodeId;
+  NodeMeasurer* measurer = nullptr;
+  QList<MapNode> nodes;
+  std::shared_ptr<ToggleCollapseCommand> expandCommand;
+
+  // One entry named after the command: the expand step (if any), the command, then a realign of
+  // the target's children over `nodes` that keeps any hand-placed branch.
+  std::shared_ptr<CommandBatch> withLayout(EditCommandPtr command, const QList<MapNode>& realignNodes) const;
+  // An added child with its layout, realigned over the context's nodes plus the new node.
+  std::shared_ptr<CommandBatch> addChildCommand(AppDatabase& database, const MapNode& node) const;
+  // The context's nodes with the moved node hung under the target.
+  QList<MapNode> nodesWithMovedUnderTarget(const QString& movedId) const;
+};
+
+InsertionContext prepareInsertion(AppDatabase& database, NodeMeasurer& measurer, const QString& rootNodeId,
+                                  const QString& targetId, const QList<MapNode>& sheetNodes);
+
+// The command followed by a realign of the node's old parent over the nodes outside its branch.
+std::shared_ptr<CommandBatch> appendParentRealign(EditCommandPtr command, AppDatabase& database, const MapNode& node,
+                                                  NodeMeasurer& measurer, const QString& rootNodeId,
+                                                  const QList<MapNode>& nodes);
+
+// The command, with a realign of the moved node's old parent unless old parent and target lie
+// on one line of ancestors (a realign of either then covers the other).
+EditCommandPtr withOldParentRealign(AppDatabase& database, NodeMeasurer& measurer, const MapNode& movedNode,
+                                    const QString& targetId, EditCommandPtr command, const QString& rootNodeId,
+                                    const QList<MapNode>& nodes);
+
+} // namespace corvane

@@ -1,0 +1,55 @@
+#include "model/commands/node_field_command.h"
+
+#include "model/commands/resize_reflow.h"
+#include "storage/store/app_database.h"
+
+namespace corvane {
+
+NodeFieldCommand::NodeFieldCommand(AppDatabase& database, MapNode node, const MapNodeChanges& changes,
+                                   NodeColumnCopy column, bool clearsEmbedding, QString label,
+                                   std::optional<ResizeContext> resize)
+    : database_(database),
+      node_(std::move(node)),
+      edited_(node_.copyWith(changes)),
+      column_(std::move(column)),
+      clearsEmbedding_(clearsEmbedding),
+      label_(std::move(label)),
+      resize_(std::move(resize)) {}
+
+void NodeFieldCommand::execute() {
+  written_ = {node_.id};
+  write(edited_);
+  reflowIfResized();
+}
+
+void NodeFieldCommand::undo() {
+  written_ = {node_.id};
+  if (reflow_) {
+    written_.unite(*reflow_->writtenNodeIds());
+    reflow_->undo();
+    reflow_.reset();
+  }
+  write(node_);
+}
+
+void NodeFieldCommand::write(const MapNode& from) {
+  schema::NodesCompanion changes;
+  column_(from.toRow(), changes);
+  if (clearsEmbedding_) changes.embedding = std::optional<QByteArray>();
+  database_.updateNode(node_, changes);
+}
+
+void NodeFieldCommand::reflowIfResized() {
+  if (!resize_ || !resize_->measurer) return;
+  const bool isRoot = node_.id == resize_->rootNodeId;
+  const QSizeF before = resize_->measurer->measure(node_, isRoot);
+  const QSizeF after = resize_->measurer->measure(edited_, isRoot);
+  if (before.width() == after.width() && before.height() == after.height()) return;
+  auto reflow = std::make_unique<ReflowGroupCommand>(reflowForEditedNode(database_, edited_, *resize_));
+  if (reflow->movedNodes().isEmpty()) return;
+  reflow->execute();
+  written_.unite(*reflow->writtenNodeIds());
+  reflow_ = std::move(reflow);
+}
+
+} // namespace corvane

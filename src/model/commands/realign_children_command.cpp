@@ -1,0 +1,115 @@
+#include "model/commands/realign_children_command.h"
+
+#include "app/log/log.h"
+#include "model/side_balance.h"
+#include "model/unpositioned_placement.h"
+#include "storage/store/app_database.h"
+
+namespace corvane {
+
+namespace {
+
+// Depth first along parent ids; a cycle in damaged data cannot make it run forever.
+QList<MapNode> chooseTargets(const QList<MapNode>& nodes, const QString& nodeId, RealignMode mode) {
+  QHash<QString, QList<int>> children;
+  for (int i = 0; i < nodes.size(); ++i)
+    if (nodes[i].parentId) children[*nodes[i].parentId].append(i);
+  QList<MapNode> targets;
+  QSet<QString> seen{nodeId};
+  std::function<bool(const QString&)> visit = [&](const QString& parent) {
+    for (int index : children.value(parent)) {
+      const MapNode& node = nodes[index];
+      if (seen.contains(node.id)) continue;
+      seen.insert(node.id);
+      if (node.positionManual && mode == RealignMode::keepWholeBranchIfAny) return false;
+      if (node.positionManual && mode == RealignMode::keepBranches) continue;
+      targets.append(node);
+      if (!visit(node.id)) return false;
+    }
+    return true;
+  };
+  if (!visit(nodeId)) return {};
+  return targets;
+}
+
+QSet<QString> manualIds(const QList<MapNode>& targets) {
+  QSet<QString> ids;
+  for (const MapNode& node : targets)
+    if (node.positionManual) ids.insert(node.id);
+  return ids;
+}
+
+void writeManualFlags(AppDatabase& database, const QSet<QString>& ids, bool manual) {
+  for (const QString& id : ids)
+    database.execute(QStringLiteral("UPDATE nodes SET position_manual = ? WHERE id = ?"), {qint64(manual), id});
+}
+
+} // namespace
+
+RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId,
+                                               QList<MapNode> sheetNodes, QString rootNodeId, bool rebalance,
+                                               RealignMode mode)
+    : database_(database),
+      measurer_(measurer),
+      nodeId_(std::move(nodeId)),
+      sheetNodes_(std::move(sheetNodes)),
+      rootNodeId_(std::move(rootNodeId)),
+      rebalance_(rebalance),
+      targets_(chooseTargets(sheetNodes_, nodeId_, mode)) {}
+
+void RealignChildrenCommand::execute() {
+  if (targets_.isEmpty()) {
+    Log::debug(QStringLiteral("[realign] nothing to realign"), {IdLogField(QStringLiteral("node"), nodeId_)});
+    Log::flush();
+    return;
+  }
+  const QList<MapNode> working = rebalance_ ? balanceRootSides(sheetNodes_, rootNodeId_, measurer_) : sheetNodes_;
+  QHash<QString, PositionSide> sides;
+  for (const MapNode& node : working) sides.insert(node.id, node.positionSide);
+  QList<QString> ids;
+  for (const MapNode& target : targets_) ids.append(target.id);
+  const QHash<QString, MapNode> placed = layoutMovedSubtree(working, ids, rootNodeId_, measurer_);
+
+  QHash<QString, NodePosition> positions;
+  QHash<QString, schema::NodesCompanion> sideWrites;
+  sideChanged_.clear();
+  int moved = 0;
+  for (const MapNode& target : targets_) {
+    const MapNode& laid = placed.contains(target.id) ? placed[target.id] : target;
+    positions.insert(target.id, {laid.positionX, laid.positionY});
+    if (laid.positionX != target.positionX || laid.positionY != target.positionY) ++moved;
+    const PositionSide side = sides.value(target.id, target.positionSide);
+    if (side != target.positionSide) {
+      sideChanged_.insert(target.id);
+      schema::NodesCompanion write;
+      write.positionSide = enumName(side);
+      sideWrites.insert(target.id, write);
+    }
+  }
+  Log::debug(QStringLiteral("[realign] children realigned"),
+             {IdLogField(QStringLiteral("node"), nodeId_), CountLogField(QStringLiteral("affected"), targets_.size()),
+              CountLogField(QStringLiteral("moved"), moved), IdLogField(QStringLiteral("root"), rootNodeId_),
+              CountLogField(QStringLiteral("sheetNodes"), sheetNodes_.size())});
+  Log::flush();
+  database_.updateNodePositions(positions);
+  if (!sideWrites.isEmpty()) database_.updateNodes(sheetNodes_.first().mapId, sideWrites);
+  writeManualFlags(database_, manualIds(targets_), false);
+}
+
+void RealignChildrenCommand::undo() {
+  if (targets_.isEmpty()) return;
+  QHash<QString, NodePosition> positions;
+  QHash<QString, schema::NodesCompanion> sideWrites;
+  for (const MapNode& target : targets_) {
+    positions.insert(target.id, {target.positionX, target.positionY});
+    if (!sideChanged_.contains(target.id)) continue;
+    schema::NodesCompanion write;
+    write.positionSide = enumName(target.positionSide);
+    sideWrites.insert(target.id, write);
+  }
+  database_.updateNodePositions(positions);
+  if (!sideWrites.isEmpty()) database_.updateNodes(sheetNodes_.first().mapId, sideWrites);
+  writeManualFlags(database_, manualIds(targets_), true);
+}
+
+} // namespace corvane

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/commands/edit_command.h"
+#include "model/commands/node_ids.h"
+#include "model/map_node.h"
+#include "model/node_measurer.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace corvane {
+
+class AppDatabase;
+
+// What a realign does with hand-placed descendants: `realign` lays them out too,
+// `keepWholeBranchIfAny` realigns nothing when there is one, `keepBranches` leaves each of them
+// where it is with its subtree.
+enum class RealignMode { realign, keepWholeBranchIfAny, keepBranches };
+
+// Lays out the descendants of one node afresh, chosen by the mode when the command is built;
+// with `rebalance` the root's main branches are first balanced between its sides.
+class RealignChildrenCommand : public EditCommand {
+ public:
+  RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId, QList<MapNode> sheetNodes,
+                         QString rootNodeId, bool rebalance = false, RealignMode mode = RealignMode::realign);
+
+  QString label() const override { return QStringLiteral("Realign children"); }
+  void execute() override;
+  void undo() override;
+  std::optional<QSet<QString>> writtenNodeIds() const override { return idsOf(targets_); }
+
+  const QList<MapNode>& targets() const { return targets_; }
+
+ private:
+  AppDatabase& database_;
+  NodeMeasurer& measurer_;
+  QString nodeId_;
+  QList<MapNode> sheetNodes_;
+  QString rootNodeId_;
+  bool rebalance_;
+  QList<MapNode> targets_;
+  QSet<QString> sideChanged_;
+};
+
+} // namespace corvane

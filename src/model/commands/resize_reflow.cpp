@@ -1,0 +1,110 @@
+#include "model/commands/resize_reflow.h"
+
+#include <QPointF>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+bool isFloating(const MapNode& node) { return node.nodeType == NodeType::floating; }
+
+class Displacements {
+ public:
+  Displacements(const QHash<QString, MapNode>& nodes, const QHash<QString, QList<QString>>& children)
+      : nodes_(nodes), children_(children) {}
+
+  // Shifts the node and its subtree; a node without a position or placed by hand stops the walk.
+  void shift(const QString& id, QPointF by, int depth = 0) {
+    const auto found = nodes_.find(id);
+    if (found == nodes_.end() || !found->hasPosition() || found->positionManual || depth > nodes_.size()) return;
+    add(id, by);
+    for (const QString& child : children_.value(id)) shift(child, by, depth + 1);
+  }
+  void add(const QString& id, QPointF by) { moves_[id] += by; }
+  const QHash<QString, QPointF>& moves() const { return moves_; }
+
+ private:
+  const QHash<QString, MapNode>& nodes_;
+  const QHash<QString, QList<QString>>& children_;
+  QHash<QString, QPointF> moves_;
+};
+
+QPointF positionOf(const MapNode* node) {
+  if (!node || !node->hasPosition()) return {0, 0};
+  return {*node->positionX, *node->positionY};
+}
+
+} // namespace
+
+ReflowGroupCommand buildResizeReflow(const QList<MapNode>& after, const QList<MapNode>& before, NodeMeasurer& measurer,
+                                     AppDatabase& database, const QSet<QString>& changedIds, const QString& rootId) {
+  QHash<QString, MapNode> afterById, beforeById;
+  QHash<QString, QList<QString>> children;
+  for (const MapNode& node : after) {
+    afterById.insert(node.id, node);
+    if (node.parentId && !isFloating(node)) children[*node.parentId].append(node.id);
+  }
+  for (const MapNode& node : before) beforeById.insert(node.id, node);
+
+  Displacements displacements(afterById, children);
+  for (const MapNode& node : after) {
+    if (!changedIds.contains(node.id) || !beforeById.contains(node.id)) continue;
+    const bool isRoot = node.id == rootId;
+    const QSizeF newSize = measurer.measure(node, isRoot);
+    const QSizeF oldSize = measurer.measure(beforeById.value(node.id), isRoot);
+    const double dw = newSize.width() - oldSize.width();
+    const double dh = newSize.height() - oldSize.height();
+    if (std::abs(dw) < 0.01 && std::abs(dh) < 0.01) continue;
+    if (isRoot) {
+      for (const QString& child : children.value(node.id)) {
+        const MapNode& childNode = afterById[child];
+        const bool right = childNode.positionX.value_or(0) >= 0;
+        displacements.shift(child, {right ? dw / 2 : -dw / 2, 0});
+      }
+      continue;
+    }
+    if (!node.parentId || isFloating(node) || !node.hasPosition()) continue;
+    const auto parent = afterById.find(*node.parentId);
+    const QPointF parentAt = *node.parentId == rootId || parent == afterById.end() ? QPointF(0, 0) : positionOf(&*parent);
+    const double sigma = *node.positionX >= parentAt.x() ? 1.0 : -1.0;
+    displacements.add(node.id, {sigma * dw / 2, 0});
+    const QList<QString> kids = children.value(node.id);
+    for (const QString& child : kids) displacements.shift(child, {sigma * dw, 0});
+    if (dh < 0 && !node.collapsed && !kids.isEmpty()) continue;
+    for (const QString& sibling : children.value(*node.parentId)) {
+      if (sibling == node.id) continue;
+      const MapNode& other = afterById[sibling];
+      if (!other.hasPosition() || *other.positionY == *node.positionY) continue;
+      const double otherSigma = *other.positionX >= parentAt.x() ? 1.0 : -1.0;
+      if (otherSigma != sigma) continue;
+      displacements.shift(sibling, {0, *other.positionY > *node.positionY ? dh / 2 : -dh / 2});
+    }
+  }
+
+  QList<MapNode> affected;
+  QHash<QString, MapNode> moved;
+  QHash<QString, NodePosition> oldPositions;
+  for (auto it = displacements.moves().begin(); it != displacements.moves().end(); ++it) {
+    if (it->isNull()) continue;
+    const MapNode& node = afterById[it.key()];
+    if (!node.hasPosition()) continue;
+    affected.append(node);
+    MapNodeChanges changes;
+    changes.positionX = *node.positionX + it->x();
+    changes.positionY = *node.positionY + it->y();
+    moved.insert(node.id, node.copyWith(changes));
+    const MapNode& old = beforeById.contains(node.id) ? beforeById[node.id] : node;
+    oldPositions.insert(node.id, {old.positionX, old.positionY});
+  }
+  return ReflowGroupCommand(database, affected, moved, oldPositions);
+}
+
+ReflowGroupCommand reflowForEditedNode(AppDatabase& database, const MapNode& edited, const ResizeContext& context) {
+  QList<MapNode> after = context.sheetNodes;
+  for (MapNode& node : after)
+    if (node.id == edited.id) node = edited;
+  return buildResizeReflow(after, context.sheetNodes, *context.measurer, database, {edited.id}, context.rootNodeId);
+}
+
+} // namespace corvane

@@ -1,0 +1,70 @@
+#include "model/commands/undo_histories.h"
+
+#include "app/log/log.h"
+#include "storage/store/app_database.h"
+#include "storage/store/maps/map_document_provider.h"
+
+namespace corvane {
+
+struct UndoHistories::MapEditing {
+  explicit MapEditing(AppDatabase& database) : queue(database), history(queue) {}
+  DatabaseWorkQueue queue;
+  UndoHistory history;
+};
+
+UndoHistories::UndoHistories(AppDatabase& database, MapDocumentProvider& documents, QObject* parent)
+    : QObject(parent), database_(database), documents_(documents) {}
+
+UndoHistories::~UndoHistories() {
+  for (auto& [mapId, editing] : maps_) editing->history.clear();
+}
+
+QString UndoHistories::writeFailedMessage() {
+  return tr("Your last change could not be saved, so the map was reloaded as it was before.");
+}
+
+UndoHistories::MapEditing& UndoHistories::editing(const QString& mapId) {
+  auto found = maps_.find(mapId);
+  if (found != maps_.end()) return *found->second;
+  auto editing = std::make_unique<MapEditing>(database_);
+  UndoHistory& history = editing->history;
+  history.setChangeCallback([this, mapId] {
+    try {
+      database_.markMapModified(mapId);
+    } catch (...) {
+      Log::warn(QStringLiteral("[cmd] could not mark map changed"),
+                {ErrorLogField(QStringLiteral("err"), std::current_exception())});
+    }
+  });
+  // A step that names the node rows it wrote has just those read back into the cached document
+  // instead of the whole map.
+  history.setStepStartCallback([this] { documents_.holdChanges(); });
+  history.setReloadCallback([this, mapId](const std::optional<QSet<QString>>& written) {
+    documents_.refreshNodes(mapId, written);
+  });
+  history.setWriteFailedCallback([this, mapId] { emit writeFailed(mapId, writeFailedMessage()); });
+  return *maps_.emplace(mapId, std::move(editing)).first->second;
+}
+
+UndoHistory& UndoHistories::history(const QString& mapId) { return editing(mapId).history; }
+
+DatabaseWorkQueue& UndoHistories::queue(const QString& mapId) { return editing(mapId).queue; }
+
+void clearAiChangeMarkers(UndoHistories& histories, const QString& mapId, bool deleteContributions) {
+  AiChangeMarkers& markers = histories.aiChangeMarkers();
+  const QSet<QString> contributions = markers.contributionIds(mapId);
+  markers.clear(mapId);
+  if (!deleteContributions || contributions.isEmpty()) return;
+  AppDatabase& database = histories.database();
+  histories.queue(mapId).enqueue([&database, contributions] { database.deleteAiContributions(contributions); });
+}
+
+void undoMapEdit(UndoHistories& histories, const QString& mapId) {
+  UndoHistory& history = histories.history(mapId);
+  if (!history.canUndo()) return;
+  const EditCommandPtr pending = histories.aiChangeMarkers().pendingBatch(mapId);
+  if (pending && pending == history.undoList().last()) clearAiChangeMarkers(histories, mapId, true);
+  history.undo();
+}
+
+} // namespace corvane

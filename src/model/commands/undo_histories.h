@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/commands/ai_change_markers.h"
+#include "model/commands/database_work_queue.h"
+#include "model/commands/undo_history.h"
+
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+namespace corvane {
+
+class AppDatabase;
+class MapDocumentProvider;
+
+// The undo history and the database work queue of every map, created empty on first request.
+// A saved step stamps the map's modified time; every step, saved or not, has the map's cached
+// document read again once its writes settled (only the node rows it wrote, when it names them); a step that could not be saved is announced once
+// through `writeFailed`, which the editor shows in its message bar.
+class UndoHistories : public QObject {
+  Q_OBJECT
+
+ public:
+  UndoHistories(AppDatabase& database, MapDocumentProvider& documents, QObject* parent = nullptr);
+  ~UndoHistories() override;
+
+  UndoHistory& history(const QString& mapId);
+  DatabaseWorkQueue& queue(const QString& mapId);
+  AiChangeMarkers& aiChangeMarkers() { return aiChangeMarkers_; }
+  AppDatabase& database() { return database_; }
+  MapDocumentProvider& documents() { return documents_; }
+
+  static QString writeFailedMessage();
+
+ signals:
+  void writeFailed(const QString& mapId, const QString& message);
+
+ private:
+  struct MapEditing;
+  MapEditing& editing(const QString& mapId);
+
+  AppDatabase& database_;
+  MapDocumentProvider& documents_;
+  AiChangeMarkers aiChangeMarkers_;
+  std::map<QString, std::unique_ptr<MapEditing>> maps_;
+};
+
+// The undo of the editor's undo action and the AI change banner: when the entry to undo is the
+// map's pending AI change, its markers and contribution rows go first.
+void undoMapEdit(UndoHistories& histories, const QString& mapId);
+
+// Forgets the map's pending AI change; with `deleteContributions` also deletes the
+// ai_contributions rows it wrote, in one transaction of the map's queue.
+void clearAiChangeMarkers(UndoHistories& histories, const QString& mapId, bool deleteContributions);
+
+} // namespace corvane

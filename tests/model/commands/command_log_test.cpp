@@ -1,0 +1,53 @@
+#include "commands_fixture.h"
+#include "scripted_command.h"
+
+#include "app/log/errors.h"
+#include "app/log/log.h"
+#include "model/commands/command_batch.h"
+
+#include <QFile>
+
+namespace corvane {
+// Debug lines are what this test reads.
+const char kBuildLogLevel[] = "debug";
+} // namespace corvane
+
+namespace corvane::test {
+namespace {
+
+class CommandLogTest : public CommandsFixture {
+ protected:
+  QString logText() {
+    Log::flush();
+    QFile file(logPath);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(file.readAll());
+  }
+  QTemporaryDir logDirectory;
+  QString logPath = logDirectory.filePath("commands.log");
+  QStringList journal;
+};
+
+TEST_F(CommandLogTest, HistoryStepsAndBatchFailuresWriteTheirLines) {
+  ASSERT_TRUE(Log::openSink(logPath));
+  for (int i = 0; i < 101; ++i) history().push(scripted("step", journal));
+  QList<EditCommandPtr> four;
+  for (int i = 0; i < 4; ++i) four.append(scripted("part", journal));
+  history().push(std::make_shared<CommandBatch>("Four", four));
+  history().undo();
+  history().push(std::make_shared<CommandBatch>(
+      "Three", QList<EditCommandPtr>{scripted("one", journal),
+                                     scripted("two", journal, [] { throw StateError(QStringLiteral("injected")); }),
+                                     scripted("three", journal)}));
+
+  const QString log = logText();
+  EXPECT_EQ(log.count("[cmd] command run verb=push parts=1"), 101) << log.toStdString();
+  EXPECT_EQ(log.count("[cmd] command run verb=push parts=4"), 1);
+  EXPECT_EQ(log.count("[cmd] command run verb=undo parts=4"), 1);
+  EXPECT_TRUE(log.contains("[batch] step failed phase=execute step=2 of=3")) << log.toStdString();
+  EXPECT_TRUE(log.contains("[batch] finished with failures phase=execute failed=1 of=3"));
+  EXPECT_TRUE(log.contains("[cmd] database work failed"));
+}
+
+} // namespace
+} // namespace corvane::test

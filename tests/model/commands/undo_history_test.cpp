@@ -1,0 +1,166 @@
+#include "commands_fixture.h"
+#include "scripted_command.h"
+
+#include "app/log/errors.h"
+#include "model/commands/command_batch.h"
+
+namespace corvane::test {
+namespace {
+
+class UndoHistoryTest : public CommandsFixture {
+ protected:
+  QString title() { return std::get<QString>(value("SELECT title FROM maps WHERE id = 'm'")); }
+  // A command that writes the map's title, so a rollback can be seen in the row.
+  std::shared_ptr<ScriptedCommand> titling(const QString& label, const QString& newTitle,
+                                           std::function<void()> after = {}) {
+    const QString oldTitle = title();
+    return scripted(
+        label, journal,
+        [this, newTitle, after] {
+          db().execute("UPDATE maps SET title = ? WHERE id = 'm'", {newTitle});
+          if (after) after();
+        },
+        [this, oldTitle] { db().execute("UPDATE maps SET title = ? WHERE id = 'm'", {oldTitle}); });
+  }
+  static void fail() { throw StateError(QStringLiteral("injected failure")); }
+
+  QStringList journal;
+};
+
+TEST_F(UndoHistoryTest, KeepsTheNewestHundredAndMovesOneEntryPerUndoAndRedo) {
+  int listened = 0;
+  history().addListener([&] { ++listened; });
+  for (int i = 1; i <= 101; ++i) history().push(scripted(QString::number(i), journal));
+  EXPECT_EQ(history().undoList().size(), 100);
+  EXPECT_EQ(history().undoList().first()->label(), "2");
+  EXPECT_EQ(listened, 101);
+
+  history().undo();
+  history().undo();
+  EXPECT_EQ(history().nextUndoLabel(), "99");
+  EXPECT_EQ(history().nextRedoLabel(), "100");
+  history().redo();
+  EXPECT_EQ(history().nextUndoLabel(), "100");
+  EXPECT_EQ(history().nextRedoLabel(), "101");
+
+  history().push(scripted("new", journal));
+  EXPECT_FALSE(history().canRedo());
+  journal.clear();
+  history().redo();
+  EXPECT_TRUE(journal.isEmpty());
+}
+
+TEST_F(UndoHistoryTest, UndoOfAnEmptyHistoryAndRecordRunNothing) {
+  int listened = 0;
+  history().addListener([&] { ++listened; });
+  history().undo();
+  EXPECT_EQ(listened, 0);
+
+  history().push(scripted("first", journal));
+  history().undo();
+  ASSERT_TRUE(history().canRedo());
+  listened = 0;
+  journal.clear();
+  history().record(scripted("imported", journal));
+  EXPECT_TRUE(journal.isEmpty());
+  EXPECT_FALSE(history().canRedo());
+  EXPECT_EQ(history().nextUndoLabel(), "imported");
+  EXPECT_EQ(listened, 1);
+}
+
+TEST_F(UndoHistoryTest, ASavedPushStampsTheMapAndReloadsItsDocument) {
+  db().execute("UPDATE maps SET modified_at = 5 WHERE id = 'm'");
+  const MapDocument before = document();
+  history().push(titling("retitle", "Renamed"));
+  EXPECT_GT(std::get<qint64>(value("SELECT modified_at FROM maps WHERE id = 'm'")), 5);
+  EXPECT_EQ(document().title, "Renamed");
+  EXPECT_EQ(before.title, "Map m");
+}
+
+TEST_F(UndoHistoryTest, ABatchRunsInOrderAndUndoesInReverse) {
+  auto batch = std::make_shared<CommandBatch>(
+      "Three", QList<EditCommandPtr>{scripted("one", journal), scripted("two", journal), scripted("three", journal)});
+  history().push(batch);
+  history().undo();
+  EXPECT_EQ(journal, QStringList({"one execute", "two execute", "three execute", "three undo", "two undo", "one undo"}));
+  EXPECT_EQ(batch->parts(), 3);
+}
+
+// A batch whose second step fails is taken back whole: the first step is undone, the third never
+// runs, nothing is recorded, the row is as before and the user is told once.
+TEST_F(UndoHistoryTest, AFailingBatchStepUndoesTheStepsThatRanAndLeavesNoEntry) {
+  history().push(scripted("earlier", journal));
+  history().undo();
+  journal.clear();
+  auto batch = std::make_shared<CommandBatch>(
+      "Three", QList<EditCommandPtr>{titling("one", "Changed"), scripted("two", journal, fail), scripted("three", journal)});
+  history().push(batch);
+  EXPECT_EQ(journal, QStringList({"one execute", "two execute", "one undo"}));
+  EXPECT_FALSE(history().canUndo());
+  EXPECT_EQ(history().nextRedoLabel(), "earlier");
+  EXPECT_EQ(title(), "Map m");
+  EXPECT_EQ(writeFailures.count(), 1);
+}
+
+// Without the undo of the ran steps, a failure that the step itself did not write (a rollback
+// is then no help) would leave the batch half applied: the revert must run on its own too.
+TEST_F(UndoHistoryTest, ABatchRunOutsideTheHistoryIsRevertedByItsOwnUndoSteps) {
+  auto batch = std::make_shared<CommandBatch>(
+      "Two", QList<EditCommandPtr>{scripted("one", journal), scripted("two", journal, fail)});
+  EXPECT_THROW(batch->execute(), StateError);
+  EXPECT_EQ(journal, QStringList({"one execute", "two execute", "one undo"}));
+  journal.clear();
+  auto undoFails = std::make_shared<CommandBatch>(
+      "Two", QList<EditCommandPtr>{scripted("one", journal, {}, fail), scripted("two", journal)});
+  EXPECT_THROW(undoFails->undo(), StateError);
+  EXPECT_EQ(journal, QStringList({"two undo", "one undo", "two execute"}));
+}
+
+TEST_F(UndoHistoryTest, AFailedUndoOrRedoTakesTheEntryOutOfTheHistory) {
+  bool undoFails = false;
+  bool redoFails = false;
+  auto flaky = scripted(
+      "flaky", journal, [&] { if (redoFails) fail(); }, [&] { if (undoFails) fail(); });
+  history().push(titling("retitle", "Renamed"));
+  history().push(flaky);
+  undoFails = true;
+  history().undo();
+  EXPECT_EQ(history().nextUndoLabel(), "retitle");
+  EXPECT_FALSE(history().canRedo());
+  EXPECT_EQ(writeFailures.count(), 1);
+
+  history().undo();
+  EXPECT_EQ(title(), "Map m");
+  history().push(flaky);
+  undoFails = false;
+  history().undo();
+  redoFails = true;
+  history().redo();
+  EXPECT_EQ(history().nextUndoLabel(), std::nullopt);
+  EXPECT_FALSE(history().canRedo());
+  EXPECT_EQ(writeFailures.count(), 2);
+}
+
+// A push made while the map's queue is busy (from inside a running job) waits for it; when that
+// job fails, the waiting push is dropped without running, is never recorded, and the user hears
+// of the failure once.
+TEST_F(UndoHistoryTest, JobsQueuedBehindAFailedJobAreDroppedAndTheirCommandsLeaveTheHistory) {
+  auto waiting = titling("waiting", "Waiting");
+  auto failing = scripted("failing", journal, [&] {
+    history().push(waiting);
+    fail();
+  });
+  history().push(failing);
+  EXPECT_EQ(journal, QStringList({"failing execute"}));
+  EXPECT_FALSE(history().canUndo());
+  EXPECT_EQ(title(), "Map m");
+  EXPECT_EQ(writeFailures.count(), 1);
+
+  auto queuedBehindSuccess = titling("second", "Second");
+  history().push(scripted("first", journal, [&] { history().push(queuedBehindSuccess); }));
+  EXPECT_EQ(history().undoList().size(), 2);
+  EXPECT_EQ(title(), "Second");
+}
+
+} // namespace
+} // namespace corvane::test
