@@ -96,7 +96,7 @@ DropOutcome NodeDrag::end() {
   }
   // The grabbed node leads the moves as well, so a handler can rely on either list's order.
   std::stable_partition(outcome.moves.begin(), outcome.moves.end(),
-                        [this](const NodeMove& move) { return move.nodeId == grabbedId_; });
+                        [this](const DroppedPlace& move) { return move.nodeId == grabbedId_; });
   const QPointF offset = offset_;
   const QSet<QString> dragged = draggedIds_;
   const std::optional<QString> target = dropTargetId_;

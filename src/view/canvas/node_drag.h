@@ -22,7 +22,7 @@ struct DropOutcome {
   QString grabbedId;
   QString targetId;    // for a re-parent
   QStringList nodeIds; // the dragged nodes on the sheet, the grabbed one first
-  QList<NodeMove> moves;
+  QList<DroppedPlace> moves;
 };
 
 // The drag of one node (with its subtree) over the sheet, in scene units whatever the zoom: the

@@ -26,17 +26,17 @@ using test::fixtureNode;
 // Stands in for the editor's commands: records what a drop asked for.
 class RecordingDropHandler : public NodeDropHandler {
  public:
-  void reparentNodes(const QString& targetId, const QStringList& nodeIds, const QList<NodeMove>& moves) override {
+  void reparentNodes(const QString& targetId, const QStringList& nodeIds, const QList<DroppedPlace>& moves) override {
     reparents.append({targetId, nodeIds});
     lastMoves = moves;
   }
-  void moveNodes(const QList<NodeMove>& moves, const QString&) override {
+  void moveNodes(const QList<DroppedPlace>& moves, const QString&) override {
     ++moveCalls;
     lastMoves = moves;
   }
   QList<std::pair<QString, QStringList>> reparents;
   int moveCalls = 0;
-  QList<NodeMove> lastMoves;
+  QList<DroppedPlace> lastMoves;
 };
 
 class MapCanvasTest : public ::testing::Test {
@@ -110,7 +110,7 @@ TEST_F(MapCanvasTest, ADragAtZoomTwoLandsUnderThePointer) {
   ASSERT_EQ(drops.moveCalls, 1);
   // The node is drawn where it was dropped until the map reloads.
   EXPECT_EQ(screenOf(*canvas, "b"), to);
-  const NodeMove& move = drops.lastMoves[0];
+  const DroppedPlace& move = drops.lastMoves[0];
   const QPointF start = canvas->sheetLayout().positions.value("b") - canvas->sheetLayout().positions.value("r");
   EXPECT_NEAR(move.newY - start.y(), 100, 0.5); // 200 screen pixels at 200 % are 100 scene units
   canvas->setDocument(twoChildren, 0);          // a reload without the write puts it back

@@ -49,8 +49,8 @@ TEST_F(NodeDragTest, MovesTheSubtreeRelativeToTheRootAndNeverDropsOnItsOwnBranch
   const DropOutcome outcome = drag.end();
   ASSERT_EQ(outcome.kind, DropOutcome::Kind::move);
   ASSERT_EQ(outcome.moves.size(), 2);
-  EXPECT_EQ(outcome.moves[0], (NodeMove{"a", 400, 0, std::nullopt, std::nullopt}));
-  EXPECT_EQ(outcome.moves[1], (NodeMove{"c", 600, 0, 400.0, 0.0}));
+  EXPECT_EQ(outcome.moves[0], (DroppedPlace{"a", 400, 0, std::nullopt, std::nullopt}));
+  EXPECT_EQ(outcome.moves[1], (DroppedPlace{"c", 600, 0, 400.0, 0.0}));
   // Until the reload the dropped nodes stay where they were dropped.
   EXPECT_EQ(drag.shownCentre("c", positions["c"]), QPointF(3600, 3000));
   EXPECT_EQ(drag.shownCentre("b", positions["b"]), positions["b"]);
