@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -10,5 +12,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // Work still running on a worker must end before the process tears its libraries down.
+  QThreadPool::globalInstance()->waitForDone();
+  return result;
 }

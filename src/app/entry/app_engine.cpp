@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,6 +45,8 @@ AppEngine::AppEngine(QStringList arguments, QString dataFolder)
 AppEngine::~AppEngine() {
   // The screens hold the session: they go first.
   delete rootView_.data();
+  // A key derivation or re-key still on a worker must finish before the services it uses go.
+  QThreadPool::globalInstance()->waitForDone();
   Log::flush();
 }
 
