@@ -32,24 +32,29 @@ std::optional<QSizeF> layoutTextPainter(std::optional<int> maxLines, const QFont
     width = std::max(width, metrics.horizontalAdvance(line.toString()));
   width = std::min(width, maxWidth);
 
-  QString laidOut = text;
-  laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  QTextLayout layout(laidOut, style);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
+  const auto layout = wrappingTextLayout(text, style);
+  layout->beginLayout();
   double height = 0;
   int lines = 0;
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+  for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
     line.setLineWidth(maxWidth);
     height += line.height();
     ++lines;
     if (maxLines && lines >= *maxLines) break;
   }
-  layout.endLayout();
+  layout->endLayout();
   if (lines == 0) height = metrics.height();
   return QSizeF(width, height);
+}
+
+std::unique_ptr<QTextLayout> wrappingTextLayout(const QString& text, const QFont& font) {
+  QString laidOut = text;
+  laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  auto layout = std::make_unique<QTextLayout>(laidOut, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout->setTextOption(option);
+  return layout;
 }
 
 double estimateTextWidth(const QString& text) {

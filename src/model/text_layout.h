@@ -3,7 +3,9 @@
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QTextLayout>
 
+#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -19,6 +21,11 @@ QFont fontWithPixelSize(QFont base, double pixelSize);
 // cannot be laid out (no GUI application to supply fonts).
 std::optional<QSizeF> layoutTextPainter(std::optional<int> maxLines, const QFont& style, const QString& text,
                                         double maxWidth);
+
+// A text layout that wraps as nodes are measured: line feeds as line separators, breaks at word
+// boundaries and inside words too long for a line. The painter uses it too, so that what is drawn
+// wraps exactly where it was measured. Call beginLayout() on it.
+std::unique_ptr<QTextLayout> wrappingTextLayout(const QString& text, const QFont& font);
 
 // 7 px per character of the trimmed text, clamped to 40..200: the width used when layout fails.
 double estimateTextWidth(const QString& text);

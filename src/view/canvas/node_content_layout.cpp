@@ -26,16 +26,12 @@ bool isBoxShape(NodeShape shape) {
 // with an ellipsis when text was left over. Line origins are relative to (0, 0).
 QList<LaidOutLine> wrapLines(const QString& text, const QFont& font, double width, std::optional<int> maxLines,
                              double* height) {
-  QString laidOut = text;
-  laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  QTextLayout layout(laidOut, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
+  const auto layout = wrappingTextLayout(text, font);
+  const QString laidOut = layout->text();
+  layout->beginLayout();
   QList<QTextLine> lines;
   bool more = false;
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+  for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
     if (maxLines && lines.size() >= *maxLines) {
       more = true;
       break;
@@ -43,7 +39,7 @@ QList<LaidOutLine> wrapLines(const QString& text, const QFont& font, double widt
     line.setLineWidth(width);
     lines.append(line);
   }
-  layout.endLayout();
+  layout->endLayout();
   const QFontMetricsF metrics(font);
   QList<LaidOutLine> result;
   double y = 0;
