@@ -39,6 +39,16 @@ QString currentVersionLine(const UpdateCheckResult& result) {
   return QStringLiteral("Current version: ") + result.currentVersion.value_or(QStringLiteral("-"));
 }
 
+// The 560-wide body of both update dialogs, opening with the running version.
+QWidget* versionBody(const UpdateCheckResult& result, QVBoxLayout*& column) {
+  auto* body = new QWidget;
+  body->setFixedWidth(560);
+  column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(plainLabel(currentVersionLine(result), "update_current_version"));
+  return body;
+}
+
 QPushButton* button(const QString& text, const char* name, bool filled = false) {
   auto* b = new QPushButton(text);
   b->setObjectName(QLatin1String(name));
@@ -79,11 +89,8 @@ UpdateCommandBox::UpdateCommandBox(const QString& command, MessageBarHost* messa
 UpdateDialog::UpdateDialog(UpdateChecker& checker, const UpdateCheckResult& result, UrlLauncher& links, QWidget* parent)
     : AppDialog(
           [&] {
-            auto* body = new QWidget;
-            body->setFixedWidth(560);
-            auto* column = new QVBoxLayout(body);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(plainLabel(currentVersionLine(result), "update_current_version"));
+            QVBoxLayout* column = nullptr;
+            QWidget* body = versionBody(result, column);
             const QString notes = result.notesMarkdown.value_or(QString());
             if (notes.trimmed().isEmpty()) {
               column->addWidget(plainLabel(QStringLiteral("A newer version is available."), "update_no_notes"));
@@ -119,11 +126,8 @@ UpdateInfoDialog::UpdateInfoDialog(UpdateChecker& checker, const UpdateCheckResu
                                    UrlLauncher& links, MessageBarHost* messages, QWidget* parent)
     : AppDialog(
           [&] {
-            auto* body = new QWidget;
-            body->setFixedWidth(560);
-            auto* column = new QVBoxLayout(body);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(plainLabel(currentVersionLine(result), "update_current_version"));
+            QVBoxLayout* column = nullptr;
+            QWidget* body = versionBody(result, column);
             column->addWidget(plainLabel(
                 channel.isDirectDownload()
                     ? QStringLiteral("No installer for this platform is available in this release yet.")
