@@ -53,7 +53,7 @@ std::optional<QString> encodeOptional(const std::optional<T>& value) {
 
 } // namespace
 
-MapNode MapNode::fromRow(const schema::DbNode& row) {
+MapNode MapNode::fromRow(const schema::DbNode& row, QHash<QString, NodeStyle>* styles) {
   MapNode node;
   node.id = row.id;
   node.mapId = row.mapId;
@@ -72,7 +72,15 @@ MapNode MapNode::fromRow(const schema::DbNode& row) {
   node.nodeType = enumFromName(row.nodeType, NodeType::normal);
   node.createdAt = row.createdAt;
   node.modifiedAt = row.modifiedAt;
-  node.style = decodeOptional<NodeStyle>(row.styleJson, "style_json").value_or(NodeStyle{});
+  if (styles && row.styleJson) {
+    auto known = styles->constFind(*row.styleJson);
+    if (known == styles->constEnd()) {
+      known = styles->insert(*row.styleJson, decodeOptional<NodeStyle>(row.styleJson, "style_json").value_or(NodeStyle{}));
+    }
+    node.style = *known;
+  } else {
+    node.style = decodeOptional<NodeStyle>(row.styleJson, "style_json").value_or(NodeStyle{});
+  }
   node.edgeStyle = decodeOptional<EdgeStyle>(row.edgeStyleJson, "edge_style_json");
   node.icons = decodeTextList(row.iconsJson, "icons_json");
   node.tags = decodeTextList(row.tagsJson, "tags_json");
@@ -185,7 +193,8 @@ MapDocument MapDocument::fromRows(const MapDocumentRows& rows) {
   document.lastOpened = rows.map.lastOpened;
   for (const auto& row : rows.sheets) document.sheets.append(MapSheet::fromRow(row));
   document.nodes.reserve(rows.nodes.size());
-  for (const auto& row : rows.nodes) document.nodes.append(MapNode::fromRow(row));
+  QHash<QString, NodeStyle> styles;
+  for (const auto& row : rows.nodes) document.nodes.append(MapNode::fromRow(row, &styles));
   for (const auto& row : rows.edges) document.relations.append(MapRelation::fromRow(row));
   for (const auto& row : rows.namedStyles) document.namedStyles.append(NamedStyle::fromRow(row));
   for (const auto& row : rows.boundaries) document.boundaries.append(MapBoundary::fromRow(row));

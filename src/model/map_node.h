@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include "model/connector_styles.h"
 #include "model/node_attribute.h"
 #include "model/node_decorations.h"
@@ -90,7 +92,9 @@ struct MapNode {
   Json toJson() const;
 
   // Throws a FormatException when a JSON column is not valid JSON or has the wrong shape.
-  static MapNode fromRow(const schema::DbNode& row);
+  // `styles` remembers decoded style texts across the rows of one load: most nodes of a map share
+  // a handful of styles, and decoding each text once keeps large maps quick to open.
+  static MapNode fromRow(const schema::DbNode& row, QHash<QString, NodeStyle>* styles = nullptr);
   // Every column but the embedding and the revision stamp, so writing it over a row keeps those.
   schema::NodesCompanion toRow() const;
 

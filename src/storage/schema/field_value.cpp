@@ -120,7 +120,7 @@ std::optional<FieldValue> readStoredValue(const sql::SqlValue& stored, ColumnKin
       return FieldValue(true);
     }
     case ColumnKind::dateTime:
-      return FieldValue(QDateTime::fromSecsSinceEpoch(storedInteger(stored, key)).toLocalTime());
+      return FieldValue(QDateTime::fromSecsSinceEpoch(storedInteger(stored, key)));
     case ColumnKind::real:
       if (auto i = std::get_if<qint64>(&stored)) return FieldValue(double(*i));
       if (auto d = std::get_if<double>(&stored)) return FieldValue(*d);
