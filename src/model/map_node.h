@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QHash>
-
 #include "model/connector_styles.h"
 #include "model/node_attribute.h"
 #include "model/node_decorations.h"
 #include "model/node_style.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
