@@ -14,8 +14,6 @@
 #include "storage/store/ui/database_move_screen.h"
 #include "storage/store/ui/encryption_panel.h"
 
-#include <QVBoxLayout>
-
 namespace corvane {
 
 ApplicationScreens::ApplicationScreens(AppContext& context, PlatformServices& services, QString assetsFolder)
@@ -30,8 +28,8 @@ QWidget* ApplicationScreens::makeApplication(AppClosingState& closing, ExitModel
 
 QWidget* ApplicationScreens::makeHome() {
   HomeServices services;
-  useShellScreens(services, {assetsFolder_, services_.urlLauncher.get(), &context_.updates, &context_.installerLauncher, {}});
-  services.openSettings = [this](QWidget* from) { openSettings(from, SettingsTab::ai); };
+  useShellScreens(services, {assetsFolder_, services_.urlLauncher.get(), &context_.updates, &context_.installerLauncher,
+                             [this](QWidget* page) { return settingsServices(page); }});
   return new HomeScreen(HomeDependencies{context_.mapStore, context_.mapList, context_.mapSort, context_.clipboard, services});
 }
 
@@ -67,14 +65,7 @@ SettingsScreenServices ApplicationScreens::settingsServices(QWidget* screen) {
 }
 
 void ApplicationScreens::openSettings(QWidget* from, std::optional<SettingsTab> tab) {
-  auto* stack = PageStack::of(from);
-  if (!stack) return;
-  // The page exists before the screen so that the screen's services can refer to it.
-  auto* page = new QWidget;
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new SettingsScreen(settingsServices(page), tab));
-  stack->push(page);
+  openSettingsScreen(from, [this](QWidget* page) { return settingsServices(page); }, tab);
 }
 
 } // namespace corvane

@@ -5,7 +5,20 @@
 #include "app/frame/page_stack.h"
 #include "app/updates/ui/update_flow.h"
 
+#include <QVBoxLayout>
+
 namespace corvane {
+
+void openSettingsScreen(QWidget* from, const SettingsServicesFactory& factory, std::optional<SettingsTab> tab) {
+  // The page exists before the screen, so that the screen's services (its close, the dialogs it
+  // parents) refer to the page that is shown rather than the screen under it. The screen brings
+  // its own title bar and back button.
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new SettingsScreen(factory(page), tab));
+  PageStack::pushFrom(from, page, QString());
+}
 
 void useShellScreens(HomeServices& services, ShellScreens screens) {
   if (screens.links) {
@@ -15,7 +28,7 @@ void useShellScreens(HomeServices& services, ShellScreens screens) {
   }
   if (screens.settingsServices) {
     services.openSettings = [factory = screens.settingsServices](QWidget* from) {
-      PageStack::pushFrom(from, new SettingsScreen(factory(from), SettingsTab::ai), QStringLiteral("Settings"));
+      openSettingsScreen(from, factory, SettingsTab::ai);
     };
   }
   if (screens.checker && screens.links && screens.launcher) {

@@ -4,12 +4,15 @@
 #include "settings/ui/settings_screen.h"
 
 #include <functional>
+#include <optional>
 
 namespace corvane {
 
 class InstallerLauncher;
 class UpdateChecker;
 class UrlLauncher;
+
+using SettingsServicesFactory = std::function<SettingsScreenServices(QWidget* page)>;
 
 // The screens of the application shell that the home screen leads to and that exist already:
 // the quick-start page, the settings screen and the automatic update check.
@@ -18,9 +21,12 @@ struct ShellScreens {
   UrlLauncher* links = nullptr;
   UpdateChecker* checker = nullptr;
   InstallerLauncher* launcher = nullptr;
-  // What the settings screen needs when it is pushed from `from` (its `close` leaves it).
-  std::function<SettingsScreenServices(QWidget* from)> settingsServices;
+  // What the settings screen needs, given the page that will hold it (its `close` leaves it).
+  SettingsServicesFactory settingsServices;
 };
+
+// Pushes the settings screen, open on `tab`, onto the page stack that holds `from`.
+void openSettingsScreen(QWidget* from, const SettingsServicesFactory& factory, std::optional<SettingsTab> tab);
 
 // Fills the quick-start, settings and update-check entries of `services` with those screens;
 // an entry whose services are not given stays empty (not available).
