@@ -14,9 +14,8 @@ inline const QString aiActions = QStringLiteral("ai_actions");
 inline const QString manualEdits = QStringLiteral("manual_edits");
 } // namespace node_bar_key
 
-// One icon button of the node action bar, or the divider between the edit and
-// the more buttons when the key is empty. Its key is the action it starts (as
-// in the context menu) or one of the popup keys above.
+// One icon button of the node action bar, or the divider between the edit and the more buttons when the key
+// is empty. Its key is the action it starts (as in the context menu) or one of the popup keys above.
 struct NodeBarButton {
   QString key;
   QString tooltip;
@@ -26,12 +25,11 @@ struct NodeBarButton {
   bool destructive = false;
 
   bool isDivider() const { return key.isEmpty(); }
-  bool operator==(const NodeBarButton &) const = default;
+  bool operator==(const NodeBarButton&) const = default;
 };
 
-// The bar's thirteen buttons and its divider, in order. Unlike the context
-// menu, the bar keeps Cut, Copy and Paste in place and disables them where they
-// do not apply.
-QList<NodeBarButton> nodeActionBarButtons(const NodeMenuInput &input);
+// The bar's thirteen buttons and its divider, in order. Unlike the context menu, the bar keeps Cut, Copy and
+// Paste in place and disables them where they do not apply.
+QList<NodeBarButton> nodeActionBarButtons(const NodeMenuInput& input);
 
 } // namespace corvane

@@ -12,30 +12,24 @@ namespace corvane {
 namespace {
 
 struct NodeActionStart {
-  std::function<QCoro::Task<>(NodeActions &, const MapNode &,
-                              const QList<MapNode> &)>
-      start;
+  std::function<QCoro::Task<>(NodeActions&, const MapNode&, const QList<MapNode>&)> start;
   bool awaited = false;
 };
 
-NodeActionStart on(QCoro::Task<> (NodeActions::*action)(MapNode),
-                   bool awaited = false) {
-  return {[action](NodeActions &actions, const MapNode &node,
-                   const QList<MapNode> &) { return (actions.*action)(node); },
-          awaited};
+NodeActionStart on(QCoro::Task<> (NodeActions::*action)(MapNode), bool awaited = false) {
+  return {
+      [action](NodeActions& actions, const MapNode& node, const QList<MapNode>&) { return (actions.*action)(node); },
+      awaited};
 }
 
-NodeActionStart
-withSheet(QCoro::Task<> (NodeActions::*action)(MapNode, QList<MapNode>)) {
-  return {[action](NodeActions &actions, const MapNode &node,
-                   const QList<MapNode> &nodes) {
+NodeActionStart withSheet(QCoro::Task<> (NodeActions::*action)(MapNode, QList<MapNode>)) {
+  return {[action](NodeActions& actions, const MapNode& node, const QList<MapNode>& nodes) {
     return (actions.*action)(node, nodes);
   }};
 }
 
-// Both places share the keys of the edits; the bar's AI popup has keys of its
-// own.
-const QHash<QString, NodeActionStart> &actionTable() {
+// Both places share the keys of the edits; the bar's AI popup has keys of its own.
+const QHash<QString, NodeActionStart>& actionTable() {
   static const QHash<QString, NodeActionStart> table{
       {QStringLiteral("rename"), on(&NodeActions::rename)},
       {QStringLiteral("add_child"), on(&NodeActions::addChild)},
@@ -61,8 +55,7 @@ const QHash<QString, NodeActionStart> &actionTable() {
       {QStringLiteral("ai_chat"), on(&NodeActions::aiChat)},
       {QStringLiteral("chat"), on(&NodeActions::aiChat)},
       {QStringLiteral("find_papers"), withSheet(&NodeActions::findPapers)},
-      {QStringLiteral("share_branch"),
-       {[](NodeActions &actions, const MapNode &node, const QList<MapNode> &) {
+      {QStringLiteral("share_branch"), {[](NodeActions& actions, const MapNode& node, const QList<MapNode>&) {
          return actions.shareBranch(node, shareBranchTitle(node));
        }}},
       {QStringLiteral("delete"), on(&NodeActions::deleteNode)},
@@ -72,21 +65,16 @@ const QHash<QString, NodeActionStart> &actionTable() {
 
 } // namespace
 
-QCoro::Task<> dispatchNodeAction(NodeActions &actions, QString key,
-                                 QString nodeId) {
+QCoro::Task<> dispatchNodeAction(NodeActions& actions, QString key, QString nodeId) {
   if (key == QLatin1String("deselect")) {
     actions.deselect();
     co_return;
   }
   const auto entry = actionTable().constFind(key);
-  if (entry == actionTable().constEnd())
-    co_return;
+  if (entry == actionTable().constEnd()) co_return;
   const QList<MapNode> nodes = actions.currentSheetNodes();
-  const auto node =
-      std::find_if(nodes.begin(), nodes.end(),
-                   [&](const MapNode &n) { return n.id == nodeId; });
-  if (node == nodes.end())
-    co_return;
+  const auto node = std::find_if(nodes.begin(), nodes.end(), [&](const MapNode& n) { return n.id == nodeId; });
+  if (node == nodes.end()) co_return;
   QCoro::Task<> task = entry->start(actions, *node, nodes);
   if (entry->awaited)
     co_await std::move(task);

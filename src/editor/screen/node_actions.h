@@ -8,16 +8,14 @@
 
 namespace corvane {
 
-// The actions the node context menu and the node action bar start, implemented
-// by the editor screen. Each receives the node as it stands when the action
-// starts; the ones that wait for a dialog look it up again themselves when the
-// dialog closes.
+// The actions the node context menu and the node action bar start, implemented by the editor screen. Each
+// receives the node as it stands when the action starts; the ones that wait for a dialog look it up again
+// themselves when the dialog closes.
 class NodeActions {
-public:
+ public:
   virtual ~NodeActions() = default;
 
-  // The shown sheet's nodes as they are now: every chosen action finds its node
-  // here again.
+  // The shown sheet's nodes as they are now: every chosen action finds its node here again.
   virtual QList<MapNode> currentSheetNodes() const = 0;
 
   virtual QCoro::Task<> rename(MapNode node) = 0;
@@ -47,12 +45,9 @@ public:
   virtual void deselect() = 0;
 };
 
-// Starts the action that `key` (a context-menu, action-bar or popup key) names
-// on the node with `nodeId` as the sheet holds it now. Ends silently when the
-// node is gone or the key names no action. The analysis-marks and
-// extend-from-code actions are awaited; the others are started and run on by
-// themselves.
-QCoro::Task<> dispatchNodeAction(NodeActions &actions, QString key,
-                                 QString nodeId);
+// Starts the action that `key` (a context-menu, action-bar or popup key) names on the node with `nodeId` as
+// the sheet holds it now. Ends silently when the node is gone or the key names no action. The analysis-marks
+// and extend-from-code actions are awaited; the others are started and run on by themselves.
+QCoro::Task<> dispatchNodeAction(NodeActions& actions, QString key, QString nodeId);
 
 } // namespace corvane

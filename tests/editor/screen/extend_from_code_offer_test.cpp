@@ -7,7 +7,7 @@ namespace corvane {
 namespace {
 
 struct OfferCase {
-  const char *name;
+  const char* name;
   bool opener;
   std::optional<QString> analysisKey;
   std::optional<QString> folder;
@@ -16,46 +16,38 @@ struct OfferCase {
 };
 
 TEST(ExtendFromCodeOffer, EachMissingPieceHidesItAndABusyModelDisablesIt) {
-  const AiJobBlocker busy{"Extend with AI is using the model. Wait for it to "
-                          "finish to extend from code."};
+  const AiJobBlocker busy{
+      "Extend with AI is using the model. Wait for it to "
+      "finish to extend from code."};
   const OfferCase cases[] = {
-      {"nothing registered", false, "src/a", "/work/project", std::nullopt,
-       ExtendFromCodeOffer::hidden()},
-      {"node without analysis key", true, std::nullopt, "/work/project",
-       std::nullopt, ExtendFromCodeOffer::hidden()},
-      {"empty analysis key", true, "", "/work/project", std::nullopt,
-       ExtendFromCodeOffer::hidden()},
-      {"map without project folder", true, "src/a", std::nullopt, std::nullopt,
-       ExtendFromCodeOffer::hidden()},
-      {"blank project folder", true, "src/a", "  ", std::nullopt,
-       ExtendFromCodeOffer::hidden()},
-      {"model busy", true, "src/a", "/work/project", busy,
-       ExtendFromCodeOffer::busy(busy.message)},
-      {"model free", true, "src/a", "/work/project", std::nullopt,
-       ExtendFromCodeOffer::ready()},
-      {"busy but no key", true, std::nullopt, "/work/project", busy,
-       ExtendFromCodeOffer::hidden()},
+      {"nothing registered", false, "src/a", "/work/project", std::nullopt, ExtendFromCodeOffer::hidden()},
+      {"node without analysis key", true, std::nullopt, "/work/project", std::nullopt, ExtendFromCodeOffer::hidden()},
+      {"empty analysis key", true, "", "/work/project", std::nullopt, ExtendFromCodeOffer::hidden()},
+      {"map without project folder", true, "src/a", std::nullopt, std::nullopt, ExtendFromCodeOffer::hidden()},
+      {"blank project folder", true, "src/a", "  ", std::nullopt, ExtendFromCodeOffer::hidden()},
+      {"model busy", true, "src/a", "/work/project", busy, ExtendFromCodeOffer::busy(busy.message)},
+      {"model free", true, "src/a", "/work/project", std::nullopt, ExtendFromCodeOffer::ready()},
+      {"busy but no key", true, std::nullopt, "/work/project", busy, ExtendFromCodeOffer::hidden()},
   };
-  for (const OfferCase &c : cases) {
+  for (const OfferCase& c : cases) {
     SCOPED_TRACE(c.name);
     ExtendFromCodeRegistry registry;
     if (c.opener)
-      registry.setOpener([](QWidget *, const MapDocument &, const MapNode &,
-                            const QString &) -> QCoro::Task<> { co_return; });
+      registry.setOpener(
+          [](QWidget*, const MapDocument&, const MapNode&, const QString&) -> QCoro::Task<> { co_return; });
     QStringList askedMaps;
-    registry.setProjectFolderLookup([&](const QString &mapId) {
+    registry.setProjectFolderLookup([&](const QString& mapId) {
       askedMaps.append(mapId);
       return c.folder;
     });
     std::optional<std::pair<AiJobKind, QString>> asked;
-    registry.setBusyNotice([&](AiJobKind kind, const QString &description) {
+    registry.setBusyNotice([&](AiJobKind kind, const QString& description) {
       asked = std::pair{kind, description};
       return c.blocker;
     });
     MapNode node;
     node.id = "n1";
-    if (c.analysisKey)
-      node.attributes = {{analysis_attribute::key, *c.analysisKey}};
+    if (c.analysisKey) node.attributes = {{analysis_attribute::key, *c.analysisKey}};
 
     EXPECT_EQ(extendFromCodeOffer(registry, "map-7", node), c.expected);
     if (c.expected.kind != ExtendFromCodeOffer::Kind::hidden) {
@@ -70,8 +62,7 @@ TEST(ExtendFromCodeOffer, EachMissingPieceHidesItAndABusyModelDisablesIt) {
 TEST(ExtendFromCodeOffer, AnEmptyRegistryOffersNothing) {
   MapNode node;
   node.attributes = {{analysis_attribute::key, "src/a"}};
-  EXPECT_EQ(extendFromCodeOffer(ExtendFromCodeRegistry{}, "map-7", node),
-            ExtendFromCodeOffer::hidden());
+  EXPECT_EQ(extendFromCodeOffer(ExtendFromCodeRegistry{}, "map-7", node), ExtendFromCodeOffer::hidden());
 }
 
 } // namespace

@@ -10,9 +10,8 @@ namespace {
 using test::FakeNodeActions;
 using test::NodeMenuSheet;
 
-// The sheet as it is when the action starts: "Idea" was renamed since the menu
-// opened.
-FakeNodeActions actionsOnChangedSheet(const NodeMenuSheet &sheet) {
+// The sheet as it is when the action starts: "Idea" was renamed since the menu opened.
+FakeNodeActions actionsOnChangedSheet(const NodeMenuSheet& sheet) {
   FakeNodeActions actions;
   MapNode renamed = sheet.idea;
   renamed.text = "Idea, revised";
@@ -22,7 +21,7 @@ FakeNodeActions actionsOnChangedSheet(const NodeMenuSheet &sheet) {
 
 TEST(DispatchNodeAction, EveryKeyReachesItsActionWithTheFreshNode) {
   const NodeMenuSheet sheet;
-  const std::pair<const char *, const char *> table[] = {
+  const std::pair<const char*, const char*> table[] = {
       {"rename", "rename"},
       {"add_child", "addChild"},
       {"toggle_collapse", "toggleCollapse"},
@@ -50,7 +49,7 @@ TEST(DispatchNodeAction, EveryKeyReachesItsActionWithTheFreshNode) {
       {"share_branch", "shareBranch"},
       {"delete", "deleteNode"},
   };
-  for (const auto &[key, action] : table) {
+  for (const auto& [key, action] : table) {
     SCOPED_TRACE(key);
     FakeNodeActions actions = actionsOnChangedSheet(sheet);
     QCoro::Task<> task = dispatchNodeAction(actions, key, "idea");
@@ -61,12 +60,11 @@ TEST(DispatchNodeAction, EveryKeyReachesItsActionWithTheFreshNode) {
   }
 }
 
-TEST(DispatchNodeAction,
-     PasteAndFindPapersGetTheCurrentSheetAndSharingTheBranchTitle) {
+TEST(DispatchNodeAction, PasteAndFindPapersGetTheCurrentSheetAndSharingTheBranchTitle) {
   const NodeMenuSheet sheet;
   FakeNodeActions actions = actionsOnChangedSheet(sheet);
   actions.sheetNodes.append(NodeMenuSheet::make("more", "idea", "  "));
-  for (const char *key : {"paste", "find_papers", "share_branch"})
+  for (const char* key : {"paste", "find_papers", "share_branch"})
     QCoro::Task<> task = dispatchNodeAction(actions, key, "idea");
   QCoro::Task<> untitled = dispatchNodeAction(actions, "share_branch", "more");
   ASSERT_EQ(actions.calls.size(), 4);
@@ -92,9 +90,8 @@ TEST(DispatchNodeAction, NothingHappensWhenTheNodeIsGoneOrTheKeyUnknown) {
 
 TEST(DispatchNodeAction, MarksAndExtendFromCodeAreAwaitedOthersOnlyStarted) {
   const NodeMenuSheet sheet;
-  for (const auto &[key, awaited] :
-       {std::pair{"analysis_marks", true}, std::pair{"ai_extend_code", true},
-        std::pair{"rename", false}, std::pair{"note", false}}) {
+  for (const auto& [key, awaited] : {std::pair{"analysis_marks", true}, std::pair{"ai_extend_code", true},
+                                     std::pair{"rename", false}, std::pair{"note", false}}) {
     SCOPED_TRACE(key);
     FakeNodeActions actions = actionsOnChangedSheet(sheet);
     actions.held = {"analysisMarks", "aiExtendCode", "rename", "note"};

@@ -7,23 +7,17 @@
 
 namespace corvane::test {
 
-// A sheet of four nodes: the root, "Plan" with one child "Step", and the leaf
-// "Idea".
+// A sheet of four nodes: the root, "Plan" with one child "Step", and the leaf "Idea".
 struct NodeMenuSheet {
-  MapNode root =
-      make(QStringLiteral("root"), std::nullopt, QStringLiteral("Project"));
-  MapNode plan = make(QStringLiteral("plan"), QStringLiteral("root"),
-                      QStringLiteral("Plan"));
-  MapNode step = make(QStringLiteral("step"), QStringLiteral("plan"),
-                      QStringLiteral("Step"));
-  MapNode idea = make(QStringLiteral("idea"), QStringLiteral("root"),
-                      QStringLiteral("Idea"));
+  MapNode root = make(QStringLiteral("root"), std::nullopt, QStringLiteral("Project"));
+  MapNode plan = make(QStringLiteral("plan"), QStringLiteral("root"), QStringLiteral("Plan"));
+  MapNode step = make(QStringLiteral("step"), QStringLiteral("plan"), QStringLiteral("Step"));
+  MapNode idea = make(QStringLiteral("idea"), QStringLiteral("root"), QStringLiteral("Idea"));
 
   QList<MapNode> nodes() const { return {root, plan, step, idea}; }
 
-  // The input for `node` on this sheet, as the canvas page builds it, with
-  // nothing extra offered.
-  NodeMenuInput inputFor(const MapNode &node) const {
+  // The input for `node` on this sheet, as the canvas page builds it, with nothing extra offered.
+  NodeMenuInput inputFor(const MapNode& node) const {
     NodeMenuInput input;
     input.node = node;
     input.sheetNodes = nodes();
@@ -31,8 +25,7 @@ struct NodeMenuSheet {
     return input;
   }
 
-  static MapNode make(const QString &id, std::optional<QString> parent,
-                      const QString &text) {
+  static MapNode make(const QString& id, std::optional<QString> parent, const QString& text) {
     MapNode node;
     node.id = id;
     node.mapId = QStringLiteral("map-1");

@@ -8,30 +8,12 @@
 
 namespace corvane {
 
-// The line icons of the home screen, drawn in the palette's text colour (or
-// `color`).
+// The line icons of the home screen, drawn in the palette's text colour (or `color`).
 enum class HomeIcon {
-  plus,
-  download,
-  upload,
-  schema,
-  more,
-  sort,
-  map,
-  bigMap,
-  pencil,
-  lock,
-  trash,
-  deleteForever,
-  close,
-  selectAll,
-  deselect,
-  schoolCap,
-  compass,
-  openBook,
-  forkingRoute
+  plus, download, upload, schema, more, sort, map, bigMap, pencil, lock, trash, deleteForever, close, selectAll, deselect,
+  schoolCap, compass, openBook, forkingRoute
 };
 
-QIcon homeIcon(HomeIcon icon, const QPalette &palette, QColor color = {});
+QIcon homeIcon(HomeIcon icon, const QPalette& palette, QColor color = {});
 
 } // namespace corvane

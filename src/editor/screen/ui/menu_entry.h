@@ -6,15 +6,14 @@
 
 namespace corvane {
 
-// What one entry of an editor popup shows. The entry is enabled exactly when it
-// has no disabled reason; the reason then stands beneath the label in place of
-// the subtitle.
+// What one entry of an editor popup shows. The entry is enabled exactly when it has no disabled reason; the
+// reason then stands beneath the label in place of the subtitle.
 struct MenuEntry {
   QString key;
   QIcon icon;
   QString label;
   // Shown at the entry's right end; the entry takes it over.
-  QWidget *trailing = nullptr;
+  QWidget* trailing = nullptr;
   QString subtitle;
   QString disabledReason;
   // The entry's object name when set, else its key.
@@ -23,29 +22,28 @@ struct MenuEntry {
   bool destructive = false;
 };
 
-// One popup entry, 48 px high: icon, label, the optional subtitle line and
-// trailing element.
+// One popup entry, 48 px high: icon, label, the optional subtitle line and trailing element.
 class MenuEntryItem : public QAbstractButton {
   Q_OBJECT
 
-public:
+ public:
   static constexpr int kHeight = 48;
 
-  explicit MenuEntryItem(MenuEntry entry, QWidget *parent = nullptr);
+  explicit MenuEntryItem(MenuEntry entry, QWidget* parent = nullptr);
 
-  const QString &key() const { return entry_.key; }
-  const QString &label() const { return entry_.label; }
+  const QString& key() const { return entry_.key; }
+  const QString& label() const { return entry_.label; }
   // The line beneath the label: the disabled reason, else the subtitle.
   QString subtitleLine() const;
 
   QSize sizeHint() const override;
 
-protected:
-  void paintEvent(QPaintEvent *event) override;
-  void resizeEvent(QResizeEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
-private:
+ private:
   QFont subtitleFont() const;
 
   MenuEntry entry_;

@@ -29,8 +29,8 @@ constexpr int kShadow = 6;
 constexpr int kSideMargin = 8;
 constexpr int kGap = 16;
 
-QFrame *verticalDivider() {
-  auto *line = new QFrame;
+QFrame* verticalDivider() {
+  auto* line = new QFrame;
   line->setFrameShape(QFrame::VLine);
   line->setFrameShadow(QFrame::Plain);
   line->setForegroundRole(QPalette::Mid);
@@ -40,36 +40,31 @@ QFrame *verticalDivider() {
 
 } // namespace
 
-NodeActionBar::NodeActionBar(const NodeMenuInput &input, NodeActions &actions,
-                             QWidget *parent)
-    : QWidget(parent), input_(input), actions_(actions),
-      scroller_(new QScrollArea(this)) {
+NodeActionBar::NodeActionBar(const NodeMenuInput& input, NodeActions& actions, QWidget* parent)
+    : QWidget(parent), input_(input), actions_(actions), scroller_(new QScrollArea(this)) {
   setObjectName(QStringLiteral("node_action_bar"));
   setAttribute(Qt::WA_TranslucentBackground);
-  auto *strip = new QWidget;
+  auto* strip = new QWidget;
   strip->setAutoFillBackground(false);
-  auto *row = new QHBoxLayout(strip);
+  auto* row = new QHBoxLayout(strip);
   row->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
   row->setSpacing(2);
-  for (const NodeBarButton &spec : nodeActionBarButtons(input_)) {
+  for (const NodeBarButton& spec : nodeActionBarButtons(input_)) {
     if (spec.isDivider()) {
       row->addWidget(verticalDivider());
       continue;
     }
-    auto *button = new QToolButton;
+    auto* button = new QToolButton;
     button->setObjectName(spec.elementKey);
     button->setToolTip(spec.tooltip);
     button->setAccessibleName(spec.tooltip);
     button->setAutoRaise(true);
     button->setIconSize(QSize(24, 24));
     button->setFixedSize(44, 44);
-    button->setIcon(
-        nodeActionIcon(spec.icon, palette(),
-                       spec.destructive ? errorColor(palette()) : QColor()));
+    button->setIcon(nodeActionIcon(spec.icon, palette(), spec.destructive ? errorColor(palette()) : QColor()));
     button->setEnabled(spec.enabled);
     const QString key = spec.key;
-    const bool popup =
-        key == node_bar_key::aiActions || key == node_bar_key::manualEdits;
+    const bool popup = key == node_bar_key::aiActions || key == node_bar_key::manualEdits;
     connect(button, &QToolButton::clicked, this, [this, key, button, popup] {
       if (popup)
         openMenu(key, button);
@@ -86,8 +81,7 @@ NodeActionBar::NodeActionBar(const NodeMenuInput &input, NodeActions &actions,
   scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller_->viewport()->setAutoFillBackground(false);
   scroller_->setStyleSheet(QStringLiteral("background: transparent;"));
-  if (parent)
-    parent->installEventFilter(this);
+  if (parent) parent->installEventFilter(this);
   place();
 }
 
@@ -96,21 +90,17 @@ void NodeActionBar::setBottomInset(int inset) {
   place();
 }
 
-QRect NodeActionBar::pillGeometry() const {
-  return geometry().adjusted(kShadow, kShadow, -kShadow, -kShadow);
-}
+QRect NodeActionBar::pillGeometry() const { return geometry().adjusted(kShadow, kShadow, -kShadow, -kShadow); }
 
-EntryPopup *NodeActionBar::openPopup() const {
-  for (EntryPopup *popup : findChildren<EntryPopup *>())
-    if (popup->isVisible())
-      return popup;
+EntryPopup* NodeActionBar::openPopup() const {
+  for (EntryPopup* popup : findChildren<EntryPopup*>())
+    if (popup->isVisible()) return popup;
   return nullptr;
 }
 
 void NodeActionBar::place() {
-  QWidget *host = parentWidget();
-  if (!host)
-    return;
+  QWidget* host = parentWidget();
+  if (!host) return;
   const int contentWidth = scroller_->widget()->sizeHint().width();
   const int available = std::max(kBarHeight, host->width() - kGap);
   // The rounded ends add half a radius of room on each side of the buttons.
@@ -118,26 +108,21 @@ void NodeActionBar::place() {
   const int outerWidth = barWidth + 2 * kShadow;
   const int outerHeight = kBarHeight + 2 * kShadow;
   const int bottom = host->height() - kGap - bottomInset_;
-  setGeometry((host->width() - outerWidth) / 2, bottom - kBarHeight - kShadow,
-              outerWidth, outerHeight);
-  scroller_->setGeometry(kShadow + kRadius / 2, kShadow, barWidth - kRadius,
-                         kBarHeight);
+  setGeometry((host->width() - outerWidth) / 2, bottom - kBarHeight - kShadow, outerWidth, outerHeight);
+  scroller_->setGeometry(kShadow + kRadius / 2, kShadow, barWidth - kRadius, kBarHeight);
   scroller_->widget()->setFixedHeight(kBarHeight);
 }
 
-bool NodeActionBar::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize)
-    place();
+bool NodeActionBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) place();
   return QWidget::eventFilter(watched, event);
 }
 
-void NodeActionBar::paintEvent(QPaintEvent *) {
+void NodeActionBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF pill =
-      QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
-  // A soft shadow beneath the pill, a little deeper below than above as light
-  // falls from above.
+  const QRectF pill = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
+  // A soft shadow beneath the pill, a little deeper below than above as light falls from above.
   for (int step = kShadow; step >= 1; --step) {
     QPainterPath halo;
     const QRectF spread = pill.adjusted(-step, -step + 2, step, step + 2);
@@ -151,31 +136,25 @@ void NodeActionBar::paintEvent(QPaintEvent *) {
   painter.drawPath(shape);
 }
 
-void NodeActionBar::wheelEvent(QWheelEvent *event) {
+void NodeActionBar::wheelEvent(QWheelEvent* event) {
   const QPoint delta = event->angleDelta();
-  QScrollBar *bar = scroller_->horizontalScrollBar();
+  QScrollBar* bar = scroller_->horizontalScrollBar();
   bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
   event->accept();
 }
 
-void NodeActionBar::start(const QString &key) {
-  fireAndForget(dispatchNodeAction(actions_, key, input_.node.id));
-}
+void NodeActionBar::start(const QString& key) { fireAndForget(dispatchNodeAction(actions_, key, input_.node.id)); }
 
-void NodeActionBar::openMenu(const QString &key, QToolButton *anchor) {
-  auto *popup = new EntryPopup(this);
+void NodeActionBar::openMenu(const QString& key, QToolButton* anchor) {
+  auto* popup = new EntryPopup(this);
   const bool ai = key == node_bar_key::aiActions;
-  popup->setObjectName(ai ? QStringLiteral("node-action-ai-popup")
-                          : QStringLiteral("node-action-manual-edits-popup"));
-  addNodeMenuEntries(*popup, ai ? nodeAiMenuEntries(input_)
-                                : nodeManualEditsEntries(input_));
+  popup->setObjectName(ai ? QStringLiteral("node-action-ai-popup") : QStringLiteral("node-action-manual-edits-popup"));
+  addNodeMenuEntries(*popup, ai ? nodeAiMenuEntries(input_) : nodeManualEditsEntries(input_));
   // Above the button, as the bar sits at the bottom of the window.
   const QPoint corner = anchor->mapToGlobal(QPoint(0, -4));
-  fireAndForget(
-      [](QCoro::Task<std::optional<QString>> chosen) -> QCoro::Task<> {
-        co_await std::move(chosen);
-      }(runNodeMenu(popup, corner, EntryPopup::Opening::above, this, actions_,
-                                                     input_.node.id)));
+  fireAndForget([](QCoro::Task<std::optional<QString>> chosen) -> QCoro::Task<> {
+    co_await std::move(chosen);
+  }(runNodeMenu(popup, corner, EntryPopup::Opening::above, this, actions_, input_.node.id)));
 }
 
 } // namespace corvane

@@ -8,9 +8,7 @@
 
 namespace corvane {
 
-// The line glyph of a node action's icon role, in the palette's text colour (or
-// `color`).
-QIcon nodeActionIcon(NodeActionIcon icon, const QPalette &palette,
-                     QColor color = {});
+// The line glyph of a node action's icon role, in the palette's text colour (or `color`).
+QIcon nodeActionIcon(NodeActionIcon icon, const QPalette& palette, QColor color = {});
 
 } // namespace corvane

@@ -5,18 +5,15 @@
 
 namespace corvane {
 
-NodeContextMenu::NodeContextMenu(const NodeMenuInput &input, QWidget *page)
-    : EntryPopup(page), nodeId_(input.node.id) {
+NodeContextMenu::NodeContextMenu(const NodeMenuInput& input, QWidget* page) : EntryPopup(page), nodeId_(input.node.id) {
   setObjectName(QStringLiteral("node_context_menu"));
   addNodeMenuEntries(*this, nodeContextMenuEntries(input));
 }
 
-QCoro::Task<std::optional<QString>> NodeContextMenu::run(QPoint globalPos,
-                                                         NodeActions &actions) {
-  QWidget *page = parentWidget();
+QCoro::Task<std::optional<QString>> NodeContextMenu::run(QPoint globalPos, NodeActions& actions) {
+  QWidget* page = parentWidget();
   QString nodeId = nodeId_;
-  return runNodeMenu(this, globalPos, Opening::below, page, actions,
-                     std::move(nodeId));
+  return runNodeMenu(this, globalPos, Opening::below, page, actions, std::move(nodeId));
 }
 
 } // namespace corvane

@@ -8,10 +8,9 @@
 
 namespace corvane {
 
-void addNodeMenuEntries(EntryPopup &popup,
-                        const QList<NodeMenuEntry> &entries) {
-  const QPalette &palette = popup.palette();
-  for (const NodeMenuEntry &entry : entries) {
+void addNodeMenuEntries(EntryPopup& popup, const QList<NodeMenuEntry>& entries) {
+  const QPalette& palette = popup.palette();
+  for (const NodeMenuEntry& entry : entries) {
     if (entry.isDivider()) {
       popup.addDivider();
       continue;
@@ -28,16 +27,13 @@ void addNodeMenuEntries(EntryPopup &popup,
   }
 }
 
-QCoro::Task<std::optional<QString>>
-runNodeMenu(EntryPopup *popup, QPoint globalPos, EntryPopup::Opening opening,
-            QWidget *owner, NodeActions &actions, QString nodeId) {
+QCoro::Task<std::optional<QString>> runNodeMenu(EntryPopup* popup, QPoint globalPos, EntryPopup::Opening opening,
+                                                QWidget* owner, NodeActions& actions, QString nodeId) {
   const QPointer<QWidget> guard(owner);
   const QPointer<EntryPopup> shown(popup);
   std::optional<QString> key = co_await popup->choose(globalPos, opening);
-  if (shown)
-    shown->deleteLater();
-  if (!key || !pageShown(guard))
-    co_return std::nullopt;
+  if (shown) shown->deleteLater();
+  if (!key || !pageShown(guard)) co_return std::nullopt;
   const QString chosenKey = *key;
   QCoro::Task<> started = dispatchNodeAction(actions, chosenKey, nodeId);
   co_await std::move(started);
