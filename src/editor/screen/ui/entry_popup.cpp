@@ -41,7 +41,6 @@ MenuEntryItem* EntryPopup::addEntry(MenuEntry entry) {
   connect(item, &QAbstractButton::clicked, this, [this, item] {
     if (outcome_->closed) return;
     outcome_->key = item->key();
-    emit chosen(item->key());
     close();
   });
   column_->addWidget(item);

@@ -40,7 +40,6 @@ class EntryPopup : public QFrame {
  signals:
   void opened();
   void closed();
-  void chosen(const QString& key);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -38,6 +38,9 @@ QFrame* verticalDivider() {
   return line;
 }
 
+// The bar's popups run on by themselves; which entry was chosen matters to no one here.
+QCoro::Task<> whenStarted(QCoro::Task<std::optional<QString>> menu) { co_await std::move(menu); }
+
 } // namespace
 
 NodeActionBar::NodeActionBar(const NodeMenuInput& input, NodeActions& actions, QWidget* parent)
@@ -152,9 +155,7 @@ void NodeActionBar::openMenu(const QString& key, QToolButton* anchor) {
   addNodeMenuEntries(*popup, ai ? nodeAiMenuEntries(input_) : nodeManualEditsEntries(input_));
   // Above the button, as the bar sits at the bottom of the window.
   const QPoint corner = anchor->mapToGlobal(QPoint(0, -4));
-  fireAndForget([](QCoro::Task<std::optional<QString>> chosen) -> QCoro::Task<> {
-    co_await std::move(chosen);
-  }(runNodeMenu(popup, corner, EntryPopup::Opening::above, this, actions_, input_.node.id)));
+  fireAndForget(whenStarted(runNodeMenu(popup, corner, EntryPopup::Opening::above, this, actions_, input_.node.id)));
 }
 
 } // namespace corvane
