@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace corvane {
 namespace {
@@ -157,7 +158,13 @@ TEST_F(NodeMenusTest, ActionBarSitsAboveTheInsetAndDisablesCutAndCopyOnTheRoot) 
   page.resize(320, 600);
   EXPECT_LE(bar.pillGeometry().width(), 320 - 16);
   EXPECT_GE(bar.pillGeometry().left(), 8);
-  EXPECT_GT(bar.findChild<QScrollArea*>()->horizontalScrollBar()->maximum(), 0);
+  QScrollArea* scroller = bar.findChild<QScrollArea*>();
+  EXPECT_GT(scroller->horizontalScrollBar()->maximum(), 0);
+  // An ordinary (vertical) wheel turn moves the buttons sideways.
+  QWheelEvent wheel(QPointF(20, 20), scroller->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(scroller->viewport(), &wheel);
+  EXPECT_EQ(scroller->horizontalScrollBar()->value(), std::min(120, scroller->horizontalScrollBar()->maximum()));
 }
 
 TEST_F(NodeMenusTest, ActionBarButtonsAndPopupsStartTheirActions) {
