@@ -1,4 +1,4 @@
-#include "app/home/ui/home_buttons.h"
+#include "app/frame/buttons.h"
 
 #include <QApplication>
 
