@@ -2,14 +2,21 @@
 #include "editor/actions/paste_offer.h"
 #include "editor/actions/ui/clipboard_actions.h"
 #include "editor/actions/ui/structural_node_actions.h"
+#include "app/log/log.h"
 #include "fake_node_action_page.h"
 #include "model/commands/delete_node_command.h"
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+namespace corvane {
+// The realign's menu line is a debug line.
+const char kBuildLogLevel[] = "debug";
+} // namespace corvane
 
 namespace corvane::test {
 namespace {
@@ -152,8 +159,15 @@ TEST_F(NodeActionsTest, DeletingAChildRealignsItsSiblingsUnlessOneIsPlacedByHand
 }
 
 TEST_F(NodeActionsTest, TheRealignsUndoUndoesOnlyWhileItIsTheNewestEntry) {
+  QTemporaryDir logDirectory;
+  const QString logPath = logDirectory.filePath("actions.log");
+  ASSERT_TRUE(Log::openSink(logPath));
   const MapNode before = stored("b");
   realignNodeChildren(page, shown("r"));
+  Log::flush();
+  QFile log(logPath);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(log.readAll().contains("[realign] menu action node=r directChildren=2"));
   EXPECT_EQ(page.messages, QStringList({"Branch realigned [Undo]"}));
   ASSERT_EQ(history().undoList().size(), 1);
   EXPECT_EQ(history().undoList().first()->label(), "Realign children");
