@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/home/editor_clipboard.h"
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
+#include "editor/actions/editor_clipboard.h"
 #include "platform/qsettings_plain_preferences.h"
 #include "settings/data_directory_setting.h"
 #include "settings/map_sort_notifier.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/error_color.h"
+#include "app/frame/buttons.h"
 
 #include <QColor>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "editor/screen/ui/menu_entry.h"
 
-#include "app/frame/error_color.h"
+#include "app/frame/buttons.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "editor/screen/ui/node_action_bar.h"
 
-#include "app/frame/error_color.h"
+#include "app/frame/buttons.h"
 #include "app/log/fire_and_forget.h"
 #include "editor/screen/node_action_bar_buttons.h"
 #include "editor/screen/node_menu_entries.h"

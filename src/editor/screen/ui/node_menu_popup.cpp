@@ -1,6 +1,6 @@
 #include "editor/screen/ui/node_menu_popup.h"
 
-#include "app/frame/error_color.h"
+#include "app/frame/buttons.h"
 #include "editor/actions/ui/node_action_page.h"
 #include "editor/screen/ui/node_action_icons.h"
 
