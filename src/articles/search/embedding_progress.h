@@ -31,8 +31,8 @@ struct EmbeddingProgress {
   bool operator==(const EmbeddingProgress&) const = default;
 };
 
-// The one embedding progress of the application. Every change replaces the
-// whole value and stamps its update time.
+// The one embedding progress of the application. Every change replaces the whole value and stamps
+// its update time.
 class EmbeddingProgressNotifier : public QObject {
   Q_OBJECT
  public:

@@ -4,8 +4,8 @@
 
 namespace corvane {
 
-// The nodes whose text contains `query` (in any letter case, white space runs
-// counting as one space), best first:
+// The nodes whose text contains `query` (in any letter case, white space runs counting as one
+// space), best first:
 //   1. the title is the query,
 //   2. the title begins with it,
 //   3. a word of the title begins with it,
@@ -15,8 +15,8 @@ namespace corvane {
 // nodes of one rank keep their order in `nodes`. A blank query matches nothing.
 QStringList rankTextMatches(const QString& query, const QList<MapNode>& nodes);
 
-// Serves the find bar by matching text until nodes can be ranked by meaning:
-// nothing to load or index, every match kept.
+// Serves the find bar by matching text until nodes can be ranked by meaning: nothing to load or
+// index, every match kept.
 class TextMatchSearch : public SemanticSearch {
  public:
   QString modelName() const override;

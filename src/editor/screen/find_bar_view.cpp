@@ -12,8 +12,8 @@ FindBarView findBarView(const FindInMapState& state, const EmbeddingProgress& pr
   view.statusShown = view.busy || state.message || state.error;
   if (view.busy && progress.total >= 1) view.progressValue = double(progress.done) / progress.total;
 
-  // While the search works (or has results to show) the embedding progress
-  // speaks first; the state's own message is the fallback either way.
+  // While the search works (or has results to show) the embedding progress speaks first; the
+  // state's own message is the fallback either way.
   const QString progressMessage = progress.message.value_or(QString());
   const QString stateMessage = state.message.value_or(QString());
   const bool progressFirst = view.busy || state.hasResults();

@@ -7,8 +7,7 @@
 
 namespace corvane {
 
-// What the find bar shows for a find state and the application's embedding
-// progress.
+// What the find bar shows for a find state and the application's embedding progress.
 struct FindBarView {
   bool clearShown = false;             // the query is not blank
   QString counter;                     // "2/5"; empty without results

@@ -11,8 +11,8 @@
 
 namespace corvane {
 
-// Turns what the search reports into the pair's state and the application's
-// embedding progress, as long as the run it belongs to is current.
+// Turns what the search reports into the pair's state and the application's embedding progress, as
+// long as the run it belongs to is current.
 class FindInMapController::RunReporter final : public SemanticSearchReporter {
  public:
   RunReporter(FindInMapController& controller, int generation) : controller_(controller), generation_(generation) {}
@@ -66,8 +66,7 @@ FindInMapController::FindInMapController(QString mapId, QString sheetId, std::un
 FindInMapController::~FindInMapController() = default;
 
 QCoro::Task<> FindInMapController::run(QString query, bool keepSelection) {
-  // The search may still be waiting when the pair's entry is dropped; it must
-  // find both alive.
+  // The search may still be waiting when the pair's entry is dropped; it must find both alive.
   const std::shared_ptr<FindInMapController> keepAlive = shared_from_this();
   const int generation = ++generation_;
   cancelled_ = false;

@@ -13,8 +13,8 @@ namespace corvane {
 using SemanticSearchFactory =
     std::function<std::unique_ptr<SemanticSearch>(const QString& mapId, const QString& sheetId)>;
 
-// The find-in-map controllers keyed by (map id, sheet id): made on first use,
-// disposed when released or when the registry goes.
+// The find-in-map controllers keyed by (map id, sheet id): made on first use, disposed when
+// released or when the registry goes.
 class FindInMapControllers {
  public:
   FindInMapControllers(SemanticSearchFactory searches, SheetNodesSource nodes, EmbeddingProgressNotifier& progress);

@@ -7,8 +7,8 @@
 
 namespace corvane {
 
-// A change of a field that may hold none: left out it keeps the field,
-// `std::nullopt` sets it to none, a value sets it to that value.
+// A change of a field that may hold none: left out it keeps the field, `std::nullopt` sets it to
+// none, a value sets it to that value.
 template <typename T>
 class NullableChange {
  public:
@@ -26,8 +26,8 @@ class NullableChange {
 
 struct FindInMapStateChanges;
 
-// The search of one (map, sheet) pair as the find bar and the canvas show it. A
-// value: every change makes a new one with copyWith.
+// The search of one (map, sheet) pair as the find bar and the canvas show it. A value: every change
+// makes a new one with copyWith.
 struct FindInMapState {
   QString query;       // as typed, untrimmed
   QStringList results; // node ids, best first
@@ -40,8 +40,8 @@ struct FindInMapState {
   std::optional<QString> message;
   std::optional<QString> error;
 
-  // The node id at the selected index, none without a selection or when it lies
-  // outside the results.
+  // The node id at the selected index, none without a selection or when it lies outside the
+  // results.
   std::optional<QString> selectedResult() const;
   bool hasResults() const { return !results.isEmpty(); }
   bool busy() const { return searching || indexing; }

@@ -189,9 +189,8 @@ TEST_F(FindInMapControllerTest, CancelKeepsTheResultsShowsCanceledAndStopsTheInd
   controller->cancel();
   EXPECT_EQ(progress.value().phase, EmbeddingTaskPhase::canceled);
   EXPECT_EQ(controller->state().message, QStringLiteral("Operation canceled"));
-  EXPECT_EQ(controller->state().done,
-            1); // the count reached stays for the status
-  indexGate.wakeAll();
+  EXPECT_EQ(controller->state().done, 1); // the count reached stays for the status
+  for (int rest = 0; rest < 4; ++rest) indexGate.wakeAll();
   awaitTask(std::move(indexing));
   EXPECT_EQ(controller->state().message, QStringLiteral("Operation canceled"));
 

@@ -10,9 +10,9 @@
 
 namespace corvane::test {
 
-// A search whose answers the test writes per query: how many nodes it indexes,
-// where it waits (until the test wakes that gate) and what it ranks or why it
-// fails.
+// A search whose answers the test writes per query: how many nodes it indexes, where it waits
+// (until the test wakes that gate) and what it ranks or why it fails. It never asks whether it was
+// stopped, so the controller alone must keep a stale run from writing.
 class ScriptedSearch : public SemanticSearch {
  public:
   struct Script {
@@ -33,7 +33,6 @@ class ScriptedSearch : public SemanticSearch {
     reporter.indexingStarted(script.indexes);
     for (int done = 1; done <= script.indexes; ++done) {
       if (script.indexGate) co_await script.indexGate->wait();
-      if (reporter.stopped()) co_return;
       reporter.indexed(done, script.indexes);
     }
     reporter.indexingFinished();

@@ -4,8 +4,8 @@
 
 namespace corvane {
 
-// A text wrapped to at most `maxLines` lines, the last one cut with an ellipsis
-// when it does not fit; as tall as the lines it needs at its width.
+// A text wrapped to at most `maxLines` lines, the last one cut with an ellipsis when it does not
+// fit; as tall as the lines it needs at its width.
 class ClampedText : public QWidget {
   Q_OBJECT
  public:

@@ -5,8 +5,8 @@
 
 namespace corvane {
 
-// The line pictures of the find bar, drawn rather than taken from an icon theme
-// so that they look the same on every desktop.
+// The line pictures of the find bar, drawn rather than taken from an icon theme so that they look
+// the same on every desktop.
 enum class FindBarIcon { search, clear, previous, next };
 
 QIcon findBarIcon(FindBarIcon icon, const QColor& color, int size);

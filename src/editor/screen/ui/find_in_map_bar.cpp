@@ -82,8 +82,8 @@ FindInMapBar::FindInMapBar(EmbeddingProgressNotifier* progress, QWidget* parent)
   auto* status = new QHBoxLayout(statusRow_);
   status->setContentsMargins(0, 0, 0, 0);
   status->setSpacing(8);
-  // The progress bar and the empty space that stands in for it share one place,
-  // so the text does not jump when the search settles.
+  // The progress bar and the empty space that stands in for it share one place, so the text does
+  // not jump when the search settles.
   auto* progressPlace = new QWidget(statusRow_);
   progressPlace->setFixedWidth(kProgressWidth);
   auto* progressStack = new QStackedLayout(progressPlace);
@@ -101,8 +101,7 @@ FindInMapBar::FindInMapBar(EmbeddingProgressNotifier* progress, QWidget* parent)
   statusText_ = new ClampedText(2, statusRow_);
   statusText_->setObjectName(QStringLiteral("find_status_text"));
   details_ = textButton(statusRow_, "find_details", QStringLiteral("Details"));
-  // The embedding progress panel belongs to semantic search, which is not here
-  // yet.
+  // The embedding progress panel belongs to semantic search, which is not here yet.
   details_->setEnabled(false);
   details_->setToolTip(QStringLiteral("The embedding progress panel is not available yet."));
   cancel_ = textButton(statusRow_, "find_cancel", QStringLiteral("Cancel"));
@@ -128,8 +127,8 @@ FindInMapBar::FindInMapBar(EmbeddingProgressNotifier* progress, QWidget* parent)
 }
 
 void FindInMapBar::setState(const FindInMapState& state) {
-  // The field follows the query only when the query itself changed, so that a
-  // rebuild never takes away what the user is typing.
+  // The field follows the query only when the query itself changed, so that a rebuild never takes
+  // away what the user is typing.
   if (state.query != state_.query && field_->text() != state.query) {
     field_->setText(state.query);
     field_->setCursorPosition(int(state.query.size()));
@@ -178,8 +177,8 @@ void FindInMapBar::paintIcons() {
 
 bool FindInMapBar::event(QEvent* event) {
   const bool handled = QFrame::event(event);
-  // Over the canvas the bar is placed, not laid out: it keeps its own height
-  // when the status row comes and goes.
+  // Over the canvas the bar is placed, not laid out: it keeps its own height when the status row
+  // comes and goes.
   if (event->type() == QEvent::LayoutRequest && parentWidget() && !isWindow()) {
     const int wanted = sizeHint().height();
     if (height() != wanted) resize(width(), wanted);

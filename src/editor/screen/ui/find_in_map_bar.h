@@ -17,18 +17,16 @@ namespace corvane {
 class ClampedText;
 class EmbeddingProgressNotifier;
 
-// The find bar over the canvas: the query field with its counter and step
-// buttons, and below them, while a search works or has something to say, a
-// status row with progress, the status text and the Details and Cancel buttons.
-// It shows the state it is given and asks for changes through its signals; the
-// screen wires them to the controller of the shown sheet.
+// The find bar over the canvas: the query field with its counter and step buttons, and below them,
+// while a search works or has something to say, a status row with progress, the status text and the
+// Details and Cancel buttons. It shows the state it is given and asks for changes through its
+// signals; the screen wires them to the controller of the shown sheet.
 class FindInMapBar : public QFrame {
   Q_OBJECT
  public:
   static constexpr int maxWidth = 680;
 
-  // `progress` is the application's embedding progress; without one the bar
-  // reads it as idle.
+  // `progress` is the application's embedding progress; without one the bar reads it as idle.
   explicit FindInMapBar(EmbeddingProgressNotifier* progress, QWidget* parent = nullptr);
 
   void setState(const FindInMapState& state);

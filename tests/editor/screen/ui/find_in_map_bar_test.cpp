@@ -156,8 +156,8 @@ TEST(FindInMapBarScreenshots, WithResultsAndWhileBusy) {
   }
 }
 
-// The bar in the canvas's overlay slot: placed at the top, it grows and shrinks
-// with its status row while keeping its place.
+// The bar in the canvas's overlay slot: placed at the top, it grows and shrinks with its status row
+// while keeping its place.
 TEST(FindInMapBarScreenshots, OnTheCanvas) {
   EmbeddingProgressNotifier progress;
   MapCanvas canvas({});
