@@ -86,18 +86,17 @@ FindInMapBar::FindInMapBar(EmbeddingProgressNotifier* progress, QWidget* parent)
   // not jump when the search settles.
   auto* progressPlace = new QWidget(statusRow_);
   progressPlace->setFixedWidth(kProgressWidth);
-  auto* progressStack = new QStackedLayout(progressPlace);
+  progressPlace_ = new QStackedLayout(progressPlace);
   progressBar_ = new QProgressBar(progressPlace);
   progressBar_->setObjectName(QStringLiteral("find_progress"));
   progressBar_->setTextVisible(false);
   progressBar_->setFixedHeight(4);
-  progressSpace_ = new QWidget(progressPlace);
   auto* barHolder = new QWidget(progressPlace);
   auto* barCentre = new QVBoxLayout(barHolder);
   barCentre->setContentsMargins(0, 0, 0, 0);
   barCentre->addWidget(progressBar_, 0, Qt::AlignVCenter);
-  progressStack->addWidget(barHolder);
-  progressStack->addWidget(progressSpace_);
+  progressPlace_->addWidget(barHolder);
+  progressPlace_->addWidget(new QWidget(progressPlace)); // the empty space
   statusText_ = new ClampedText(2, statusRow_);
   statusText_->setObjectName(QStringLiteral("find_status_text"));
   details_ = textButton(statusRow_, "find_details", QStringLiteral("Details"));
@@ -147,8 +146,7 @@ void FindInMapBar::refresh() {
   next_->setEnabled(view_.stepEnabled);
 
   statusRow_->setVisible(view_.statusShown);
-  auto* stack = static_cast<QStackedLayout*>(progressSpace_->parentWidget()->layout());
-  stack->setCurrentIndex(view_.busy ? 0 : 1);
+  progressPlace_->setCurrentIndex(view_.busy ? 0 : 1);
   if (view_.progressValue) {
     progressBar_->setRange(0, 1000);
     progressBar_->setValue(int(*view_.progressValue * 1000));

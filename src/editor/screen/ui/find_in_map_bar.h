@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QStackedLayout;
 class QToolButton;
 
 namespace corvane {
@@ -63,8 +64,8 @@ class FindInMapBar : public QFrame {
   QToolButton* previous_;
   QToolButton* next_;
   QWidget* statusRow_;
+  QStackedLayout* progressPlace_;
   QProgressBar* progressBar_;
-  QWidget* progressSpace_;
   ClampedText* statusText_;
   QPushButton* details_;
   QPushButton* cancel_;

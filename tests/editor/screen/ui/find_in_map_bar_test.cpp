@@ -78,6 +78,7 @@ TEST_F(FindInMapBarTest, CounterButtonsAndStatusRowFollowTheState) {
   bar.setState({.query = "oak", .results = {"a"}, .error = "Semantic search failed: StateError: gone"});
   EXPECT_TRUE(shown("find_status_row"));
   EXPECT_FALSE(shown("find_cancel"));
+  EXPECT_FALSE(shown("find_progress")); // empty space in its place
   EXPECT_EQ(part<ClampedText>(bar, "find_status_text")->text(),
             QStringLiteral("Semantic search failed: StateError: gone"));
 
