@@ -164,6 +164,19 @@ TEST_F(FindInMapControllerTest, KeepSelectionFollowsTheSelectedNodeIntoTheNewRes
   EXPECT_FALSE(controller->state().selectedIndex);
 }
 
+TEST_F(FindInMapControllerTest, ResultsMissingFromTheLayoutAreDroppedWithTheSelection) {
+  searchNow(QStringLiteral("q"), {"a", "b", "c"});
+  controller->next(); // b
+  const qsizetype writes = seen.size();
+  controller->dropUnpositionedResults([](const QString&) { return true; });
+  EXPECT_EQ(seen.size(), writes); // nothing dropped, nothing written
+
+  controller->dropUnpositionedResults([](const QString& id) { return id != QLatin1String("b"); });
+  EXPECT_EQ(controller->state().results, (QStringList{"a", "c"}));
+  EXPECT_FALSE(controller->state().selectedIndex); // the user did not pick "a"
+  EXPECT_EQ(controller->state().query, QStringLiteral("q"));
+}
+
 TEST_F(FindInMapControllerTest, CancelKeepsTheResultsShowsCanceledAndStopsTheIndexing) {
   searchNow(QStringLiteral("first"), {"a", "b"});
   controller->next();
