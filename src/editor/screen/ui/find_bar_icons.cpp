@@ -1,8 +1,9 @@
 #include "editor/screen/ui/find_bar_icons.h"
 
+#include "app/frame/line_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 namespace corvane {
 
@@ -35,22 +36,8 @@ void draw(QPainter& painter, FindBarIcon icon) {
 
 } // namespace
 
-QIcon findBarIcon(FindBarIcon icon, const QColor& color, int size) {
-  QIcon result;
-  for (const int ratio : {1, 2}) {
-    QPixmap pixmap(size * ratio, size * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 24.0, size / 24.0);
-    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    draw(painter, icon);
-    painter.end();
-    result.addPixmap(pixmap);
-  }
-  return result;
+QIcon findBarIcon(FindBarIcon icon, const QPalette& palette) {
+  return lineIcon([icon](QPainter& painter) { draw(painter, icon); }, palette, {}, 2.0);
 }
 
 } // namespace corvane

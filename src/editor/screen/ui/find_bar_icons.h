@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QColor>
 #include <QIcon>
+#include <QPalette>
 
 namespace corvane {
 
@@ -9,6 +9,7 @@ namespace corvane {
 // the same on every desktop.
 enum class FindBarIcon { search, clear, previous, next };
 
-QIcon findBarIcon(FindBarIcon icon, const QColor& color, int size);
+// In the palette's text colour (dimmed when disabled).
+QIcon findBarIcon(FindBarIcon icon, const QPalette& palette);
 
 } // namespace corvane

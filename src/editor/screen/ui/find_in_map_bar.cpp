@@ -1,5 +1,6 @@
 #include "editor/screen/ui/find_in_map_bar.h"
 
+#include "app/frame/floating_surface.h"
 #include "articles/search/embedding_progress.h"
 #include "editor/screen/ui/clamped_text.h"
 #include "editor/screen/ui/find_bar_icons.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -166,11 +166,10 @@ void FindInMapBar::updateHint() {
 }
 
 void FindInMapBar::paintIcons() {
-  const QColor color = palette().color(QPalette::WindowText);
-  searchIcon_->setPixmap(findBarIcon(FindBarIcon::search, color, 18).pixmap(18, 18));
-  clear_->setIcon(findBarIcon(FindBarIcon::clear, color, 20));
-  previous_->setIcon(findBarIcon(FindBarIcon::previous, color, 20));
-  next_->setIcon(findBarIcon(FindBarIcon::next, color, 20));
+  searchIcon_->setPixmap(findBarIcon(FindBarIcon::search, palette()).pixmap(18, 18));
+  clear_->setIcon(findBarIcon(FindBarIcon::clear, palette()));
+  previous_->setIcon(findBarIcon(FindBarIcon::previous, palette()));
+  next_->setIcon(findBarIcon(FindBarIcon::next, palette()));
 }
 
 bool FindInMapBar::event(QEvent* event) {
@@ -191,19 +190,7 @@ bool FindInMapBar::eventFilter(QObject* watched, QEvent* event) {
 
 void FindInMapBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -2);
-  // A soft shadow under the card lifts it off the map.
-  for (int i = 1; i <= 2; ++i) {
-    QPainterPath shadow;
-    shadow.addRoundedRect(card.translated(0, i), kRadius, kRadius);
-    painter.fillPath(shadow, QColor(0, 0, 0, 18));
-  }
-  QPainterPath shape;
-  shape.addRoundedRect(card, kRadius, kRadius);
-  painter.fillPath(shape, palette().color(QPalette::Base));
-  painter.setPen(QPen(palette().color(QPalette::Mid), 1));
-  painter.drawPath(shape);
+  paintFloatingSurface(painter, QRectF(rect()).adjusted(2, 1, -2, -3), kRadius, palette(), 2);
 }
 
 void FindInMapBar::changeEvent(QEvent* event) {

@@ -1,6 +1,7 @@
 #include "editor/screen/ui/node_action_bar.h"
 
 #include "app/frame/buttons.h"
+#include "app/frame/floating_surface.h"
 #include "app/log/fire_and_forget.h"
 #include "editor/screen/node_action_bar_buttons.h"
 #include "editor/screen/node_menu_entries.h"
@@ -10,7 +11,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -131,20 +131,8 @@ bool NodeActionBar::eventFilter(QObject* watched, QEvent* event) {
 
 void NodeActionBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF pill = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
-  // A soft shadow beneath the pill, a little deeper below than above as light falls from above.
-  for (int step = kShadow; step >= 1; --step) {
-    QPainterPath halo;
-    const QRectF spread = pill.adjusted(-step, -step + 2, step, step + 2);
-    halo.addRoundedRect(spread, kRadius + step, kRadius + step);
-    painter.fillPath(halo, QColor(0, 0, 0, 10));
-  }
-  QPainterPath shape;
-  shape.addRoundedRect(pill, kRadius, kRadius);
-  painter.fillPath(shape, palette().color(QPalette::Base));
-  painter.setPen(QPen(palette().color(QPalette::Mid), 0.6));
-  painter.drawPath(shape);
+  paintFloatingSurface(painter, QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow), kRadius, palette(),
+                       kShadow);
 }
 
 void NodeActionBar::start(const QString& key) { fireAndForget(dispatchNodeAction(actions_, key, input_.node.id)); }
