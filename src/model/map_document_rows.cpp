@@ -2,6 +2,7 @@
 
 #include "app/log/errors.h"
 #include "model/node_attribute.h"
+#include "model/plain_json_lists.h"
 
 namespace corvane {
 
@@ -28,17 +29,16 @@ std::optional<T> decodeOptional(const std::optional<QString>& text, const char* 
   return inColumn(column, [&] { return T::fromJson(json); });
 }
 
-// Most list columns hold an empty list; reading it needs no parser.
-bool isEmptyList(const QString& text) { return text == QLatin1String("[]"); }
-
 QStringList decodeTextList(const std::optional<QString>& text, const char* column) {
-  if (!text || isEmptyList(*text)) return {};
+  if (!text) return {};
+  if (auto plain = plainTextList(*text)) return std::move(*plain);
   const Json json = parseColumn(*text, column);
   return inColumn(column, [&] { return readTextList(json, QStringLiteral("the value")); });
 }
 
 NodeAttributeList decodeAttributes(const std::optional<QString>& text) {
-  if (!text || isEmptyList(*text)) return {};
+  if (!text) return {};
+  if (auto plain = plainAttributeList(*text)) return std::move(*plain);
   const Json json = parseColumn(*text, "attributes_json");
   return inColumn("attributes_json", [&] { return attributeListFromJson(json); });
 }

@@ -27,6 +27,9 @@ namespace detail {
 
 template <class T> struct IsOptional : std::false_type {};
 template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+// The value type of a field: T for T and for std::optional<T>.
+template <class T> struct ValueOf { using type = T; };
+template <class T> struct ValueOf<std::optional<T>> { using type = T; };
 
 // Calls f(column definition, field) for every field in column order.
 template <class R, class F>
@@ -101,19 +104,24 @@ size_t qHash(const R& record, size_t seed = 0) {
 
 // Reads one record from `source`: source(index, column) gives the stored value of the record's
 // index-th column (none when it is missing) and the key that names it in errors. A NULL in a
-// NOT NULL column or an unconvertible value throws RowReadError.
+// NOT NULL column or an unconvertible value throws RowReadError. `times` converts the stored
+// times of the rows of one read.
 template <RowRecord R, class Source>
-R readRecordFrom(Source&& source) {
+R readRecordFrom(Source&& source, LocalTimes& times) {
   R record{};
   constexpr auto members = R::members();
   [&]<size_t... I>(std::index_sequence<I...>) {
     auto readOne = [&](size_t index, const ColumnDefinition& column, auto& field) {
       using Field = std::remove_cvref_t<decltype(field)>;
+      using Value = typename detail::ValueOf<Field>::type;
       auto [stored, key] = source(index, column);
-      std::optional<FieldValue> value = stored ? readStoredValue(*stored, column.kind, key) : std::nullopt;
+      std::optional<Value> value = stored ? readStored<Value>(std::move(*stored), key, times) : std::nullopt;
       if (!value && !column.nullable)
         throw RowReadError(QStringLiteral("Column %1 of %2 is null or missing").arg(key, toQString(R::kTable.name)));
-      field = FieldReader<Field>::get(std::move(value));
+      if constexpr (detail::IsOptional<Field>::value)
+        field = std::move(value);
+      else
+        field = std::move(*value);
     };
     (readOne(I, R::kTable.columns[I], record.*std::get<I>(members)), ...);
   }(std::make_index_sequence<std::tuple_size_v<decltype(members)>>{});
@@ -124,12 +132,15 @@ R readRecordFrom(Source&& source) {
 // counts as NULL.
 template <RowRecord R>
 R readRecord(const sql::SqlRow& row, const QString& prefix = {}) {
-  return readRecordFrom<R>([&](size_t, const ColumnDefinition& column) {
-    const QString name = toQString(column.name);
-    QString key = prefix.isEmpty() ? name : prefix + QLatin1Char('.') + name;
-    auto it = row.constFind(key);
-    return std::pair{it == row.constEnd() ? std::nullopt : std::optional<sql::SqlValue>(*it), std::move(key)};
-  });
+  LocalTimes times;
+  return readRecordFrom<R>(
+      [&](size_t, const ColumnDefinition& column) {
+        const QString name = toQString(column.name);
+        QString key = prefix.isEmpty() ? name : prefix + QLatin1Char('.') + name;
+        auto it = row.constFind(key);
+        return std::pair{it == row.constEnd() ? std::nullopt : std::optional<sql::SqlValue>(*it), std::move(key)};
+      },
+      times);
 }
 
 // ---- companions ----

@@ -17,6 +17,7 @@ QList<R> queryRecords(sql::Connection& db, const QString& sql, const sql::SqlArg
   QList<R> records;
   std::vector<int> positions;  // the result column of each record column; -1 when it is missing
   QStringList keys;
+  schema::LocalTimes times;
   db.forEachRow(sql, args, [&](const sql::Statement& row) {
     if (positions.empty()) {
       for (const auto& column : R::kTable.columns) {
@@ -27,10 +28,13 @@ QList<R> queryRecords(sql::Connection& db, const QString& sql, const sql::SqlArg
         positions.push_back(at);
       }
     }
-    records.append(schema::readRecordFrom<R>([&](size_t index, const schema::ColumnDefinition&) {
-      const int at = positions[index];
-      return std::pair{at < 0 ? std::nullopt : std::optional<sql::SqlValue>(row.value(at)), keys[qsizetype(index)]};
-    }));
+    records.append(schema::readRecordFrom<R>(
+        [&](size_t index, const schema::ColumnDefinition&) {
+          const int at = positions[index];
+          return std::pair<std::optional<sql::SqlValue>, const QString&>(
+              at < 0 ? std::nullopt : std::optional<sql::SqlValue>(row.value(at)), keys[qsizetype(index)]);
+        },
+        times));
   });
   return records;
 }
