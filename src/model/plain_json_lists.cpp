@@ -1,5 +1,7 @@
 #include "model/plain_json_lists.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 namespace {
@@ -10,7 +12,9 @@ class PlainJson {
   explicit PlainJson(QStringView text) : rest_(text) {}
 
   bool take(QStringView literal) {
-    if (!rest_.startsWith(literal)) return false;
+    // Compared here rather than with startsWith: the literals are a few characters long and the
+    // call would cost more than the comparison.
+    if (rest_.size() < literal.size() || !std::equal(literal.begin(), literal.end(), rest_.begin())) return false;
     rest_ = rest_.sliced(literal.size());
     return true;
   }

@@ -10,11 +10,10 @@
 
 namespace corvane::store {
 
-// The rows of a query read straight into the records of their table: each record column is
-// found among the result columns once per query, not once per row.
-template <schema::RowRecord R>
-QList<R> queryRecords(sql::Connection& db, const QString& sql, const sql::SqlArgs& args = {}) {
-  QList<R> records;
+// Calls `onRecord` with each row of a query read straight into a record of its table: each
+// record column is found among the result columns once per query, not once per row.
+template <schema::RowRecord R, class OnRecord>
+void forEachRecord(sql::Connection& db, const QString& sql, const sql::SqlArgs& args, OnRecord&& onRecord) {
   std::vector<int> positions;  // the result column of each record column; -1 when it is missing
   QStringList keys;
   schema::LocalTimes times;
@@ -28,7 +27,7 @@ QList<R> queryRecords(sql::Connection& db, const QString& sql, const sql::SqlArg
         positions.push_back(at);
       }
     }
-    records.append(schema::readRecordFrom<R>(
+    onRecord(schema::readRecordFrom<R>(
         [&](size_t index, const schema::ColumnDefinition&) {
           const int at = positions[index];
           return std::pair<std::optional<sql::SqlValue>, const QString&>(
@@ -36,6 +35,13 @@ QList<R> queryRecords(sql::Connection& db, const QString& sql, const sql::SqlArg
         },
         times));
   });
+}
+
+// The rows of a query as records of their table.
+template <schema::RowRecord R>
+QList<R> queryRecords(sql::Connection& db, const QString& sql, const sql::SqlArgs& args = {}) {
+  QList<R> records;
+  forEachRecord<R>(db, sql, args, [&](R&& record) { records.append(std::move(record)); });
   return records;
 }
 
