@@ -53,7 +53,19 @@ NodeAttributeList decodeAttributes(const std::optional<QString>& text) {
   return inColumn("attributes_json", [&] { return attributeListFromJson(json); });
 }
 
-QString textListText(const QStringList& list) { return jsonText(textListJson(list)); }
+// Most lists are empty and most nodes keep the default style: those texts need no JSON writer.
+QString textListText(const QStringList& list) {
+  return list.isEmpty() ? QStringLiteral("[]") : jsonText(textListJson(list));
+}
+
+QString attributesText(const NodeAttributeList& attributes) {
+  return attributes.isEmpty() ? QStringLiteral("[]") : jsonText(attributeListJson(attributes));
+}
+
+QString nodeStyleText(const NodeStyle& style) {
+  static const QString defaultText = jsonText(NodeStyle{}.toJson());
+  return style == NodeStyle{} ? defaultText : jsonText(style.toJson());
+}
 
 template <typename T>
 std::optional<QString> encodeOptional(const std::optional<T>& value) {
@@ -113,11 +125,11 @@ schema::NodesCompanion MapNode::toRow() const {
   row.nodeType = enumName(nodeType);
   row.createdAt = createdAt;
   row.modifiedAt = modifiedAt;
-  row.styleJson = std::optional<QString>(jsonText(style.toJson()));
+  row.styleJson = std::optional<QString>(nodeStyleText(style));
   row.edgeStyleJson = encodeOptional(edgeStyle);
   row.iconsJson = std::optional<QString>(textListText(icons));
   row.tagsJson = std::optional<QString>(textListText(tags));
-  row.attributesJson = std::optional<QString>(jsonText(attributeListJson(attributes)));
+  row.attributesJson = std::optional<QString>(attributesText(attributes));
   row.cloudJson = encodeOptional(cloud);
   row.taskJson = encodeOptional(task);
   row.summaryOfJson = std::optional<QString>(textListText(summaryOf));

@@ -40,6 +40,17 @@ void forEachField(const R& row, F&& f) {
   }(std::make_index_sequence<std::tuple_size_v<decltype(members)>>{});
 }
 
+// The name of a column of R's table as a text, made once per table rather than once per write.
+template <class R>
+const QString& columnName(const ColumnDefinition& column) {
+  static const QStringList names = [] {
+    QStringList all;
+    for (const auto& c : R::kTable.columns) all << toQString(c.name);
+    return all;
+  }();
+  return names[&column - R::kTable.columns.data()];
+}
+
 inline bool isSecret(const TableDefinition& table, const ColumnDefinition& column) {
   return !table.secretColumn.empty() && column.name == table.secretColumn;
 }
@@ -55,9 +66,10 @@ inline QString joinedForm(std::string_view typeName, const QStringList& fields) 
 template <RowRecord R>
 ColumnMap columnMap(const R& record) {
   ColumnMap map;
+  map.reserve(R::kTable.columns.size());
   detail::forEachField(record, [&](const ColumnDefinition& column, const auto& field) {
     FieldValue value = toFieldValue(field);
-    if (!column.nullable || value.index() != 0) map.push_back({toQString(column.name), std::move(value)});
+    if (!column.nullable || value.index() != 0) map.push_back({detail::columnName<R>(column), std::move(value)});
   });
   return map;
 }
@@ -151,8 +163,9 @@ template <class C>
   requires(C::kIsCompanion)
 ColumnMap columnMap(const C& companion) {
   ColumnMap map;
+  map.reserve(C::kTable.columns.size());
   detail::forEachField(companion, [&](const ColumnDefinition& column, const auto& field) {
-    if (field.present()) map.push_back({toQString(column.name), toFieldValue(field.value())});
+    if (field.present()) map.push_back({detail::columnName<C>(column), toFieldValue(field.value())});
   });
   return map;
 }
