@@ -116,20 +116,20 @@ QDateTime LocalTimes::at(qint64 secondsSinceEpoch) {
 }
 
 template <>
-std::optional<QString> readStored(sql::SqlValue stored, const QString&, LocalTimes&) {
+std::optional<QString> readStored(sql::SqlValue&& stored, const QString&, LocalTimes&) {
   if (auto* text = std::get_if<QString>(&stored)) return std::move(*text);
   if (sql::isNull(stored)) return std::nullopt;
   return storedText(stored);
 }
 
 template <>
-std::optional<qint64> readStored(sql::SqlValue stored, const QString& key, LocalTimes&) {
+std::optional<qint64> readStored(sql::SqlValue&& stored, const QString& key, LocalTimes&) {
   if (sql::isNull(stored)) return std::nullopt;
   return storedInteger(stored, key);
 }
 
 template <>
-std::optional<bool> readStored(sql::SqlValue stored, const QString&, LocalTimes&) {
+std::optional<bool> readStored(sql::SqlValue&& stored, const QString&, LocalTimes&) {
   if (sql::isNull(stored)) return std::nullopt;
   if (auto i = std::get_if<qint64>(&stored)) return *i != 0;
   if (auto d = std::get_if<double>(&stored)) return *d != 0.0;
@@ -137,13 +137,13 @@ std::optional<bool> readStored(sql::SqlValue stored, const QString&, LocalTimes&
 }
 
 template <>
-std::optional<QDateTime> readStored(sql::SqlValue stored, const QString& key, LocalTimes& times) {
+std::optional<QDateTime> readStored(sql::SqlValue&& stored, const QString& key, LocalTimes& times) {
   if (sql::isNull(stored)) return std::nullopt;
   return times.at(storedInteger(stored, key));
 }
 
 template <>
-std::optional<double> readStored(sql::SqlValue stored, const QString& key, LocalTimes&) {
+std::optional<double> readStored(sql::SqlValue&& stored, const QString& key, LocalTimes&) {
   if (sql::isNull(stored)) return std::nullopt;
   if (auto i = std::get_if<qint64>(&stored)) return double(*i);
   if (auto d = std::get_if<double>(&stored)) return *d;
@@ -151,7 +151,7 @@ std::optional<double> readStored(sql::SqlValue stored, const QString& key, Local
 }
 
 template <>
-std::optional<QByteArray> readStored(sql::SqlValue stored, const QString&, LocalTimes&) {
+std::optional<QByteArray> readStored(sql::SqlValue&& stored, const QString&, LocalTimes&) {
   if (auto* bytes = std::get_if<QByteArray>(&stored)) return std::move(*bytes);
   if (sql::isNull(stored)) return std::nullopt;
   return storedText(stored).toUtf8();

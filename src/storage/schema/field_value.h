@@ -71,6 +71,6 @@ class LocalTimes {
 // bool, QDateTime, double or QByteArray); throws RowReadError naming `key` when the value cannot be
 // converted. NULL gives std::nullopt.
 template <class T>
-std::optional<T> readStored(sql::SqlValue stored, const QString& key, LocalTimes& times);
+std::optional<T> readStored(sql::SqlValue&& stored, const QString& key, LocalTimes& times);
 
 } // namespace corvane::schema

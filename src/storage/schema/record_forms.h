@@ -115,7 +115,7 @@ size_t qHash(const R& record, size_t seed = 0) {
 }
 
 // Reads one record from `source`: source(index, column) gives the stored value of the record's
-// index-th column (none when it is missing) and the key that names it in errors. A NULL in a
+// index-th column (NULL when it is missing) and the key that names it in errors. A NULL in a
 // NOT NULL column or an unconvertible value throws RowReadError. `times` converts the stored
 // times of the rows of one read.
 template <RowRecord R, class Source>
@@ -127,7 +127,7 @@ R readRecordFrom(Source&& source, LocalTimes& times) {
       using Field = std::remove_cvref_t<decltype(field)>;
       using Value = typename detail::ValueOf<Field>::type;
       auto [stored, key] = source(index, column);
-      std::optional<Value> value = stored ? readStored<Value>(std::move(*stored), key, times) : std::nullopt;
+      std::optional<Value> value = readStored<Value>(std::move(stored), key, times);
       if (!value && !column.nullable)
         throw RowReadError(QStringLiteral("Column %1 of %2 is null or missing").arg(key, toQString(R::kTable.name)));
       if constexpr (detail::IsOptional<Field>::value)
@@ -150,7 +150,7 @@ R readRecord(const sql::SqlRow& row, const QString& prefix = {}) {
         const QString name = toQString(column.name);
         QString key = prefix.isEmpty() ? name : prefix + QLatin1Char('.') + name;
         auto it = row.constFind(key);
-        return std::pair{it == row.constEnd() ? std::nullopt : std::optional<sql::SqlValue>(*it), std::move(key)};
+        return std::pair{it == row.constEnd() ? sql::SqlValue() : *it, std::move(key)};
       },
       times);
 }

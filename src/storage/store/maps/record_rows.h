@@ -30,8 +30,8 @@ void forEachRecord(sql::Connection& db, const QString& sql, const sql::SqlArgs& 
     onRecord(schema::readRecordFrom<R>(
         [&](size_t index, const schema::ColumnDefinition&) {
           const int at = positions[index];
-          return std::pair<std::optional<sql::SqlValue>, const QString&>(
-              at < 0 ? std::nullopt : std::optional<sql::SqlValue>(row.value(at)), keys[qsizetype(index)]);
+          return std::pair<sql::SqlValue, const QString&>(at < 0 ? sql::SqlValue() : row.value(at),
+                                                          keys[qsizetype(index)]);
         },
         times));
   });
