@@ -19,7 +19,8 @@ class PlainJson {
     return true;
   }
 
-  // A quoted string; none at an escape or a control character, which only the parser reads.
+  // A quoted string; none at an escape, a control character or a surrogate (the parser reads the
+  // UTF-8 form, in which a lone surrogate becomes a question mark).
   std::optional<QString> plainString() {
     if (!take(u"\"")) return std::nullopt;
     for (qsizetype i = 0; i < rest_.size(); ++i) {
@@ -29,7 +30,7 @@ class PlainJson {
         rest_ = rest_.sliced(i + 1);
         return text;
       }
-      if (c == u'\\' || c < 0x20) return std::nullopt;
+      if (c == u'\\' || c < 0x20 || QChar::isSurrogate(c)) return std::nullopt;
     }
     return std::nullopt;
   }

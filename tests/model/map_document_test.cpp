@@ -190,6 +190,7 @@ TEST(MapDocumentRows, ListColumnsReadTheSameInEveryJsonForm) {
       {R"(["quote \" and \\ slash"])", {"quote \" and \\ slash"}},
       {R"(["\u0041\n"])", {"A\n"}},
       {"\n[\"a\"]\n", {"a"}},
+      {QString("[\"a") + QChar(0xD800) + QString("b\"]"), {"a?b"}},
   };
   for (const auto& [text, expected] : texts) {
     SCOPED_TRACE(text.toStdString());
