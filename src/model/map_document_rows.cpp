@@ -2,6 +2,7 @@
 
 #include "app/log/errors.h"
 #include "model/node_attribute.h"
+#include "model/plain_json_lists.h"
 
 namespace corvane {
 
@@ -28,22 +29,43 @@ std::optional<T> decodeOptional(const std::optional<QString>& text, const char* 
   return inColumn(column, [&] { return T::fromJson(json); });
 }
 
-// Most list columns hold an empty list; reading it needs no parser.
-bool isEmptyList(const QString& text) { return text == QLatin1String("[]"); }
+// Most rows of a map share a handful of style texts: with `known`, each distinct text is decoded
+// once per load. No text is the default style.
+template <typename T>
+T decodeStyle(const std::optional<QString>& text, const char* column, QHash<QString, T>* known) {
+  if (!known || !text) return decodeOptional<T>(text, column).value_or(T{});
+  auto found = known->constFind(*text);
+  if (found == known->constEnd()) found = known->insert(*text, decodeOptional<T>(text, column).value_or(T{}));
+  return *found;
+}
 
 QStringList decodeTextList(const std::optional<QString>& text, const char* column) {
-  if (!text || isEmptyList(*text)) return {};
+  if (!text) return {};
+  if (auto plain = plainTextList(*text)) return std::move(*plain);
   const Json json = parseColumn(*text, column);
   return inColumn(column, [&] { return readTextList(json, QStringLiteral("the value")); });
 }
 
 NodeAttributeList decodeAttributes(const std::optional<QString>& text) {
-  if (!text || isEmptyList(*text)) return {};
+  if (!text) return {};
+  if (auto plain = plainAttributeList(*text)) return std::move(*plain);
   const Json json = parseColumn(*text, "attributes_json");
   return inColumn("attributes_json", [&] { return attributeListFromJson(json); });
 }
 
-QString textListText(const QStringList& list) { return jsonText(textListJson(list)); }
+// Most lists are empty and most nodes keep the default style: those texts need no JSON writer.
+QString textListText(const QStringList& list) {
+  return list.isEmpty() ? QStringLiteral("[]") : jsonText(textListJson(list));
+}
+
+QString attributesText(const NodeAttributeList& attributes) {
+  return attributes.isEmpty() ? QStringLiteral("[]") : jsonText(attributeListJson(attributes));
+}
+
+QString nodeStyleText(const NodeStyle& style) {
+  static const QString defaultText = jsonText(NodeStyle{}.toJson());
+  return style == NodeStyle{} ? defaultText : jsonText(style.toJson());
+}
 
 template <typename T>
 std::optional<QString> encodeOptional(const std::optional<T>& value) {
@@ -53,40 +75,32 @@ std::optional<QString> encodeOptional(const std::optional<T>& value) {
 
 } // namespace
 
-MapNode MapNode::fromRow(const schema::DbNode& row, QHash<QString, NodeStyle>* styles) {
+MapNode MapNode::fromRow(schema::DbNode row, QHash<QString, NodeStyle>* styles) {
   MapNode node;
-  node.id = row.id;
-  node.mapId = row.mapId;
-  node.sheetId = row.sheetId;
-  node.parentId = row.parentId;
-  node.text = row.nodeText;
-  node.noteHtml = row.noteHtml;
-  node.detailHtml = row.detailHtml;
-  node.imageRef = row.imageRef;
-  node.link = row.link;
+  node.id = std::move(row.id);
+  node.mapId = std::move(row.mapId);
+  node.sheetId = std::move(row.sheetId);
+  node.parentId = std::move(row.parentId);
+  node.text = std::move(row.nodeText);
+  node.noteHtml = std::move(row.noteHtml);
+  node.detailHtml = std::move(row.detailHtml);
+  node.imageRef = std::move(row.imageRef);
+  node.link = std::move(row.link);
   node.positionX = row.positionX;
   node.positionY = row.positionY;
   node.collapsed = row.collapsed;
   node.positionSide = enumFromName(row.positionSide, PositionSide::bottomOrRight);
   node.positionManual = row.positionManual;
   node.nodeType = enumFromName(row.nodeType, NodeType::normal);
-  node.createdAt = row.createdAt;
-  node.modifiedAt = row.modifiedAt;
-  if (styles && row.styleJson) {
-    auto known = styles->constFind(*row.styleJson);
-    if (known == styles->constEnd()) {
-      known = styles->insert(*row.styleJson, decodeOptional<NodeStyle>(row.styleJson, "style_json").value_or(NodeStyle{}));
-    }
-    node.style = *known;
-  } else {
-    node.style = decodeOptional<NodeStyle>(row.styleJson, "style_json").value_or(NodeStyle{});
-  }
+  node.createdAt = std::move(row.createdAt);
+  node.modifiedAt = std::move(row.modifiedAt);
+  node.style = decodeStyle(row.styleJson, "style_json", styles);
   node.edgeStyle = decodeOptional<EdgeStyle>(row.edgeStyleJson, "edge_style_json");
   node.icons = decodeTextList(row.iconsJson, "icons_json");
   node.tags = decodeTextList(row.tagsJson, "tags_json");
   node.attributes = decodeAttributes(row.attributesJson);
   node.cloud = decodeOptional<NodeCloud>(row.cloudJson, "cloud_json");
-  node.localisedStyleRef = row.localisedStyleRef;
+  node.localisedStyleRef = std::move(row.localisedStyleRef);
   node.task = decodeOptional<NodeTask>(row.taskJson, "task_json");
   node.summaryOf = decodeTextList(row.summaryOfJson, "summary_of_json");
   return node;
@@ -111,11 +125,11 @@ schema::NodesCompanion MapNode::toRow() const {
   row.nodeType = enumName(nodeType);
   row.createdAt = createdAt;
   row.modifiedAt = modifiedAt;
-  row.styleJson = std::optional<QString>(jsonText(style.toJson()));
+  row.styleJson = std::optional<QString>(nodeStyleText(style));
   row.edgeStyleJson = encodeOptional(edgeStyle);
   row.iconsJson = std::optional<QString>(textListText(icons));
   row.tagsJson = std::optional<QString>(textListText(tags));
-  row.attributesJson = std::optional<QString>(jsonText(attributeListJson(attributes)));
+  row.attributesJson = std::optional<QString>(attributesText(attributes));
   row.cloudJson = encodeOptional(cloud);
   row.taskJson = encodeOptional(task);
   row.summaryOfJson = std::optional<QString>(textListText(summaryOf));
@@ -137,9 +151,9 @@ schema::SheetsCompanion MapSheet::toRow() const {
   return row;
 }
 
-MapRelation MapRelation::fromRow(const schema::DbEdge& row) {
-  return {row.id,     row.mapId, row.sheetId, row.sourceId, row.targetId,
-          row.label, decodeOptional<RelationStyle>(row.styleJson, "style_json").value_or(RelationStyle{})};
+MapRelation MapRelation::fromRow(const schema::DbEdge& row, QHash<QString, RelationStyle>* styles) {
+  return {row.id,    row.mapId, row.sheetId, row.sourceId, row.targetId,
+          row.label, decodeStyle(row.styleJson, "style_json", styles)};
 }
 
 schema::EdgesCompanion MapRelation::toRow() const {
@@ -195,7 +209,8 @@ MapDocument MapDocument::fromRows(const MapDocumentRows& rows) {
   document.nodes.reserve(rows.nodes.size());
   QHash<QString, NodeStyle> styles;
   for (const auto& row : rows.nodes) document.nodes.append(MapNode::fromRow(row, &styles));
-  for (const auto& row : rows.edges) document.relations.append(MapRelation::fromRow(row));
+  QHash<QString, RelationStyle> relationStyles;
+  for (const auto& row : rows.edges) document.relations.append(MapRelation::fromRow(row, &relationStyles));
   for (const auto& row : rows.namedStyles) document.namedStyles.append(NamedStyle::fromRow(row));
   for (const auto& row : rows.boundaries) document.boundaries.append(MapBoundary::fromRow(row));
   if (rows.map.propertiesJson)

@@ -93,7 +93,7 @@ struct MapNode {
   // Throws a FormatException when a JSON column is not valid JSON or has the wrong shape.
   // `styles` remembers decoded style texts across the rows of one load: most nodes of a map share
   // a handful of styles, and decoding each text once keeps large maps quick to open.
-  static MapNode fromRow(const schema::DbNode& row, QHash<QString, NodeStyle>* styles = nullptr);
+  static MapNode fromRow(schema::DbNode row, QHash<QString, NodeStyle>* styles = nullptr);
   // Every column but the embedding and the revision stamp, so writing it over a row keeps those.
   schema::NodesCompanion toRow() const;
 

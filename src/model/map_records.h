@@ -4,6 +4,7 @@
 #include "model/json_members.h"
 #include "model/node_style.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -51,7 +52,8 @@ struct MapRelation {
   RelationStyle style;
 
   Json toJson() const;
-  static MapRelation fromRow(const schema::DbEdge& row);
+  // `styles` remembers decoded style texts across the rows of one load, as MapNode::fromRow does.
+  static MapRelation fromRow(const schema::DbEdge& row, QHash<QString, RelationStyle>* styles = nullptr);
   schema::EdgesCompanion toRow() const;
 
   bool operator==(const MapRelation&) const = default;

@@ -178,6 +178,55 @@ TEST(MapDocumentRows, NullColumnsAndUnknownNamesReadAsDefaults) {
   EXPECT_FALSE(MapBoundary::fromRow(boundary).style);
 }
 
+// The compact lists are read without the parser; every other form of the same list, and every
+// near miss of the compact form, must still read as the parser reads it.
+TEST(MapDocumentRows, ListColumnsReadTheSameInEveryJsonForm) {
+  const std::vector<std::pair<QString, QStringList>> texts{
+      {R"([])", {}},
+      {R"(["star"])", {"star"}},
+      {R"(["a","","c d"])", {"a", "", "c d"}},
+      {QString::fromUtf8(R"(["ü✓😀"])"), {QString::fromUtf8("ü✓😀")}},
+      {R"([ "a" , "b" ])", {"a", "b"}},
+      {R"(["quote \" and \\ slash"])", {"quote \" and \\ slash"}},
+      {R"(["\u0041\n"])", {"A\n"}},
+      {"\n[\"a\"]\n", {"a"}},
+      {QString("[\"a") + QChar(0xD800) + QString("b\"]"), {"a?b"}},
+  };
+  for (const auto& [text, expected] : texts) {
+    SCOPED_TRACE(text.toStdString());
+    schema::DbNode row;
+    row.iconsJson = text;
+    row.summaryOfJson = text;
+    const MapNode node = MapNode::fromRow(row);
+    EXPECT_EQ(node.icons, expected);
+    EXPECT_EQ(node.summaryOf, expected);
+  }
+
+  const std::vector<std::pair<QString, NodeAttributeList>> attributes{
+      {R"([{"key":"owner","value":"ana"}])", {{"owner", "ana"}}},
+      {R"([{"key":"a","value":""},{"key":"a","value":"2"}])", {{"a", ""}, {"a", "2"}}},
+      {R"([{"value":"ana","key":"owner"}])", {{"owner", "ana"}}},
+      {R"([{"key":"owner","value":"ana","extra":1}])", {{"owner", "ana"}}},
+      {R"([{"key":"tab\there","value":"ana"}])", {{"tab\there", "ana"}}},
+      {R"([ {"key": "owner", "value": "ana"} ])", {{"owner", "ana"}}},
+  };
+  for (const auto& [text, expected] : attributes) {
+    SCOPED_TRACE(text.toStdString());
+    schema::DbNode row;
+    row.attributesJson = text;
+    EXPECT_EQ(MapNode::fromRow(row).attributes, expected);
+  }
+
+  for (const char* broken : {R"(["a",])", R"(["a")", R"(["a"]x)", "[\"a\tb\"]", R"([{"key":"k","value":"v"},])",
+                             R"([{"key":"k","value":1}])", R"([{"key":"k"}])"}) {
+    SCOPED_TRACE(broken);
+    schema::DbNode row;
+    row.iconsJson = QString(broken);
+    row.attributesJson = QString(broken);
+    EXPECT_THROW(MapNode::fromRow(row), FormatException);
+  }
+}
+
 TEST(MapDocumentRows, AnUndecodableJsonColumnFailsTheWholeLoad) {
   const std::vector<std::pair<const char*, std::optional<QString> schema::DbNode::*>> columns{
       {"style_json", &schema::DbNode::styleJson},       {"icons_json", &schema::DbNode::iconsJson},

@@ -109,27 +109,52 @@ size_t qHash(const ColumnMap& map, size_t seed) {
   return seed;
 }
 
-std::optional<FieldValue> readStoredValue(const sql::SqlValue& stored, ColumnKind kind, const QString& key) {
+QDateTime LocalTimes::at(qint64 secondsSinceEpoch) {
+  auto known = known_.constFind(secondsSinceEpoch);
+  if (known == known_.constEnd()) known = known_.insert(secondsSinceEpoch, QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
+  return *known;
+}
+
+template <>
+std::optional<QString> readStored(sql::SqlValue&& stored, const QString&, LocalTimes&) {
+  if (auto* text = std::get_if<QString>(&stored)) return std::move(*text);
   if (sql::isNull(stored)) return std::nullopt;
-  switch (kind) {
-    case ColumnKind::text: return FieldValue(storedText(stored));
-    case ColumnKind::integer: return FieldValue(storedInteger(stored, key));
-    case ColumnKind::boolean: {
-      if (auto i = std::get_if<qint64>(&stored)) return FieldValue(*i != 0);
-      if (auto d = std::get_if<double>(&stored)) return FieldValue(*d != 0.0);
-      return FieldValue(true);
-    }
-    case ColumnKind::dateTime:
-      return FieldValue(QDateTime::fromSecsSinceEpoch(storedInteger(stored, key)));
-    case ColumnKind::real:
-      if (auto i = std::get_if<qint64>(&stored)) return FieldValue(double(*i));
-      if (auto d = std::get_if<double>(&stored)) return FieldValue(*d);
-      throw RowReadError(QStringLiteral("Column %1 does not hold a number").arg(key));
-    case ColumnKind::bytes:
-      if (auto b = std::get_if<QByteArray>(&stored)) return FieldValue(*b);
-      return FieldValue(storedText(stored).toUtf8());
-  }
-  return std::nullopt;
+  return storedText(stored);
+}
+
+template <>
+std::optional<qint64> readStored(sql::SqlValue&& stored, const QString& key, LocalTimes&) {
+  if (sql::isNull(stored)) return std::nullopt;
+  return storedInteger(stored, key);
+}
+
+template <>
+std::optional<bool> readStored(sql::SqlValue&& stored, const QString&, LocalTimes&) {
+  if (sql::isNull(stored)) return std::nullopt;
+  if (auto i = std::get_if<qint64>(&stored)) return *i != 0;
+  if (auto d = std::get_if<double>(&stored)) return *d != 0.0;
+  return true;
+}
+
+template <>
+std::optional<QDateTime> readStored(sql::SqlValue&& stored, const QString& key, LocalTimes& times) {
+  if (sql::isNull(stored)) return std::nullopt;
+  return times.at(storedInteger(stored, key));
+}
+
+template <>
+std::optional<double> readStored(sql::SqlValue&& stored, const QString& key, LocalTimes&) {
+  if (sql::isNull(stored)) return std::nullopt;
+  if (auto i = std::get_if<qint64>(&stored)) return double(*i);
+  if (auto d = std::get_if<double>(&stored)) return *d;
+  throw RowReadError(QStringLiteral("Column %1 does not hold a number").arg(key));
+}
+
+template <>
+std::optional<QByteArray> readStored(sql::SqlValue&& stored, const QString&, LocalTimes&) {
+  if (auto* bytes = std::get_if<QByteArray>(&stored)) return std::move(*bytes);
+  if (sql::isNull(stored)) return std::nullopt;
+  return storedText(stored).toUtf8();
 }
 
 } // namespace corvane::schema

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -56,19 +57,20 @@ nlohmann::ordered_json fieldJson(const FieldValue& value);
 bool fieldEquals(const FieldValue& a, const FieldValue& b);
 size_t fieldHash(const FieldValue& value, size_t seed);
 
-// Reading a stored value into a field of the given kind; throws RowReadError naming `key` when the
-// value cannot be converted. NULL gives std::nullopt.
-std::optional<FieldValue> readStoredValue(const sql::SqlValue& stored, ColumnKind kind, const QString& key);
+// Stored times as local date-times for the rows of one read, each distinct second converted
+// once: every conversion to local time has the C library check the time zone file again.
+class LocalTimes {
+ public:
+  QDateTime at(qint64 secondsSinceEpoch);
 
-// Unwraps a read value into the field's own type.
-template <class T> struct FieldReader {
-  static T get(std::optional<FieldValue>&& v) { return std::get<T>(std::move(*v)); }
+ private:
+  QHash<qint64, QDateTime> known_;
 };
-template <class T> struct FieldReader<std::optional<T>> {
-  static std::optional<T> get(std::optional<FieldValue>&& v) {
-    if (!v) return std::nullopt;
-    return std::get<T>(std::move(*v));
-  }
-};
+
+// Reads a stored value into a field value of the kind whose type is T (QString for text, qint64,
+// bool, QDateTime, double or QByteArray); throws RowReadError naming `key` when the value cannot be
+// converted. NULL gives std::nullopt.
+template <class T>
+std::optional<T> readStored(sql::SqlValue&& stored, const QString& key, LocalTimes& times);
 
 } // namespace corvane::schema

@@ -27,6 +27,9 @@ namespace detail {
 
 template <class T> struct IsOptional : std::false_type {};
 template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+// The value type of a field: T for T and for std::optional<T>.
+template <class T> struct ValueOf { using type = T; };
+template <class T> struct ValueOf<std::optional<T>> { using type = T; };
 
 // Calls f(column definition, field) for every field in column order.
 template <class R, class F>
@@ -35,6 +38,17 @@ void forEachField(const R& row, F&& f) {
   [&]<size_t... I>(std::index_sequence<I...>) {
     (f(R::kTable.columns[I], row.*std::get<I>(members)), ...);
   }(std::make_index_sequence<std::tuple_size_v<decltype(members)>>{});
+}
+
+// The name of a column of R's table as a text, made once per table rather than once per write.
+template <class R>
+const QString& columnName(const ColumnDefinition& column) {
+  static const QStringList names = [] {
+    QStringList all;
+    for (const auto& c : R::kTable.columns) all << toQString(c.name);
+    return all;
+  }();
+  return names[&column - R::kTable.columns.data()];
 }
 
 inline bool isSecret(const TableDefinition& table, const ColumnDefinition& column) {
@@ -52,9 +66,10 @@ inline QString joinedForm(std::string_view typeName, const QStringList& fields) 
 template <RowRecord R>
 ColumnMap columnMap(const R& record) {
   ColumnMap map;
+  map.reserve(R::kTable.columns.size());
   detail::forEachField(record, [&](const ColumnDefinition& column, const auto& field) {
     FieldValue value = toFieldValue(field);
-    if (!column.nullable || value.index() != 0) map.push_back({toQString(column.name), std::move(value)});
+    if (!column.nullable || value.index() != 0) map.push_back({detail::columnName<R>(column), std::move(value)});
   });
   return map;
 }
@@ -100,20 +115,25 @@ size_t qHash(const R& record, size_t seed = 0) {
 }
 
 // Reads one record from `source`: source(index, column) gives the stored value of the record's
-// index-th column (none when it is missing) and the key that names it in errors. A NULL in a
-// NOT NULL column or an unconvertible value throws RowReadError.
+// index-th column (NULL when it is missing) and the key that names it in errors. A NULL in a
+// NOT NULL column or an unconvertible value throws RowReadError. `times` converts the stored
+// times of the rows of one read.
 template <RowRecord R, class Source>
-R readRecordFrom(Source&& source) {
+R readRecordFrom(Source&& source, LocalTimes& times) {
   R record{};
   constexpr auto members = R::members();
   [&]<size_t... I>(std::index_sequence<I...>) {
     auto readOne = [&](size_t index, const ColumnDefinition& column, auto& field) {
       using Field = std::remove_cvref_t<decltype(field)>;
+      using Value = typename detail::ValueOf<Field>::type;
       auto [stored, key] = source(index, column);
-      std::optional<FieldValue> value = stored ? readStoredValue(*stored, column.kind, key) : std::nullopt;
+      std::optional<Value> value = readStored<Value>(std::move(stored), key, times);
       if (!value && !column.nullable)
         throw RowReadError(QStringLiteral("Column %1 of %2 is null or missing").arg(key, toQString(R::kTable.name)));
-      field = FieldReader<Field>::get(std::move(value));
+      if constexpr (detail::IsOptional<Field>::value)
+        field = std::move(value);
+      else
+        field = std::move(*value);
     };
     (readOne(I, R::kTable.columns[I], record.*std::get<I>(members)), ...);
   }(std::make_index_sequence<std::tuple_size_v<decltype(members)>>{});
@@ -124,12 +144,15 @@ R readRecordFrom(Source&& source) {
 // counts as NULL.
 template <RowRecord R>
 R readRecord(const sql::SqlRow& row, const QString& prefix = {}) {
-  return readRecordFrom<R>([&](size_t, const ColumnDefinition& column) {
-    const QString name = toQString(column.name);
-    QString key = prefix.isEmpty() ? name : prefix + QLatin1Char('.') + name;
-    auto it = row.constFind(key);
-    return std::pair{it == row.constEnd() ? std::nullopt : std::optional<sql::SqlValue>(*it), std::move(key)};
-  });
+  LocalTimes times;
+  return readRecordFrom<R>(
+      [&](size_t, const ColumnDefinition& column) {
+        const QString name = toQString(column.name);
+        QString key = prefix.isEmpty() ? name : prefix + QLatin1Char('.') + name;
+        auto it = row.constFind(key);
+        return std::pair{it == row.constEnd() ? sql::SqlValue() : *it, std::move(key)};
+      },
+      times);
 }
 
 // ---- companions ----
@@ -140,8 +163,9 @@ template <class C>
   requires(C::kIsCompanion)
 ColumnMap columnMap(const C& companion) {
   ColumnMap map;
+  map.reserve(C::kTable.columns.size());
   detail::forEachField(companion, [&](const ColumnDefinition& column, const auto& field) {
-    if (field.present()) map.push_back({toQString(column.name), toFieldValue(field.value())});
+    if (field.present()) map.push_back({detail::columnName<C>(column), toFieldValue(field.value())});
   });
   return map;
 }

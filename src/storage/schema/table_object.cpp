@@ -46,9 +46,17 @@ QList<IntegrityVerdict> TableObject::checkIntegrity(const ColumnMap& values, boo
   // check applies to them.
   const bool writtenByCompanions = table_ != &kDeletionsTable && table_ != &kMapVersionVectorsTable;
   QList<IntegrityVerdict> verdicts;
+  // Column maps mostly come in column order, so each search starts where the last one ended.
+  auto next = values.begin();
   for (const auto& column : columns_) {
-    auto it = std::find_if(values.begin(), values.end(), [&](const ColumnEntry& e) { return e.column == column.name; });
+    const auto named = [&](const ColumnEntry& e) { return e.column == column.name; };
+    auto it = std::find_if(next, values.end(), named);
+    if (it == values.end()) {
+      it = std::find_if(values.begin(), next, named);
+      if (it == next) it = values.end();
+    }
     if (it != values.end()) {
+      next = it + 1;
       if (it->value.index() == 0 && !column.nullable)
         verdicts.push_back({column.field, QStringLiteral("This column is not nullable and doesn't have a default "
                                                          "value. Null fields thus can't be inserted.")});

@@ -80,9 +80,15 @@ class Connection {
 
   static constexpr size_t kStatementCacheLimit = 256;
 
+  // A prepared statement of the cache, and whether a run of it is under way.
+  struct CachedStatement {
+    std::unique_ptr<Statement> statement;
+    bool inUse = false;
+  };
+
   sqlite3* db_;
-  std::unordered_map<QString, std::unique_ptr<Statement>> cache_;
-  QSet<QString> inUse_;
+  // Keyed by the statement text, which is hashed once per run: texts of row writes are long.
+  std::unordered_map<QString, CachedStatement> cache_;
   int depth_ = 0;
   TableChangeNotifier notifier_;
   std::function<void(const QString&)> observer_;
@@ -109,30 +115,28 @@ auto Connection::inTransaction(F&& body) -> decltype(body()) {
 template <class F>
 auto Connection::withStatement(const QString& sql, const SqlArgs& args, F&& use)
     -> decltype(use(std::declval<Statement&>())) {
-  if (inUse_.contains(sql)) {
+  auto found = cache_.find(sql);
+  if (found != cache_.end() && found->second.inUse) {
     Statement fresh(db_, sql);
     fresh.bindAll(args);
     return use(fresh);
   }
-  auto found = cache_.find(sql);
   if (found == cache_.end()) {
     // Statement texts with id lists vary in length; keep the cache from growing without end.
-    if (cache_.size() >= kStatementCacheLimit) std::erase_if(cache_, [&](const auto& e) { return !inUse_.contains(e.first); });
-    found = cache_.emplace(sql, std::make_unique<Statement>(db_, sql)).first;
+    if (cache_.size() >= kStatementCacheLimit) std::erase_if(cache_, [](const auto& e) { return !e.second.inUse; });
+    found = cache_.emplace(sql, CachedStatement{std::make_unique<Statement>(db_, sql)}).first;
   }
-  auto& slot = found->second;
-  slot->bindAll(args);
-  inUse_.insert(sql);
+  CachedStatement& slot = found->second;
+  slot.statement->bindAll(args);
+  slot.inUse = true;
   struct Release {
-    Connection* self;
-    Statement* statement;
-    const QString& sql;
+    CachedStatement& slot;
     ~Release() {
-      statement->reset();
-      self->inUse_.remove(sql);
+      slot.statement->reset();
+      slot.inUse = false;
     }
-  } release{this, slot.get(), sql};
-  return use(*slot);
+  } release{slot};
+  return use(*slot.statement);
 }
 
 } // namespace corvane::sql

@@ -58,7 +58,6 @@ class AppDatabase : public QObject {
   // ---- map rows ----
   std::optional<schema::DbMap> getMapRow(const QString& mapId);
   QList<schema::DbSheet> getSheets(const QString& mapId);
-  QList<schema::DbNode> getNodes(const QString& mapId);
   QList<schema::DbNamedStyle> getNamedStyles(const QString& mapId);
   // Most recently opened first.
   QList<schema::DbMap> getAllMaps();

@@ -4,6 +4,7 @@
 
 namespace corvane {
 
+using store::forEachRecord;
 using store::queryRecords;
 
 MapDocument AppDatabase::loadMapDocument(const QString& mapId) {
@@ -11,7 +12,6 @@ MapDocument AppDatabase::loadMapDocument(const QString& mapId) {
   if (!map) throw StateError(QStringLiteral("Map ") + mapId + QStringLiteral(" not found"));
   MapDocumentRows rows{.map = std::move(*map)};
   rows.sheets = getSheets(mapId);
-  rows.nodes = getNodes(mapId);
   // Relations and boundaries are read sheet by sheet, so rows whose sheet is not one of the
   // map's own are never loaded.
   for (const auto& sheet : rows.sheets)
@@ -20,7 +20,16 @@ MapDocument AppDatabase::loadMapDocument(const QString& mapId) {
   for (const auto& sheet : rows.sheets)
     rows.boundaries +=
         queryRecords<schema::DbBoundary>(connection(), QStringLiteral("SELECT * FROM boundaries WHERE sheet_id = ?"), {sheet.id});
-  return MapDocument::fromRows(rows);
+  MapDocument document = MapDocument::fromRows(rows);
+
+  // Each node row becomes a node as it is read, so a large map never holds all its rows and all
+  // its nodes at once.
+  connection().forEachRow(QStringLiteral("SELECT count(*) FROM nodes WHERE map_id = ?"), {mapId},
+                          [&](const sql::Statement& count) { document.nodes.reserve(count.integer(0)); });
+  QHash<QString, NodeStyle> styles;
+  forEachRecord<schema::DbNode>(connection(), QStringLiteral("SELECT * FROM nodes WHERE map_id = ? ORDER BY origin_id ASC"),
+                                {mapId}, [&](schema::DbNode&& row) { document.nodes.append(MapNode::fromRow(std::move(row), &styles)); });
+  return document;
 }
 
 } // namespace corvane

@@ -27,11 +27,6 @@ QList<schema::DbSheet> AppDatabase::getSheets(const QString& mapId) {
                                       QStringLiteral("SELECT * FROM sheets WHERE map_id = ? ORDER BY display_order ASC"), {mapId});
 }
 
-QList<schema::DbNode> AppDatabase::getNodes(const QString& mapId) {
-  return queryRecords<schema::DbNode>(connection(),
-                                     QStringLiteral("SELECT * FROM nodes WHERE map_id = ? ORDER BY origin_id ASC"), {mapId});
-}
-
 QList<schema::DbNamedStyle> AppDatabase::getNamedStyles(const QString& mapId) {
   return queryRecords<schema::DbNamedStyle>(connection(), QStringLiteral("SELECT * FROM named_styles WHERE map_id = ?"), {mapId});
 }

@@ -32,7 +32,13 @@ void addSideRows(sql::Connection& db) {
 TEST_F(MapDocumentStoreTest, AThreeSheetDocumentLoadsBackEqualAndItsDeleteLeavesNoRowAnywhere) {
   const MapDocument document = threeSheetDocument();
   store.insertMapDocument(document);
-  EXPECT_EQ(store.loadMapDocument("m1"), document);
+  const MapDocument loaded = store.loadMapDocument("m1");
+  EXPECT_EQ(loaded, document);
+  // Stored times come back as local times of the stored instants, shared or not between rows.
+  for (const MapNode& node : loaded.nodes) {
+    EXPECT_EQ(node.createdAt.timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(node.modifiedAt.timeSpec(), Qt::LocalTime);
+  }
 
   // A second map must survive the delete of the first.
   store.insertMapDocument(threeSheetDocument("m2"));
