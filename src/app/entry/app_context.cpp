@@ -8,6 +8,8 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       session({keys, secureStorage, preferences, database, settingsFile, defaultDataDirectory}),
       mapStore(database),
       mapList(mapStore),
+      documents(mapStore),
+      histories(mapStore, documents),
       settings(settingsFile),
       themeMode(settings),
       textScale(settings),

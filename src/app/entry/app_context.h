@@ -3,6 +3,8 @@
 #include "app/home/editor_clipboard.h"
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
+#include "editor/screen/sheet_measurers.h"
+#include "model/commands/undo_histories.h"
 #include "platform/qsettings_plain_preferences.h"
 #include "settings/data_directory_setting.h"
 #include "settings/map_sort_notifier.h"
@@ -10,6 +12,7 @@
 #include "settings/theme_mode_notifier.h"
 #include "settings/tracked_settings.h"
 #include "storage/store/app_database.h"
+#include "storage/store/maps/map_document_provider.h"
 #include "storage/store/maps/map_list_provider.h"
 #include "storage/store/session/database_instance.h"
 #include "storage/store/session/database_session.h"
@@ -32,6 +35,9 @@ struct AppContext {
   DatabaseSession session;
   AppDatabase mapStore;
   MapListProvider mapList;
+  MapDocumentProvider documents;
+  UndoHistories histories;
+  SheetMeasurers measurers;
   TrackedSettings settings;
   ThemeModeNotifier themeMode;
   TextScaleNotifier textScale;

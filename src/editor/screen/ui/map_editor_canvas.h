@@ -1,0 +1,74 @@
+#pragma once
+
+#include "editor/actions/ui/node_action_page.h"
+#include "editor/canvas_drop_commands.h"
+#include "editor/screen/ui/map_editor_services.h"
+#include "model/map_document.h"
+#include "model/node_measurer.h"
+#include "view/canvas/map_view_state_store.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+class MapCanvas;
+class MessageBarHost;
+
+// The canvas page of one sheet of a map: the canvas with the page's selection, its overlays and the node actions
+// started on it. One page per (map, sheet index); a change of sheet builds a new one. A document that arrives while a
+// node is dragged or the node menu is open is laid out once they end.
+class MapEditorCanvas : public QWidget, public NodeActionPage {
+  Q_OBJECT
+ public:
+  MapEditorCanvas(MapEditorServices services, MessageBarHost& messages, std::unique_ptr<MapViewStateStore> viewStore,
+                  const MapDocument& document, int sheetIndex, QWidget* parent = nullptr);
+  ~MapEditorCanvas() override;
+
+  // A newer document of the same map.
+  void setDocument(const MapDocument& document);
+  MapCanvas* canvas() const { return canvas_; }
+  const MapSheet& shownSheet() const { return document_.sheets[sheetIndex_]; }
+  QList<MapNode> shownNodes() const { return document_.nodesOnSheet(shownSheet().id); }
+  // The back action: refused while a node is selected, which it clears instead.
+  bool mayLeave();
+  // While the node menu is open, new documents wait.
+  void setMenuOpen(bool open);
+  bool relayoutPending() const { return pending_.has_value(); }
+
+  // What node actions need of the page.
+  QWidget* pageWidget() override { return this; }
+  UndoHistories& histories() override { return services_.histories; }
+  const MapDocument& document() const override { return document_; }
+  int sheetIndex() const override { return sheetIndex_; }
+  NodeMeasurer& measurer() override { return *measurer_; }
+  EditorClipboard& clipboard() override { return services_.clipboard; }
+  void showMessage(const QString& text) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void show(const MapDocument& document);
+  void applyPendingWhenIdle();
+  void applyTheme();
+  void toggleCollapse(const QString& nodeId);
+  void refreshAiContributions();
+
+  MapEditorServices services_;
+  MessageBarHost& messages_;
+  std::unique_ptr<MapViewStateStore> viewStore_;
+  MapDocument document_;
+  int sheetIndex_;
+  NodeMeasurer* measurer_; // the sheet's, which outlives the page
+  std::unique_ptr<CanvasDropCommands> drops_;
+  MapCanvas* canvas_;
+  bool menuOpen_ = false;
+  std::optional<QSet<QString>> aiContributionIds_;
+  std::optional<MapDocument> pending_;
+};
+
+} // namespace corvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/frame/message_bar.h"
+#include "app/frame/page_stack.h"
+#include "app/home/editor_clipboard.h"
+#include "commands/commands_fixture.h"
+#include "editor/screen/sheet_measurers.h"
+#include "editor/screen/ui/map_editor_canvas.h"
+#include "editor/screen/ui/map_editor_screen.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace corvane::test {
+
+// The map editor over a real encrypted database holding the commands fixture's map "m", shown as a page of a page stack
+// over a home page.
+class MapEditorScreenFixture : public CommandsFixture {
+ protected:
+  ~MapEditorScreenFixture() override;
+
+  MapEditorScreen& open(const QString& mapId = QStringLiteral("m"), const QString& title = QStringLiteral("Passed in"));
+  // Lets the screen follow what was pushed and read.
+  static void settle();
+  MapEditorCanvas& page();
+  template <typename T = QWidget>
+  T* find(const QString& name) const {
+    return stack->findChild<T*>(name);
+  }
+  QString message() const { return screen->messages().currentMessage(); }
+
+  EditorClipboard clipboard;
+  SheetMeasurers measurers;
+  std::unique_ptr<QWidget> window;
+  PageStack* stack = nullptr;
+  QPointer<MapEditorScreen> screen;
+};
+
+} // namespace corvane::test
