@@ -2,7 +2,6 @@
 
 #include "model/commands/insertion_context.h"
 #include "model/commands/move_nodes_command.h"
-#include "model/commands/reparent_nodes_command.h"
 #include "model/commands/undo_histories.h"
 
 namespace corvane {
@@ -30,13 +29,8 @@ void CanvasDropCommands::reparentNodes(const QString& targetId, const QStringLis
     if (nodes.contains(id)) moved.append(nodes.value(id));
   }
   if (moved.isEmpty() || !nodes.contains(targetId)) return;
-  AppDatabase& database = histories_.database();
-  const InsertionContext context = prepareInsertion(database, measurer_, sheet.rootNodeId, targetId, sheet.nodes);
-  EditCommandPtr reparent =
-      std::make_shared<ReparentNodesCommand>(database, targetId, sheet.rootNodeId, context.nodes, moved, &measurer_);
-  EditCommandPtr laidOut = context.withLayout(reparent, context.nodesWithMovedUnderTarget(moved.first().id));
   histories_.history(mapId_).push(
-      withOldParentRealign(database, measurer_, moved.first(), targetId, laidOut, sheet.rootNodeId, sheet.nodes));
+      reparentWithLayout(histories_.database(), measurer_, sheet.rootNodeId, targetId, sheet.nodes, moved));
 }
 
 void CanvasDropCommands::moveNodes(const QList<DroppedPlace>& places, const QString& grabbedId) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/home/editor_clipboard.h"
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
+#include "editor/actions/editor_clipboard.h"
 #include "editor/screen/sheet_measurers.h"
 #include "model/commands/undo_histories.h"
 #include "platform/qsettings_plain_preferences.h"

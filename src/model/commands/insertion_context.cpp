@@ -2,6 +2,7 @@
 
 #include "model/commands/add_child_node_command.h"
 #include "model/commands/realign_children_command.h"
+#include "model/commands/reparent_nodes_command.h"
 
 #include <QSet>
 
@@ -93,6 +94,16 @@ EditCommandPtr withOldParentRealign(AppDatabase& database, NodeMeasurer& measure
   if (meetsAncestor(nodes, parentOf(nodes, targetId), oldParent)) return command;
   if (meetsAncestor(nodes, parentOf(nodes, oldParent), targetId)) return command;
   return appendParentRealign(std::move(command), database, movedNode, measurer, rootNodeId, nodes);
+}
+
+EditCommandPtr reparentWithLayout(AppDatabase& database, NodeMeasurer& measurer, const QString& rootNodeId,
+                                  const QString& targetId, const QList<MapNode>& sheetNodes,
+                                  const QList<MapNode>& movedNodes) {
+  const InsertionContext context = prepareInsertion(database, measurer, rootNodeId, targetId, sheetNodes);
+  EditCommandPtr reparent =
+      std::make_shared<ReparentNodesCommand>(database, targetId, rootNodeId, context.nodes, movedNodes, &measurer);
+  EditCommandPtr laidOut = context.withLayout(reparent, context.nodesWithMovedUnderTarget(movedNodes.first().id));
+  return withOldParentRealign(database, measurer, movedNodes.first(), targetId, laidOut, rootNodeId, sheetNodes);
 }
 
 } // namespace corvane

@@ -44,4 +44,12 @@ EditCommandPtr withOldParentRealign(AppDatabase& database, NodeMeasurer& measure
                                     const QString& targetId, EditCommandPtr command, const QString& rootNodeId,
                                     const QList<MapNode>& nodes);
 
+// `movedNodes` (the node that changes parent first, then the rest of its branch) hung under the
+// target as one entry: the expand step, the re-parent, a realign of the target and, through
+// `withOldParentRealign`, of the old parent. Throws InvalidArgumentError for a target inside the
+// moved branch.
+EditCommandPtr reparentWithLayout(AppDatabase& database, NodeMeasurer& measurer, const QString& rootNodeId,
+                                  const QString& targetId, const QList<MapNode>& sheetNodes,
+                                  const QList<MapNode>& movedNodes);
+
 } // namespace corvane

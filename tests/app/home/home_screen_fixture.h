@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/frame/message_bar.h"
-#include "app/home/editor_clipboard.h"
 #include "app/home/ui/home_screen.h"
+#include "editor/actions/editor_clipboard.h"
 #include "map_store_fixture.h"
 #include "settings/map_sort_notifier.h"
 #include "settings/tracked_settings.h"

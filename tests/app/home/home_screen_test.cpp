@@ -2,8 +2,8 @@
 
 #include "app/home/map_list_model.h"
 #include "app/home/sorted_map_list.h"
-#include "app/home/ui/clipboard_chip.h"
 #include "app/home/ui/map_list_view.h"
+#include "editor/actions/ui/clipboard_chip.h"
 #include "support/await_task.h"
 
 #include <QLabel>
@@ -233,7 +233,7 @@ TEST_F(HomeScreenTest, TheClipboardChipShowsTheCutBranchUntilCancelled) {
   showScreen();
   auto* chip = find<ClipboardChip>("clipboard_chip");
   EXPECT_FALSE(chip->isVisible());
-  clipboard.hold({QStringLiteral("Ideas"), true});
+  clipboard.hold({ClipboardMode::cut, "m1", "s1", "n1", QStringLiteral("Ideas")});
   settle();
   EXPECT_TRUE(chip->isVisible());
   EXPECT_EQ(chip->text(), QString::fromUtf8("Cut \"Ideas\" — open a map, select a node and press Paste"));

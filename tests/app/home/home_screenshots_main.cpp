@@ -1,9 +1,9 @@
 // Writes screenshots of the home screen (a dozen maps and none, light and dark) into the folder
 // given as the first argument, for looking at by eye; not a test.
-#include "app/home/editor_clipboard.h"
 #include "app/home/ui/home_screen.h"
 #include "app/home/ui/map_list_view.h"
 #include "app/ui/theme.h"
+#include "editor/actions/editor_clipboard.h"
 #include "settings/map_sort_notifier.h"
 #include "settings/tracked_settings.h"
 #include "storage/store/app_database.h"
@@ -53,7 +53,7 @@ void shoot(const QString& folder, const QString& name, bool withMaps, bool dark,
   MapSortNotifier sort(settings);
   MapListProvider mapList(store);
   EditorClipboard clipboard;
-  if (withMaps) clipboard.hold({QStringLiteral("Risks and mitigations"), false});
+  if (withMaps) clipboard.hold({ClipboardMode::copy, "m1", "s1", "n1", QStringLiteral("Risks and mitigations")});
   HomeServices services;
   services.analysisChips = [](const QString& id) {
     return id == QLatin1String("map-0") ? QStringList{QString::fromUtf8("Analysed · structure, risks · Dec 30, 2026")}

@@ -1,6 +1,6 @@
 #include "app/home/ui/empty_library_view.h"
 
-#include "app/home/ui/home_buttons.h"
+#include "app/frame/buttons.h"
 #include "app/home/ui/home_icons.h"
 
 #include <QLabel>

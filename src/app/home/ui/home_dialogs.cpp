@@ -1,10 +1,9 @@
 #include "app/home/ui/home_dialogs.h"
 
+#include "app/frame/buttons.h"
 #include "app/home/map_templates.h"
-#include "app/home/ui/home_buttons.h"
 #include "app/home/ui/home_icons.h"
 
-#include <QCoroSignal>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -70,12 +69,6 @@ QCoro::Task<std::optional<QString>> askName(QWidget* parent, std::optional<QStri
 
 } // namespace
 
-QCoro::Task<> dialogClosed(QDialog* dialog) {
-  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-  dialog->open();
-  co_await qCoro(dialog, &QDialog::finished);
-}
-
 MapNameDialog::MapNameDialog(std::optional<QString> initialName, const QString& title, const QString& confirmLabel,
                              QWidget* parent)
     : AppDialog(nameDialogOptions(initialName, title, confirmLabel), parent) {
@@ -116,11 +109,8 @@ QCoro::Task<bool> deleteMapConfirmation(QWidget* parent, QString title) {
                    &QDialog::accept);
   QObject::connect(dialog->findChild<QPushButton*>(QStringLiteral("delete_map_cancel")), &QPushButton::clicked, raw,
                    &QDialog::reject);
-  co_await dialogClosed(dialog);
-  if (!dialog) co_return false;
-  const bool yes = dialog->result() == QDialog::Accepted;
-  dialog->deleteLater();
-  co_return yes;
+  const bool confirmed = co_await dialogAccepted(raw);
+  co_return confirmed;
 }
 
 } // namespace corvane

@@ -10,9 +10,6 @@
 
 namespace corvane {
 
-// Shows `dialog` without a nested event loop and resumes when it closes.
-QCoro::Task<> dialogClosed(QDialog* dialog);
-
 // Asks for a map name: the field starts with `initialName` wholly selected. Submitting takes the
 // text without surrounding white space; an empty result keeps the dialog open.
 class MapNameDialog : public AppDialog {

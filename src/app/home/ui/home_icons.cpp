@@ -143,8 +143,4 @@ QIcon homeIcon(HomeIcon icon, const QPalette& palette, QColor color) {
   return result;
 }
 
-QColor errorColor(const QPalette& palette) {
-  return palette.color(QPalette::Window).lightness() < 128 ? QColor(0xF2, 0xB8, 0xB5) : QColor(0xB3, 0x26, 0x1E);
-}
-
 } // namespace corvane

@@ -14,7 +14,4 @@ enum class HomeIcon {
 
 QIcon homeIcon(HomeIcon icon, const QPalette& palette, QColor color = {});
 
-// The colour of destructive actions, readable on the palette's window colour.
-QColor errorColor(const QPalette& palette);
-
 } // namespace corvane

@@ -1,10 +1,8 @@
 #include "app/home/ui/home_screen.h"
 
 #include "app/frame/message_bar.h"
-#include "app/home/editor_clipboard.h"
 #include "app/home/map_list_model.h"
 #include "app/home/sorted_map_list.h"
-#include "app/home/ui/clipboard_chip.h"
 #include "app/home/ui/empty_library_view.h"
 #include "app/home/ui/home_actions.h"
 #include "app/home/ui/home_dialogs.h"
@@ -12,6 +10,8 @@
 #include "app/home/ui/map_list_view.h"
 #include "app/home/ui/template_picker.h"
 #include "app/log/fire_and_forget.h"
+#include "editor/actions/editor_clipboard.h"
+#include "editor/actions/ui/clipboard_chip.h"
 #include "storage/store/maps/map_list_provider.h"
 
 #include <QKeyEvent>
@@ -200,10 +200,9 @@ void HomeScreen::applySelection() {
 }
 
 void HomeScreen::placeClipboardChip() {
-  // Centred, 16 from the sides at the most, 8 above the bottom; a narrow screen wraps the text.
+  // Centred, 16 from the sides at the most, 8 above the bottom; a narrow screen cuts the text.
   const int width = std::min(clipboardChip_->oneLineWidth(), this->width() - 32);
-  const int height = clipboardChip_->hasHeightForWidth() ? clipboardChip_->heightForWidth(width)
-                                                         : clipboardChip_->sizeHint().height();
+  const int height = clipboardChip_->sizeHint().height();
   clipboardChip_->setGeometry((this->width() - width) / 2, this->height() - 8 - height, width, height);
   clipboardChip_->raise();
 }

@@ -1,5 +1,6 @@
 #include "app/home/ui/map_list_view.h"
 
+#include "app/frame/buttons.h"
 #include "app/home/map_list_model.h"
 #include "app/home/ui/home_icons.h"
 

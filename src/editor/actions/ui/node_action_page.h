@@ -6,6 +6,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 namespace corvane {
 
 class AppDatabase;
@@ -29,6 +32,14 @@ class NodeActionPage {
   virtual NodeMeasurer& measurer() = 0;
   virtual EditorClipboard& clipboard() = 0;
   virtual void showMessage(const QString& text) = 0;
+  // The message with one action (e.g. "Undo"); the page keeps `action` until the message goes.
+  virtual void showActionMessage(const QString& text, const QString& actionLabel, std::function<void()> action) = 0;
+  // The node the page shows as selected; none clears the selection.
+  virtual void setSelectedNodeId(std::optional<QString> nodeId) = 0;
+  // Set once a cut was pasted as a move, until the page receives the reloaded map: Paste is not
+  // offered meanwhile, so a branch cannot be moved twice from a stale document.
+  virtual bool pasteMovePending() const = 0;
+  virtual void markPasteMovePending() = 0;
 };
 
 // Whether the page behind `guard` is still on screen.

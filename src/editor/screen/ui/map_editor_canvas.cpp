@@ -3,7 +3,9 @@
 #include "app/frame/message_bar.h"
 #include "app/log/log.h"
 #include "app/log/log_fields.h"
+#include "editor/actions/editor_clipboard.h"
 #include "editor/actions/node_edit_context.h"
+#include "editor/actions/ui/clipboard_chip.h"
 #include "editor/screen/branch_colours.h"
 #include "editor/screen/sheet_measurers.h"
 #include "model/commands/toggle_collapse_command.h"
@@ -47,6 +49,7 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
   canvas_->setBaseFont(font());
   applyTheme();
 
+  connect(&services_.clipboard, &EditorClipboard::changed, this, &MapEditorCanvas::followClipboard);
   connect(canvas_, &MapCanvas::expandRequested, this, &MapEditorCanvas::toggleCollapse);
   connect(canvas_, &MapCanvas::messageRequested, this, &MapEditorCanvas::showMessage);
   connect(canvas_, &MapCanvas::undoRequested, this, [this] { undoMapEdit(services_.histories, document_.id); });
@@ -55,6 +58,9 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
     if (history.canRedo()) history.redo();
   });
   show(document_);
+  auto* chip = new ClipboardChip(services_.clipboard, true);
+  canvas_->setOverlay(CanvasOverlay::clipboardBanner, chip);
+  followClipboard();
 }
 
 MapEditorCanvas::~MapEditorCanvas() {
@@ -72,12 +78,32 @@ void MapEditorCanvas::setDocument(const MapDocument& document) {
 
 void MapEditorCanvas::show(const MapDocument& document) {
   pending_.reset();
+  const bool reload = document.id == document_.id;
   document_ = document;
+  if (reload && pasteMovePending_) {
+    // The moved branch is in this document: the cut on the clipboard has done its work.
+    pasteMovePending_ = false;
+    clipboardClearPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      clipboardClearPending_ = false;
+      if (isVisible()) services_.clipboard.clearHeldValue();
+    });
+  }
   refreshAiContributions();
   const MapSheet& sheet = shownSheet();
   canvas_->setBranchColors(branchColours(document_.nodesOnSheet(sheet.id),
                                          document_.displayOptions.edgeColorConfiguration, sheet.rootNodeId));
   canvas_->setDocument(document_, sheetIndex_);
+  followClipboard();
+}
+
+void MapEditorCanvas::followClipboard() {
+  const auto& held = services_.clipboard.heldValue();
+  canvas_->setClipboardHasContent(held.has_value());
+  // A branch cut from this sheet is hidden until it is pasted or the clipboard is cleared.
+  const bool hidden = held && held->mode == ClipboardMode::cut && held->sourceMapId == document_.id &&
+                      held->sourceSheetId == shownSheet().id && !clipboardClearPending_;
+  canvas_->setCutBranchRootId(hidden ? std::optional(held->rootNodeId) : std::nullopt);
 }
 
 void MapEditorCanvas::refreshAiContributions() {
@@ -113,6 +139,12 @@ void MapEditorCanvas::applyPendingWhenIdle() {
 void MapEditorCanvas::showMessage(const QString& text) {
   if (isVisible()) showMessageBar(messages_, text);
 }
+
+void MapEditorCanvas::showActionMessage(const QString& text, const QString& actionLabel, std::function<void()> action) {
+  if (isVisible()) showMessageBar(messages_, text, std::nullopt, actionLabel, std::move(action));
+}
+
+void MapEditorCanvas::setSelectedNodeId(std::optional<QString> nodeId) { canvas_->setSelectedNodeId(nodeId); }
 
 bool MapEditorCanvas::eventFilter(QObject* watched, QEvent* event) {
   // A drag ends on the release; what arrived meanwhile is laid out after the canvas handled it.

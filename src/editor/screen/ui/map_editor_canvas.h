@@ -46,6 +46,10 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   NodeMeasurer& measurer() override { return *measurer_; }
   EditorClipboard& clipboard() override { return services_.clipboard; }
   void showMessage(const QString& text) override;
+  void showActionMessage(const QString& text, const QString& actionLabel, std::function<void()> action) override;
+  void setSelectedNodeId(std::optional<QString> nodeId) override;
+  bool pasteMovePending() const override { return pasteMovePending_; }
+  void markPasteMovePending() override { pasteMovePending_ = true; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +61,7 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   void applyTheme();
   void toggleCollapse(const QString& nodeId);
   void refreshAiContributions();
+  void followClipboard();
 
   MapEditorServices services_;
   MessageBarHost& messages_;
@@ -67,6 +72,9 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   std::unique_ptr<CanvasDropCommands> drops_;
   MapCanvas* canvas_;
   bool menuOpen_ = false;
+  bool pasteMovePending_ = false;
+  // From the arrival of the map a cut was moved into until the clipboard is emptied after the frame.
+  bool clipboardClearPending_ = false;
   std::optional<QSet<QString>> aiContributionIds_;
   std::optional<MapDocument> pending_;
 };

@@ -2,7 +2,7 @@
 
 #include "app/frame/message_bar.h"
 #include "app/frame/page_stack.h"
-#include "app/home/editor_clipboard.h"
+#include "editor/actions/editor_clipboard.h"
 #include "commands/commands_fixture.h"
 #include "editor/screen/sheet_measurers.h"
 #include "editor/screen/ui/map_editor_canvas.h"

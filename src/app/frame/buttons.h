@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QPushButton>
 #include <QString>
 
@@ -10,6 +11,9 @@ namespace corvane {
 QPushButton* filledButton(const QString& text, const QString& objectName, QColor fill = {});
 // A flat button with text only, for the secondary actions.
 QPushButton* textButton(const QString& text, const QString& objectName);
+
+// The colour of destructive actions, readable on the palette's window colour.
+QColor errorColor(const QPalette& palette);
 
 // Makes the widget's text a heading: `scale` times larger and semi-bold.
 void setHeadingFont(QWidget* widget, double scale);

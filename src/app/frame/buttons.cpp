@@ -1,4 +1,4 @@
-#include "app/home/ui/home_buttons.h"
+#include "app/frame/buttons.h"
 
 #include <QApplication>
 
@@ -25,6 +25,10 @@ QPushButton* textButton(const QString& text, const QString& objectName) {
   button->setObjectName(objectName);
   button->setFlat(true);
   return button;
+}
+
+QColor errorColor(const QPalette& palette) {
+  return palette.color(QPalette::Window).lightness() < 128 ? QColor(0xF2, 0xB8, 0xB5) : QColor(0xB3, 0x26, 0x1E);
 }
 
 void setHeadingFont(QWidget* widget, double scale) {
