@@ -1,8 +1,9 @@
 #include "app/home/ui/home_icons.h"
 
+#include "app/frame/line_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 namespace corvane {
 
@@ -122,25 +123,8 @@ void draw(QPainter& p, HomeIcon icon) {
 } // namespace
 
 QIcon homeIcon(HomeIcon icon, const QPalette& palette, QColor color) {
-  if (!color.isValid()) color = palette.color(QPalette::WindowText);
-  QIcon result;
-  for (const auto& [mode, tint] : {std::pair{QIcon::Normal, color},
-                                   std::pair{QIcon::Disabled, palette.color(QPalette::Disabled, QPalette::WindowText)}}) {
-    for (int size : {16, 24, 32, 48, 64}) {
-      QPixmap pixmap(size * 2, size * 2);
-      pixmap.setDevicePixelRatio(2.0);
-      pixmap.fill(Qt::transparent);
-      QPainter painter(&pixmap);
-      painter.setRenderHint(QPainter::Antialiasing);
-      painter.scale(size / 24.0, size / 24.0);
-      const double width = icon == HomeIcon::bigMap ? 1.2 : 1.8;
-      painter.setPen(QPen(tint, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      draw(painter, icon);
-      painter.end();
-      result.addPixmap(pixmap, mode);
-    }
-  }
-  return result;
+  return lineIcon([icon](QPainter& painter) { draw(painter, icon); }, palette, color,
+                  icon == HomeIcon::bigMap ? 1.2 : 1.8);
 }
 
 } // namespace corvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/frame/error_color.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QPalette>

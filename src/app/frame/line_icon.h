@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPalette>
+
+#include <functional>
+
+class QPainter;
+
+namespace corvane {
+
+// An icon that `draw` paints on a 24 by 24 grid with a round-capped pen of `strokeWidth`: in `color` (the
+// palette's text colour when invalid) and, for the disabled state, in the palette's disabled text colour.
+// Sharp at every common size and pixel ratio 2.
+QIcon lineIcon(const std::function<void(QPainter&)>& draw, const QPalette& palette, QColor color = {},
+               double strokeWidth = 1.8);
+
+} // namespace corvane
