@@ -1,23 +1,28 @@
 #include "editor/screen/ui/map_editor_canvas.h"
 
-#include "app/frame/message_bar.h"
-#include "app/log/log.h"
-#include "app/log/log_fields.h"
-#include "editor/actions/editor_clipboard.h"
-#include "editor/actions/node_edit_context.h"
-#include "editor/actions/ui/clipboard_chip.h"
-#include "editor/screen/branch_colours.h"
-#include "editor/screen/sheet_measurers.h"
-#include "model/commands/toggle_collapse_command.h"
-#include "model/commands/undo_histories.h"
-#include "storage/store/app_database.h"
-#include "view/canvas/canvas_theme.h"
-#include "view/ui/canvas/map_canvas.h"
-
 #include <QEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include "app/frame/message_bar.h"
+#include "app/log/fire_and_forget.h"
+#include "app/log/log.h"
+#include "app/log/log_fields.h"
+#include "editor/actions/editor_clipboard.h"
+#include "editor/actions/node_edit_context.h"
+#include "editor/actions/paste_offer.h"
+#include "editor/actions/ui/clipboard_chip.h"
+#include "editor/actions/ui/structural_node_actions.h"
+#include "editor/screen/branch_colours.h"
+#include "editor/screen/sheet_measurers.h"
+#include "editor/screen/ui/node_action_bar.h"
+#include "editor/screen/ui/node_context_menu.h"
+#include "model/commands/undo_histories.h"
+#include "storage/store/app_database.h"
+#include "view/canvas/analysis_marks.h"
+#include "view/canvas/canvas_theme.h"
+#include "view/ui/canvas/map_canvas.h"
 
 namespace corvane {
 
@@ -25,7 +30,7 @@ namespace {
 
 bool darkPalette(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
 
-} // namespace
+}  // namespace
 
 MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& messages,
                                  std::unique_ptr<MapViewStateStore> viewStore, const MapDocument& document,
@@ -51,6 +56,16 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
 
   connect(&services_.clipboard, &EditorClipboard::changed, this, &MapEditorCanvas::followClipboard);
   connect(canvas_, &MapCanvas::expandRequested, this, &MapEditorCanvas::toggleCollapse);
+  connect(canvas_, &MapCanvas::selectionChanged, this, &MapEditorCanvas::refreshActionBar);
+  connect(canvas_, &MapCanvas::contextMenuRequested, this,
+          [this](const QString& nodeId, const QPoint& at) { fireAndForget(openContextMenu(nodeId, at)); });
+  connect(canvas_, &MapCanvas::renameRequested, this,
+          [this](const QString& nodeId) { startAction(QStringLiteral("rename"), nodeId); });
+  // The note badge starts what "Add note with AI" starts.
+  connect(canvas_, &MapCanvas::noteRequested, this,
+          [this](const QString& nodeId) { startAction(QStringLiteral("ai_note"), nodeId); });
+  connect(canvas_, &MapCanvas::marksRequested, this,
+          [this](const QString& nodeId) { startAction(QStringLiteral("analysis_marks"), nodeId); });
   connect(canvas_, &MapCanvas::messageRequested, this, &MapEditorCanvas::showMessage);
   connect(canvas_, &MapCanvas::undoRequested, this, [this] { undoMapEdit(services_.histories, document_.id); });
   connect(canvas_, &MapCanvas::redoRequested, this, [this] {
@@ -64,7 +79,8 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
 }
 
 MapEditorCanvas::~MapEditorCanvas() {
-  // The canvas refers to the drop handler and the view store: it goes first.
+  // The canvas refers to the drop handler and the view store, the bar to the actions: they go first.
+  delete actionBar_;
   delete canvas_;
 }
 
@@ -95,9 +111,50 @@ void MapEditorCanvas::show(const MapDocument& document) {
                                          document_.displayOptions.edgeColorConfiguration, sheet.rootNodeId));
   canvas_->setDocument(document_, sheetIndex_);
   followClipboard();
+  refreshActionBar();
+}
+
+NodeMenuInput MapEditorCanvas::menuInput(const MapNode& node) const {
+  NodeMenuInput input;
+  input.node = node;
+  input.sheetNodes = shownNodes();
+  input.isRoot = node.id == shownSheet().rootNodeId;
+  input.canPaste = canPasteOnto(services_.clipboard.heldValue(), pasteMovePending_, node, input.sheetNodes);
+  input.staleNodeIds = staleNodeIdsBySheet(input.sheetNodes).value(shownSheet().id);
+  return input;
+}
+
+QCoro::Task<> MapEditorCanvas::openContextMenu(QString nodeId, QPoint globalPos) {
+  const std::optional<MapNode> node = freshNode(document_, nodeId);
+  if (!node) co_return;
+  auto* menu = new NodeContextMenu(menuInput(*node), this);
+  QPointer<MapEditorCanvas> guard(this);
+  connect(menu, &EntryPopup::opened, this, [this] { setMenuOpen(true); });
+  connect(menu, &EntryPopup::closed, this, [this] { setMenuOpen(false); });
+  QCoro::Task<std::optional<QString>> running = menu->run(globalPos, actions_);
+  co_await running;
+  // A popup destroyed without closing must not leave new documents waiting.
+  if (guard && menuOpen_) setMenuOpen(false);
+}
+
+NodeActionBar* MapEditorCanvas::actionBar() const { return actionBar_; }
+
+void MapEditorCanvas::refreshActionBar() {
+  delete actionBar_;
+  const auto selected = canvas_->selectedNodeId();
+  const std::optional<MapNode> node = selected ? freshNode(document_, *selected) : std::nullopt;
+  if (!node) return;
+  actionBar_ = new NodeActionBar(menuInput(*node), actions_, canvas_);
+  actionBar_->show();
+  actionBar_->raise();
+}
+
+void MapEditorCanvas::startAction(const QString& key, const QString& nodeId) {
+  fireAndForget(dispatchNodeAction(actions_, key, nodeId));
 }
 
 void MapEditorCanvas::followClipboard() {
+  refreshActionBar();  // Paste may be offered or not now
   const auto& held = services_.clipboard.heldValue();
   canvas_->setClipboardHasContent(held.has_value());
   // A branch cut from this sheet is hidden until it is pasted or the clipboard is cleared.
@@ -163,10 +220,7 @@ void MapEditorCanvas::applyTheme() {
 }
 
 void MapEditorCanvas::toggleCollapse(const QString& nodeId) {
-  const std::optional<MapNode> node = freshNode(document_, nodeId);
-  if (!node) return;
-  services_.histories.history(document_.id)
-      .push(std::make_shared<ToggleCollapseCommand>(services_.histories.database(), *node));
+  if (const std::optional<MapNode> node = freshNode(document_, nodeId)) toggleNodeCollapse(*this, *node);
 }
 
-} // namespace corvane
+}  // namespace corvane

@@ -1,21 +1,24 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
 #include "editor/actions/ui/node_action_page.h"
 #include "editor/canvas_drop_commands.h"
+#include "editor/screen/node_menu_input.h"
 #include "editor/screen/ui/map_editor_services.h"
+#include "editor/screen/ui/page_node_actions.h"
 #include "model/map_document.h"
 #include "model/node_measurer.h"
 #include "view/canvas/map_view_state_store.h"
-
-#include <QWidget>
-
-#include <memory>
-#include <optional>
 
 namespace corvane {
 
 class MapCanvas;
 class MessageBarHost;
+class NodeActionBar;
 
 // The canvas page of one sheet of a map: the canvas with the page's selection, its overlays and the node actions
 // started on it. One page per (map, sheet index); a change of sheet builds a new one. A document that arrives while a
@@ -37,6 +40,13 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   // While the node menu is open, new documents wait.
   void setMenuOpen(bool open);
   bool relayoutPending() const { return pending_.has_value(); }
+  // What the node menus of `node` are built from, as the page stands now.
+  NodeMenuInput menuInput(const MapNode& node) const;
+  NodeActions& nodeActions() { return actions_; }
+  // Opens the node's context menu at `globalPos`; completes once the chosen action has started.
+  QCoro::Task<> openContextMenu(QString nodeId, QPoint globalPos);
+  // The bar of actions on the selected node, or null.
+  NodeActionBar* actionBar() const;
 
   // What node actions need of the page.
   QWidget* pageWidget() override { return this; }
@@ -62,13 +72,15 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   void toggleCollapse(const QString& nodeId);
   void refreshAiContributions();
   void followClipboard();
+  void refreshActionBar();
+  void startAction(const QString& key, const QString& nodeId);
 
   MapEditorServices services_;
   MessageBarHost& messages_;
   std::unique_ptr<MapViewStateStore> viewStore_;
   MapDocument document_;
   int sheetIndex_;
-  NodeMeasurer* measurer_; // the sheet's, which outlives the page
+  NodeMeasurer* measurer_;  // the sheet's, which outlives the page
   std::unique_ptr<CanvasDropCommands> drops_;
   MapCanvas* canvas_;
   bool menuOpen_ = false;
@@ -77,6 +89,8 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   bool clipboardClearPending_ = false;
   std::optional<QSet<QString>> aiContributionIds_;
   std::optional<MapDocument> pending_;
+  PageNodeActions actions_{*this};
+  QPointer<NodeActionBar> actionBar_;
 };
 
-} // namespace corvane
+}  // namespace corvane

@@ -1,0 +1,107 @@
+#include "editor/screen/ui/page_node_actions.h"
+
+#include "editor/actions/ui/clipboard_actions.h"
+#include "editor/actions/ui/structural_node_actions.h"
+#include "editor/screen/node_menu_input.h"
+#include "editor/screen/ui/map_editor_canvas.h"
+
+namespace corvane {
+
+namespace {
+
+const NodeFeatureGaps gaps;
+
+}  // namespace
+
+QList<MapNode> PageNodeActions::currentSheetNodes() const { return page_.shownNodes(); }
+
+QCoro::Task<> PageNodeActions::rename(MapNode node) { return renameNode(page_, std::move(node)); }
+
+QCoro::Task<> PageNodeActions::addChild(MapNode node) { return addChildNode(page_, std::move(node)); }
+
+QCoro::Task<> PageNodeActions::toggleCollapse(MapNode node) {
+  toggleNodeCollapse(page_, node);
+  co_return;
+}
+
+QCoro::Task<> PageNodeActions::realignChildren(MapNode node) {
+  realignNodeChildren(page_, node);
+  co_return;
+}
+
+QCoro::Task<> PageNodeActions::cut(MapNode node) {
+  cutNode(page_, node);
+  co_return;
+}
+
+QCoro::Task<> PageNodeActions::copy(MapNode node) {
+  copyNode(page_, node);
+  co_return;
+}
+
+QCoro::Task<> PageNodeActions::paste(MapNode target, QList<MapNode>) {
+  // The paste reads the sheet from the page's document itself.
+  pasteOntoNode(page_, target);
+  co_return;
+}
+
+QCoro::Task<> PageNodeActions::style(MapNode) {
+  return notAvailable(QStringLiteral("The style editor is not available yet."));
+}
+
+QCoro::Task<> PageNodeActions::icons(MapNode) {
+  return notAvailable(QStringLiteral("The icons editor is not available yet."));
+}
+
+QCoro::Task<> PageNodeActions::properties(MapNode) {
+  return notAvailable(QStringLiteral("The properties panel is not available yet."));
+}
+
+QCoro::Task<> PageNodeActions::analysisMarks(MapNode) {
+  return notAvailable(QStringLiteral("Analysis marks are not available yet."));
+}
+
+QCoro::Task<> PageNodeActions::note(MapNode) {
+  return notAvailable(QStringLiteral("Editing notes is not available yet."));
+}
+
+QCoro::Task<> PageNodeActions::link(MapNode) {
+  return notAvailable(QStringLiteral("Editing links is not available yet."));
+}
+
+QCoro::Task<> PageNodeActions::tags(MapNode) {
+  return notAvailable(QStringLiteral("Editing tags is not available yet."));
+}
+
+QCoro::Task<> PageNodeActions::attributes(MapNode) {
+  return notAvailable(QStringLiteral("Editing attributes is not available yet."));
+}
+
+QCoro::Task<> PageNodeActions::details(MapNode) {
+  return notAvailable(QStringLiteral("Editing details is not available yet."));
+}
+
+QCoro::Task<> PageNodeActions::aiExtend(MapNode) { return notAvailable(*gaps.ai + QLatin1Char('.')); }
+
+QCoro::Task<> PageNodeActions::aiExtendCode(MapNode) { return notAvailable(*gaps.ai + QLatin1Char('.')); }
+
+QCoro::Task<> PageNodeActions::aiNote(MapNode) { return notAvailable(*gaps.ai + QLatin1Char('.')); }
+
+QCoro::Task<> PageNodeActions::aiChat(MapNode) { return notAvailable(*gaps.ai + QLatin1Char('.')); }
+
+QCoro::Task<> PageNodeActions::findPapers(MapNode, QList<MapNode>) {
+  return notAvailable(*gaps.findPapers + QLatin1Char('.'));
+}
+
+QCoro::Task<> PageNodeActions::shareBranch(MapNode, QString) { return notAvailable(*gaps.sharing + QLatin1Char('.')); }
+
+QCoro::Task<> PageNodeActions::deleteNode(MapNode node) { return corvane::deleteNode(page_, std::move(node)); }
+
+void PageNodeActions::deselect() { deselectNode(page_); }
+
+QCoro::Task<> PageNodeActions::notAvailable(const QString& reason) {
+  page_.showMessage(reason);
+  co_return;
+}
+
+}  // namespace corvane
