@@ -2,7 +2,9 @@
 
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
+#include "articles/search/embedding_progress.h"
 #include "editor/actions/editor_clipboard.h"
+#include "editor/screen/find_in_map_controllers.h"
 #include "editor/screen/sheet_measurers.h"
 #include "model/commands/undo_histories.h"
 #include "platform/qsettings_plain_preferences.h"
@@ -38,6 +40,8 @@ struct AppContext {
   MapDocumentProvider documents;
   UndoHistories histories;
   SheetMeasurers measurers;
+  EmbeddingProgressNotifier embeddingProgress;
+  FindInMapControllers findInMap;
   TrackedSettings settings;
   ThemeModeNotifier themeMode;
   TextScaleNotifier textScale;

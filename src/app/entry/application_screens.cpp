@@ -71,7 +71,8 @@ SettingsScreenServices ApplicationScreens::settingsServices(QWidget* screen) {
 
 QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QString title) {
   MapEditorServices editor{context_.histories, context_.clipboard, context_.measurers, services_.urlLauncher.get(),
-                           [this](QWidget* screen) { openSettings(screen, SettingsTab::ai); }};
+                           [this](QWidget* screen) { openSettings(screen, SettingsTab::ai); }, &context_.findInMap,
+                           &context_.embeddingProgress};
   QPointer<MapEditorScreen> screen = new MapEditorScreen(std::move(editor), std::move(mapId), std::move(title));
   PageStack::pushFrom(from, screen, QString());
   // The editor is done once the user left it and the stack let it go.

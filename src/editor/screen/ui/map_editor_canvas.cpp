@@ -15,7 +15,10 @@
 #include "editor/actions/ui/clipboard_chip.h"
 #include "editor/actions/ui/structural_node_actions.h"
 #include "editor/screen/branch_colours.h"
+#include "editor/screen/find_in_map_controllers.h"
+#include "editor/screen/find_results_on_canvas.h"
 #include "editor/screen/sheet_measurers.h"
+#include "editor/screen/ui/find_in_map_bar.h"
 #include "editor/screen/ui/node_action_bar.h"
 #include "editor/screen/ui/node_context_menu.h"
 #include "model/commands/undo_histories.h"
@@ -30,7 +33,7 @@ namespace {
 
 bool darkPalette(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
 
-}  // namespace
+} // namespace
 
 MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& messages,
                                  std::unique_ptr<MapViewStateStore> viewStore, const MapDocument& document,
@@ -72,6 +75,7 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
     UndoHistory& history = services_.histories.history(document_.id);
     if (history.canRedo()) history.redo();
   });
+  setUpFind();
   show(document_);
   auto* chip = new ClipboardChip(services_.clipboard, true);
   canvas_->setOverlay(CanvasOverlay::clipboardBanner, chip);
@@ -82,6 +86,34 @@ MapEditorCanvas::~MapEditorCanvas() {
   // The canvas refers to the drop handler and the view store, the bar to the actions: they go first.
   delete actionBar_;
   delete canvas_;
+  // Another sheet or map starts with an empty find bar; a search still running stops silently.
+  if (find_) services_.find->release(find_->mapId(), find_->sheetId());
+}
+
+void MapEditorCanvas::setUpFind() {
+  if (!services_.find || !services_.embeddingProgress) return;
+  find_ = services_.find->controller(document_.id, shownSheet().id).shared_from_this();
+  findBar_ = new FindInMapBar(services_.embeddingProgress);
+  canvas_->setOverlay(CanvasOverlay::findBar, findBar_);
+  FindInMapController* controller = find_.get();
+  connect(findBar_, &FindInMapBar::submitted, controller, &FindInMapController::submit);
+  connect(findBar_, &FindInMapBar::clearRequested, controller, &FindInMapController::clear);
+  connect(findBar_, &FindInMapBar::previousRequested, controller, &FindInMapController::previous);
+  connect(findBar_, &FindInMapBar::nextRequested, controller, &FindInMapController::next);
+  connect(findBar_, &FindInMapBar::cancelRequested, controller, &FindInMapController::cancel);
+  connect(controller, &FindInMapController::stateChanged, this, &MapEditorCanvas::showFindState);
+}
+
+void MapEditorCanvas::showFindState() {
+  if (!find_) return;
+  const auto positioned = [this](const QString& id) { return canvas_->sheetLayout().positions.contains(id); };
+  const FindResultsOnCanvas shown = findResultsOnCanvas(find_->state(), positioned);
+  findBar_->setState(shown.shown);
+  canvas_->setFindResults(shown.matches, shown.current);
+  if (shown.writtenBack) {
+    // After the frame, and only while this page still shows the sheet.
+    QTimer::singleShot(0, this, [this, positioned] { find_->dropUnpositionedResults(positioned); });
+  }
 }
 
 void MapEditorCanvas::setDocument(const MapDocument& document) {
@@ -112,6 +144,13 @@ void MapEditorCanvas::show(const MapDocument& document) {
   canvas_->setDocument(document_, sheetIndex_);
   followClipboard();
   refreshActionBar();
+  showFindState();
+  if (reload && find_ && !find_->state().query.trimmed().isEmpty()) {
+    // The results follow the edited map: the search runs again after the frame.
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible()) fireAndForget(find_->run(find_->state().query, true));
+    });
+  }
 }
 
 NodeMenuInput MapEditorCanvas::menuInput(const MapNode& node) const {
@@ -154,7 +193,7 @@ void MapEditorCanvas::startAction(const QString& key, const QString& nodeId) {
 }
 
 void MapEditorCanvas::followClipboard() {
-  refreshActionBar();  // Paste may be offered or not now
+  refreshActionBar(); // Paste may be offered or not now
   const auto& held = services_.clipboard.heldValue();
   canvas_->setClipboardHasContent(held.has_value());
   // A branch cut from this sheet is hidden until it is pasted or the clipboard is cleared.
@@ -223,4 +262,4 @@ void MapEditorCanvas::toggleCollapse(const QString& nodeId) {
   if (const std::optional<MapNode> node = freshNode(document_, nodeId)) toggleNodeCollapse(*this, *node);
 }
 
-}  // namespace corvane
+} // namespace corvane

@@ -16,6 +16,8 @@
 
 namespace corvane {
 
+class FindInMapBar;
+class FindInMapController;
 class MapCanvas;
 class MessageBarHost;
 class NodeActionBar;
@@ -47,6 +49,9 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   QCoro::Task<> openContextMenu(QString nodeId, QPoint globalPos);
   // The bar of actions on the selected node, or null.
   NodeActionBar* actionBar() const;
+  // The find bar and the search of the shown sheet, or null without find in map.
+  FindInMapBar* findBar() const { return findBar_; }
+  FindInMapController* findController() const { return find_.get(); }
 
   // What node actions need of the page.
   QWidget* pageWidget() override { return this; }
@@ -74,13 +79,15 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   void followClipboard();
   void refreshActionBar();
   void startAction(const QString& key, const QString& nodeId);
+  void setUpFind();
+  void showFindState();
 
   MapEditorServices services_;
   MessageBarHost& messages_;
   std::unique_ptr<MapViewStateStore> viewStore_;
   MapDocument document_;
   int sheetIndex_;
-  NodeMeasurer* measurer_;  // the sheet's, which outlives the page
+  NodeMeasurer* measurer_; // the sheet's, which outlives the page
   std::unique_ptr<CanvasDropCommands> drops_;
   MapCanvas* canvas_;
   bool menuOpen_ = false;
@@ -91,6 +98,8 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   std::optional<MapDocument> pending_;
   PageNodeActions actions_{*this};
   QPointer<NodeActionBar> actionBar_;
+  std::shared_ptr<FindInMapController> find_;
+  FindInMapBar* findBar_ = nullptr;
 };
 
-}  // namespace corvane
+} // namespace corvane

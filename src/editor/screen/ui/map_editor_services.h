@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 class QWidget;
@@ -9,6 +8,8 @@ class QWidget;
 namespace corvane {
 
 class EditorClipboard;
+class EmbeddingProgressNotifier;
+class FindInMapControllers;
 class SheetMeasurers;
 class UndoHistories;
 class UrlLauncher;
@@ -22,6 +23,10 @@ struct MapEditorServices {
   UrlLauncher* urlLauncher = nullptr;
   // Pushes the settings screen on its AI tab; empty: not available.
   std::function<void(QWidget* from)> openSettings;
+  // The find-in-map search per (map, sheet) and the application's embedding progress; without
+  // them the canvas has no find bar.
+  FindInMapControllers* find = nullptr;
+  EmbeddingProgressNotifier* embeddingProgress = nullptr;
 };
 
 } // namespace corvane

@@ -11,7 +11,7 @@ namespace {
 
 const NodeFeatureGaps gaps;
 
-}  // namespace
+} // namespace
 
 QList<MapNode> PageNodeActions::currentSheetNodes() const { return page_.shownNodes(); }
 
@@ -104,4 +104,4 @@ QCoro::Task<> PageNodeActions::notAvailable(const QString& reason) {
   co_return;
 }
 
-}  // namespace corvane
+} // namespace corvane

@@ -46,4 +46,4 @@ class PageNodeActions : public NodeActions {
   MapEditorCanvas& page_;
 };
 
-}  // namespace corvane
+} // namespace corvane

@@ -144,7 +144,7 @@ TEST_F(MapEditorActionsTest, ABranchCutAndPastedIntoAnotherMapComesBackWholeOnUn
 
   open("m");
   dispatch("cut", "a");
-  EXPECT_EQ(page().canvas()->nodeView("a"), nullptr);  // hidden at once, nothing written
+  EXPECT_EQ(page().canvas()->nodeView("a"), nullptr); // hidden at once, nothing written
   EXPECT_EQ(contentOf({"m", "m2"}), before);
   ASSERT_TRUE(clipboard.heldValue());
 
@@ -171,7 +171,7 @@ TEST_F(MapEditorActionsTest, TheContextMenuOffersWhatFitsTheNodeAndSaysWhyTheRes
   EXPECT_TRUE(leaf.contains("cut"));
   EXPECT_TRUE(leaf.contains("copy"));
   EXPECT_FALSE(leaf.contains("realign_children"));
-  EXPECT_FALSE(leaf.contains("paste"));  // nothing on the clipboard
+  EXPECT_FALSE(leaf.contains("paste")); // nothing on the clipboard
   for (const QString& key : leaf.keys()) {
     if (key.startsWith("ai_") || key == "find_papers" || key == "share_branch")
       EXPECT_FALSE(leaf.value(key).isEmpty()) << key.toStdString();
@@ -189,7 +189,7 @@ TEST_F(MapEditorActionsTest, TheActionBarFollowsTheSelectionAndTheNodeMenuHoldsB
   NodeActionBar* bar = page().actionBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_NE(bar->button("cut"), nullptr);
-  EXPECT_FALSE(bar->button("cut")->isEnabled());  // the root is not cut, its button says so by being off
+  EXPECT_FALSE(bar->button("cut")->isEnabled()); // the root is not cut, its button says so by being off
 
   // A document arriving while the context menu is open waits for it to close.
   emit page().canvas()->contextMenuRequested("a", page().mapToGlobal(QPoint(200, 200)));
@@ -206,5 +206,5 @@ TEST_F(MapEditorActionsTest, TheActionBarFollowsTheSelectionAndTheNodeMenuHoldsB
   EXPECT_EQ(page().canvas()->expandChips().size(), 1);
 }
 
-}  // namespace
-}  // namespace corvane::test
+} // namespace
+} // namespace corvane::test

@@ -1,9 +1,9 @@
 #include "map_editor_screen_fixture.h"
 
+#include <QVBoxLayout>
+
 #include "app/frame/page_stack.h"
 #include "support/wait_until.h"
-
-#include <QVBoxLayout>
 
 namespace corvane::test {
 
@@ -18,7 +18,8 @@ MapEditorScreen& MapEditorScreenFixture::open(const QString& mapId, const QStrin
   layout->setContentsMargins(0, 0, 0, 0);
   stack = new PageStack(new QWidget);
   layout->addWidget(stack);
-  screen = new MapEditorScreen(MapEditorServices{histories, clipboard, measurers}, mapId, title);
+  screen = new MapEditorScreen(MapEditorServices{histories, clipboard, measurers, nullptr, {}, &searches, &progress},
+                               mapId, title);
   stack->push(screen);
   window->resize(1000, 700);
   window->show();

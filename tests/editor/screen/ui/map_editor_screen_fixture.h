@@ -1,16 +1,18 @@
 #pragma once
 
+#include <QApplication>
+#include <memory>
+
 #include "app/frame/message_bar.h"
 #include "app/frame/page_stack.h"
-#include "editor/actions/editor_clipboard.h"
+#include "articles/search/embedding_progress.h"
+#include "articles/search/text_match_search.h"
 #include "commands/commands_fixture.h"
+#include "editor/actions/editor_clipboard.h"
+#include "editor/screen/find_in_map_controllers.h"
 #include "editor/screen/sheet_measurers.h"
 #include "editor/screen/ui/map_editor_canvas.h"
 #include "editor/screen/ui/map_editor_screen.h"
-
-#include <QApplication>
-
-#include <memory>
 
 namespace corvane::test {
 
@@ -32,6 +34,11 @@ class MapEditorScreenFixture : public CommandsFixture {
 
   EditorClipboard clipboard;
   SheetMeasurers measurers;
+  EmbeddingProgressNotifier progress;
+  FindInMapControllers searches{
+      [](const QString&, const QString&) { return std::make_unique<TextMatchSearch>(); },
+      [this](const QString& mapId, const QString& sheetId) { return documents.document(mapId).nodesOnSheet(sheetId); },
+      progress};
   std::unique_ptr<QWidget> window;
   PageStack* stack = nullptr;
   QPointer<MapEditorScreen> screen;

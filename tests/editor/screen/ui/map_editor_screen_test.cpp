@@ -1,19 +1,23 @@
-#include "map_editor_screen_fixture.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
 #include "app/frame/message_bar.h"
 #include "app/frame/page_stack.h"
 #include "editor/screen/branch_colours.h"
+#include "editor/screen/find_in_map_controller.h"
+#include "editor/screen/ui/find_in_map_bar.h"
 #include "editor/screen/ui/map_info_dialog.h"
 #include "editor/screen/ui/sheet_tabs.h"
+#include "map_editor_screen_fixture.h"
 #include "model/commands/rename_node_command.h"
 #include "model/commands/toggle_collapse_command.h"
+#include "support/wait_until.h"
 #include "view/canvas/map_view_state_store.h"
 #include "view/ui/canvas/map_canvas.h"
-
-#include <QCheckBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QToolButton>
 
 namespace corvane::test {
 namespace {
@@ -219,6 +223,30 @@ TEST_F(MapEditorScreenTest, TheExpandChipOfACollapsedNodeExpandsItAsOneEntry) {
   EXPECT_FALSE(stored("a").collapsed);
   EXPECT_EQ(history().nextUndoLabel(), "Expand node");
   EXPECT_TRUE(page().canvas()->expandChips().empty());
+}
+
+TEST_F(MapEditorScreenTest, FindMarksItsResultsFollowsTheEditedMapAndStartsOverOnAnotherSheet) {
+  insertTwoSheetMap();
+  open("two");
+  FindInMapBar* bar = page().findBar();
+  ASSERT_NE(bar, nullptr);
+  bar->queryField()->setText("c1");
+  QTest::keyClick(bar->queryField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return page().findController()->state().results.size() == 1; }));
+  settle();
+  EXPECT_TRUE(page().canvas()->nodeView("c1")->input().highlights.currentFindResult);
+
+  // A rename that makes the root match too: the search runs again over the reloaded sheet.
+  history("two").push(std::make_shared<RenameNodeCommand>(store, stored("r1"), QStringLiteral("c1 as well")));
+  ASSERT_TRUE(waitUntil([&] { return page().findController()->state().results.size() == 2; }));
+  EXPECT_EQ(page().findController()->state().selectedResult(), "c1"); // the selection stays on its node
+
+  find<QToolButton>("sheet_tab_1")->click();
+  settle();
+  EXPECT_EQ(page().shownSheet().id, "s2");
+  EXPECT_TRUE(page().findController()->state().query.isEmpty());
+  EXPECT_TRUE(page().findBar()->queryField()->text().isEmpty());
+  EXPECT_EQ(searches.existing("two", "s1"), nullptr);
 }
 
 } // namespace
