@@ -2,7 +2,6 @@
 
 #include "app/frame/flow_layout.h"
 
-#include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -155,21 +154,6 @@ void ExpandToggleButton::setExpanded(bool expanded) {
   expanded_ = expanded;
   setIcon(style()->standardIcon(expanded ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton));
   setToolTip(expanded ? QStringLiteral("Restore size") : QStringLiteral("Expand to window"));
-}
-
-QCoro::Task<> dialogClosed(QDialog* dialog) {
-  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-  dialog->open();
-  co_await qCoro(dialog, &QDialog::finished);
-}
-
-QCoro::Task<bool> dialogAccepted(QDialog* dialog) {
-  QPointer<QDialog> guard = dialog;
-  co_await dialogClosed(dialog);
-  if (!guard) co_return false;
-  const bool accepted = guard->result() == QDialog::Accepted;
-  guard->deleteLater();
-  co_return accepted;
 }
 
 } // namespace corvane

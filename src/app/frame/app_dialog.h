@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QDialog>
 #include <QList>
 #include <QMargins>
@@ -71,12 +70,6 @@ class AppDialog : public QDialog {
   QPointer<QWidget> content_;
   QMargins insetPadding_;
 };
-
-// Shows `dialog` without a nested event loop and resumes when it closes. The dialog is not
-// deleted on close: the caller reads its result first.
-QCoro::Task<> dialogClosed(QDialog* dialog);
-// The same, then whether the dialog was accepted; the dialog is deleted afterwards.
-QCoro::Task<bool> dialogAccepted(QDialog* dialog);
 
 // "Expand to window" / "Restore size": toggles a dialog between its size and the whole window.
 class ExpandToggleButton : public QToolButton {

@@ -1,5 +1,6 @@
 #include "commands_fixture.h"
 
+#include "model/commands/add_relation_command.h"
 #include "storage/schema/table_object.h"
 
 namespace corvane::test {
@@ -15,6 +16,26 @@ MapNode CommandsFixture::node(const QString& id, std::optional<QString> parentId
   made.positionX = x;
   made.positionY = y;
   return made;
+}
+
+MapRelation CommandsFixture::relation(const QString& id, const QString& source, const QString& target) {
+  MapRelation made;
+  made.id = id;
+  made.mapId = "m";
+  made.sheetId = "s";
+  made.sourceId = source;
+  made.targetId = target;
+  return made;
+}
+
+void CommandsFixture::addBranchExtras() {
+  for (const MapRelation& r : {relation("rel", "a", "a1"), relation("out", "a", "b")}) AddRelationCommand(store, r).execute();
+  db().execute("INSERT INTO node_chat_messages (id, map_id, node_id, role, content, created_at) "
+               "VALUES ('chat', 'm', 'a1', 'user', 'hello', 5)");
+  db().execute("INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at) "
+               "VALUES ('ai', 'a', 'm', 'extend', 'model', 5)");
+  db().execute("INSERT INTO boundaries (id, map_id, sheet_id, node_ids_json, origin_id) "
+               "VALUES ('bd', 'm', 's', '[\"a1\",\"b\"]', 'bd')");
 }
 
 void CommandsFixture::insertMap(const QString& mapId, const QString& sheetId, const QList<MapNode>& nodes) {

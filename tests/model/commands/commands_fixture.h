@@ -18,6 +18,10 @@ class CommandsFixture : public MapStoreFixture {
  protected:
   CommandsFixture();
 
+  static MapRelation relation(const QString& id, const QString& source, const QString& target);
+  // What hangs on the branch of "a": the relations "rel" (a to a1) and "out" (a to b), a chat
+  // message on a1, an AI contribution on a and the boundary "bd" around a1 and b.
+  void addBranchExtras();
   // Writes a map with one sheet whose root is the first node.
   void insertMap(const QString& mapId, const QString& sheetId, const QList<MapNode>& nodes);
   MapDocument document(const QString& mapId = QStringLiteral("m")) { return documents.document(mapId); }

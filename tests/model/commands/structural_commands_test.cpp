@@ -12,23 +12,7 @@ namespace {
 
 class StructuralCommandsTest : public CommandsFixture {
  protected:
-  StructuralCommandsTest() {
-    for (const MapRelation& r : {relation("rel", "a", "a1"), relation("out", "a", "b")}) AddRelationCommand(store, r).execute();
-    db().execute("INSERT INTO node_chat_messages (id, map_id, node_id, role, content, created_at) "
-                 "VALUES ('chat', 'm', 'a1', 'user', 'hello', 5)");
-    db().execute("INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at) "
-                 "VALUES ('ai', 'a', 'm', 'extend', 'model', 5)");
-    db().execute("INSERT INTO boundaries (id, map_id, sheet_id, node_ids_json) VALUES ('bd', 'm', 's', '[\"a1\",\"b\"]')");
-  }
-  static MapRelation relation(const QString& id, const QString& source, const QString& target) {
-    MapRelation made;
-    made.id = id;
-    made.mapId = "m";
-    made.sheetId = "s";
-    made.sourceId = source;
-    made.targetId = target;
-    return made;
-  }
+  StructuralCommandsTest() { addBranchExtras(); }
   QString boundaryMembers() { return std::get<QString>(value("SELECT node_ids_json FROM boundaries WHERE id = 'bd'")); }
   // Everything that hangs on the branch of "a": its nodes, relations, chat and contribution.
   void expectBranchOfA(bool present) {

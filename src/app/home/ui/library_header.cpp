@@ -1,7 +1,7 @@
 #include "app/home/ui/library_header.h"
 
-#include "app/frame/buttons.h"
 #include "app/home/map_sort_order.h"
+#include "app/frame/buttons.h"
 #include "app/home/ui/home_icons.h"
 
 #include <QActionGroup>

@@ -1,7 +1,7 @@
 #include "app/home/ui/template_picker.h"
 
-#include "app/frame/buttons.h"
 #include "app/home/map_templates.h"
+#include "app/frame/buttons.h"
 #include "app/home/ui/home_icons.h"
 
 #include <QPainter>

@@ -10,7 +10,7 @@
 namespace corvane {
 
 // Shows as much of its text as fits, ending in an ellipsis when the rest does not.
-class ElidingLabel : public QLabel {
+class ClipboardChipText : public QLabel {
  public:
   void setFullText(const QString& text) {
     full_ = text;
@@ -60,7 +60,7 @@ QPixmap modeIcon(ClipboardMode mode, const QColor& color, qreal pixelRatio) {
 } // namespace
 
 ClipboardChip::ClipboardChip(EditorClipboard& clipboard, bool insideMap, QWidget* parent)
-    : QWidget(parent), clipboard_(clipboard), insideMap_(insideMap), icon_(new QLabel), label_(new ElidingLabel) {
+    : QWidget(parent), clipboard_(clipboard), insideMap_(insideMap), icon_(new QLabel), label_(new ClipboardChipText) {
   setObjectName(QStringLiteral("clipboard_chip"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 6, 8, 6);

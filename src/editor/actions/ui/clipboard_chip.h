@@ -6,7 +6,7 @@
 namespace corvane {
 
 class EditorClipboard;
-class ElidingLabel;
+class ClipboardChipText;
 
 // The line that tells what the editor clipboard holds: the copy or cut icon, what was copied or cut
 // and how to paste it (cut with an ellipsis when too long), and Cancel to drop it. Hidden while the
@@ -31,7 +31,7 @@ class ClipboardChip : public QWidget {
   bool insideMap_;
   QString text_;
   QLabel* icon_;
-  ElidingLabel* label_;
+  ClipboardChipText* label_;
   QWidget* cancel_;
 };
 

@@ -2,8 +2,10 @@
 
 #include "app/frame/app_dialog.h"
 #include "app/frame/buttons.h"
+#include "app/frame/dialog_closed.h"
 
 #include <QLabel>
+#include <QPointer>
 
 namespace corvane {
 
@@ -19,11 +21,15 @@ QCoro::Task<bool> confirmNodeDeletion(QWidget* parent, QString nodeText) {
   QPushButton* confirm =
       filledButton(QStringLiteral("Delete"), QStringLiteral("delete_node_confirm"), errorColor(text->palette()));
   options.actions = {cancel, confirm};
-  QDialog* dialog = new AppDialog(options, parent);
+  QPointer<QDialog> dialog = new AppDialog(options, parent);
   dialog->setObjectName(QStringLiteral("delete_node_dialog"));
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-  const bool confirmed = co_await dialogAccepted(dialog);
+  QDialog* raw = dialog;
+  QObject::connect(cancel, &QPushButton::clicked, raw, &QDialog::reject);
+  QObject::connect(confirm, &QPushButton::clicked, raw, &QDialog::accept);
+  co_await dialogClosed(raw);
+  if (!dialog) co_return false;
+  const bool confirmed = dialog->result() == QDialog::Accepted;
+  dialog->deleteLater();
   co_return confirmed;
 }
 

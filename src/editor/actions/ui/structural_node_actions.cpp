@@ -100,12 +100,15 @@ void realignNodeChildren(NodeActionPage& page, const MapNode& node) {
       {IdLogField(QStringLiteral("node"), node.id), CountLogField(QStringLiteral("directChildren"), directChildren)});
   auto realign = std::make_shared<RealignChildrenCommand>(page.histories().database(), page.measurer(), node.id,
                                                           sheet.sheetNodes, sheet.rootNodeId);
-  UndoHistory& history = historyOf(page);
-  history.push(realign);
+  historyOf(page).push(realign);
   // Undoes only its own entry: after any later edit the newest entry is another command.
-  page.showActionMessage(QStringLiteral("Branch realigned"), QStringLiteral("Undo"), [&history, realign] {
-    if (history.canUndo() && history.undoList().last() == realign) history.undo();
-  });
+  QPointer<UndoHistories> histories = &page.histories();
+  page.showActionMessage(QStringLiteral("Branch realigned"), QStringLiteral("Undo"),
+                         [histories, mapId = page.document().id, realign] {
+                           if (!histories) return;
+                           UndoHistory& history = histories->history(mapId);
+                           if (history.canUndo() && history.undoList().last() == realign) history.undo();
+                         });
 }
 
 void deselectNode(NodeActionPage& page) { page.setSelectedNodeId(std::nullopt); }

@@ -1,7 +1,7 @@
 #include "editor/editors/ui/node_field_dialog.h"
 
 #include "app/frame/buttons.h"
-#include "app/frame/app_dialog.h"
+#include "app/frame/dialog_closed.h"
 
 #include <QPointer>
 
