@@ -1,6 +1,7 @@
 #include "app/frame/line_icon.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 
 namespace corvane {
@@ -25,6 +26,16 @@ QIcon lineIcon(const std::function<void(QPainter&)>& draw, const QPalette& palet
     }
   }
   return result;
+}
+
+void drawPadlock(QPainter& painter) {
+  painter.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
+  QPainterPath shackle;
+  shackle.moveTo(8, 11);
+  shackle.lineTo(8, 8);
+  shackle.arcTo(QRectF(8, 4, 8, 8), 180, -180);
+  shackle.lineTo(16, 11);
+  painter.drawPath(shackle);
 }
 
 } // namespace corvane

@@ -16,4 +16,7 @@ namespace corvane {
 QIcon lineIcon(const std::function<void(QPainter&)>& draw, const QPalette& palette, QColor color = {},
                double strokeWidth = 1.8);
 
+// A padlock (body and shackle) on the 24 by 24 grid of `lineIcon`, in the painter's pen.
+void drawPadlock(QPainter& painter);
+
 } // namespace corvane

@@ -63,14 +63,7 @@ void draw(QPainter& p, HomeIcon icon) {
       p.drawPath(path);
       p.drawLine(QPointF(13, 7), QPointF(17, 11));
       return;
-    case HomeIcon::lock:
-      p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
-      path.moveTo(8, 11);
-      path.lineTo(8, 8);
-      path.arcTo(QRectF(8, 4, 8, 8), 180, -180);
-      path.lineTo(16, 11);
-      p.drawPath(path);
-      return;
+    case HomeIcon::lock: return drawPadlock(p);
     case HomeIcon::trash:
     case HomeIcon::deleteForever:
       p.drawLine(QPointF(4, 6), QPointF(20, 6));

@@ -26,6 +26,7 @@ EntryPopup::EntryPopup(QWidget* parent)
   scroller_->setWidgetResizable(true);
   scroller_->setFrameShape(QFrame::NoFrame);
   scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller_->setFocusPolicy(Qt::NoFocus);
   scroller_->viewport()->setBackgroundRole(QPalette::Base);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -43,6 +44,8 @@ MenuEntryItem* EntryPopup::addEntry(MenuEntry entry) {
     outcome_->key = item->key();
     close();
   });
+  item->installEventFilter(this);
+  items_.append(item);
   column_->addWidget(item);
   return item;
 }
@@ -88,15 +91,36 @@ QCoro::Task<std::optional<QString>> EntryPopup::choose(QPoint globalPos, Opening
   co_return key;
 }
 
+bool EntryPopup::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Down || key == Qt::Key_Up) {
+      moveFocus(key == Qt::Key_Down);
+      return true;
+    }
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
 void EntryPopup::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape: close(); return;
     case Qt::Key_Down:
-    case Qt::Key_Up:
-      focusNextPrevChild(event->key() == Qt::Key_Down);
-      if (QWidget* focused = focusWidget()) scroller_->ensureWidgetVisible(focused);
-      return;
+    case Qt::Key_Up: moveFocus(event->key() == Qt::Key_Down); return;
     default: QFrame::keyPressEvent(event);
+  }
+}
+
+void EntryPopup::moveFocus(bool down) {
+  const int count = int(items_.size());
+  const int current = int(items_.indexOf(qobject_cast<MenuEntryItem*>(focusWidget())));
+  for (int step = 1; step <= count; ++step) {
+    const int start = current < 0 ? (down ? -1 : count) : current;
+    MenuEntryItem* item = items_[((start + (down ? step : -step)) % count + count) % count];
+    if (!item->isEnabled()) continue;
+    item->setFocus(Qt::TabFocusReason);
+    scroller_->ensureWidgetVisible(item);
+    return;
   }
 }
 

@@ -42,6 +42,7 @@ class EntryPopup : public QFrame {
   void closed();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
@@ -56,6 +57,10 @@ class EntryPopup : public QFrame {
   // destruction of the popup.
   void finish();
 
+  // Moves the focus to the next (or previous) enabled entry, round the end, and scrolls it into view.
+  void moveFocus(bool down);
+
+  QList<MenuEntryItem*> items_;
   QScrollArea* scroller_;
   QVBoxLayout* column_;
   std::shared_ptr<Outcome> outcome_ = std::make_shared<Outcome>();

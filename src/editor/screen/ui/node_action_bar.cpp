@@ -84,6 +84,7 @@ NodeActionBar::NodeActionBar(const NodeMenuInput& input, NodeActions& actions, Q
   scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller_->viewport()->setAutoFillBackground(false);
   scroller_->setStyleSheet(QStringLiteral("background: transparent;"));
+  scroller_->viewport()->installEventFilter(this);
   if (parent) parent->installEventFilter(this);
   place();
 }
@@ -118,6 +119,13 @@ void NodeActionBar::place() {
 
 bool NodeActionBar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+  // Any wheel over the buttons scrolls them sideways: the bar has no other direction to go.
+  if (watched == scroller_->viewport() && event->type() == QEvent::Wheel) {
+    const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+    QScrollBar* bar = scroller_->horizontalScrollBar();
+    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -137,13 +145,6 @@ void NodeActionBar::paintEvent(QPaintEvent*) {
   painter.fillPath(shape, palette().color(QPalette::Base));
   painter.setPen(QPen(palette().color(QPalette::Mid), 0.6));
   painter.drawPath(shape);
-}
-
-void NodeActionBar::wheelEvent(QWheelEvent* event) {
-  const QPoint delta = event->angleDelta();
-  QScrollBar* bar = scroller_->horizontalScrollBar();
-  bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
-  event->accept();
 }
 
 void NodeActionBar::start(const QString& key) { fireAndForget(dispatchNodeAction(actions_, key, input_.node.id)); }

@@ -42,12 +42,12 @@ void draw(QPainter& p, Icon icon) {
       p.drawLine(QPointF(8, 12), QPointF(16, 12));
       return;
     case Icon::unfoldMore:
-      p.drawPolyline(QPolygonF{QPointF(8, 9), QPointF(12, 5), QPointF(16, 9)});
-      p.drawPolyline(QPolygonF{QPointF(8, 15), QPointF(12, 19), QPointF(16, 15)});
+      p.drawPolyline(QPolygonF{QPointF(7, 9.5), QPointF(12, 4.5), QPointF(17, 9.5)});
+      p.drawPolyline(QPolygonF{QPointF(7, 14.5), QPointF(12, 19.5), QPointF(17, 14.5)});
       return;
     case Icon::unfoldLess:
-      p.drawPolyline(QPolygonF{QPointF(8, 5), QPointF(12, 9), QPointF(16, 5)});
-      p.drawPolyline(QPolygonF{QPointF(8, 19), QPointF(12, 15), QPointF(16, 19)});
+      p.drawPolyline(QPolygonF{QPointF(7, 4), QPointF(12, 9), QPointF(17, 4)});
+      p.drawPolyline(QPolygonF{QPointF(7, 20), QPointF(12, 15), QPointF(17, 20)});
       return;
     case Icon::tree:
       p.drawRoundedRect(QRectF(3, 10, 5, 4), 1, 1);
@@ -171,13 +171,8 @@ void draw(QPainter& p, Icon icon) {
       p.drawLine(QPointF(11.5, 11.5), QPointF(16, 11.5));
       return;
     case Icon::lock:
-      p.drawRoundedRect(QRectF(5, 10.5, 14, 10.5), 2, 2);
-      path.moveTo(8, 10.5);
-      path.lineTo(8, 7.5);
-      path.arcTo(QRectF(8, 3.5, 8, 8), 180, -180);
-      path.lineTo(16, 10.5);
-      p.drawPath(path);
-      dot(p, QPointF(12, 15.5), 1.4);
+      drawPadlock(p);
+      dot(p, QPointF(12, 16), 1.4);
       return;
     case Icon::bin:
       p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace corvane {
@@ -47,6 +49,11 @@ void shoot(const QString& folder, bool dark) {
   menu->popup(QPoint(40, 40));
   settle();
   menu->grab().save(QDir(folder).filePath(QStringLiteral("node_context_menu_%1.png").arg(theme)));
+  // The menu is taller than the offscreen screen: its end too.
+  QScrollBar* scroll = menu->findChild<QScrollArea*>()->verticalScrollBar();
+  scroll->setValue(scroll->maximum());
+  settle();
+  menu->grab().save(QDir(folder).filePath(QStringLiteral("node_context_menu_end_%1.png").arg(theme)));
   menu->close();
   delete menu;
 

@@ -2,9 +2,11 @@
 #include "editor/screen/ui/node_context_menu.h"
 #include "fake_node_actions.h"
 #include "node_menu_fixture.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -12,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace corvane {
 namespace {
@@ -103,6 +106,39 @@ TEST_F(NodeMenusTest, ContextMenuStartsNothingWhenDismissedOrWhenThePageWentAway
   EXPECT_TRUE(actions.calls.isEmpty());
 }
 
+TEST_F(NodeMenusTest, ContextMenuIsDrivenByTheKeyboard) {
+  auto* menu = new NodeContextMenu(sheet.inputFor(sheet.idea), &page);
+  QCoro::Task<std::optional<QString>> run = menu->run(QPoint(10, 10), actions);
+  const auto press = [&](Qt::Key key) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused && menu->isAncestorOf(focused) ? focused : menu, key);
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+  };
+  EXPECT_EQ(press(Qt::Key_Down), "rename");
+  EXPECT_EQ(press(Qt::Key_Down), "add_child");
+  EXPECT_EQ(press(Qt::Key_Up), "rename");
+  // Round the top to the last entry, then up past the disabled sharing, AI and papers entries.
+  EXPECT_EQ(press(Qt::Key_Up), "delete");
+  EXPECT_EQ(press(Qt::Key_Up), "details");
+  press(Qt::Key_Return);
+  EXPECT_EQ(test::awaitTask(std::move(run)), std::optional<QString>("details"));
+  ASSERT_EQ(actions.calls.size(), 1);
+  EXPECT_EQ(actions.calls[0].action, "details");
+}
+
+TEST(NodeContextMenu, EndsQuietlyWhenItsPageIsDestroyedWhileOpen) {
+  const NodeMenuSheet sheet;
+  FakeNodeActions actions;
+  actions.sheetNodes = sheet.nodes();
+  auto* page = new QWidget;
+  page->show();
+  auto* menu = new NodeContextMenu(sheet.inputFor(sheet.idea), page);
+  QCoro::Task<std::optional<QString>> run = menu->run(QPoint(10, 10), actions);
+  delete page;
+  EXPECT_EQ(test::awaitTask(std::move(run)), std::nullopt);
+  EXPECT_TRUE(actions.calls.isEmpty());
+}
+
 TEST_F(NodeMenusTest, ActionBarSitsAboveTheInsetAndDisablesCutAndCopyOnTheRoot) {
   NodeActionBar bar(sheet.inputFor(sheet.root), actions, &page);
   bar.show();
@@ -122,7 +158,13 @@ TEST_F(NodeMenusTest, ActionBarSitsAboveTheInsetAndDisablesCutAndCopyOnTheRoot) 
   page.resize(320, 600);
   EXPECT_LE(bar.pillGeometry().width(), 320 - 16);
   EXPECT_GE(bar.pillGeometry().left(), 8);
-  EXPECT_GT(bar.findChild<QScrollArea*>()->horizontalScrollBar()->maximum(), 0);
+  QScrollArea* scroller = bar.findChild<QScrollArea*>();
+  EXPECT_GT(scroller->horizontalScrollBar()->maximum(), 0);
+  // An ordinary (vertical) wheel turn moves the buttons sideways.
+  QWheelEvent wheel(QPointF(20, 20), scroller->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(scroller->viewport(), &wheel);
+  EXPECT_EQ(scroller->horizontalScrollBar()->value(), std::min(120, scroller->horizontalScrollBar()->maximum()));
 }
 
 TEST_F(NodeMenusTest, ActionBarButtonsAndPopupsStartTheirActions) {
