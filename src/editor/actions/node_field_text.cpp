@@ -14,7 +14,7 @@ struct Piece {
   QChar separatorAfter;
 };
 
-QList<Piece> tagPieces(const QString &text) {
+QList<Piece> tagPieces(const QString& text) {
   QList<Piece> pieces;
   QString current;
   for (const QChar c : text) {
@@ -29,53 +29,41 @@ QList<Piece> tagPieces(const QString &text) {
   return pieces;
 }
 
-int separatorCount(const QString &tag) {
-  return int(tag.count(QLatin1Char(',')) + tag.count(QLatin1Char('\n')));
-}
+int separatorCount(const QString& tag) { return int(tag.count(QLatin1Char(',')) + tag.count(QLatin1Char('\n'))); }
 
 // The text of `count` pieces from `first`, with the separators between them.
-QString joinedPieces(const QList<Piece> &pieces, qsizetype first, int count) {
+QString joinedPieces(const QList<Piece>& pieces, qsizetype first, int count) {
   QString joined;
   for (int i = 0; i < count; ++i) {
     joined += pieces[first + i].text;
-    if (i + 1 < count)
-      joined += pieces[first + i].separatorAfter;
+    if (i + 1 < count) joined += pieces[first + i].separatorAfter;
   }
   return joined;
 }
 
 } // namespace
 
-QString tagsEditorText(const QStringList &tags) {
-  return tags.join(QStringLiteral(", "));
-}
+QString tagsEditorText(const QStringList& tags) { return tags.join(QStringLiteral(", ")); }
 
-QStringList parseTagsText(const QString &text, const QStringList &oldTags) {
+QStringList parseTagsText(const QString& text, const QStringList& oldTags) {
   const QList<Piece> pieces = tagPieces(text);
   std::vector<QString> candidates;
-  for (const QString &tag : oldTags) {
-    if (separatorCount(tag) > 0)
-      candidates.push_back(tag);
+  for (const QString& tag : oldTags) {
+    if (separatorCount(tag) > 0) candidates.push_back(tag);
   }
   std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const QString &a, const QString &b) {
-                     return separatorCount(a) > separatorCount(b);
-                   });
+                   [](const QString& a, const QString& b) { return separatorCount(a) > separatorCount(b); });
 
   QStringList tags;
-  const auto add = [&tags](const QString &tag) {
-    if (!tags.contains(tag))
-      tags.append(tag);
+  const auto add = [&tags](const QString& tag) {
+    if (!tags.contains(tag)) tags.append(tag);
   };
   qsizetype at = 0;
   while (at < pieces.size()) {
-    const auto whole = std::find_if(
-        candidates.begin(), candidates.end(), [&](const QString &candidate) {
-          const int count = separatorCount(candidate) + 1;
-          return at + count <= pieces.size() &&
-                 joinedPieces(pieces, at, count).trimmed() ==
-                     candidate.trimmed();
-        });
+    const auto whole = std::find_if(candidates.begin(), candidates.end(), [&](const QString& candidate) {
+      const int count = separatorCount(candidate) + 1;
+      return at + count <= pieces.size() && joinedPieces(pieces, at, count).trimmed() == candidate.trimmed();
+    });
     if (whole != candidates.end()) {
       add(*whole);
       at += separatorCount(*whole) + 1;
@@ -83,50 +71,41 @@ QStringList parseTagsText(const QString &text, const QStringList &oldTags) {
       continue;
     }
     const QString tag = pieces[at].text.trimmed();
-    if (!tag.isEmpty())
-      add(tag);
+    if (!tag.isEmpty()) add(tag);
     ++at;
   }
   return tags;
 }
 
-QString attributeEntryText(const NodeAttribute &attribute) {
-  if (attribute.value.trimmed().isEmpty())
-    return attribute.key;
+QString attributeEntryText(const NodeAttribute& attribute) {
+  if (attribute.value.trimmed().isEmpty()) return attribute.key;
   return attribute.key + QStringLiteral(": ") + attribute.value;
 }
 
-QString attributesEditorText(const NodeAttributeList &visible) {
+QString attributesEditorText(const NodeAttributeList& visible) {
   QStringList entries;
-  for (const NodeAttribute &attribute : visible)
-    entries.append(attributeEntryText(attribute));
+  for (const NodeAttribute& attribute : visible) entries.append(attributeEntryText(attribute));
   return entries.join(QLatin1Char('\n'));
 }
 
-NodeAttributeList parseAttributesText(const QString &text,
-                                      const NodeAttributeList &oldVisible) {
+NodeAttributeList parseAttributesText(const QString& text, const NodeAttributeList& oldVisible) {
   const QStringList lines = text.split(QLatin1Char('\n'));
   struct Candidate {
     NodeAttribute attribute;
     QStringList lines;
   };
   std::vector<Candidate> candidates;
-  for (const NodeAttribute &attribute : oldVisible)
-    candidates.push_back(
-        {attribute, attributeEntryText(attribute).split(QLatin1Char('\n'))});
+  for (const NodeAttribute& attribute : oldVisible)
+    candidates.push_back({attribute, attributeEntryText(attribute).split(QLatin1Char('\n'))});
   std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate &a, const Candidate &b) {
-                     return a.lines.size() > b.lines.size();
-                   });
+                   [](const Candidate& a, const Candidate& b) { return a.lines.size() > b.lines.size(); });
 
   NodeAttributeList result;
   qsizetype at = 0;
   while (at < lines.size()) {
-    const auto whole = std::find_if(
-        candidates.begin(), candidates.end(), [&](const Candidate &candidate) {
-          return at + candidate.lines.size() <= lines.size() &&
-                 lines.mid(at, candidate.lines.size()) == candidate.lines;
-        });
+    const auto whole = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& candidate) {
+      return at + candidate.lines.size() <= lines.size() && lines.mid(at, candidate.lines.size()) == candidate.lines;
+    });
     if (whole != candidates.end()) {
       result.append(whole->attribute);
       at += whole->lines.size();
@@ -134,26 +113,22 @@ NodeAttributeList parseAttributesText(const QString &text,
       continue;
     }
     const QString line = lines[at++].trimmed();
-    if (line.isEmpty())
-      continue;
+    if (line.isEmpty()) continue;
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
     if (colon < 0) {
       result.append({line, QString()});
       continue;
     }
     const QString key = line.left(colon).trimmed();
-    if (key.isEmpty())
-      continue;
+    if (key.isEmpty()) continue;
     result.append({key, line.mid(colon + 1).trimmed()});
   }
   return result;
 }
 
-NodeAttributeList editedAttributes(const QString &text,
-                                   const NodeAttributeList &menuTime,
-                                   const NodeAttributeList &fresh) {
-  return mergeReservedAttributes(
-      fresh, parseAttributesText(text, visibleAttributes(menuTime)));
+NodeAttributeList editedAttributes(const QString& text, const NodeAttributeList& menuTime,
+                                   const NodeAttributeList& fresh) {
+  return mergeReservedAttributes(fresh, parseAttributesText(text, visibleAttributes(menuTime)));
 }
 
 } // namespace corvane

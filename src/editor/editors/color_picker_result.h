@@ -19,25 +19,19 @@ struct ColorPickerResult {
   ColorPickerDialogAction action = ColorPickerDialogAction::cancel;
   std::optional<QString> color;
 
-  static ColorPickerResult applied(QString color) {
-    return {ColorPickerDialogAction::apply, std::move(color)};
-  }
-  static ColorPickerResult reset() {
-    return {ColorPickerDialogAction::reset, std::nullopt};
-  }
-  static ColorPickerResult cancelled() {
-    return {ColorPickerDialogAction::cancel, std::nullopt};
-  }
+  static ColorPickerResult applied(QString color) { return {ColorPickerDialogAction::apply, std::move(color)}; }
+  static ColorPickerResult reset() { return {ColorPickerDialogAction::reset, std::nullopt}; }
+  static ColorPickerResult cancelled() { return {ColorPickerDialogAction::cancel, std::nullopt}; }
 
-  bool operator==(const ColorPickerResult &) const = default;
+  bool operator==(const ColorPickerResult&) const = default;
 };
 
 // "#RRGGBB" in upper case: the editor never writes an alpha channel.
-QString colorText(const QColor &color);
+QString colorText(const QColor& color);
 
 // The colour the picker starts on: the current text's colour, or a blue when it
 // has none.
-QColor pickerStartColor(const std::optional<QString> &current);
+QColor pickerStartColor(const std::optional<QString>& current);
 
 // The swatches the picker offers, in order: a palette of primary colours.
 QStringList pickerPalette();

@@ -16,14 +16,13 @@ struct DetailsPreviewPlacement {
   // The popup's top edge when below, its bottom edge when above.
   double anchorY = 0;
 
-  bool operator==(const DetailsPreviewPlacement &) const = default;
+  bool operator==(const DetailsPreviewPlacement&) const = default;
 };
 
 // `node` is the node's box on screen in overlay coordinates, `scale` the canvas
 // zoom. The popup grows with the zoom but never shrinks below its size at 1, so
 // a zoomed-out map still gets a readable one.
-DetailsPreviewPlacement placeDetailsPreview(const QRectF &node, double scale,
-                                            const QSizeF &overlay);
+DetailsPreviewPlacement placeDetailsPreview(const QRectF& node, double scale, const QSizeF& overlay);
 
 // The popup's scale for a canvas zoom: the zoom, at least 1.
 double detailsPreviewScale(double zoom);

@@ -19,11 +19,10 @@ struct StyleColorRow {
 // "Background", "Text", "Border", in the editor's order.
 QList<StyleColorRow> styleColorRows();
 
-std::optional<QString> styleColor(const NodeStyle &style, StyleColorRole role);
+std::optional<QString> styleColor(const NodeStyle& style, StyleColorRole role);
 // The style with that colour replaced; nothing puts the field back to the
 // default colour, which the ordinary copy of a style cannot do.
-NodeStyle withStyleColor(const NodeStyle &style, StyleColorRole role,
-                         std::optional<QString> color);
+NodeStyle withStyleColor(const NodeStyle& style, StyleColorRole role, std::optional<QString> color);
 
 struct OfferedShape {
   NodeShape shape;
@@ -39,8 +38,8 @@ QList<DashPattern> offeredBorderDashes();
 
 // What the drop-downs show: the style's value when it is offered, otherwise the
 // usual one (13 and 1.0). Showing it changes nothing in the style.
-double shownFontSize(const NodeStyle &style);
-double shownBorderWidth(const NodeStyle &style);
+double shownFontSize(const NodeStyle& style);
+double shownBorderWidth(const NodeStyle& style);
 // "9" ... "32" and "0.5px" ... "3.0px".
 QString fontSizeLabel(double size);
 QString borderWidthLabel(double width);

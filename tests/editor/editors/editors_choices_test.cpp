@@ -15,17 +15,14 @@ TEST(ColorTextTest, PickedColoursAreWrittenAsSixUpperCaseDigitsWithoutAlpha) {
   EXPECT_EQ(colorText(QColor(0x0a, 0xbc, 0x0d)), "#0ABC0D");
   EXPECT_EQ(colorText(QColor::fromRgbF(0.5f, 0.0f, 1.0f)), "#8000FF");
   // The picker starts on the current colour, or on the blue when there is none.
-  EXPECT_EQ(colorText(pickerStartColor(QStringLiteral("#80FF0000"))),
-            "#FF0000");
+  EXPECT_EQ(colorText(pickerStartColor(QStringLiteral("#80FF0000"))), "#FF0000");
   EXPECT_EQ(colorText(pickerStartColor(QStringLiteral("red"))), "#2196F3");
   EXPECT_EQ(colorText(pickerStartColor(std::nullopt)), "#2196F3");
   EXPECT_EQ(pickerPalette().mid(0, 2), QStringList({"#F44336", "#E91E63"}));
-  EXPECT_EQ(colorPickerDialogActionText(ColorPickerDialogAction::reset),
-            "ColorPickerDialogAction.reset");
+  EXPECT_EQ(colorPickerDialogActionText(ColorPickerDialogAction::reset), "ColorPickerDialogAction.reset");
 }
 
-TEST(StyleChoicesTest,
-     ShownValuesFallBackWithoutChangingTheStyleAndColoursCanBeCleared) {
+TEST(StyleChoicesTest, ShownValuesFallBackWithoutChangingTheStyleAndColoursCanBeCleared) {
   NodeStyle style;
   style.fontSize = 15;
   style.borderWidth = 2.5;
@@ -39,13 +36,10 @@ TEST(StyleChoicesTest,
   EXPECT_EQ(borderWidthLabel(0.5), "0.5px");
   EXPECT_EQ(borderWidthLabel(3), "3.0px");
 
-  const NodeStyle cleared =
-      withStyleColor(style, StyleColorRole::border, std::nullopt);
+  const NodeStyle cleared = withStyleColor(style, StyleColorRole::border, std::nullopt);
   EXPECT_EQ(cleared.borderColor, std::nullopt);
   EXPECT_EQ(cleared.borderWidth, 2.5);
-  EXPECT_EQ(styleColor(withStyleColor(style, StyleColorRole::text, "#FFFFFF"),
-                       StyleColorRole::text),
-            "#FFFFFF");
+  EXPECT_EQ(styleColor(withStyleColor(style, StyleColorRole::text, "#FFFFFF"), StyleColorRole::text), "#FFFFFF");
 }
 
 TEST(StyleChoicesTest, TheEditorIsADialogFrom600PixelsOn) {
@@ -73,20 +67,19 @@ TEST(NodeIconsTest, VocabularyAndTheLimitOfFive) {
   EXPECT_EQ(toggledIcon(five, "coffee"), five) << "a sixth icon is refused";
   EXPECT_FALSE(iconCanBeTapped(five, "coffee"));
   EXPECT_TRUE(iconCanBeTapped(five, "idea"));
-  EXPECT_EQ(toggledIcon(five, "idea"),
-            QStringList({"star", "flag", "help", "stop"}));
-  EXPECT_EQ(toggledIcon({"star"}, "priority_2"),
-            QStringList({"star", "priority_2"}));
+  EXPECT_EQ(toggledIcon(five, "idea"), QStringList({"star", "flag", "help", "stop"}));
+  EXPECT_EQ(toggledIcon({"star"}, "priority_2"), QStringList({"star", "priority_2"}));
   // A stored list beyond the limit stays until the user removes enough.
   const QStringList six = five + QStringList{"coffee"};
   EXPECT_EQ(toggledIcon(six, "link"), six);
+  EXPECT_EQ(iconsStatusText(2), QStringLiteral("Selected (2/5) \u2014 tap to remove"));
+  EXPECT_EQ(iconsStatusText(0), QStringLiteral("No icons \u2014 tap below to add (max 5)"));
 }
 
 TEST(DetailsPreviewPlacementTest, PlacesThePopupBesideTheNodeWithinTheOverlay) {
   const QSizeF overlay(1000, 800);
   // Room below: 8 under the node, at most 280 high.
-  DetailsPreviewPlacement below =
-      placeDetailsPreview(QRectF(100, 100, 120, 40), 1, overlay);
+  DetailsPreviewPlacement below = placeDetailsPreview(QRectF(100, 100, 120, 40), 1, overlay);
   EXPECT_TRUE(below.below);
   EXPECT_EQ(below.anchorY, 148);
   EXPECT_EQ(below.width, 320);
@@ -94,8 +87,7 @@ TEST(DetailsPreviewPlacementTest, PlacesThePopupBesideTheNodeWithinTheOverlay) {
   EXPECT_EQ(below.left, 100);
 
   // Near the bottom: above, its bottom 8 over the node.
-  DetailsPreviewPlacement above =
-      placeDetailsPreview(QRectF(900, 700, 120, 40), 1, overlay);
+  DetailsPreviewPlacement above = placeDetailsPreview(QRectF(900, 700, 120, 40), 1, overlay);
   EXPECT_FALSE(above.below);
   EXPECT_EQ(above.anchorY, 692);
   EXPECT_EQ(above.maxHeight, 280);
@@ -103,29 +95,20 @@ TEST(DetailsPreviewPlacementTest, PlacesThePopupBesideTheNodeWithinTheOverlay) {
 
   // Neither side has 280: the larger one, and the popup only as high as that
   // side.
-  DetailsPreviewPlacement tight =
-      placeDetailsPreview(QRectF(10, 100, 50, 40), 1, QSizeF(400, 300));
+  DetailsPreviewPlacement tight = placeDetailsPreview(QRectF(10, 100, 50, 40), 1, QSizeF(400, 300));
   EXPECT_TRUE(tight.below);
   EXPECT_EQ(tight.maxHeight, 300 - 148 - 8);
-  EXPECT_FALSE(
-      placeDetailsPreview(QRectF(10, 160, 50, 40), 1, QSizeF(400, 300)).below);
+  EXPECT_FALSE(placeDetailsPreview(QRectF(10, 160, 50, 40), 1, QSizeF(400, 300)).below);
 
   // A very narrow window: 16 narrower than the window, 8 from its left edge.
-  DetailsPreviewPlacement narrow =
-      placeDetailsPreview(QRectF(50, 100, 120, 40), 1, QSizeF(200, 800));
+  DetailsPreviewPlacement narrow = placeDetailsPreview(QRectF(50, 100, 120, 40), 1, QSizeF(200, 800));
   EXPECT_EQ(narrow.width, 184);
   EXPECT_EQ(narrow.left, 8);
 
   // Zoomed out, the popup keeps its size at 1; zoomed in, it grows.
-  EXPECT_EQ(placeDetailsPreview(QRectF(100, 100, 30, 10), 0.25, overlay).width,
-            320);
-  EXPECT_EQ(
-      placeDetailsPreview(QRectF(100, 100, 30, 10), 0.25, overlay).maxHeight,
-      280);
-  EXPECT_EQ(
-      placeDetailsPreview(QRectF(100, 100, 240, 80), 2, QSizeF(2000, 2000))
-          .width,
-      640);
+  EXPECT_EQ(placeDetailsPreview(QRectF(100, 100, 30, 10), 0.25, overlay).width, 320);
+  EXPECT_EQ(placeDetailsPreview(QRectF(100, 100, 30, 10), 0.25, overlay).maxHeight, 280);
+  EXPECT_EQ(placeDetailsPreview(QRectF(100, 100, 240, 80), 2, QSizeF(2000, 2000)).width, 640);
 }
 
 } // namespace

@@ -12,10 +12,10 @@
 
 namespace corvane {
 
-ColorRow::ColorRow(QString label, std::optional<QString> color, QWidget *parent)
+ColorRow::ColorRow(QString label, std::optional<QString> color, QWidget* parent)
     : QWidget(parent), label_(std::move(label)) {
   setObjectName(QStringLiteral("style_color_row_") + label_);
-  auto *row = new QHBoxLayout(this);
+  auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
   swatch_ = new ColorSwatch(std::nullopt, 32, 6);
@@ -34,8 +34,7 @@ ColorRow::ColorRow(QString label, std::optional<QString> color, QWidget *parent)
   reset_->setToolTip(QStringLiteral("Reset"));
   row->addWidget(reset_);
   row->addStretch(1);
-  connect(swatch_, &ColorSwatch::clicked, this,
-          [this] { fireAndForget(openPicker()); });
+  connect(swatch_, &ColorSwatch::clicked, this, [this] { fireAndForget(openPicker()); });
   connect(reset_, &QToolButton::clicked, this, [this] {
     setColor(std::nullopt);
     emit colorChanged(color_);
@@ -52,14 +51,12 @@ void ColorRow::setColor(std::optional<QString> color) {
 
 QCoro::Task<> ColorRow::openPicker() {
   QPointer<ColorRow> self = this;
-  QWidget *over = window();
+  QWidget* over = window();
   const QString label = label_;
   const std::optional<QString> current = color_;
   const ColorPickerResult result = co_await pickColor(over, label, current);
-  if (!self || result.action == ColorPickerDialogAction::cancel)
-    co_return;
-  setColor(result.action == ColorPickerDialogAction::apply ? result.color
-                                                           : std::nullopt);
+  if (!self || result.action == ColorPickerDialogAction::cancel) co_return;
+  setColor(result.action == ColorPickerDialogAction::apply ? result.color : std::nullopt);
   emit colorChanged(color_);
 }
 

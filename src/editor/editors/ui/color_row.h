@@ -17,26 +17,25 @@ class ColorSwatch;
 // stored text or "default", and "Reset" while it holds a text.
 class ColorRow : public QWidget {
   Q_OBJECT
-public:
-  ColorRow(QString label, std::optional<QString> color,
-           QWidget *parent = nullptr);
+ public:
+  ColorRow(QString label, std::optional<QString> color, QWidget* parent = nullptr);
 
   void setColor(std::optional<QString> color);
-  const std::optional<QString> &color() const { return color_; }
-  ColorSwatch *swatch() const { return swatch_; }
+  const std::optional<QString>& color() const { return color_; }
+  ColorSwatch* swatch() const { return swatch_; }
 
-signals:
+ signals:
   // The user changed the colour; nothing means the default colour.
-  void colorChanged(const std::optional<QString> &color);
+  void colorChanged(const std::optional<QString>& color);
 
-private:
+ private:
   QCoro::Task<> openPicker();
 
   QString label_;
   std::optional<QString> color_;
-  ColorSwatch *swatch_;
-  QLabel *text_;
-  QToolButton *reset_;
+  ColorSwatch* swatch_;
+  QLabel* text_;
+  QToolButton* reset_;
 };
 
 } // namespace corvane

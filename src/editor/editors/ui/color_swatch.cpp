@@ -7,10 +7,8 @@
 
 namespace corvane {
 
-ColorSwatch::ColorSwatch(std::optional<QColor> color, int size, int radius,
-                         QWidget *parent)
-    : QAbstractButton(parent), color_(std::move(color)), size_(size),
-      radius_(radius) {
+ColorSwatch::ColorSwatch(std::optional<QColor> color, int size, int radius, QWidget* parent)
+    : QAbstractButton(parent), color_(std::move(color)), size_(size), radius_(radius) {
   setFixedSize(size, size);
   setCursor(Qt::PointingHandCursor);
 }
@@ -20,7 +18,7 @@ void ColorSwatch::setColor(std::optional<QColor> color) {
   update();
 }
 
-void ColorSwatch::paintEvent(QPaintEvent *) {
+void ColorSwatch::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -34,9 +32,7 @@ void ColorSwatch::paintEvent(QPaintEvent *) {
     const int cell = 6;
     for (int y = 0; y < height(); y += cell)
       for (int x = 0; x < width(); x += cell)
-        painter.fillRect(x, y, cell, cell,
-                         ((x + y) / cell) % 2 ? QColor(0xDD, 0xDD, 0xDD)
-                                              : QColor(Qt::white));
+        painter.fillRect(x, y, cell, cell, ((x + y) / cell) % 2 ? QColor(0xDD, 0xDD, 0xDD) : QColor(Qt::white));
     painter.restore();
   }
   painter.setPen(QPen(palette().color(QPalette::Mid), 1));
@@ -45,15 +41,12 @@ void ColorSwatch::paintEvent(QPaintEvent *) {
   if (!color_) {
     const int picture = 16;
     blockedPicture(picture, palette().color(QPalette::PlaceholderText))
-        .paint(&painter, QRect((width() - picture) / 2,
-                               (height() - picture) / 2, picture, picture));
+        .paint(&painter, QRect((width() - picture) / 2, (height() - picture) / 2, picture, picture));
   }
   if (isChecked() || hasFocus()) {
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(
-        QPen(palette().color(QPalette::Highlight), isChecked() ? 3 : 1.5));
-    painter.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), radius_ - 1,
-                            radius_ - 1);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), isChecked() ? 3 : 1.5));
+    painter.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), radius_ - 1, radius_ - 1);
   }
 }
 

@@ -11,18 +11,17 @@ namespace corvane {
 // transparent and shows the "blocked" picture. Checked swatches carry a ring.
 class ColorSwatch : public QAbstractButton {
   Q_OBJECT
-public:
-  ColorSwatch(std::optional<QColor> color, int size, int radius,
-              QWidget *parent = nullptr);
+ public:
+  ColorSwatch(std::optional<QColor> color, int size, int radius, QWidget* parent = nullptr);
 
   void setColor(std::optional<QColor> color);
-  const std::optional<QColor> &color() const { return color_; }
+  const std::optional<QColor>& color() const { return color_; }
   QSize sizeHint() const override { return {size_, size_}; }
 
-protected:
-  void paintEvent(QPaintEvent *event) override;
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
-private:
+ private:
   std::optional<QColor> color_;
   int size_;
   int radius_;

@@ -17,22 +17,20 @@ namespace corvane {
 // handle instead.
 class NodeStyleEditor : public AppDialog {
   Q_OBJECT
-public:
-  NodeStyleEditor(const NodeStyle &style, bool asDialog,
-                  QWidget *parent = nullptr);
+ public:
+  NodeStyleEditor(const NodeStyle& style, bool asDialog, QWidget* parent = nullptr);
   ~NodeStyleEditor() override;
 
-  const NodeStyle &workingStyle() const { return working_; }
+  const NodeStyle& workingStyle() const { return working_; }
   // The working style after "Apply"; nothing after any other way of closing.
-  const std::optional<NodeStyle> &applied() const { return applied_; }
+  const std::optional<NodeStyle>& applied() const { return applied_; }
   bool shownAsDialog() const { return asDialog_; }
 
   // The body's controls; made before the frame, which carries them.
   struct Controls;
 
-private:
-  NodeStyleEditor(const NodeStyle &style, bool asDialog,
-                  std::unique_ptr<Controls> controls, QWidget *parent);
+ private:
+  NodeStyleEditor(const NodeStyle& style, bool asDialog, std::unique_ptr<Controls> controls, QWidget* parent);
   void setWorking(NodeStyle style);
   void showWorking();
 
@@ -44,7 +42,6 @@ private:
 
 // Opens the editor over `parent` (a dialog when `asDialog`, else a bottom sheet
 // of its window) and returns the applied style.
-QCoro::Task<std::optional<NodeStyle>>
-editNodeStyle(QWidget *parent, NodeStyle style, bool asDialog);
+QCoro::Task<std::optional<NodeStyle>> editNodeStyle(QWidget* parent, NodeStyle style, bool asDialog);
 
 } // namespace corvane
