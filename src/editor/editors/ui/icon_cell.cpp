@@ -25,8 +25,7 @@ void IconCell::paintEvent(QPaintEvent*) {
   QPen border(Qt::NoPen);
   if (isChecked()) {
     fill = primary;
-    fill.setAlphaF(0.18);
-    ink = primary.darker(140);
+    fill.setAlphaF(0.22);
     border = QPen(primary, 2);
   } else if (!isEnabled()) {
     fill = colors.color(QPalette::Window).darker(104);

@@ -12,7 +12,7 @@ class IconCell : public QAbstractButton {
   explicit IconCell(QString name, QWidget* parent = nullptr);
 
   const QString& name() const { return name_; }
-  QSize sizeHint() const override { return {56, 56}; }
+  QSize sizeHint() const override { return {54, 54}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -13,7 +13,6 @@ AppDialog::Options frameOptions(const NodeFieldDialogOptions& options, QWidget* 
   AppDialog::Options frame;
   frame.title = options.title;
   frame.content = options.field;
-  frame.scrollTogether = true;
   const int windowHeight = parent ? parent->window()->height() : 0;
   const int vertical = dialogVerticalInset(windowHeight);
   frame.insetPadding = QMargins(40, vertical, 40, vertical);

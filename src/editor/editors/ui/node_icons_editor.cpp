@@ -40,7 +40,7 @@ AppDialog::Options editorOptions() {
   auto* grid = new QWidget;
   auto* gridLayout = new QGridLayout(grid);
   gridLayout->setContentsMargins(0, 0, 0, 0);
-  gridLayout->setSpacing(6);
+  gridLayout->setSpacing(5);
   const QStringList offered = offeredIcons();
   for (int i = 0; i < offered.size(); ++i)
     gridLayout->addWidget(new IconCell(offered[i]), i / gridColumns, i % gridColumns);
@@ -49,6 +49,7 @@ AppDialog::Options editorOptions() {
   scroll->setObjectName(QStringLiteral("node_icons_grid"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(grid);
   column->addWidget(scroll, 1);
 

@@ -227,7 +227,16 @@ NodeStyleEditor::NodeStyleEditor(const NodeStyle& style, bool asDialog, std::uni
   QWidget* window = parent ? parent->window() : nullptr;
   if (asDialog) {
     setMaximumWidth(480);
-    if (window) setMaximumHeight(int(computeDialogHeight(window->size())));
+    if (window) {
+      const int most = int(computeDialogHeight(window->size()));
+      setMaximumHeight(most);
+      // As tall as the body wants, so that it scrolls only when the window is too low for it.
+      const int chrome = sizeHint().height() - controls_->scroll->sizeHint().height();
+      QLayout* body = controls_->scroll->widget()->layout();
+      const int bodyWidth = 480 - 48;
+      const int bodyHeight = body->hasHeightForWidth() ? body->totalHeightForWidth(bodyWidth) : body->sizeHint().height();
+      resize(480, std::min(most, chrome + bodyHeight));
+    }
   } else {
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, new SheetDragHandle(this));
     placeAsBottomSheet(this, window, 0.62);
