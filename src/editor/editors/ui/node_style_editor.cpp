@@ -234,7 +234,8 @@ NodeStyleEditor::NodeStyleEditor(const NodeStyle& style, bool asDialog, std::uni
       const int chrome = sizeHint().height() - controls_->scroll->sizeHint().height();
       QLayout* body = controls_->scroll->widget()->layout();
       const int bodyWidth = 480 - 48;
-      const int bodyHeight = body->hasHeightForWidth() ? body->totalHeightForWidth(bodyWidth) : body->sizeHint().height();
+      const int bodyHeight =
+          body->hasHeightForWidth() ? body->totalHeightForWidth(bodyWidth) : body->sizeHint().height();
       resize(480, std::min(most, chrome + bodyHeight));
     }
   } else {

@@ -57,12 +57,12 @@ void shootAll(const QString& folder, bool dark) {
   shoot(folder, "tags" + suffix, wide, dark, [](QWidget* p) { return editNodeTags(p, ""); });
   shoot(folder, "attributes" + suffix, wide, dark,
         [](QWidget* p) { return editNodeAttributes(p, "priority: high\nowner: team"); });
-  shoot(folder, "style_dialog" + suffix, wide, dark,
-        [](QWidget* p) { return editNodeStyle(p, sampleStyle(), true); });
+  shoot(folder, "style_dialog" + suffix, wide, dark, [](QWidget* p) { return editNodeStyle(p, sampleStyle(), true); });
   shoot(folder, "style_sheet" + suffix, QSize(520, 760), dark,
         [](QWidget* p) { return editNodeStyle(p, sampleStyle(), false); });
-  shoot(folder, "icons" + suffix, wide, dark,
-        [](QWidget* p) { return editNodeIcons(p, {"checkmark", "idea", "priority_2", "my_own"}); });
+  shoot(folder, "icons" + suffix, wide, dark, [](QWidget* p) {
+    return editNodeIcons(p, {"checkmark", "idea", "priority_2", "my_own"});
+  });
 }
 
 } // namespace
