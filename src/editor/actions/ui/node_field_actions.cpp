@@ -36,14 +36,30 @@ void push(NodeActionPage& page, const MapNode& fresh, EditCommandPtr command) {
 
 // A single-field command of the family, built from the fresh node with the page's context.
 template <class Command, class Value>
-void pushField(NodeActionPage& page, const MapNode& fresh, const Value& value) {
-  push(page, fresh, std::make_shared<Command>(page.histories().database(), fresh, value, editContext(page)));
+EditCommandPtr fieldCommand(NodeActionPage& page, const MapNode& fresh, const Value& value) {
+  return std::make_shared<Command>(page.histories().database(), fresh, value, editContext(page));
 }
 
 // An empty editor text clears the field.
 std::optional<QString> textOrNone(const QString& text) {
   if (text.isEmpty()) return std::nullopt;
   return text;
+}
+
+using TextEditor = QCoro::Task<std::optional<QString>> (*)(QWidget*, QString);
+using CommandFromText = std::function<EditCommandPtr(const QString& confirmed, const MapNode& fresh)>;
+
+// The road every text editor's action takes: the editor with `text`, then, once confirmed on a
+// page still shown, one command built from the confirmed text and the fresh node.
+QCoro::Task<> editThroughText(NodeActionPage& page, QString nodeId, QString text, TextEditor editor,
+                              CommandFromText build) {
+  QPointer<QWidget> guard = page.pageWidget();
+  QWidget* over = page.pageWidget();
+  const std::optional<QString> confirmed = co_await editor(over, text);
+  if (!confirmed) co_return;
+  const std::optional<MapNode> fresh = nodeAfterEditor(guard, page, nodeId);
+  if (!fresh) co_return;
+  push(page, *fresh, build(*confirmed, *fresh));
 }
 
 } // namespace
@@ -56,64 +72,44 @@ QCoro::Task<> editNodeIconsAction(NodeActionPage& page, MapNode node) {
   if (!chosen) co_return;
   const std::optional<MapNode> fresh = nodeAfterEditor(guard, page, node.id);
   if (!fresh) co_return;
-  pushField<SetNodeIconsCommand>(page, *fresh, *chosen);
+  push(page, *fresh, fieldCommand<SetNodeIconsCommand>(page, *fresh, *chosen));
 }
 
 QCoro::Task<> editNodeDetailsAction(NodeActionPage& page, MapNode node) {
-  QPointer<QWidget> guard = page.pageWidget();
-  QWidget* over = page.pageWidget();
-  const QString details = node.detailHtml.value_or(QString());
-  const std::optional<QString> edited = co_await editNodeDetails(over, details);
-  if (!edited) co_return;
-  const std::optional<MapNode> fresh = nodeAfterEditor(guard, page, node.id);
-  if (!fresh) co_return;
-  pushField<SetNodeDetailsCommand>(page, *fresh, textOrNone(*edited));
+  return editThroughText(page, node.id, node.detailHtml.value_or(QString()), &editNodeDetails,
+                         [&page](const QString& confirmed, const MapNode& fresh) {
+                           return fieldCommand<SetNodeDetailsCommand>(page, fresh, textOrNone(confirmed));
+                         });
 }
 
 QCoro::Task<> editNodeNoteAction(NodeActionPage& page, MapNode node) {
-  QPointer<QWidget> guard = page.pageWidget();
-  QWidget* over = page.pageWidget();
-  const QString note = node.noteHtml.value_or(QString());
-  const std::optional<QString> edited = co_await editNodeNote(over, note);
-  if (!edited) co_return;
-  const std::optional<MapNode> fresh = nodeAfterEditor(guard, page, node.id);
-  if (!fresh) co_return;
-  pushField<SetNodeNoteCommand>(page, *fresh, textOrNone(*edited));
+  return editThroughText(page, node.id, node.noteHtml.value_or(QString()), &editNodeNote,
+                         [&page](const QString& confirmed, const MapNode& fresh) {
+                           return fieldCommand<SetNodeNoteCommand>(page, fresh, textOrNone(confirmed));
+                         });
 }
 
 QCoro::Task<> editNodeLinkAction(NodeActionPage& page, MapNode node) {
-  QPointer<QWidget> guard = page.pageWidget();
-  QWidget* over = page.pageWidget();
-  const QString link = node.link.value_or(QString());
-  const std::optional<QString> edited = co_await editNodeLink(over, link);
-  if (!edited) co_return;
-  const std::optional<MapNode> fresh = nodeAfterEditor(guard, page, node.id);
-  if (!fresh) co_return;
-  pushField<SetNodeLinkCommand>(page, *fresh, textOrNone(edited->trimmed()));
+  return editThroughText(page, node.id, node.link.value_or(QString()), &editNodeLink,
+                         [&page](const QString& confirmed, const MapNode& fresh) {
+                           return fieldCommand<SetNodeLinkCommand>(page, fresh, textOrNone(confirmed.trimmed()));
+                         });
 }
 
 QCoro::Task<> editNodeTagsAction(NodeActionPage& page, MapNode node) {
-  QPointer<QWidget> guard = page.pageWidget();
-  QWidget* over = page.pageWidget();
-  const QString text = tagsEditorText(node.tags);
-  const std::optional<QString> edited = co_await editNodeTags(over, text);
-  if (!edited) co_return;
-  const std::optional<MapNode> fresh = nodeAfterEditor(guard, page, node.id);
-  if (!fresh) co_return;
-  pushField<SetNodeTagsCommand>(page, *fresh, parseTagsText(*edited, node.tags));
+  return editThroughText(page, node.id, tagsEditorText(node.tags), &editNodeTags,
+                         [&page, oldTags = node.tags](const QString& confirmed, const MapNode& fresh) {
+                           return fieldCommand<SetNodeTagsCommand>(page, fresh, parseTagsText(confirmed, oldTags));
+                         });
 }
 
 QCoro::Task<> editNodeAttributesAction(NodeActionPage& page, MapNode node) {
-  QPointer<QWidget> guard = page.pageWidget();
-  QWidget* over = page.pageWidget();
-  const QString text = attributesEditorText(visibleAttributes(node));
-  const std::optional<QString> edited = co_await editNodeAttributes(over, text);
-  if (!edited) co_return;
-  const std::optional<MapNode> fresh = nodeAfterEditor(guard, page, node.id);
-  if (!fresh) co_return;
-  NodeAttributeList written = editedAttributes(*edited, node.attributes, fresh->attributes);
-  push(page, *fresh,
-       std::make_shared<UpdateNodeAttributesCommand>(page.histories().database(), *fresh, std::move(written)));
+  return editThroughText(page, node.id, attributesEditorText(visibleAttributes(node)), &editNodeAttributes,
+                         [&page, menuTime = node.attributes](const QString& confirmed, const MapNode& fresh) {
+                           return std::make_shared<UpdateNodeAttributesCommand>(
+                               page.histories().database(), fresh,
+                               editedAttributes(confirmed, menuTime, fresh.attributes));
+                         });
 }
 
 QCoro::Task<> editNodeStyleAction(NodeActionPage& page, MapNode node) {
@@ -125,7 +121,7 @@ QCoro::Task<> editNodeStyleAction(NodeActionPage& page, MapNode node) {
   if (!applied) co_return;
   const std::optional<MapNode> fresh = nodeAfterEditor(guard, page, node.id);
   if (!fresh) co_return;
-  pushField<SetNodeStyleCommand>(page, *fresh, *applied);
+  push(page, *fresh, fieldCommand<SetNodeStyleCommand>(page, *fresh, *applied));
 }
 
 QString analysisMarksUnavailableMessage() {
