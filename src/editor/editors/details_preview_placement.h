@@ -5,8 +5,9 @@
 
 namespace corvane {
 
-// Where the details popup of a node goes in the window's overlay: `width` and `maxHeight` are
-// its box, `left` its left edge, and `top` or `bottom` the edge next to the node.
+// Where the details popup of a node goes in the window's overlay: `width` and
+// `maxHeight` are its box, `left` its left edge, and `top` or `bottom` the edge
+// next to the node.
 struct DetailsPreviewPlacement {
   double left = 0;
   double width = 0;
@@ -18,9 +19,9 @@ struct DetailsPreviewPlacement {
   bool operator==(const DetailsPreviewPlacement&) const = default;
 };
 
-// `node` is the node's box on screen in overlay coordinates, `scale` the canvas zoom. The popup
-// grows with the zoom but never shrinks below its size at 1, so a zoomed-out map still gets a
-// readable one.
+// `node` is the node's box on screen in overlay coordinates, `scale` the canvas
+// zoom. The popup grows with the zoom but never shrinks below its size at 1, so
+// a zoomed-out map still gets a readable one.
 DetailsPreviewPlacement placeDetailsPreview(const QRectF& node, double scale, const QSizeF& overlay);
 
 // The popup's scale for a canvas zoom: the zoom, at least 1.

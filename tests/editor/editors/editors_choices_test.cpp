@@ -72,6 +72,8 @@ TEST(NodeIconsTest, VocabularyAndTheLimitOfFive) {
   // A stored list beyond the limit stays until the user removes enough.
   const QStringList six = five + QStringList{"coffee"};
   EXPECT_EQ(toggledIcon(six, "link"), six);
+  EXPECT_EQ(iconsStatusText(2), QStringLiteral("Selected (2/5) \u2014 tap to remove"));
+  EXPECT_EQ(iconsStatusText(0), QStringLiteral("No icons \u2014 tap below to add (max 5)"));
 }
 
 TEST(DetailsPreviewPlacementTest, PlacesThePopupBesideTheNodeWithinTheOverlay) {
@@ -91,7 +93,8 @@ TEST(DetailsPreviewPlacementTest, PlacesThePopupBesideTheNodeWithinTheOverlay) {
   EXPECT_EQ(above.maxHeight, 280);
   EXPECT_EQ(above.left, 1000 - 320 - 8) << "clamped to the right edge";
 
-  // Neither side has 280: the larger one, and the popup only as high as that side.
+  // Neither side has 280: the larger one, and the popup only as high as that
+  // side.
   DetailsPreviewPlacement tight = placeDetailsPreview(QRectF(10, 100, 50, 40), 1, QSizeF(400, 300));
   EXPECT_TRUE(tight.below);
   EXPECT_EQ(tight.maxHeight, 300 - 148 - 8);

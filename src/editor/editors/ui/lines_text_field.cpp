@@ -7,17 +7,14 @@
 
 namespace corvane {
 
-void outlineTextField(QWidget *field) {
-  field->setStyleSheet(
-      QStringLiteral(
-          "%1 { border: 1px solid palette(mid); border-radius: 4px; padding: "
-          "6px; }"
-          "%1:focus { border: 2px solid palette(highlight); padding: 5px; }")
-          .arg(QString::fromLatin1(field->metaObject()->className())));
+void outlineTextField(QWidget* field) {
+  field->setStyleSheet(QStringLiteral("%1 { border: 1px solid palette(mid); border-radius: 4px; padding: "
+                                      "6px; }"
+                                      "%1:focus { border: 2px solid palette(highlight); padding: 5px; }")
+                           .arg(QString::fromLatin1(field->metaObject()->className())));
 }
 
-LinesTextField::LinesTextField(const QString &text, Options options,
-                               QWidget *parent)
+LinesTextField::LinesTextField(const QString& text, Options options, QWidget* parent)
     : QPlainTextEdit(text, parent), options_(options) {
   outlineTextField(this);
   setTabChangesFocus(true);
@@ -26,11 +23,9 @@ LinesTextField::LinesTextField(const QString &text, Options options,
   fitHeight();
 }
 
-void LinesTextField::keyPressEvent(QKeyEvent *event) {
-  const bool enter =
-      event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (options_.enterSubmits && enter &&
-      !(event->modifiers() & Qt::ShiftModifier)) {
+void LinesTextField::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (options_.enterSubmits && enter && !(event->modifiers() & Qt::ShiftModifier)) {
     emit submitted();
     return;
   }
@@ -41,14 +36,12 @@ void LinesTextField::fitHeight() {
   // Wrapped lines count too, so a long one-line text grows the field as a typed
   // break would.
   int lines = 0;
-  for (QTextBlock block = document()->begin(); block.isValid();
-       block = block.next())
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
     lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
   lines = std::clamp(lines, options_.minimumLines, options_.maximumLines);
   const int lineHeight = fontMetrics().lineSpacing();
   const QMargins margins = contentsMargins();
-  setFixedHeight(lines * lineHeight + int(document()->documentMargin() * 2) +
-                 margins.top() + margins.bottom() + 14);
+  setFixedHeight(lines * lineHeight + int(document()->documentMargin() * 2) + margins.top() + margins.bottom() + 14);
 }
 
 } // namespace corvane

@@ -1,0 +1,80 @@
+// Writes screenshots of the node editors, light and dark, into the folder given as the first
+// argument, for looking at by eye; not a test.
+#include "app/ui/theme.h"
+#include "editor/editors/ui/node_edit_dialogs.h"
+#include "editor/editors/ui/node_icons_editor.h"
+#include "editor/editors/ui/node_style_editor.h"
+#include "pinned_fonts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include <functional>
+
+namespace corvane {
+namespace {
+
+// Opens an editor over a window of `size`, grabs the dialog it shows and closes it.
+template <typename Open>
+void shoot(const QString& folder, const QString& name, QSize size, bool dark, Open open) {
+  QApplication::setPalette(dark ? darkPalette() : lightPalette());
+  QWidget window;
+  window.resize(size);
+  window.show();
+  auto task = open(&window);
+  for (int i = 0; i < 10; ++i) QApplication::processEvents();
+  QDialog* dialog = window.findChild<QDialog*>();
+  if (dialog) {
+    dialog->grab().save(QDir(folder).filePath(name));
+    dialog->reject();
+  }
+  for (int i = 0; i < 10; ++i) QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+NodeStyle sampleStyle() {
+  NodeStyle style;
+  style.shape = NodeShape::roundRect;
+  style.backgroundColor = QStringLiteral("#FFF3E0");
+  style.borderColor = QStringLiteral("#80FF0000");
+  style.color = QStringLiteral("red");
+  style.bold = true;
+  style.fontSize = 16;
+  return style;
+}
+
+void shootAll(const QString& folder, bool dark) {
+  const QString suffix = dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png");
+  const QSize wide(1000, 760);
+  shoot(folder, "text" + suffix, wide, dark, [](QWidget* p) { return editNodeText(p, "Quarterly roadmap"); });
+  shoot(folder, "note" + suffix, wide, dark,
+        [](QWidget* p) { return editNodeNote(p, "<p>Ship the <b>beta</b> by <i>March</i>.</p>"); });
+  shoot(folder, "details_empty" + suffix, wide, dark, [](QWidget* p) { return editNodeDetails(p, ""); });
+  shoot(folder, "link" + suffix, wide, dark, [](QWidget* p) { return editNodeLink(p, ""); });
+  shoot(folder, "tags" + suffix, wide, dark, [](QWidget* p) { return editNodeTags(p, ""); });
+  shoot(folder, "attributes" + suffix, wide, dark,
+        [](QWidget* p) { return editNodeAttributes(p, "priority: high\nowner: team"); });
+  shoot(folder, "style_dialog" + suffix, wide, dark, [](QWidget* p) { return editNodeStyle(p, sampleStyle(), true); });
+  shoot(folder, "style_sheet" + suffix, QSize(520, 760), dark,
+        [](QWidget* p) { return editNodeStyle(p, sampleStyle(), false); });
+  shoot(folder, "icons" + suffix, wide, dark, [](QWidget* p) {
+    return editNodeIcons(p, {"checkmark", "idea", "priority_2", "my_own"});
+  });
+}
+
+} // namespace
+} // namespace corvane
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setFont(corvane::test::pinnedFont(10));
+  const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+  QDir().mkpath(folder);
+  corvane::shootAll(folder, false);
+  corvane::shootAll(folder, true);
+  return 0;
+}
