@@ -1,12 +1,25 @@
 #include "editor/screen/ui/map_editor_screen.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 #include "app/frame/message_bar.h"
 #include "app/frame/page_stack.h"
 #include "app/log/app_error.h"
+#include "app/log/fire_and_forget.h"
 #include "app/log/log.h"
 #include "app/log/log_fields.h"
+#include "editor/screen/node_menu_input.h"
+#include "editor/screen/ui/editor_bar_icons.h"
+#include "editor/screen/ui/entry_popup.h"
 #include "editor/screen/ui/map_editor_canvas.h"
 #include "editor/screen/ui/map_info_dialog.h"
+#include "editor/screen/ui/node_action_icons.h"
 #include "editor/screen/ui/sheet_tabs.h"
 #include "editor/screen/ui/undo_redo_buttons.h"
 #include "model/commands/auto_align_layout_command.h"
@@ -14,21 +27,9 @@
 #include "storage/store/app_database.h"
 #include "storage/store/maps/map_document_provider.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
-#include <QProgressBar>
-#include <QStackedWidget>
-#include <QStyle>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
-
 namespace corvane {
 
 namespace {
-
-const QString aiNotAvailable = QStringLiteral("AI on the map is not available yet.");
 
 void warnWithError(const char* message) {
   Log::warn(QString::fromLatin1(message), {ErrorKindLogField(QStringLiteral("err"), std::current_exception())});
@@ -95,7 +96,7 @@ QWidget* MapEditorScreen::makeAppBar() {
   back_->setObjectName(QStringLiteral("map_editor_back"));
   back_->setAutoRaise(true);
   back_->setToolTip(QStringLiteral("Back"));
-  back_->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+  back_->setIcon(editorBarIcon(EditorBarIcon::back, palette()));
   connect(back_, &QToolButton::clicked, this, &MapEditorScreen::goBack);
   row->addWidget(back_, 0, Qt::AlignTop);
 
@@ -117,15 +118,15 @@ QWidget* MapEditorScreen::makeAppBar() {
   headingColumn->addWidget(tabsHolder_);
   row->addWidget(heading, 1);
 
-  auto* autoAlign =
-      commandButton("map_editor_auto_align", QStringLiteral("Auto-align layout"), QStringLiteral("view-refresh"));
+  auto* autoAlign = commandButton("map_editor_auto_align", QStringLiteral("Auto-align layout"),
+                                  nodeActionIcon(NodeActionIcon::tree, palette()));
   connect(autoAlign, &QToolButton::clicked, this, &MapEditorScreen::autoAlign);
   row->addWidget(autoAlign, 0, Qt::AlignTop);
   row->addWidget(new UndoRedoButtons(services_.histories, mapId_), 0, Qt::AlignTop);
   auto* aiMenu = makeAiMenuButton();
   row->addWidget(aiMenu, 0, Qt::AlignTop);
-  auto* settings =
-      commandButton("map_editor_settings", QStringLiteral("Settings"), QStringLiteral("preferences-system"));
+  auto* settings = commandButton("map_editor_settings", QStringLiteral("Settings"),
+                                 editorBarIcon(EditorBarIcon::settings, palette()));
   connect(settings, &QToolButton::clicked, this, [this] {
     if (services_.openSettings)
       services_.openSettings(this);
@@ -133,7 +134,8 @@ QWidget* MapEditorScreen::makeAppBar() {
       showMessageBar(*messages_, QStringLiteral("Settings are not available yet."));
   });
   row->addWidget(settings, 0, Qt::AlignTop);
-  auto* info = commandButton("map_editor_info", QStringLiteral("Map info"), QStringLiteral("help-about"));
+  auto* info =
+      commandButton("map_editor_info", QStringLiteral("Map info"), nodeActionIcon(NodeActionIcon::info, palette()));
   connect(info, &QToolButton::clicked, this, &MapEditorScreen::openMapInfo);
   row->addWidget(info, 0, Qt::AlignTop);
   // Commands that act on the document wait until one is shown.
@@ -142,31 +144,45 @@ QWidget* MapEditorScreen::makeAppBar() {
   return bar;
 }
 
-QToolButton* MapEditorScreen::commandButton(const char* name, const QString& tooltip, const QString& themeIcon) {
+QToolButton* MapEditorScreen::commandButton(const char* name, const QString& tooltip, const QIcon& icon) {
   auto* button = new QToolButton;
   button->setObjectName(QLatin1String(name));
   button->setAutoRaise(true);
   button->setToolTip(tooltip);
-  button->setIcon(QIcon::fromTheme(themeIcon, style()->standardIcon(QStyle::SP_FileDialogInfoView)));
+  button->setIcon(icon);
+  button->setIconSize(QSize(22, 22));
   return button;
 }
 
 QToolButton* MapEditorScreen::makeAiMenuButton() {
-  auto* button = commandButton("map_editor_ai_menu", QStringLiteral("Map AI actions"), QStringLiteral("tools-wizard"));
-  button->setPopupMode(QToolButton::InstantPopup);
-  auto* menu = new QMenu(button);
-  menu->setObjectName(QStringLiteral("map_ai_menu"));
-  menu->setToolTipsVisible(true);
-  for (const auto& [key, label] :
-       {std::pair{"extend", "Extend map with AI"}, std::pair{"chat", "Chat about map with AI"}}) {
-    QAction* entry = menu->addAction(QString::fromLatin1(label));
-    entry->setObjectName(QLatin1String(key));
-    entry->setEnabled(false);
-    entry->setToolTip(aiNotAvailable);
-    entry->setStatusTip(aiNotAvailable);
-  }
-  button->setMenu(menu);
+  auto* button = commandButton("map_editor_ai_menu", QStringLiteral("Map AI actions"),
+                               nodeActionIcon(NodeActionIcon::magicWand, palette()));
+  connect(button, &QToolButton::clicked, this, [this, button] { fireAndForget(openAiMenu(button)); });
   return button;
+}
+
+QCoro::Task<> MapEditorScreen::openAiMenu(QToolButton* anchor) {
+  // AI on the map is a part of the application still to come: its entries say so.
+  const QString reason = *NodeFeatureGaps().ai;
+  auto* popup = new EntryPopup(this);
+  popup->setObjectName(QStringLiteral("map_ai_menu"));
+  popup->addEntry({QStringLiteral("extend"),
+                   nodeActionIcon(NodeActionIcon::magicWand, palette()),
+                   QStringLiteral("Extend map with AI"),
+                   nullptr,
+                   {},
+                   reason});
+  popup->addEntry({QStringLiteral("chat"),
+                   nodeActionIcon(NodeActionIcon::chat, palette()),
+                   QStringLiteral("Chat about map with AI"),
+                   nullptr,
+                   {},
+                   reason});
+  const QPointer<EntryPopup> shown(popup);
+  const QPoint corner = anchor->mapToGlobal(QPoint(0, anchor->height()));
+  QCoro::Task<std::optional<QString>> choosing = popup->choose(corner);
+  co_await choosing;
+  if (shown) shown->deleteLater();
 }
 
 void MapEditorScreen::start() {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "editor/screen/ui/map_editor_services.h"
-
+#include <QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
 #include <optional>
+
+#include "editor/screen/ui/map_editor_services.h"
 
 class QLabel;
 class QStackedWidget;
@@ -39,8 +39,9 @@ class MapEditorScreen : public QWidget {
 
  private:
   QWidget* makeAppBar();
-  QToolButton* commandButton(const char* name, const QString& tooltip, const QString& themeIcon);
+  QToolButton* commandButton(const char* name, const QString& tooltip, const QIcon& icon);
   QToolButton* makeAiMenuButton();
+  QCoro::Task<> openAiMenu(QToolButton* anchor);
   void start();
   void refresh();
   void showState(const QString& message);

@@ -1,6 +1,7 @@
 #include "editor/screen/ui/page_node_actions.h"
 
 #include "editor/actions/ui/clipboard_actions.h"
+#include "editor/actions/ui/node_field_actions.h"
 #include "editor/actions/ui/structural_node_actions.h"
 #include "editor/screen/node_menu_input.h"
 #include "editor/screen/ui/map_editor_canvas.h"
@@ -45,41 +46,35 @@ QCoro::Task<> PageNodeActions::paste(MapNode target, QList<MapNode>) {
   co_return;
 }
 
-QCoro::Task<> PageNodeActions::style(MapNode) {
-  return notAvailable(QStringLiteral("The style editor is not available yet."));
-}
+QCoro::Task<> PageNodeActions::style(MapNode node) { return editNodeStyleAction(page_, std::move(node)); }
 
-QCoro::Task<> PageNodeActions::icons(MapNode) {
-  return notAvailable(QStringLiteral("The icons editor is not available yet."));
-}
+QCoro::Task<> PageNodeActions::icons(MapNode node) { return editNodeIconsAction(page_, std::move(node)); }
 
 QCoro::Task<> PageNodeActions::properties(MapNode) {
   return notAvailable(QStringLiteral("The properties panel is not available yet."));
 }
 
-QCoro::Task<> PageNodeActions::analysisMarks(MapNode) {
-  return notAvailable(QStringLiteral("Analysis marks are not available yet."));
+QCoro::Task<> PageNodeActions::analysisMarks(MapNode node) {
+  // The analysis screens bring the marks dialog and extending from code; until then the action
+  // says so itself.
+  NodeActionPage& page = page_; // this object goes with the page
+  const QPointer<QWidget> guard(page.pageWidget());
+  QCoro::Task<std::optional<AnalysisMarkAction>> asking = analysisMarksAction(page, node, false, {});
+  const std::optional<AnalysisMarkAction> chosen = co_await asking;
+  if (chosen != AnalysisMarkAction::deleteNode || !pageShown(guard)) co_return;
+  QCoro::Task<> deleting = corvane::deleteNode(page, std::move(node));
+  co_await deleting;
 }
 
-QCoro::Task<> PageNodeActions::note(MapNode) {
-  return notAvailable(QStringLiteral("Editing notes is not available yet."));
-}
+QCoro::Task<> PageNodeActions::note(MapNode node) { return editNodeNoteAction(page_, std::move(node)); }
 
-QCoro::Task<> PageNodeActions::link(MapNode) {
-  return notAvailable(QStringLiteral("Editing links is not available yet."));
-}
+QCoro::Task<> PageNodeActions::link(MapNode node) { return editNodeLinkAction(page_, std::move(node)); }
 
-QCoro::Task<> PageNodeActions::tags(MapNode) {
-  return notAvailable(QStringLiteral("Editing tags is not available yet."));
-}
+QCoro::Task<> PageNodeActions::tags(MapNode node) { return editNodeTagsAction(page_, std::move(node)); }
 
-QCoro::Task<> PageNodeActions::attributes(MapNode) {
-  return notAvailable(QStringLiteral("Editing attributes is not available yet."));
-}
+QCoro::Task<> PageNodeActions::attributes(MapNode node) { return editNodeAttributesAction(page_, std::move(node)); }
 
-QCoro::Task<> PageNodeActions::details(MapNode) {
-  return notAvailable(QStringLiteral("Editing details is not available yet."));
-}
+QCoro::Task<> PageNodeActions::details(MapNode node) { return editNodeDetailsAction(page_, std::move(node)); }
 
 QCoro::Task<> PageNodeActions::aiExtend(MapNode) { return notAvailable(*gaps.ai + QLatin1Char('.')); }
 

@@ -1,13 +1,12 @@
 #include "editor/screen/ui/undo_redo_buttons.h"
 
-#include "model/commands/undo_histories.h"
-
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QPointer>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+
+#include "editor/screen/ui/editor_bar_icons.h"
+#include "model/commands/undo_histories.h"
 
 namespace corvane {
 
@@ -23,12 +22,11 @@ QString redoTooltip(const UndoHistory& history) {
 
 namespace {
 
-QToolButton* historyButton(const char* name, const QString& themeIcon, QStyle::StandardPixmap fallback,
-                           QWidget* parent) {
+QToolButton* historyButton(const char* name, EditorBarIcon icon, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QLatin1String(name));
   button->setAutoRaise(true);
-  button->setIcon(QIcon::fromTheme(themeIcon, parent->style()->standardIcon(fallback)));
+  button->setIcon(editorBarIcon(icon, parent->palette()));
   return button;
 }
 
@@ -39,8 +37,8 @@ UndoRedoButtons::UndoRedoButtons(UndoHistories& histories, QString mapId, QWidge
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  undo_ = historyButton("map_editor_undo", QStringLiteral("edit-undo"), QStyle::SP_ArrowBack, this);
-  redo_ = historyButton("map_editor_redo", QStringLiteral("edit-redo"), QStyle::SP_ArrowForward, this);
+  undo_ = historyButton("map_editor_undo", EditorBarIcon::undo, this);
+  redo_ = historyButton("map_editor_redo", EditorBarIcon::redo, this);
   row->addWidget(undo_);
   row->addWidget(redo_);
   connect(undo_, &QToolButton::clicked, this, [this] { undoMapEdit(histories_, mapId_); });

@@ -9,8 +9,10 @@
 #include "app/frame/page_stack.h"
 #include "editor/screen/branch_colours.h"
 #include "editor/screen/find_in_map_controller.h"
+#include "editor/screen/ui/entry_popup.h"
 #include "editor/screen/ui/find_in_map_bar.h"
 #include "editor/screen/ui/map_info_dialog.h"
+#include "editor/screen/ui/menu_entry.h"
 #include "editor/screen/ui/sheet_tabs.h"
 #include "map_editor_screen_fixture.h"
 #include "model/commands/rename_node_command.h"
@@ -127,6 +129,24 @@ TEST_F(MapEditorScreenTest, UndoAndRedoTooltipsFollowTheHistory) {
   button("map_editor_redo")->click();
   settle();
   EXPECT_EQ(history().nextUndoLabel(), "Auto-align layout");
+}
+
+TEST_F(MapEditorScreenTest, TheMapAiMenuOffersItsEntriesDisabledWithTheReason) {
+  open();
+  button("map_editor_ai_menu")->click();
+  settle();
+  auto* menu = screen->findChild<EntryPopup*>("map_ai_menu");
+  ASSERT_NE(menu, nullptr);
+  QStringList shown;
+  for (auto* item : menu->findChildren<MenuEntryItem*>()) {
+    shown << item->key() + ": " + item->label();
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_EQ(item->subtitleLine(), "AI is not available yet");
+  }
+  EXPECT_EQ(shown, QStringList({"extend: Extend map with AI", "chat: Chat about map with AI"}));
+  menu->close();
+  settle();
+  EXPECT_EQ(screen->findChild<EntryPopup*>("map_ai_menu"), nullptr);
 }
 
 TEST_F(MapEditorScreenTest, TheLayoutResetUndoTakesBackOnlyItsOwnEntry) {
