@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/frame/app_dialog.h"
 #include "app/frame/message_bar.h"
 #include "app/frame/page_stack.h"
 #include "app/log/app_error.h"
@@ -45,6 +46,7 @@ MapEditorScreen::MapEditorScreen(MapEditorServices services, QString mapId, QStr
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(makeAppBar());
+  column->addWidget(dividerLine());
   body_ = new QStackedWidget;
   auto* progress = new QProgressBar;
   progress->setObjectName(QStringLiteral("map_editor_loading"));
