@@ -25,6 +25,7 @@
 #include "storage/store/app_database.h"
 #include "view/canvas/analysis_marks.h"
 #include "view/canvas/canvas_theme.h"
+#include "view/canvas/saved_view_keeper.h"
 #include "view/ui/canvas/map_canvas.h"
 
 namespace corvane {
@@ -83,6 +84,8 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
 }
 
 MapEditorCanvas::~MapEditorCanvas() {
+  // A view changed within the last moments is not lost with the page.
+  if (SavedViewKeeper* keeper = canvas_->savedViewKeeper()) keeper->saveIfPending();
   // The canvas refers to the drop handler and the view store, the bar to the actions: they go first.
   delete actionBar_;
   delete canvas_;

@@ -76,7 +76,9 @@ MapEditorScreen::MapEditorScreen(MapEditorServices services, QString mapId, QStr
   });
   connect(&services_.histories, &UndoHistories::writeFailed, this,
           [this](const QString& failedMap, const QString& text) {
-            if (failedMap == mapId_ && isVisible()) showMessageBar(*messages_, text);
+            if (failedMap != mapId_) return;
+            ++writeFailures_;
+            if (isVisible()) showMessageBar(*messages_, text);
           });
   QTimer::singleShot(0, this, &MapEditorScreen::start);
 }
@@ -285,6 +287,12 @@ void MapEditorScreen::selectSheet(int index) {
   QTimer::singleShot(0, this, &MapEditorScreen::refresh);
 }
 
+void MapEditorScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  const PageStack* stack = PageStack::of(this);
+  back_->setVisible(stack && stack->depth() > 1);
+}
+
 void MapEditorScreen::goBack() {
   if (page_ && !page_->mayLeave()) return;
   if (auto* stack = PageStack::of(this)) stack->pop();
@@ -295,8 +303,10 @@ void MapEditorScreen::autoAlign() {
   UndoHistory& history = services_.histories.history(mapId_);
   const auto command = std::make_shared<AutoAlignLayoutCommand>(services_.histories.database(), page_->measurer(),
                                                                 page_->shownNodes(), page_->shownSheet().rootNodeId);
+  const int failuresBefore = writeFailures_;
   history.push(command);
-  if (!isVisible()) return;
+  // A reset that could not be saved has said so already and has nothing to undo.
+  if (!isVisible() || writeFailures_ != failuresBefore) return;
   const std::weak_ptr<EditCommand> pushed = command;
   showMessageBar(*messages_, QStringLiteral("Layout reset"), std::nullopt, QStringLiteral("Undo"), [&history, pushed] {
     // Only while the reset is still the newest entry: never undo someone else's edit.

@@ -37,6 +37,9 @@ class MapEditorScreen : public QWidget {
   // The back button: leaves the screen unless the canvas page holds a selection, which it clears instead.
   void goBack();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   QWidget* makeAppBar();
   QToolButton* commandButton(const char* name, const QString& tooltip, const QIcon& icon);
@@ -60,6 +63,7 @@ class MapEditorScreen : public QWidget {
   int selectedSheetIndex_ = 0;
   int shownSheetIndex_ = -1;
   bool refreshQueued_ = false;
+  int writeFailures_ = 0;
 
   MessageBarHost* messages_;
   QToolButton* back_;

@@ -7,7 +7,9 @@
 
 namespace corvane::test {
 
-MapEditorScreenFixture::~MapEditorScreenFixture() {
+MapEditorScreenFixture::~MapEditorScreenFixture() { closeWindow(); }
+
+void MapEditorScreenFixture::closeWindow() {
   window.reset();
   settle();
 }

@@ -23,6 +23,7 @@ class MapEditorScreenFixture : public CommandsFixture {
   ~MapEditorScreenFixture() override;
 
   MapEditorScreen& open(const QString& mapId = QStringLiteral("m"), const QString& title = QStringLiteral("Passed in"));
+  void closeWindow();
   // Lets the screen follow what was pushed and read.
   static void settle();
   MapEditorCanvas& page();

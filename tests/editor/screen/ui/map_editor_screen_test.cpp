@@ -19,6 +19,7 @@
 #include "model/commands/toggle_collapse_command.h"
 #include "support/wait_until.h"
 #include "view/canvas/map_view_state_store.h"
+#include "view/canvas/saved_view_keeper.h"
 #include "view/ui/canvas/map_canvas.h"
 
 namespace corvane::test {
@@ -71,6 +72,7 @@ TEST_F(MapEditorScreenTest, SheetTabsShowOnlyWithTwoSheetsAndOpenOnTheLastViewed
   };
   for (const Case& c : {Case{"the second sheet was viewed last", "s2", 1}, Case{"a sheet that is gone", "gone", 0}}) {
     SCOPED_TRACE(c.name);
+    closeWindow(); // a page that goes saves its view, which would count as viewed last
     db().execute("DELETE FROM map_view_states");
     lastViewed("two", *c.lastViewedSheet);
     open("two");
@@ -205,6 +207,27 @@ TEST_F(MapEditorScreenTest, ColourBranchesTogglesThePaletteAsOneUndoableEntryFol
   settle();
   EXPECT_TRUE(edgeColours().isEmpty());
   EXPECT_FALSE(colour->isChecked());
+}
+
+TEST_F(MapEditorScreenTest, AResetThatCannotBeSavedSaysSoAndOffersNoUndo) {
+  open();
+  db().execute("CREATE TRIGGER refuse BEFORE UPDATE ON nodes BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  button("map_editor_auto_align")->click();
+  settle();
+  EXPECT_EQ(message(), UndoHistories::writeFailedMessage());
+  EXPECT_FALSE(history().canUndo());
+  EXPECT_EQ(button("map_editor_undo")->toolTip(), "Nothing to undo");
+}
+
+TEST_F(MapEditorScreenTest, LeavingThePageWritesTheViewItWasAboutToSave) {
+  open();
+  page().canvas()->setAnimationsEnabled(false);
+  page().canvas()->zoomIn();
+  settle();
+  ASSERT_TRUE(page().canvas()->savedViewKeeper()->savePending());
+  button("map_editor_back")->click();
+  settle();
+  EXPECT_EQ(count("map_view_states", "map_id = 'm' AND sheet_id = 's'"), 1);
 }
 
 TEST_F(MapEditorScreenTest, BackIsRefusedWhileANodeIsSelectedAndClearsTheSelection) {
