@@ -274,7 +274,10 @@ void MapEditorScreen::showTabs(const MapDocument& document) {
     tabsHolder_->hide();
     return;
   }
-  if (tabs_ && tabs_->titles() == titles && tabs_->selectedIndex() == index) return;
+  if (tabs_ && tabs_->titles() == titles) {
+    tabs_->setSelectedIndex(index);
+    return;
+  }
   delete tabs_;
   tabs_ = new SheetTabs(titles, index, [this](int chosen) { selectSheet(chosen); });
   tabsHolder_->layout()->addWidget(tabs_);

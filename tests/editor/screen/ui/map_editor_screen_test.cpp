@@ -84,13 +84,20 @@ TEST_F(MapEditorScreenTest, SheetTabsShowOnlyWithTwoSheetsAndOpenOnTheLastViewed
     EXPECT_EQ(page().shownSheet().id, c.shown == 1 ? "s2" : "s1");
   }
 
-  // Choosing a tab shows that sheet on a page of its own.
+  // Choosing a tab shows that sheet on a page of its own; the strip stays, so that the tabs can
+  // move to their new colours.
   QPointer<MapEditorCanvas> first = screen->canvasPage();
-  find<QToolButton>("sheet_tab_1")->click();
+  QPointer<SheetTabs> strip = find<SheetTabs>("sheet_tabs");
+  auto* second = find<SheetTab>("sheet_tab_1");
+  const QColor before = second->fill();
+  second->click();
   settle();
   EXPECT_EQ(screen->shownSheetIndex(), 1);
   EXPECT_EQ(page().shownSheet().id, "s2");
   EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(find<SheetTabs>("sheet_tabs"), strip.data());
+  EXPECT_TRUE(waitUntil([&] { return second->fill() != before && second->fill().alphaF() > 0.17; },
+                        std::chrono::milliseconds(2000)));
 }
 
 TEST_F(MapEditorScreenTest, OpeningStampsTheMapOpenedAndStatesShowInPlaceOfTheCanvas) {
@@ -284,7 +291,7 @@ TEST_F(MapEditorScreenTest, FindMarksItsResultsFollowsTheEditedMapAndStartsOverO
   ASSERT_TRUE(waitUntil([&] { return page().findController()->state().results.size() == 2; }));
   EXPECT_EQ(page().findController()->state().selectedResult(), "c1"); // the selection stays on its node
 
-  find<QToolButton>("sheet_tab_1")->click();
+  find<SheetTab>("sheet_tab_1")->click();
   settle();
   EXPECT_EQ(page().shownSheet().id, "s2");
   EXPECT_TRUE(page().findController()->state().query.isEmpty());
