@@ -3,8 +3,10 @@
 #include "app/ui/theme.h"
 #include "editor/editors/ui/node_edit_dialogs.h"
 #include "editor/editors/ui/node_icons_editor.h"
+#include "editor/editors/ui/node_properties_panel.h"
 #include "editor/editors/ui/node_style_editor.h"
 #include "pinned_fonts.h"
+#include "platform/url_launcher.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -46,6 +48,21 @@ NodeStyle sampleStyle() {
   return style;
 }
 
+MapNode richNode() {
+  MapNode node;
+  node.id = QStringLiteral("n");
+  node.mapId = QStringLiteral("m");
+  node.text = QStringLiteral("Quarterly roadmap for the mobile app and its release train");
+  node.link = QStringLiteral("https://example.com/docs/roadmap/2027/quarterly-planning-and-review");
+  node.tags = {"planning", "mobile", "q3", "needs review"};
+  node.attributes = {{"owner", "Platform team"}, {"priority", "high"}, {"cvx.analysisRole", "module"}};
+  node.detailHtml = QStringLiteral("<p>Covers the <b>beta</b> and the public launch.</p>");
+  node.noteHtml = QStringLiteral(
+      "<p>Ship the <b>beta</b> by <i>March</i>; the store review takes a week.</p>"
+      "<p>Open questions are in the <u>planning doc</u>.</p>");
+  return node;
+}
+
 void shootAll(const QString& folder, bool dark) {
   const QString suffix = dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png");
   const QSize wide(1000, 760);
@@ -62,6 +79,15 @@ void shootAll(const QString& folder, bool dark) {
         [](QWidget* p) { return editNodeStyle(p, sampleStyle(), false); });
   shoot(folder, "icons" + suffix, wide, dark, [](QWidget* p) {
     return editNodeIcons(p, {"checkmark", "idea", "priority_2", "my_own"});
+  });
+  static DesktopUrlLauncher links;
+  shoot(folder, "properties_empty" + suffix, wide, dark, [](QWidget* p) {
+    MapNode bare;
+    bare.text = QStringLiteral("Empty idea");
+    return showNodeProperties(p, bare, {links, nullptr});
+  });
+  shoot(folder, "properties_full" + suffix, wide, dark, [](QWidget* p) {
+    return showNodeProperties(p, richNode(), {links, nullptr}, true);
   });
 }
 
