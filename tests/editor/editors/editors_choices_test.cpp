@@ -111,5 +111,30 @@ TEST(DetailsPreviewPlacementTest, PlacesThePopupBesideTheNodeWithinTheOverlay) {
   EXPECT_EQ(placeDetailsPreview(QRectF(100, 100, 240, 80), 2, QSizeF(2000, 2000)).width, 640);
 }
 
+TEST(DetailsPreviewPlacementTest, NodeMetricsFollowTheNodesStyleWithTheRootsDefaults) {
+  MapNode node;
+  DetailsPreviewMetrics plain = detailsPreviewMetrics(node, false);
+  EXPECT_EQ(plain.textWidth, 200);
+  EXPECT_EQ(plain.nodeFontSize, 13);
+  EXPECT_EQ(plain.previewFontSize, 11);
+  EXPECT_EQ(plain.margin, 12);
+  DetailsPreviewMetrics root = detailsPreviewMetrics(node, true);
+  EXPECT_EQ(root.textWidth, 320);
+  EXPECT_EQ(root.nodeFontSize, 15);
+  node.style.fontSize = 9;
+  node.style.maxWidth = 400;
+  node.style.horizontalMargin = 4;
+  DetailsPreviewMetrics styled = detailsPreviewMetrics(node, false);
+  EXPECT_EQ(styled.previewFontSize, 9) << "clamped to 9";
+  EXPECT_EQ(styled.textWidth, 400);
+  EXPECT_EQ(styled.margin, 4);
+
+  const QFont font;
+  EXPECT_FALSE(detailsNeedPreview("", plain, font));
+  EXPECT_FALSE(detailsNeedPreview("<p>Short.</p>", plain, font));
+  EXPECT_TRUE(detailsNeedPreview("<p>" + QString("word ").repeated(80) + "</p>", plain, font));
+  EXPECT_TRUE(detailsNeedPreview("<p>a</p><p>b</p><p>c</p>", plain, font)) << "three lines by their breaks";
+}
+
 } // namespace
 } // namespace corvane

@@ -4,6 +4,7 @@
 #include "editor/editors/node_style_choices.h"
 #include "editor/editors/ui/node_edit_dialogs.h"
 #include "editor/editors/ui/node_icons_editor.h"
+#include "editor/editors/ui/node_properties_panel.h"
 #include "editor/editors/ui/node_style_editor.h"
 #include "model/commands/set_node_details_command.h"
 #include "model/commands/set_node_icons_command.h"
@@ -15,6 +16,7 @@
 #include "model/commands/update_node_attributes_command.h"
 #include "model/html_subset_text.h"
 #include "model/reserved_attributes.h"
+#include "storage/store/app_database.h"
 
 namespace corvane {
 
@@ -122,6 +124,15 @@ QCoro::Task<> editNodeStyleAction(NodeActionPage& page, MapNode node) {
   const std::optional<MapNode> fresh = nodeAfterEditor(guard, page, node.id);
   if (!fresh) co_return;
   push(page, *fresh, fieldCommand<SetNodeStyleCommand>(page, *fresh, *applied));
+}
+
+QCoro::Task<> showNodePropertiesAction(NodeActionPage& page, MapNode node, UrlLauncher& links,
+                                       bool showAiContributions) {
+  QWidget* over = page.pageWidget();
+  const MapNode shown = freshNode(page.document(), node.id).value_or(node);
+  const NodePropertiesServices services{links, &page.histories().database().connection()};
+  QCoro::Task<> showing = showNodeProperties(over, shown, services, showAiContributions);
+  co_await showing;
 }
 
 QString analysisMarksUnavailableMessage() {

@@ -13,6 +13,8 @@
 
 namespace corvane {
 
+class UrlLauncher;
+
 // The node actions that change one field of a node: each opens its editor over the page with
 // the menu-time node's value and, once the editor was confirmed, looks the node up again and
 // pushes one command onto its map's history. A cancelled editor, a page that went away or a
@@ -30,6 +32,12 @@ QCoro::Task<> editNodeTagsAction(NodeActionPage& page, MapNode node);
 QCoro::Task<> editNodeAttributesAction(NodeActionPage& page, MapNode node);
 // The style editor as a dialog on a wide window and as a bottom sheet on a narrow one.
 QCoro::Task<> editNodeStyleAction(NodeActionPage& page, MapNode node);
+
+// The node's properties panel, for the node as the page holds it now. With
+// `showAiContributions` (the AI badge on a canvas node) the panel lists the node's AI
+// contributions and scrolls them into view.
+QCoro::Task<> showNodePropertiesAction(NodeActionPage& page, MapNode node, UrlLauncher& links,
+                                       bool showAiContributions = false);
 
 // What the analysis marks dialog offers for a node it shows.
 enum class AnalysisMarkAction { extendFromCode, deleteNode, clear };

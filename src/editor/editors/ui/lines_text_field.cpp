@@ -7,11 +7,24 @@
 
 namespace corvane {
 
+namespace {
+
+// Style sheets select by the Qt class a widget derives from: a namespaced name never matches.
+QString qtClassName(const QWidget* widget) {
+  const QMetaObject* meta = widget->metaObject();
+  while (meta->superClass() && QByteArray(meta->className()).contains("::")) meta = meta->superClass();
+  return QString::fromLatin1(meta->className());
+}
+
+} // namespace
+
 void outlineTextField(QWidget* field) {
-  field->setStyleSheet(QStringLiteral("%1 { border: 1px solid palette(mid); border-radius: 4px; padding: "
-                                      "6px; }"
+  // The outline in the text colour, faint, so that it reads on light and dark surfaces alike.
+  const QColor text = field->palette().color(QPalette::WindowText);
+  const QString outline = QStringLiteral("rgba(%1, %2, %3, 90)").arg(text.red()).arg(text.green()).arg(text.blue());
+  field->setStyleSheet(QStringLiteral("%1 { border: 1px solid %2; border-radius: 4px; padding: 6px; }"
                                       "%1:focus { border: 2px solid palette(highlight); padding: 5px; }")
-                           .arg(QString::fromLatin1(field->metaObject()->className())));
+                           .arg(qtClassName(field), outline));
 }
 
 LinesTextField::LinesTextField(const QString& text, Options options, QWidget* parent)

@@ -2,13 +2,16 @@
 #include "editor/actions/editor_clipboard.h"
 #include "commands/commands_fixture.h"
 #include "editor/editors/ui/node_field_dialog.h"
+#include "editor/editors/ui/node_properties_panel.h"
 #include "editor/editors/ui/node_style_editor.h"
 #include "model/node_measurer.h"
 #include "pinned_fonts.h"
+#include "recording_url_launcher.h"
 #include "support/await_task.h"
 #include "support/wait_until.h"
 #include "view/ui/rich_text_field.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -236,6 +239,21 @@ TEST_F(NodeFieldActionsTest, AnalysisMarksAreClearedThroughTheMarksDialog) {
   const NodeAttributeList expected = {{"cvx.analysisKey", "k"}, {"owner", "me"}};
   EXPECT_EQ(stored("a").attributes, expected);
   EXPECT_EQ(history().undoList().size(), 1);
+}
+
+TEST_F(NodeFieldActionsTest, TheAiBadgeOpensThePropertiesWithTheNodesContributions) {
+  db().execute(
+      "INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at) "
+      "VALUES ('c1', 'a', 'm', 'note', 'badge-model', 1700000000)");
+  RecordingUrlLauncher links;
+  run<NodePropertiesPanel>(showNodePropertiesAction(page, stored("a"), links, true), [](NodePropertiesPanel& panel) {
+    EXPECT_FALSE(panel.isCompact());
+    auto* row = panel.findChild<QLabel*>("node_properties_contribution");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->text().contains("badge-model"));
+    panel.reject();
+  });
+  EXPECT_FALSE(history().canUndo());
 }
 
 } // namespace
