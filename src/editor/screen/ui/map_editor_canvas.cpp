@@ -13,7 +13,9 @@
 #include "editor/actions/node_edit_context.h"
 #include "editor/actions/paste_offer.h"
 #include "editor/actions/ui/clipboard_chip.h"
+#include "editor/actions/ui/node_field_actions.h"
 #include "editor/actions/ui/structural_node_actions.h"
+#include "editor/editors/ui/node_details_preview.h"
 #include "editor/screen/branch_colours.h"
 #include "editor/screen/find_in_map_controllers.h"
 #include "editor/screen/find_results_on_canvas.h"
@@ -70,6 +72,13 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
           [this](const QString& nodeId) { startAction(QStringLiteral("ai_note"), nodeId); });
   connect(canvas_, &MapCanvas::marksRequested, this,
           [this](const QString& nodeId) { startAction(QStringLiteral("analysis_marks"), nodeId); });
+  // The AI badge opens the properties panel at the node's AI contributions.
+  connect(canvas_, &MapCanvas::aiContributionsRequested, this, [this](const QString& nodeId) {
+    const std::optional<MapNode> node = freshNode(document_, nodeId);
+    if (node && services_.urlLauncher)
+      fireAndForget(showNodePropertiesAction(*this, *node, *services_.urlLauncher, true));
+  });
+  if (services_.urlLauncher) new NodeDetailsPreview(*canvas_, *services_.urlLauncher, this);
   connect(canvas_, &MapCanvas::messageRequested, this, &MapEditorCanvas::showMessage);
   connect(canvas_, &MapCanvas::undoRequested, this, [this] { undoMapEdit(services_.histories, document_.id); });
   connect(canvas_, &MapCanvas::redoRequested, this, [this] {

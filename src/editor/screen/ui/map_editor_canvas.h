@@ -47,6 +47,8 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   NodeActions& nodeActions() { return actions_; }
   // Opens the node's context menu at `globalPos`; completes once the chosen action has started.
   QCoro::Task<> openContextMenu(QString nodeId, QPoint globalPos);
+  // Opens links of notes and nodes; null where the platform offers none.
+  UrlLauncher* urlLauncher() const { return services_.urlLauncher; }
   // The bar of actions on the selected node, or null.
   NodeActionBar* actionBar() const;
   // The find bar and the search of the shown sheet, or null without find in map.

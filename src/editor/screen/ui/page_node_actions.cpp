@@ -50,8 +50,10 @@ QCoro::Task<> PageNodeActions::style(MapNode node) { return editNodeStyleAction(
 
 QCoro::Task<> PageNodeActions::icons(MapNode node) { return editNodeIconsAction(page_, std::move(node)); }
 
-QCoro::Task<> PageNodeActions::properties(MapNode) {
-  return notAvailable(QStringLiteral("The properties panel is not available yet."));
+QCoro::Task<> PageNodeActions::properties(MapNode node) {
+  UrlLauncher* links = page_.urlLauncher();
+  if (!links) return notAvailable(QStringLiteral("The properties panel is not available here."));
+  return showNodePropertiesAction(page_, std::move(node), *links);
 }
 
 QCoro::Task<> PageNodeActions::analysisMarks(MapNode node) {

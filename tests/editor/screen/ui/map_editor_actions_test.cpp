@@ -4,6 +4,7 @@
 #include "editor/actions/node_edit_context.h"
 #include "editor/editors/ui/lines_text_field.h"
 #include "editor/editors/ui/node_field_dialog.h"
+#include "editor/editors/ui/node_properties_panel.h"
 #include "editor/screen/node_actions.h"
 #include "editor/screen/ui/menu_entry.h"
 #include "editor/screen/ui/node_action_bar.h"
@@ -204,6 +205,25 @@ TEST_F(MapEditorActionsTest, TheActionBarFollowsTheSelectionAndTheNodeMenuHoldsB
   EXPECT_FALSE(page().relayoutPending());
   EXPECT_TRUE(freshNode(page().document(), "a")->collapsed);
   EXPECT_EQ(page().canvas()->expandChips().size(), 1);
+}
+
+TEST_F(MapEditorActionsTest, PropertiesOpenFromTheMenuAndFromTheAiBadge) {
+  open();
+  const auto shownPanel = [&] {
+    for (auto* panel : screen->findChildren<NodePropertiesPanel*>())
+      if (panel->isVisible()) return panel;
+    return static_cast<NodePropertiesPanel*>(nullptr);
+  };
+  dispatch("properties", "a");
+  ASSERT_NE(shownPanel(), nullptr);
+  shownPanel()->reject();
+  settle();
+  EXPECT_EQ(shownPanel(), nullptr);
+  emit page().canvas()->aiContributionsRequested("a");
+  settle();
+  ASSERT_NE(shownPanel(), nullptr);
+  shownPanel()->reject();
+  settle();
 }
 
 } // namespace

@@ -20,7 +20,7 @@ MapEditorScreen& MapEditorScreenFixture::open(const QString& mapId, const QStrin
   layout->setContentsMargins(0, 0, 0, 0);
   stack = new PageStack(new QWidget);
   layout->addWidget(stack);
-  screen = new MapEditorScreen(MapEditorServices{histories, clipboard, measurers, nullptr, {}, &searches, &progress},
+  screen = new MapEditorScreen(MapEditorServices{histories, clipboard, measurers, &links, {}, &searches, &progress},
                                mapId, title);
   stack->push(screen);
   window->resize(1000, 700);

@@ -13,6 +13,7 @@
 #include "editor/screen/sheet_measurers.h"
 #include "editor/screen/ui/map_editor_canvas.h"
 #include "editor/screen/ui/map_editor_screen.h"
+#include "recording_url_launcher.h"
 
 namespace corvane::test {
 
@@ -35,6 +36,7 @@ class MapEditorScreenFixture : public CommandsFixture {
 
   EditorClipboard clipboard;
   SheetMeasurers measurers;
+  RecordingUrlLauncher links;
   EmbeddingProgressNotifier progress;
   FindInMapControllers searches{
       [](const QString&, const QString&) { return std::make_unique<TextMatchSearch>(); },
