@@ -136,10 +136,10 @@ void MapEditorCanvas::setDocument(const MapDocument& document) {
   show(document);
 }
 
-void MapEditorCanvas::show(const MapDocument& document) {
+void MapEditorCanvas::show(MapDocument document) {
   pending_.reset();
   const bool reload = document.id == document_.id;
-  document_ = document;
+  document_ = std::move(document);
   if (reload && pasteMovePending_) {
     // The moved branch is in this document: the cut on the clipboard has done its work.
     pasteMovePending_ = false;

@@ -73,7 +73,8 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   void changeEvent(QEvent* event) override;
 
  private:
-  void show(const MapDocument& document);
+  // By value: the pending document it may be given is released here.
+  void show(MapDocument document);
   void applyPendingWhenIdle();
   void applyTheme();
   void toggleCollapse(const QString& nodeId);

@@ -1,5 +1,9 @@
 #include "editor/screen/ui/map_info_dialog.h"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
 #include "app/log/app_error.h"
 #include "app/log/log.h"
 #include "app/log/log_fields.h"
@@ -7,10 +11,6 @@
 #include "model/commands/set_display_options_command.h"
 #include "model/commands/undo_histories.h"
 #include "storage/store/maps/map_document_provider.h"
-
-#include <QCheckBox>
-#include <QLabel>
-#include <QVBoxLayout>
 
 namespace corvane {
 
@@ -68,15 +68,15 @@ MapInfoDialog::MapInfoDialog(UndoHistories& histories, QString mapId, const MapD
   connect(&histories_.documents(), &MapDocumentProvider::changed, this, [this](const QString& changedMap) {
     if (changedMap != mapId_) return;
     try {
-      show(histories_.documents().document(mapId_));
+      showFacts(histories_.documents().document(mapId_));
     } catch (...) {
       // The screen under the dialog says the map cannot be read; the dialog keeps what it showed.
     }
   });
-  show(document);
+  showFacts(document);
 }
 
-void MapInfoDialog::show(const MapDocument& document) {
+void MapInfoDialog::showFacts(const MapDocument& document) {
   format_->setText(QStringLiteral("Format: ") + enumName(document.sourceFormat));
   sheets_->setText(QStringLiteral("Sheets: ") + QString::number(document.sheets.size()));
   nodes_->setText(QStringLiteral("Nodes: ") + QString::number(document.nodes.size()));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/frame/app_dialog.h"
-
 #include <QString>
+
+#include "app/frame/app_dialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -22,7 +22,7 @@ class MapInfoDialog : public AppDialog {
   QCheckBox* colourBranchesSwitch() const { return colourBranches_; }
 
  private:
-  void show(const MapDocument& document);
+  void showFacts(const MapDocument& document);
   void toggleColourBranches();
 
   UndoHistories& histories_;

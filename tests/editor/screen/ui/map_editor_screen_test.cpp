@@ -263,6 +263,24 @@ TEST_F(MapEditorScreenTest, ADocumentArrivingWhileTheNodeMenuIsOpenIsLaidOutWhen
   EXPECT_EQ(page().canvas()->nodeView("a")->node().text, "Renamed");
 }
 
+TEST_F(MapEditorScreenTest, ADocumentArrivingDuringADragIsLaidOutOnceTheDragEnds) {
+  open();
+  MapCanvas* canvas = page().canvas();
+  canvas->setAnimationsEnabled(false);
+  const QPoint from = canvas->screenPointOf(canvas->sheetLayout().positions.value("b")).toPoint();
+  QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 3; ++i) QTest::mouseMove(canvas, from + QPoint(0, 12 * i));
+  ASSERT_TRUE(canvas->drag().active());
+  history().push(std::make_shared<RenameNodeCommand>(store, stored("a"), QStringLiteral("Renamed meanwhile")));
+  settle();
+  EXPECT_TRUE(page().relayoutPending());
+  EXPECT_EQ(canvas->nodeView("a")->node().text, "Text of a");
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(0, 36));
+  settle();
+  EXPECT_FALSE(page().relayoutPending());
+  EXPECT_EQ(page().canvas()->nodeView("a")->node().text, "Renamed meanwhile");
+}
+
 TEST_F(MapEditorScreenTest, TheExpandChipOfACollapsedNodeExpandsItAsOneEntry) {
   history().push(std::make_shared<ToggleCollapseCommand>(store, stored("a")));
   open();
