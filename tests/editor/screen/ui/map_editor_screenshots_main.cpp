@@ -3,6 +3,7 @@
 // looking at by eye; not a test.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -151,6 +152,17 @@ void shoot(const QString& folder, const QString& name, bool dark, Stage stage) {
 } // namespace corvane
 
 int main(int argc, char** argv) {
+  // On the offscreen platform the screen is as large as a desktop's, so that popups open where they
+  // would there instead of being pushed into a small default screen.
+  QTemporaryDir config;
+  if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen")) {
+    QFile file(config.filePath(QStringLiteral("screens.json")));
+    file.open(QIODevice::WriteOnly);
+    file.write(
+        R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file.fileName()).toLocal8Bit());
+  }
   QApplication app(argc, argv);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
