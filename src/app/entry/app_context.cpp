@@ -1,6 +1,21 @@
 #include "app/entry/app_context.h"
 
+#include "articles/search/text_match_search.h"
+
 namespace corvane {
+
+namespace {
+
+// The sheet's nodes as the cached document holds them; none when the map cannot be read.
+QList<MapNode> sheetNodes(MapDocumentProvider& documents, const QString& mapId, const QString& sheetId) {
+  try {
+    return documents.document(mapId).nodesOnSheet(sheetId);
+  } catch (...) {
+    return {};
+  }
+}
+
+} // namespace
 
 AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataDirectory)
     : database(keys, [this] { return session.dataDirectory(); }),
@@ -8,6 +23,11 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       session({keys, secureStorage, preferences, database, settingsFile, defaultDataDirectory}),
       mapStore(database),
       mapList(mapStore),
+      documents(mapStore),
+      histories(mapStore, documents),
+      findInMap([](const QString&, const QString&) { return std::make_unique<TextMatchSearch>(); },
+                [this](const QString& mapId, const QString& sheetId) { return sheetNodes(documents, mapId, sheetId); },
+                embeddingProgress),
       settings(settingsFile),
       themeMode(settings),
       textScale(settings),

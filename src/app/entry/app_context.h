@@ -2,7 +2,11 @@
 
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
+#include "articles/search/embedding_progress.h"
 #include "editor/actions/editor_clipboard.h"
+#include "editor/screen/find_in_map_controllers.h"
+#include "editor/screen/sheet_measurers.h"
+#include "model/commands/undo_histories.h"
 #include "platform/qsettings_plain_preferences.h"
 #include "settings/data_directory_setting.h"
 #include "settings/map_sort_notifier.h"
@@ -10,6 +14,7 @@
 #include "settings/theme_mode_notifier.h"
 #include "settings/tracked_settings.h"
 #include "storage/store/app_database.h"
+#include "storage/store/maps/map_document_provider.h"
 #include "storage/store/maps/map_list_provider.h"
 #include "storage/store/session/database_instance.h"
 #include "storage/store/session/database_session.h"
@@ -32,6 +37,11 @@ struct AppContext {
   DatabaseSession session;
   AppDatabase mapStore;
   MapListProvider mapList;
+  MapDocumentProvider documents;
+  UndoHistories histories;
+  SheetMeasurers measurers;
+  EmbeddingProgressNotifier embeddingProgress;
+  FindInMapControllers findInMap;
   TrackedSettings settings;
   ThemeModeNotifier themeMode;
   TextScaleNotifier textScale;

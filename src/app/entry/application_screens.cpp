@@ -9,8 +9,10 @@
 #include "app/startup/install_channel.h"
 #include "app/startup/version_label.h"
 #include "app/ui/application_shell.h"
+#include "editor/screen/ui/map_editor_screen.h"
 #include "platform/platform_services.h"
 #include "platform/standard_folders.h"
+#include "storage/store/coroutine_waiters.h"
 #include "storage/store/ui/database_move_screen.h"
 #include "storage/store/ui/encryption_panel.h"
 
@@ -30,6 +32,9 @@ QWidget* ApplicationScreens::makeHome() {
   HomeServices services;
   useShellScreens(services, {assetsFolder_, services_.urlLauncher.get(), &context_.updates, &context_.installerLauncher,
                              [this](QWidget* page) { return settingsServices(page); }});
+  services.openMapEditor = [this](QWidget* from, QString mapId, QString title) {
+    return openMapEditor(from, std::move(mapId), std::move(title));
+  };
   return new HomeScreen(HomeDependencies{context_.mapStore, context_.mapList, context_.mapSort, context_.clipboard, services});
 }
 
@@ -62,6 +67,18 @@ SettingsScreenServices ApplicationScreens::settingsServices(QWidget* screen) {
     co_return result->switched ? DatabaseMoveResult::adoptedExisting : DatabaseMoveResult::moved;
   };
   return s;
+}
+
+QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QString title) {
+  MapEditorServices editor{context_.histories, context_.clipboard, context_.measurers, services_.urlLauncher.get(),
+                           [this](QWidget* screen) { openSettings(screen, SettingsTab::ai); }, &context_.findInMap,
+                           &context_.embeddingProgress};
+  QPointer<MapEditorScreen> screen = new MapEditorScreen(std::move(editor), std::move(mapId), std::move(title));
+  PageStack::pushFrom(from, screen, QString());
+  // The editor is done once the user left it and the stack let it go.
+  CoroutineWaiters closed;
+  QObject::connect(screen, &QObject::destroyed, [&closed] { closed.wakeAll(); });
+  co_await closed.wait();
 }
 
 void ApplicationScreens::openSettings(QWidget* from, std::optional<SettingsTab> tab) {

@@ -2,6 +2,7 @@
 
 #include "settings/ui/settings_screen.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -24,6 +25,8 @@ class ApplicationScreens {
 
   // The application shown while the database is unlocked.
   QWidget* makeApplication(AppClosingState& closing, ExitModelUnloader& unloader);
+  // Pushes the map editor onto the page stack that holds `from`; completes once the user left it.
+  QCoro::Task<> openMapEditor(QWidget* from, QString mapId, QString title);
   // Pushes the settings screen onto the page stack that holds `from`.
   void openSettings(QWidget* from, std::optional<SettingsTab> tab = std::nullopt);
 

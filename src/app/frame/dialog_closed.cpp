@@ -5,7 +5,7 @@
 
 namespace corvane {
 
-QCoro::Task<> dialogClosed(QDialog *dialog) {
+QCoro::Task<> dialogClosed(QDialog* dialog) {
   dialog->setAttribute(Qt::WA_DeleteOnClose, false);
   dialog->open();
   co_await qCoro(dialog, &QDialog::finished);

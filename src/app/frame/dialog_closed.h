@@ -7,6 +7,6 @@ class QDialog;
 namespace corvane {
 
 // Shows `dialog` without a nested event loop and resumes when it closes.
-QCoro::Task<> dialogClosed(QDialog *dialog);
+QCoro::Task<> dialogClosed(QDialog* dialog);
 
 } // namespace corvane

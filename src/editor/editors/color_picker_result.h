@@ -29,7 +29,8 @@ struct ColorPickerResult {
 // "#RRGGBB" in upper case: the editor never writes an alpha channel.
 QString colorText(const QColor& color);
 
-// The colour the picker starts on: the current text's colour, or a blue when it has none.
+// The colour the picker starts on: the current text's colour, or a blue when it
+// has none.
 QColor pickerStartColor(const std::optional<QString>& current);
 
 // The swatches the picker offers, in order: a palette of primary colours.

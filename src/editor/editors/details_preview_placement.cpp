@@ -1,6 +1,11 @@
 #include "editor/editors/details_preview_placement.h"
 
+#include "model/html_subset_text.h"
+
+#include <QTextLayout>
+
 #include <algorithm>
+#include <cmath>
 
 namespace corvane {
 
@@ -18,6 +23,39 @@ DetailsPreviewPlacement placeDetailsPreview(const QRectF& node, double scale, co
   placement.maxHeight = std::min(wanted, placement.below ? spaceBelow : spaceAbove);
   placement.anchorY = placement.below ? node.bottom() + 8 : node.top() - 8;
   return placement;
+}
+
+DetailsPreviewMetrics detailsPreviewMetrics(const MapNode& node, bool isRoot) {
+  DetailsPreviewMetrics metrics;
+  metrics.textWidth = node.style.maxWidth.value_or(200);
+  if (isRoot) metrics.textWidth = std::max(metrics.textWidth, 320.0);
+  metrics.nodeFontSize = node.style.fontSize.value_or(isRoot ? 15 : 13);
+  metrics.previewFontSize = std::clamp(metrics.nodeFontSize - 2, 9.0, 11.0);
+  metrics.margin = node.style.horizontalMargin.value_or(12);
+  return metrics;
+}
+
+bool detailsNeedPreview(const QString& detailsHtml, const DetailsPreviewMetrics& metrics, const QFont& baseFont) {
+  const QString plain = htmlToPlainText(detailsHtml);
+  if (plain.trimmed().isEmpty()) return false;
+  QFont font = baseFont;
+  font.setPixelSize(std::max(1, int(std::lround(metrics.previewFontSize))));
+  font.setItalic(true);
+  QString text = plain;
+  text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  const double width = std::max(1.0, metrics.textWidth - 2 * metrics.margin);
+  int lines = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    if (++lines > 2) break;
+  }
+  layout.endLayout();
+  return lines > 2;
 }
 
 } // namespace corvane

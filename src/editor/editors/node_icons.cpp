@@ -9,8 +9,8 @@ namespace corvane {
 namespace {
 
 const std::pair<const char*, const char*> namedIcons[] = {
-    {"checkmark", "Completed"}, {"important", "Important"}, {"warning", "Risk"},   {"help", "Question"},
-    {"idea", "Idea"},           {"flag", "Goal"},           {"star", "Favorite"},  {"bookmark", "Revisit"},
+    {"checkmark", "Completed"}, {"important", "Important"}, {"warning", "Risk"},    {"help", "Question"},
+    {"idea", "Idea"},           {"flag", "Goal"},           {"star", "Favorite"},   {"bookmark", "Revisit"},
     {"link", "Related"},        {"coffee", "Paused"},       {"thumbs_up", "Agree"}, {"thumbs_down", "Disagree"},
     {"stop", "Blocked"},
 };
@@ -54,6 +54,11 @@ QStringList toggledIcon(const QStringList& chosen, const QString& name) {
   if (next.removeAll(name) > 0) return next;
   if (next.size() < maxNodeIcons) next.append(name);
   return next;
+}
+
+QString iconsStatusText(qsizetype chosenCount) {
+  if (chosenCount == 0) return QStringLiteral("No icons \u2014 tap below to add (max %1)").arg(maxNodeIcons);
+  return QStringLiteral("Selected (%1/%2) \u2014 tap to remove").arg(chosenCount).arg(maxNodeIcons);
 }
 
 } // namespace corvane

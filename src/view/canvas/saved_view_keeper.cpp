@@ -35,6 +35,12 @@ void SavedViewKeeper::viewChanged() {
   if (savingEnabled_ && store_) timer_.start();
 }
 
+void SavedViewKeeper::saveIfPending() {
+  if (!timer_.isActive()) return;
+  timer_.stop();
+  save();
+}
+
 void SavedViewKeeper::save() {
   const std::optional<SavedView> view = currentView_ ? currentView_() : std::nullopt;
   if (!view || !isValidSavedView(*view)) return;

@@ -30,6 +30,8 @@ class SavedViewKeeper : public QObject {
   // Restarts the debounce.
   void viewChanged();
   bool savePending() const { return timer_.isActive(); }
+  // A pending save is written now: the view is about to go.
+  void saveIfPending();
 
  private:
   void save();

@@ -55,7 +55,8 @@ TEST(NodeFieldTextTest, TheEditorTextShowsVisibleEntriesAndTheWriteKeepsTheReser
   EXPECT_EQ(attributesEditorText({{"size", "3"}, {"flag", " "}, {"note", "a\nb"}}), "size: 3\nflag\nnote: a\nb");
 
   const NodeAttributeList menuTime = {{"size", "3"}, {"cvx.analysisKey", "k1"}};
-  // Meanwhile the analysis wrote another reserved value: the fresh node's reserved ones win.
+  // Meanwhile the analysis wrote another reserved value: the fresh node's
+  // reserved ones win.
   const NodeAttributeList fresh = {{"size", "3"}, {"cvx.analysisKey", "k2"}, {"cvx.analysisRole", "module"}};
   const NodeAttributeList written = editedAttributes("size: 4\ncvx.analysisKey: typed\n CVX.other: x", menuTime, fresh);
   const NodeAttributeList expected = {{"size", "4"}, {"cvx.analysisKey", "k2"}, {"cvx.analysisRole", "module"}};

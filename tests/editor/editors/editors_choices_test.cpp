@@ -72,6 +72,8 @@ TEST(NodeIconsTest, VocabularyAndTheLimitOfFive) {
   // A stored list beyond the limit stays until the user removes enough.
   const QStringList six = five + QStringList{"coffee"};
   EXPECT_EQ(toggledIcon(six, "link"), six);
+  EXPECT_EQ(iconsStatusText(2), QStringLiteral("Selected (2/5) \u2014 tap to remove"));
+  EXPECT_EQ(iconsStatusText(0), QStringLiteral("No icons \u2014 tap below to add (max 5)"));
 }
 
 TEST(DetailsPreviewPlacementTest, PlacesThePopupBesideTheNodeWithinTheOverlay) {
@@ -91,7 +93,8 @@ TEST(DetailsPreviewPlacementTest, PlacesThePopupBesideTheNodeWithinTheOverlay) {
   EXPECT_EQ(above.maxHeight, 280);
   EXPECT_EQ(above.left, 1000 - 320 - 8) << "clamped to the right edge";
 
-  // Neither side has 280: the larger one, and the popup only as high as that side.
+  // Neither side has 280: the larger one, and the popup only as high as that
+  // side.
   DetailsPreviewPlacement tight = placeDetailsPreview(QRectF(10, 100, 50, 40), 1, QSizeF(400, 300));
   EXPECT_TRUE(tight.below);
   EXPECT_EQ(tight.maxHeight, 300 - 148 - 8);
@@ -106,6 +109,31 @@ TEST(DetailsPreviewPlacementTest, PlacesThePopupBesideTheNodeWithinTheOverlay) {
   EXPECT_EQ(placeDetailsPreview(QRectF(100, 100, 30, 10), 0.25, overlay).width, 320);
   EXPECT_EQ(placeDetailsPreview(QRectF(100, 100, 30, 10), 0.25, overlay).maxHeight, 280);
   EXPECT_EQ(placeDetailsPreview(QRectF(100, 100, 240, 80), 2, QSizeF(2000, 2000)).width, 640);
+}
+
+TEST(DetailsPreviewPlacementTest, NodeMetricsFollowTheNodesStyleWithTheRootsDefaults) {
+  MapNode node;
+  DetailsPreviewMetrics plain = detailsPreviewMetrics(node, false);
+  EXPECT_EQ(plain.textWidth, 200);
+  EXPECT_EQ(plain.nodeFontSize, 13);
+  EXPECT_EQ(plain.previewFontSize, 11);
+  EXPECT_EQ(plain.margin, 12);
+  DetailsPreviewMetrics root = detailsPreviewMetrics(node, true);
+  EXPECT_EQ(root.textWidth, 320);
+  EXPECT_EQ(root.nodeFontSize, 15);
+  node.style.fontSize = 9;
+  node.style.maxWidth = 400;
+  node.style.horizontalMargin = 4;
+  DetailsPreviewMetrics styled = detailsPreviewMetrics(node, false);
+  EXPECT_EQ(styled.previewFontSize, 9) << "clamped to 9";
+  EXPECT_EQ(styled.textWidth, 400);
+  EXPECT_EQ(styled.margin, 4);
+
+  const QFont font;
+  EXPECT_FALSE(detailsNeedPreview("", plain, font));
+  EXPECT_FALSE(detailsNeedPreview("<p>Short.</p>", plain, font));
+  EXPECT_TRUE(detailsNeedPreview("<p>" + QString("word ").repeated(80) + "</p>", plain, font));
+  EXPECT_TRUE(detailsNeedPreview("<p>a</p><p>b</p><p>c</p>", plain, font)) << "three lines by their breaks";
 }
 
 } // namespace

@@ -191,6 +191,28 @@ TEST_F(MapCanvasTest, TapsSelectAndBadgesOpenLinks) {
   EXPECT_TRUE(launcher.launched.isEmpty());
 }
 
+TEST_F(MapCanvasTest, HoverReportsEnteringAndLeavingANodeAndAPressEndsIt) {
+  auto canvas = makeCanvas();
+  canvas->setDocument(twoChildren, 0);
+  canvas->show();
+  QSignalSpy hovered(canvas.get(), &MapCanvas::hoveredNodeChanged);
+  const QPoint a = screenOf(*canvas, "a");
+  QTest::mouseMove(canvas.get(), a);
+  QTest::mouseMove(canvas.get(), a + QPoint(2, 1));  // within the node: nothing new
+  QTest::mousePress(canvas.get(), Qt::LeftButton, {}, a);
+  QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, a);
+  QTest::mouseMove(canvas.get(), a + QPoint(1, 1));  // still the pressed node: no new entry
+  QTest::mouseMove(canvas.get(), screenOf(*canvas, "b"));
+  QTest::mouseMove(canvas.get(), QPoint(5, 5));
+  QStringList reported;
+  for (const QList<QVariant>& call : hovered) reported.append(call[0].toString());
+  EXPECT_EQ(reported, QStringList({"a", "", "b", ""}));
+  QEvent leave(QEvent::Leave);
+  QTest::mouseMove(canvas.get(), screenOf(*canvas, "b"));
+  QApplication::sendEvent(canvas.get(), &leave);
+  EXPECT_EQ(hovered.last()[0].toString(), "");
+}
+
 TEST_F(MapCanvasTest, AReloadKeepsTheSelectedNodeInPlaceOnScreen) {
   auto canvas = makeCanvas();
   canvas->setDocument(twoChildren, 0);

@@ -8,7 +8,7 @@ namespace corvane {
 // text between a least and a most number of lines and scrolls beyond that.
 class LinesTextField : public QPlainTextEdit {
   Q_OBJECT
-public:
+ public:
   struct Options {
     int minimumLines = 1;
     int maximumLines = 5;
@@ -16,22 +16,21 @@ public:
     // breaks it.
     bool enterSubmits = false;
   };
-  LinesTextField(const QString &text, Options options,
-                 QWidget *parent = nullptr);
+  LinesTextField(const QString& text, Options options, QWidget* parent = nullptr);
 
-signals:
+ signals:
   void submitted();
 
-protected:
-  void keyPressEvent(QKeyEvent *event) override;
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
-private:
+ private:
   void fitHeight();
 
   Options options_;
 };
 
 // The outlined look of the dialogs' one-line and multi-line plain fields.
-void outlineTextField(QWidget *field);
+void outlineTextField(QWidget* field);
 
 } // namespace corvane

@@ -17,7 +17,7 @@ struct NodeFieldDialogOptions {
   QString objectName;
   QString title;
   QString confirmLabel;
-  QWidget *field = nullptr;
+  QWidget* field = nullptr;
   std::function<std::optional<QString>()> result;
 };
 
@@ -26,14 +26,14 @@ struct NodeFieldDialogOptions {
 // with the field's result.
 class NodeFieldDialog : public AppDialog {
   Q_OBJECT
-public:
-  NodeFieldDialog(NodeFieldDialogOptions options, QWidget *parent = nullptr);
+ public:
+  NodeFieldDialog(NodeFieldDialogOptions options, QWidget* parent = nullptr);
 
   // Nothing until confirmed, and nothing when `result` gave nothing.
-  const std::optional<QString> &confirmed() const { return confirmed_; }
+  const std::optional<QString>& confirmed() const { return confirmed_; }
   void submit();
 
-private:
+ private:
   std::function<std::optional<QString>()> result_;
   std::optional<QString> confirmed_;
 };
@@ -44,8 +44,7 @@ int dialogVerticalInset(int windowHeight);
 
 // Shows the dialog and returns what it confirmed; the dialog is released when
 // it closes.
-QCoro::Task<std::optional<QString>> runNodeFieldDialog(NodeFieldDialog *dialog);
-QCoro::Task<std::optional<QString>>
-runNodeFieldDialog(QWidget *parent, NodeFieldDialogOptions options);
+QCoro::Task<std::optional<QString>> runNodeFieldDialog(NodeFieldDialog* dialog);
+QCoro::Task<std::optional<QString>> runNodeFieldDialog(QWidget* parent, NodeFieldDialogOptions options);
 
 } // namespace corvane

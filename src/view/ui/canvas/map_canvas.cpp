@@ -1,6 +1,7 @@
 #include "view/ui/canvas/map_canvas.h"
 
 #include "model/text_layout.h"
+#include "view/canvas/collapsed_badges.h"
 #include "view/canvas/overlay_geometry.h"
 #include "view/canvas/saved_view_keeper.h"
 #include "view/paint/connector_path.h"
@@ -278,13 +279,11 @@ void MapCanvas::rebuildRelationLabels() {
 
 void MapCanvas::rebuildChips() {
   chips_.clear();
-  const QPointF root = layout_.positions.value(rootId_);
-  for (const NodeView& view : views_) {
-    if (!view.node().collapsed) continue;
-    const int hidden = int(subtreeIds(view.node().id, sheetNodes_).size()) - 1;
-    if (hidden <= 0) continue;
-    const bool left = !view.input().isRoot && view.input().centre.x() < root.x();
-    chips_.push_back(expandChipBeside(view.node().id, view.rect(), left, hidden, baseFont_));
+  for (const CollapsedBadge& badge : collapsedBadges(sheetNodes_, layout_.positions)) {
+    const auto view = viewIndex_.constFind(badge.nodeId);
+    if (view == viewIndex_.cend()) continue;
+    chips_.push_back(expandChipBeside(badge.nodeId, views_[size_t(*view)].rect(), badge.childrenOnLeft,
+                                      badge.childCount, baseFont_));
   }
 }
 

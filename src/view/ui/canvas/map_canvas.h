@@ -113,6 +113,8 @@ class MapCanvas : public QWidget {
   // Some find results are not among the nodes shown on this sheet: the find state should keep
   // only `kept`, and `current` when it is one of them.
   void findResultsNarrowed(const QSet<QString>& kept, const std::optional<QString>& current);
+  // The pointer came onto the node `nodeId` (empty: onto none, off the canvas, or a press).
+  void hoveredNodeChanged(const QString& nodeId);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -125,6 +127,7 @@ class MapCanvas : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -160,6 +163,7 @@ class MapCanvas : public QWidget {
   void finishDrag();
   void handleTap(const QString& nodeId, QPointF scenePoint);
   void pinch(QPointF focus, double factor);
+  void setHovered(const QString& nodeId);
   void paintHintCard(QPainter& painter);
   void paintLabelsAndChips(QPainter& painter, const QRectF& visible);
   QTransform shownTransform() const;
@@ -206,6 +210,9 @@ class MapCanvas : public QWidget {
   ViewAnimator animator_;
   NodeDrag drag_;
   std::optional<Press> press_;
+  // The node under a pointer that moves without a button; a press keeps it but reports none, so
+  // that only coming onto a node again counts as entering it.
+  QString hovered_;
   std::optional<QTransform> keptTransform_; // pinch
   QPointF pinchFocus_;
   std::unique_ptr<SavedViewKeeper> keeper_;

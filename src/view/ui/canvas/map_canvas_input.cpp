@@ -58,9 +58,25 @@ void MapCanvas::mousePressEvent(QMouseEvent* event) {
   const QPointF scene = scenePointOf(event->position());
   const int hit = viewIndexAt(scene);
   press_ = Press{event->position(), event->position(), hit >= 0 ? views_[size_t(hit)].node().id : QString(), false};
+  if (!hovered_.isEmpty()) emit hoveredNodeChanged(QString());
+}
+
+void MapCanvas::setHovered(const QString& nodeId) {
+  if (nodeId == hovered_) return;
+  hovered_ = nodeId;
+  emit hoveredNodeChanged(nodeId);
+}
+
+void MapCanvas::leaveEvent(QEvent* event) {
+  setHovered(QString());
+  QWidget::leaveEvent(event);
 }
 
 void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() == Qt::NoButton) {
+    const int hit = viewIndexAt(scenePointOf(event->position()));
+    setHovered(hit >= 0 ? views_[size_t(hit)].node().id : QString());
+  }
   if (!press_ || !(event->buttons() & Qt::LeftButton)) return;
   if (!press_->moved && (event->position() - press_->screen).manhattanLength() < QApplication::startDragDistance())
     return;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class QDialog;
+
+namespace corvane {
+
+// Shows `dialog` as a sheet along the bottom of `window`: its full width,
+// `fraction` of its height, without a window frame.
+void placeAsBottomSheet(QDialog* dialog, QWidget* window, double fraction);
+
+// The bar on top of a bottom sheet: dragging it makes the sheet taller or
+// lower, between 0.3 and 0.9 of the window's height, with the sheet's bottom
+// edge staying in place.
+class SheetDragHandle : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SheetDragHandle(QDialog* sheet, QWidget* parent = nullptr);
+
+  static constexpr double lowest = 0.3;
+  static constexpr double highest = 0.9;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  QDialog* sheet_;
+  double pressY_ = 0;
+  int pressHeight_ = 0;
+};
+
+} // namespace corvane

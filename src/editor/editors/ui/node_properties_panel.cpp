@@ -1,0 +1,443 @@
+#include "editor/editors/ui/node_properties_panel.h"
+
+#include "app/frame/app_dialog.h"
+#include "app/frame/buttons.h"
+#include "app/frame/dialog_sizing.h"
+#include "app/frame/flow_layout.h"
+#include "editor/editors/node_properties_content.h"
+#include "editor/editors/ui/editor_pictures.h"
+#include "view/canvas/ai_contributions.h"
+#include "view/canvas/node_link_opening.h"
+#include "view/ui/rich_note_view.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QEasingCurve>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+constexpr int panelWidth = 520;
+constexpr int bodyWidth = panelWidth - 48;
+constexpr int noteLines = 10;
+
+QColor primary(const QWidget* widget) { return widget->palette().color(QPalette::Highlight); }
+
+QColor muted(const QWidget* widget) { return widget->palette().color(QPalette::PlaceholderText); }
+
+QLabel* heading(const QString& text, QWidget* body) {
+  auto* label = new QLabel(text.toUpper());
+  QFont font = label->font();
+  font.setWeight(QFont::Bold);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+  label->setFont(font);
+  QPalette colors = label->palette();
+  colors.setColor(QPalette::WindowText, primary(body));
+  label->setPalette(colors);
+  return label;
+}
+
+QLabel* mutedText(const QString& text, QWidget* body, double scale = 1.0) {
+  auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  QFont font = label->font();
+  font.setPointSizeF(font.pointSizeF() * scale);
+  label->setFont(font);
+  QPalette colors = label->palette();
+  colors.setColor(QPalette::WindowText, muted(body));
+  label->setPalette(colors);
+  return label;
+}
+
+// A read-only view of a note or details, at most ten lines high.
+RichNoteView* noteView(const QString& html, UrlLauncher& links, const QString& objectName) {
+  auto* view = new RichNoteView(links);
+  view->setObjectName(objectName);
+  view->setFrameShape(QFrame::NoFrame);
+  view->setNoteHtml(html);
+  view->document()->setTextWidth(bodyWidth);
+  const int most = view->fontMetrics().lineSpacing() * noteLines;
+  view->setFixedHeight(std::min(int(view->document()->size().height()) + 4, most));
+  view->viewport()->setAutoFillBackground(false);
+  return view;
+}
+
+QToolButton* aiResearchButton(const QString& text, QWidget* body, bool filled) {
+  auto* button = new QToolButton;
+  button->setObjectName(QStringLiteral("node-properties-ai-research-button"));
+  button->setText(text);
+  button->setIcon(sparklePicture(16, filled ? QColor(Qt::white) : primary(body)));
+  button->setIconSize(QSize(16, 16));
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  // AI research is a later part of the application: the entry is there, but says why it waits.
+  button->setEnabled(false);
+  button->setToolTip(aiResearchUnavailableMessage());
+  return button;
+}
+
+QWidget* section(QVBoxLayout* column, const QString& title, QWidget* content, QWidget* body) {
+  column->addWidget(heading(title, body));
+  column->addSpacing(6);
+  column->addWidget(content);
+  column->addSpacing(12);
+  return content;
+}
+
+QWidget* tagChips(const QStringList& tags) {
+  auto* holder = new QWidget;
+  holder->setObjectName(QStringLiteral("node_properties_tags"));
+  auto* flow = new FlowLayout(holder, 6, 6);
+  flow->setContentsMargins(0, 0, 0, 0);
+  for (const QString& tag : tags) {
+    auto* chip = new QLabel(tag);
+    chip->setTextFormat(Qt::PlainText);
+    QFont font = chip->font();
+    font.setPixelSize(12);
+    chip->setFont(font);
+    chip->setStyleSheet(
+        QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 6px; padding: 2px 8px; }"));
+    flow->addWidget(chip);
+  }
+  return holder;
+}
+
+QWidget* attributeRows(const NodeAttributeList& attributes) {
+  auto* holder = new QWidget;
+  holder->setObjectName(QStringLiteral("node_properties_attributes"));
+  auto* grid = new QGridLayout(holder);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(4);
+  grid->setColumnMinimumWidth(0, 110);
+  grid->setColumnStretch(1, 1);
+  int row = 0;
+  for (const NodeAttribute& attribute : attributes) {
+    auto* key = new QLabel(attribute.key);
+    key->setTextFormat(Qt::PlainText);
+    key->setFixedWidth(110);
+    key->setWordWrap(true);
+    QFont font = key->font();
+    font.setWeight(QFont::DemiBold);
+    key->setFont(font);
+    auto* value = new QLabel(attribute.value);
+    value->setTextFormat(Qt::PlainText);
+    value->setWordWrap(true);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(key, row, 0, Qt::AlignTop);
+    grid->addWidget(value, row++, 1, Qt::AlignTop);
+  }
+  return holder;
+}
+
+QWidget* contributionRows(const QList<schema::DbAiContribution>& rows, QWidget* body) {
+  auto* holder = new QWidget;
+  auto* column = new QVBoxLayout(holder);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  if (rows.isEmpty()) column->addWidget(mutedText(QStringLiteral("No AI contributions yet."), body));
+  for (const schema::DbAiContribution& row : rows) {
+    auto* tile = new QLabel;
+    tile->setObjectName(QStringLiteral("node_properties_contribution"));
+    tile->setTextFormat(Qt::PlainText);
+    tile->setWordWrap(true);
+    const QString when = QLocale().toString(row.addedAt.toLocalTime(), QLocale::ShortFormat);
+    QString preview = row.contentPreview.value_or(QString()).simplified();
+    const QFontMetrics metrics(tile->font());
+    preview = metrics.elidedText(preview, Qt::ElideRight, bodyWidth * 2 - 40);
+    tile->setText(row.contributionType + QStringLiteral(" \u00B7 ") + row.modelName + QStringLiteral(" \u00B7 ") +
+                  when + (preview.isEmpty() ? QString() : QStringLiteral("\n") + preview));
+    tile->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 8px; padding: 8px; }"));
+    column->addWidget(tile);
+  }
+  return holder;
+}
+
+// Closes the panel on a press anywhere outside it, as a tap on a dialog's barrier does.
+class TapOutsideCloser : public QObject {
+ public:
+  explicit TapOutsideCloser(QDialog* dialog) : QObject(dialog), dialog_(dialog) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress || !dialog_->isVisible()) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() == dialog_ || dialog_->isAncestorOf(widget)) return false;
+    // Presses in another dialog opened over the panel belong to that one.
+    if (widget->window()->isModal()) return false;
+    dialog_->reject();
+    return true;
+  }
+
+ private:
+  QDialog* dialog_;
+};
+
+} // namespace
+
+QString aiResearchUnavailableMessage() { return QStringLiteral("AI research is not available yet."); }
+
+NodePropertiesPanel::NodePropertiesPanel(MapNode node, NodePropertiesServices services, bool showAiContributions,
+                                         QWidget* parent)
+    : QDialog(parent),
+      node_(std::move(node)),
+      services_(services),
+      showAiContributions_(showAiContributions),
+      scrollPending_(showAiContributions) {
+  setObjectName(QStringLiteral("node_properties_panel"));
+  setWindowTitle(nodePropertiesTitle(node_));
+  new QVBoxLayout(this);
+  layout()->setContentsMargins(0, 0, 0, 0);
+  layout()->setSpacing(0);
+  new TapOutsideCloser(this);
+  if (services_.database) {
+    watch_ = nodeContributionsWatch(*services_.database, node_.mapId, node_.id,
+                                    [this](const QList<schema::DbAiContribution>& rows) { setContributions(rows); });
+  }
+  rebuild();
+}
+
+NodePropertiesPanel::~NodePropertiesPanel() = default;
+
+void NodePropertiesPanel::setContributions(QList<schema::DbAiContribution> rows) {
+  contributions_ = std::move(rows);
+  // The first answer comes while the panel is being made; rebuild() follows then anyway.
+  if (layout()) rebuild();
+}
+
+void NodePropertiesPanel::rebuild() {
+  while (QLayoutItem* item = layout()->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  body_ = nullptr;
+  const NodePropertiesContent content = NodePropertiesContent::of(node_, contributions_.size());
+  compact_ = content.isEmpty() && !showAiContributions_;
+  if (compact_)
+    buildCompact();
+  else
+    buildFull();
+  placeInWindow();
+}
+
+void NodePropertiesPanel::buildCompact() {
+  auto* card = new QWidget;
+  card->setMinimumWidth(380);
+  auto* column = new QVBoxLayout(card);
+  // The close button sits 4 from the top and 12 from the right; the rest keeps 24 to the edges.
+  column->setContentsMargins(24, 4, 12, 24);
+  column->setSpacing(0);
+  auto* close = new QToolButton;
+  close->setObjectName(QStringLiteral("dialog_close"));
+  close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  close->setToolTip(QStringLiteral("Close"));
+  close->setAutoRaise(true);
+  connect(close, &QToolButton::clicked, this, &QDialog::reject);
+  column->addWidget(close, 0, Qt::AlignRight);
+  auto* icon = new QLabel;
+  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(36, 36));
+  column->addWidget(icon, 0, Qt::AlignHCenter);
+  column->addSpacing(12);
+  auto* title = new QLabel(QStringLiteral("No properties"));
+  QFont titleFont = title->font();
+  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+  titleFont.setWeight(QFont::Medium);
+  title->setFont(titleFont);
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  column->addSpacing(4);
+  auto* text = mutedText(QStringLiteral("This node has no links, tags, attributes, or notes yet."), card);
+  text->setAlignment(Qt::AlignCenter);
+  column->addWidget(text);
+  column->addSpacing(16);
+  column->addWidget(aiResearchButton(QStringLiteral("Generate first note with AI"), card, true), 0, Qt::AlignHCenter);
+  // The centred parts keep 24 on the right too.
+  for (int i = 1; i < column->count(); ++i) {
+    if (QWidget* part = column->itemAt(i)->widget()) part->setContentsMargins(0, 0, 12, 0);
+  }
+  layout()->addWidget(card);
+}
+
+void NodePropertiesPanel::buildFull() {
+  auto* info = new QLabel;
+  info->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(20, 20));
+  info->setContentsMargins(0, 0, 10, 0);
+  auto* toggle = new ExpandToggleButton(maximised_, [this](bool on) { setMaximised(on); });
+  const QString title = nodePropertiesTitle(node_);
+  const QString shownTitle = fontMetrics().elidedText(title, Qt::ElideRight, (panelWidth - 140) * 2);
+  layout()->addWidget(new DialogTitleBar({shownTitle, info, nullptr, {toggle}, true, [this] { reject(); }}));
+  layout()->addWidget(dividerLine());
+
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("node_properties_body"));
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(24, 12, 24, 12);
+  column->setSpacing(0);
+  const NodePropertiesContent content = NodePropertiesContent::of(node_, contributions_.size());
+  if (!content.link.isEmpty()) {
+    auto* link = new QToolButton;
+    link->setObjectName(QStringLiteral("node_properties_link"));
+    link->setAutoRaise(true);
+    link->setIcon(linkPicture(14, primary(body)));
+    link->setIconSize(QSize(14, 14));
+    link->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QFont font = link->font();
+    font.setPixelSize(13);
+    font.setUnderline(true);
+    link->setFont(font);
+    link->setText(QFontMetrics(font).elidedText(content.link, Qt::ElideRight, bodyWidth - 30));
+    link->setToolTip(content.link);
+    link->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; border-radius: 8px; padding: 2px 4px; }").arg(primary(body).name()));
+    link->setCursor(Qt::PointingHandCursor);
+    connect(link, &QToolButton::clicked, this, [this, target = content.link] {
+      // The panel tells nothing of the outcome: a link that is not opened simply stays shut.
+      openNodeLink(target, services_.links);
+    });
+    section(column, QStringLiteral("Link"), link, body);
+  }
+  if (!content.evidence.isEmpty()) {
+    auto* paths = mutedText(content.evidence.join(QLatin1Char('\n')), body, 0.9);
+    paths->setObjectName(QStringLiteral("node_properties_evidence"));
+    paths->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    section(column, QStringLiteral("Evidence"), paths, body);
+  }
+  if (!content.tags.isEmpty()) section(column, QStringLiteral("Tags"), tagChips(content.tags), body);
+  if (!content.attributes.isEmpty())
+    section(column, QStringLiteral("Attributes"), attributeRows(content.attributes), body);
+  if (!content.detailsHtml.trimmed().isEmpty())
+    section(column, QStringLiteral("Details"),
+            noteView(content.detailsHtml, services_.links, QStringLiteral("node_properties_details")), body);
+
+  auto* note = new QWidget;
+  auto* noteColumn = new QVBoxLayout(note);
+  noteColumn->setContentsMargins(0, 0, 0, 0);
+  noteColumn->setSpacing(0);
+  if (content.noteHtml.trimmed().isEmpty()) {
+    noteColumn->addWidget(mutedText(QStringLiteral("No note yet. Use AI Research to generate one."), body, 0.9));
+  } else {
+    noteColumn->addWidget(noteView(content.noteHtml, services_.links, QStringLiteral("node_properties_note")));
+  }
+  noteColumn->addSpacing(8);
+  auto* research = aiResearchButton(QStringLiteral("AI Research"), body, false);
+  QFont small = research->font();
+  small.setPixelSize(12);
+  research->setFont(small);
+  research->setAutoRaise(true);
+  noteColumn->addWidget(research, 0, Qt::AlignLeft);
+  noteColumn->addSpacing(8);
+  section(column, QStringLiteral("Note"), note, body);
+
+  if (content.contributions > 0 || showAiContributions_) {
+    column->addSpacing(24);
+    auto* contributions = new QWidget;
+    contributions->setObjectName(QStringLiteral("node_properties_ai_contributions"));
+    auto* contributionsColumn = new QVBoxLayout(contributions);
+    contributionsColumn->setContentsMargins(0, 0, 0, 0);
+    contributionsColumn->setSpacing(6);
+    auto* title = new QHBoxLayout;
+    auto* sparkle = new QLabel;
+    sparkle->setPixmap(sparklePicture(16, primary(body)).pixmap(16, 16));
+    title->addWidget(sparkle);
+    title->addWidget(heading(QStringLiteral("AI contributions"), body));
+    title->addStretch(1);
+    contributionsColumn->addLayout(title);
+    contributionsColumn->addWidget(contributionRows(contributions_, body));
+    column->addWidget(contributions);
+    column->addSpacing(8);
+  }
+  column->addStretch(1);
+
+  body_ = new QScrollArea;
+  body_->setObjectName(QStringLiteral("node_properties_scroll"));
+  body_->setFrameShape(QFrame::NoFrame);
+  body_->setWidgetResizable(true);
+  body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  body_->setWidget(body);
+  layout()->addWidget(body_);
+}
+
+void NodePropertiesPanel::setMaximised(bool maximised) {
+  maximised_ = maximised;
+  rebuild();
+}
+
+void NodePropertiesPanel::placeInWindow() {
+  QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+  const QSize area = window ? window->size() : QSize(1280, 720);
+  if (compact_) {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    adjustSize();
+    return;
+  }
+  const int most = int(computeDialogHeight(area, 0.8, 400));
+  const SizeConstraints fitted =
+      fitDialogToScreen({QSize(0, 0), QSize(std::min(panelWidth, area.width() - 80), most)}, maximised_, area);
+  setMinimumSize(fitted.minimum);
+  setMaximumSize(fitted.maximum);
+  // As tall as the sections need, up to the most the window allows.
+  int wanted = 0;
+  for (int i = 0; i < layout()->count(); ++i) {
+    QWidget* part = layout()->itemAt(i)->widget();
+    if (part && part != body_) wanted += part->sizeHint().height();
+  }
+  if (body_) wanted += body_->widget()->layout()->totalHeightForWidth(fitted.maximum.width()) + 2;
+  resize(fitted.maximum.width(), maximised_ ? area.height() : std::min(most, wanted));
+  if (maximised_ && window) move(window->mapToGlobal(QPoint(0, 0)));
+}
+
+void NodePropertiesPanel::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!scrollPending_) return;
+  scrollPending_ = false;
+  // After the first frame, once the section has its place.
+  QTimer::singleShot(0, this, [self = QPointer<NodePropertiesPanel>(this)] {
+    if (self && self->isVisible()) self->scrollToContributions();
+  });
+}
+
+void NodePropertiesPanel::scrollToContributions() {
+  if (!body_) return;
+  auto* section = body_->widget()->findChild<QWidget*>(QStringLiteral("node_properties_ai_contributions"));
+  if (!section) return;
+  QScrollBar* bar = body_->verticalScrollBar();
+  const int target = std::clamp(section->y() + section->height() - body_->viewport()->height() + 12, 0, bar->maximum());
+  if (target <= bar->value()) return;
+  auto* animation = new QPropertyAnimation(bar, "value", this);
+  QEasingCurve easeOut(QEasingCurve::BezierSpline);
+  easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+  animation->setEasingCurve(easeOut);
+  animation->setDuration(350);
+  animation->setStartValue(bar->value());
+  animation->setEndValue(target);
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QCoro::Task<> showNodeProperties(QWidget* parent, MapNode node, NodePropertiesServices services,
+                                 bool showAiContributions) {
+  QPointer<NodePropertiesPanel> panel = new NodePropertiesPanel(std::move(node), services, showAiContributions, parent);
+  // Not window-modal: a blocked window would never report the tap outside that closes the
+  // panel, and the panel's own filter keeps every other press away from the page meanwhile.
+  panel->show();
+  co_await qCoro(panel.data(), &QDialog::finished);
+  if (panel) panel->deleteLater();
+}
+
+} // namespace corvane

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "editor/screen/ui/map_editor_services.h"
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace corvane {
+
+class MapEditorCanvas;
+class MessageBarHost;
+class SheetTabs;
+struct MapDocument;
+
+// The screen that edits one map: the app bar (back, title, sheet tabs, auto-align, undo and redo, the map's AI menu,
+// settings, map info) over the canvas page of the shown sheet. It follows the map's cached document: every change it
+// makes is pushed onto the map's history, which has the document read again, and the screen shows the new one.
+class MapEditorScreen : public QWidget {
+  Q_OBJECT
+ public:
+  MapEditorScreen(MapEditorServices services, QString mapId, QString title, QWidget* parent = nullptr);
+  ~MapEditorScreen() override;
+
+  const QString& mapId() const { return mapId_; }
+  int shownSheetIndex() const { return shownSheetIndex_; }
+  // The canvas page of the shown sheet, or null while there is none.
+  MapEditorCanvas* canvasPage() const;
+  SheetTabs* sheetTabs() const;
+  MessageBarHost& messages() { return *messages_; }
+  // The back button: leaves the screen unless the canvas page holds a selection, which it clears instead.
+  void goBack();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QWidget* makeAppBar();
+  QToolButton* commandButton(const char* name, const QString& tooltip, const QIcon& icon);
+  QToolButton* makeAiMenuButton();
+  QCoro::Task<> openAiMenu(QToolButton* anchor);
+  void start();
+  void refresh();
+  void showState(const QString& message);
+  void showDocument(const MapDocument& document);
+  void showTabs(const MapDocument& document);
+  void selectSheet(int index);
+  void autoAlign();
+  void openMapInfo();
+
+  MapEditorServices services_;
+  QString mapId_;
+  QString title_;
+  std::optional<QString> lastViewedSheetId_;
+  bool lastViewedSheetRead_ = false;
+  bool initialSheetApplied_ = false;
+  int selectedSheetIndex_ = 0;
+  int shownSheetIndex_ = -1;
+  bool refreshQueued_ = false;
+  int writeFailures_ = 0;
+
+  MessageBarHost* messages_;
+  QToolButton* back_;
+  QLabel* titleLabel_;
+  QWidget* tabsHolder_;
+  QPointer<SheetTabs> tabs_;
+  QList<QToolButton*> documentCommands_;
+  QStackedWidget* body_;
+  QWidget* loading_;
+  QLabel* stateMessage_;
+  QPointer<MapEditorCanvas> page_;
+};
+
+} // namespace corvane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace corvane {
+
+class EditorClipboard;
+class EmbeddingProgressNotifier;
+class FindInMapControllers;
+class SheetMeasurers;
+class UndoHistories;
+class UrlLauncher;
+
+// What the map editor works with, owned by the composition root: the maps' histories (with the database and the cached
+// documents they reach), the application-wide editor clipboard, and the screens the editor leads to.
+struct MapEditorServices {
+  UndoHistories& histories;
+  EditorClipboard& clipboard;
+  SheetMeasurers& measurers;
+  UrlLauncher* urlLauncher = nullptr;
+  // Pushes the settings screen on its AI tab; empty: not available.
+  std::function<void(QWidget* from)> openSettings;
+  // The find-in-map search per (map, sheet) and the application's embedding progress; without
+  // them the canvas has no find bar.
+  FindInMapControllers* find = nullptr;
+  EmbeddingProgressNotifier* embeddingProgress = nullptr;
+};
+
+} // namespace corvane

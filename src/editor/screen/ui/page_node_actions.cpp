@@ -1,0 +1,104 @@
+#include "editor/screen/ui/page_node_actions.h"
+
+#include "editor/actions/ui/clipboard_actions.h"
+#include "editor/actions/ui/node_field_actions.h"
+#include "editor/actions/ui/structural_node_actions.h"
+#include "editor/screen/node_menu_input.h"
+#include "editor/screen/ui/map_editor_canvas.h"
+
+namespace corvane {
+
+namespace {
+
+const NodeFeatureGaps gaps;
+
+} // namespace
+
+QList<MapNode> PageNodeActions::currentSheetNodes() const { return page_.shownNodes(); }
+
+QCoro::Task<> PageNodeActions::rename(MapNode node) { return renameNode(page_, std::move(node)); }
+
+QCoro::Task<> PageNodeActions::addChild(MapNode node) { return addChildNode(page_, std::move(node)); }
+
+QCoro::Task<> PageNodeActions::toggleCollapse(MapNode node) {
+  toggleNodeCollapse(page_, node);
+  co_return;
+}
+
+QCoro::Task<> PageNodeActions::realignChildren(MapNode node) {
+  realignNodeChildren(page_, node);
+  co_return;
+}
+
+QCoro::Task<> PageNodeActions::cut(MapNode node) {
+  cutNode(page_, node);
+  co_return;
+}
+
+QCoro::Task<> PageNodeActions::copy(MapNode node) {
+  copyNode(page_, node);
+  co_return;
+}
+
+QCoro::Task<> PageNodeActions::paste(MapNode target, QList<MapNode>) {
+  // The paste reads the sheet from the page's document itself.
+  pasteOntoNode(page_, target);
+  co_return;
+}
+
+QCoro::Task<> PageNodeActions::style(MapNode node) { return editNodeStyleAction(page_, std::move(node)); }
+
+QCoro::Task<> PageNodeActions::icons(MapNode node) { return editNodeIconsAction(page_, std::move(node)); }
+
+QCoro::Task<> PageNodeActions::properties(MapNode node) {
+  UrlLauncher* links = page_.urlLauncher();
+  if (!links) return notAvailable(QStringLiteral("The properties panel is not available here."));
+  return showNodePropertiesAction(page_, std::move(node), *links);
+}
+
+QCoro::Task<> PageNodeActions::analysisMarks(MapNode node) {
+  // The analysis screens bring the marks dialog and extending from code; until then the action
+  // says so itself.
+  NodeActionPage& page = page_; // this object goes with the page
+  const QPointer<QWidget> guard(page.pageWidget());
+  QCoro::Task<std::optional<AnalysisMarkAction>> asking = analysisMarksAction(page, node, false, {});
+  const std::optional<AnalysisMarkAction> chosen = co_await asking;
+  if (chosen != AnalysisMarkAction::deleteNode || !pageShown(guard)) co_return;
+  QCoro::Task<> deleting = corvane::deleteNode(page, std::move(node));
+  co_await deleting;
+}
+
+QCoro::Task<> PageNodeActions::note(MapNode node) { return editNodeNoteAction(page_, std::move(node)); }
+
+QCoro::Task<> PageNodeActions::link(MapNode node) { return editNodeLinkAction(page_, std::move(node)); }
+
+QCoro::Task<> PageNodeActions::tags(MapNode node) { return editNodeTagsAction(page_, std::move(node)); }
+
+QCoro::Task<> PageNodeActions::attributes(MapNode node) { return editNodeAttributesAction(page_, std::move(node)); }
+
+QCoro::Task<> PageNodeActions::details(MapNode node) { return editNodeDetailsAction(page_, std::move(node)); }
+
+QCoro::Task<> PageNodeActions::aiExtend(MapNode) { return notAvailable(*gaps.ai + QLatin1Char('.')); }
+
+QCoro::Task<> PageNodeActions::aiExtendCode(MapNode) { return notAvailable(*gaps.ai + QLatin1Char('.')); }
+
+QCoro::Task<> PageNodeActions::aiNote(MapNode) { return notAvailable(*gaps.ai + QLatin1Char('.')); }
+
+QCoro::Task<> PageNodeActions::aiChat(MapNode) { return notAvailable(*gaps.ai + QLatin1Char('.')); }
+
+QCoro::Task<> PageNodeActions::findPapers(MapNode, QList<MapNode>) {
+  return notAvailable(*gaps.findPapers + QLatin1Char('.'));
+}
+
+QCoro::Task<> PageNodeActions::shareBranch(MapNode, QString) { return notAvailable(*gaps.sharing + QLatin1Char('.')); }
+
+QCoro::Task<> PageNodeActions::deleteNode(MapNode node) { return corvane::deleteNode(page_, std::move(node)); }
+
+void PageNodeActions::deselect() { deselectNode(page_); }
+
+QCoro::Task<> PageNodeActions::notAvailable(const QString& reason) {
+  page_.showMessage(reason);
+  co_return;
+}
+
+} // namespace corvane

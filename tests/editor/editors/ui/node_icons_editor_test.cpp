@@ -1,0 +1,97 @@
+#include "editor/editors/ui/node_icons_editor.h"
+#include "editor/editors/ui/icon_cell.h"
+#include "support/await_task.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace corvane {
+namespace {
+
+class NodeIconsEditorTest : public ::testing::Test {
+ protected:
+  NodeIconsEditorTest() {
+    window.resize(900, 700);
+    window.show();
+  }
+
+  std::optional<QStringList> run(const QStringList& icons, const std::function<void(NodeIconsEditor&)>& act) {
+    QCoro::Task<std::optional<QStringList>> task = editNodeIcons(&window, icons);
+    NodeIconsEditor* editor = window.findChild<NodeIconsEditor*>();
+    EXPECT_NE(editor, nullptr);
+    if (editor) act(*editor);
+    std::optional<QStringList> result = test::awaitTask(std::move(task));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
+  }
+
+  static IconCell* cell(NodeIconsEditor& editor, const QString& name) {
+    return editor.findChild<IconCell*>(QStringLiteral("icon_cell_") + name);
+  }
+  static QToolButton* chip(NodeIconsEditor& editor, const QString& name) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return editor.findChild<QToolButton*>(QStringLiteral("icon_chip_") + name);
+  }
+  static QString status(NodeIconsEditor& editor) { return editor.findChild<QLabel*>("node_icons_status")->text(); }
+  static void press(NodeIconsEditor& editor, const char* name) {
+    editor.findChild<QPushButton*>(QString::fromLatin1(name))->click();
+  }
+
+  QWidget window;
+};
+
+TEST_F(NodeIconsEditorTest, FiveChosenIconsDisableTheOthersUntilOneIsRemoved) {
+  const QStringList five = {"star", "flag", "idea", "help", "priority_2"};
+  const auto result = run(five, [&](NodeIconsEditor& editor) {
+    EXPECT_EQ(status(editor), QStringLiteral("Selected (5/5) \u2014 tap to remove"));
+    EXPECT_TRUE(cell(editor, "star")->isChecked());
+    EXPECT_FALSE(cell(editor, "coffee")->isEnabled());
+    QTest::mouseClick(cell(editor, "coffee"), Qt::LeftButton);
+    EXPECT_EQ(editor.chosen(), five) << "a sixth icon is refused";
+
+    chip(editor, "flag")->click();
+    EXPECT_TRUE(cell(editor, "coffee")->isEnabled());
+    EXPECT_FALSE(cell(editor, "flag")->isChecked());
+    EXPECT_EQ(chip(editor, "flag"), nullptr);
+    cell(editor, "coffee")->click();
+    EXPECT_FALSE(cell(editor, "link")->isEnabled());
+    cell(editor, "idea")->click(); // a chosen cell removes its icon
+    press(editor, "node_icons_done");
+  });
+  EXPECT_EQ(result, QStringList({"star", "help", "priority_2", "coffee"}));
+}
+
+TEST_F(NodeIconsEditorTest, DoneWithNoIconsReturnsAnEmptyListAndUnknownNamesAreKept) {
+  EXPECT_EQ(run({"my_own"},
+                [](NodeIconsEditor& editor) {
+                  ASSERT_NE(chip(editor, "my_own"), nullptr);
+                  EXPECT_EQ(chip(editor, "my_own")->text(), "My own");
+                  cell(editor, "star")->click();
+                  press(editor, "node_icons_done");
+                }),
+            QStringList({"my_own", "star"}));
+  EXPECT_EQ(run({"star"},
+                [](NodeIconsEditor& editor) {
+                  chip(editor, "star")->click();
+                  EXPECT_EQ(status(editor), QStringLiteral("No icons \u2014 tap below to add (max 5)"));
+                  press(editor, "node_icons_done");
+                }),
+            QStringList());
+  EXPECT_EQ(run({"star"},
+                [](NodeIconsEditor& editor) {
+                  chip(editor, "star")->click();
+                  press(editor, "node_icons_cancel");
+                }),
+            std::nullopt);
+  EXPECT_EQ(run({}, [](NodeIconsEditor& editor) { editor.findChild<QToolButton*>("dialog_close")->click(); }),
+            std::nullopt);
+}
+
+} // namespace
+} // namespace corvane

@@ -1,0 +1,151 @@
+#include "editor/editors/ui/node_properties_panel.h"
+#include "commands/commands_fixture.h"
+#include "recording_url_launcher.h"
+#include "support/wait_until.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace corvane::test {
+namespace {
+
+// The panel over a shown window, reading AI contributions from a real map database.
+class NodePropertiesPanelTest : public CommandsFixture {
+ protected:
+  NodePropertiesPanelTest() {
+    window.resize(1000, 700);
+    window.show();
+  }
+
+  NodePropertiesPanel* open(const MapNode& node, bool showAiContributions = false) {
+    panel =
+        std::make_unique<NodePropertiesPanel>(node, NodePropertiesServices{links, &db()}, showAiContributions, &window);
+    panel->show();
+    QApplication::processEvents();
+    return panel.get();
+  }
+  QStringList texts() const {
+    QStringList all;
+    for (auto* label : panel->findChildren<QLabel*>()) all.append(label->text());
+    return all;
+  }
+  QToolButton* research() const { return panel->findChild<QToolButton*>("node-properties-ai-research-button"); }
+  void addContribution(const QString& id) {
+    db().write(
+        "INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at, "
+        "content_preview) VALUES (?, 'a', 'm', 'note', 'test-model', 1700000000, 'A researched note')",
+        {id}, {QStringLiteral("ai_contributions"), sql::ChangeKind::insert});
+  }
+
+  QWidget window;
+  RecordingUrlLauncher links;
+  std::unique_ptr<NodePropertiesPanel> panel;
+};
+
+TEST_F(NodePropertiesPanelTest, ANodeWithOnlyReservedAttributesGetsTheCompactForm) {
+  MapNode node = stored("a");
+  node.attributes = {{"cvx.analysisKey", "k"}};
+  open(node);
+  EXPECT_TRUE(panel->isCompact());
+  EXPECT_TRUE(texts().contains("No properties"));
+  EXPECT_TRUE(texts().contains("This node has no links, tags, attributes, or notes yet."));
+  ASSERT_NE(research(), nullptr);
+  EXPECT_EQ(research()->text(), "Generate first note with AI");
+  EXPECT_FALSE(research()->isEnabled());
+  EXPECT_EQ(research()->toolTip(), aiResearchUnavailableMessage());
+}
+
+TEST_F(NodePropertiesPanelTest, TheFullPanelShowsTheNodesSectionsAndAlwaysTheNote) {
+  MapNode node = stored("a");
+  node.text.clear();
+  node.tags = {"alpha", "beta"};
+  node.attributes = {{"owner", "team"}, {"cvx.analysisRole", "module"}};
+  open(node);
+  EXPECT_FALSE(panel->isCompact());
+  const QStringList shown = texts();
+  EXPECT_TRUE(shown.contains("(node)"));
+  for (const char* heading : {"TAGS", "ATTRIBUTES", "NOTE", "alpha", "beta", "owner", "team"})
+    EXPECT_TRUE(shown.contains(heading)) << heading;
+  EXPECT_FALSE(shown.contains("cvx.analysisRole"));
+  EXPECT_FALSE(shown.contains("LINK"));
+  EXPECT_FALSE(shown.contains("AI CONTRIBUTIONS")) << "no rows and not asked for";
+  EXPECT_TRUE(shown.contains("No note yet. Use AI Research to generate one."));
+  EXPECT_EQ(research()->text(), "AI Research");
+  EXPECT_FALSE(research()->isEnabled());
+}
+
+TEST_F(NodePropertiesPanelTest, OnlyWebAndMailLinksAreOpened) {
+  struct Case {
+    QString link;
+    bool opened;
+  };
+  for (const Case& c : {Case{"ftp://files.example/x", false}, Case{"javascript:alert(1)", false},
+                        Case{"MAILTO:someone@example.com", true}, Case{"https://example.com/docs", true}}) {
+    links.launched.clear();
+    MapNode node = stored("a");
+    node.link = c.link;
+    open(node);
+    auto* row = panel->findChild<QToolButton*>("node_properties_link");
+    ASSERT_NE(row, nullptr) << c.link.toStdString();
+    row->click();
+    EXPECT_EQ(links.launched.size(), c.opened ? 1 : 0) << c.link.toStdString();
+    EXPECT_TRUE(panel->isVisible()) << "the panel shows no outcome and stays";
+  }
+}
+
+TEST_F(NodePropertiesPanelTest, AskedForContributionsItShowsThemEvenWhenEmptyAndFollowsTheirRows) {
+  open(stored("a"), true);
+  EXPECT_FALSE(panel->isCompact());
+  EXPECT_TRUE(texts().contains("AI CONTRIBUTIONS"));
+  EXPECT_TRUE(texts().contains("No AI contributions yet."));
+
+  addContribution("c1");
+  ASSERT_TRUE(waitUntil([&] { return !panel->findChildren<QLabel*>("node_properties_contribution").isEmpty(); }));
+  const QString tile = panel->findChild<QLabel*>("node_properties_contribution")->text();
+  EXPECT_TRUE(tile.contains("test-model")) << tile.toStdString();
+  EXPECT_TRUE(tile.contains("A researched note"));
+
+  // With rows, the section is there without asking, and the panel is not compact.
+  open(stored("a"));
+  EXPECT_FALSE(panel->isCompact());
+  EXPECT_TRUE(texts().contains("AI CONTRIBUTIONS"));
+}
+
+TEST_F(NodePropertiesPanelTest, TheContributionsAreScrolledIntoViewAfterTheFirstFrame) {
+  window.resize(1000, 500);
+  MapNode node = stored("a");
+  for (int i = 0; i < 30; ++i) node.attributes.append({QStringLiteral("key %1").arg(i), QStringLiteral("value")});
+  open(node, true);
+  QScrollArea* body = panel->body();
+  ASSERT_NE(body, nullptr);
+  ASSERT_GT(body->verticalScrollBar()->maximum(), 0) << "the body must be taller than the panel";
+  auto* section = body->widget()->findChild<QWidget*>("node_properties_ai_contributions");
+  const auto visible = [&] {
+    const QRect inView(section->mapTo(body->viewport(), QPoint(0, 0)), section->size());
+    return body->viewport()->rect().contains(inView);
+  };
+  EXPECT_TRUE(waitUntil(visible, std::chrono::seconds(3)));
+}
+
+TEST_F(NodePropertiesPanelTest, ATapOutsideClosesItAndTheMaximiseToggleFillsTheWindow) {
+  open(stored("a"), true);
+  const auto toggle = [this] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    panel->findChild<QToolButton*>("expand_toggle")->click();
+  };
+  toggle();
+  EXPECT_TRUE(panel->isMaximised());
+  EXPECT_EQ(panel->size(), window.size());
+  toggle();
+  EXPECT_FALSE(panel->isMaximised());
+  EXPECT_LE(panel->width(), 520);
+
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(panel->isVisible());
+}
+
+} // namespace
+} // namespace corvane::test

@@ -1,0 +1,45 @@
+#include "map_editor_screen_fixture.h"
+
+#include <QVBoxLayout>
+
+#include "app/frame/page_stack.h"
+#include "support/wait_until.h"
+
+namespace corvane::test {
+
+MapEditorScreenFixture::~MapEditorScreenFixture() { closeWindow(); }
+
+void MapEditorScreenFixture::closeWindow() {
+  window.reset();
+  settle();
+}
+
+MapEditorScreen& MapEditorScreenFixture::open(const QString& mapId, const QString& title) {
+  window = std::make_unique<QWidget>();
+  auto* layout = new QVBoxLayout(window.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  stack = new PageStack(new QWidget);
+  layout->addWidget(stack);
+  screen = new MapEditorScreen(MapEditorServices{histories, clipboard, measurers, &links, {}, &searches, &progress},
+                               mapId, title);
+  stack->push(screen);
+  window->resize(1000, 700);
+  window->show();
+  settle();
+  return *screen;
+}
+
+void MapEditorScreenFixture::settle() {
+  for (int i = 0; i < 6; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+MapEditorCanvas& MapEditorScreenFixture::page() {
+  MapEditorCanvas* shown = screen->canvasPage();
+  EXPECT_NE(shown, nullptr);
+  return *shown;
+}
+
+} // namespace corvane::test

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QApplication>
+#include <memory>
+
+#include "app/frame/message_bar.h"
+#include "app/frame/page_stack.h"
+#include "articles/search/embedding_progress.h"
+#include "articles/search/text_match_search.h"
+#include "commands/commands_fixture.h"
+#include "editor/actions/editor_clipboard.h"
+#include "editor/screen/find_in_map_controllers.h"
+#include "editor/screen/sheet_measurers.h"
+#include "editor/screen/ui/map_editor_canvas.h"
+#include "editor/screen/ui/map_editor_screen.h"
+#include "recording_url_launcher.h"
+
+namespace corvane::test {
+
+// The map editor over a real encrypted database holding the commands fixture's map "m", shown as a page of a page stack
+// over a home page.
+class MapEditorScreenFixture : public CommandsFixture {
+ protected:
+  ~MapEditorScreenFixture() override;
+
+  MapEditorScreen& open(const QString& mapId = QStringLiteral("m"), const QString& title = QStringLiteral("Passed in"));
+  void closeWindow();
+  // Lets the screen follow what was pushed and read.
+  static void settle();
+  MapEditorCanvas& page();
+  template <typename T = QWidget>
+  T* find(const QString& name) const {
+    return stack->findChild<T*>(name);
+  }
+  QString message() const { return screen->messages().currentMessage(); }
+
+  EditorClipboard clipboard;
+  SheetMeasurers measurers;
+  RecordingUrlLauncher links;
+  EmbeddingProgressNotifier progress;
+  FindInMapControllers searches{
+      [](const QString&, const QString&) { return std::make_unique<TextMatchSearch>(); },
+      [this](const QString& mapId, const QString& sheetId) { return documents.document(mapId).nodesOnSheet(sheetId); },
+      progress};
+  std::unique_ptr<QWidget> window;
+  PageStack* stack = nullptr;
+  QPointer<MapEditorScreen> screen;
+};
+
+} // namespace corvane::test
