@@ -67,9 +67,9 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
           [this](const QString& nodeId, const QPoint& at) { fireAndForget(openContextMenu(nodeId, at)); });
   connect(canvas_, &MapCanvas::renameRequested, this,
           [this](const QString& nodeId) { startAction(QStringLiteral("rename"), nodeId); });
-  // The note badge starts what "Add note with AI" starts.
+  // The note badge opens the note editor.
   connect(canvas_, &MapCanvas::noteRequested, this,
-          [this](const QString& nodeId) { startAction(QStringLiteral("ai_note"), nodeId); });
+          [this](const QString& nodeId) { startAction(QStringLiteral("note"), nodeId); });
   connect(canvas_, &MapCanvas::marksRequested, this,
           [this](const QString& nodeId) { startAction(QStringLiteral("analysis_marks"), nodeId); });
   // The AI badge opens the properties panel at the node's AI contributions.

@@ -226,5 +226,17 @@ TEST_F(MapEditorActionsTest, PropertiesOpenFromTheMenuAndFromTheAiBadge) {
   settle();
 }
 
+TEST_F(MapEditorActionsTest, TheNoteBadgeOpensTheNoteEditor) {
+  open();
+  emit page().canvas()->noteRequested("a");
+  settle();
+  NodeFieldDialog* shown = nullptr;
+  for (auto* dialog : screen->findChildren<NodeFieldDialog*>("node_note_dialog"))
+    if (dialog->isVisible()) shown = dialog;
+  ASSERT_NE(shown, nullptr);
+  shown->reject();
+  settle();
+}
+
 } // namespace
 } // namespace corvane::test
