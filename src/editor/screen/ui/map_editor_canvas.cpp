@@ -20,6 +20,7 @@
 #include "editor/screen/find_in_map_controllers.h"
 #include "editor/screen/find_results_on_canvas.h"
 #include "editor/screen/sheet_measurers.h"
+#include "editor/screen/ui/ai_change_banner.h"
 #include "editor/screen/ui/find_in_map_bar.h"
 #include "editor/screen/ui/node_action_bar.h"
 #include "editor/screen/ui/node_context_menu.h"
@@ -86,6 +87,13 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
     if (history.canRedo()) history.redo();
   });
   setUpFind();
+  aiChangeBanner_ = new AiChangeBanner(
+      [this] {
+        clearAiChangeMarkers(services_.histories, document_.id, false);
+        refreshAiChanges();
+      },
+      [this] { undoMapEdit(services_.histories, document_.id); });
+  canvas_->setOverlay(CanvasOverlay::aiChangeBanner, aiChangeBanner_);
   show(document_);
   auto* chip = new ClipboardChip(services_.clipboard, true);
   canvas_->setOverlay(CanvasOverlay::clipboardBanner, chip);
@@ -150,6 +158,7 @@ void MapEditorCanvas::show(MapDocument document) {
     });
   }
   refreshAiContributions();
+  refreshAiChanges();
   const MapSheet& sheet = shownSheet();
   canvas_->setBranchColors(branchColours(document_.nodesOnSheet(sheet.id),
                                          document_.displayOptions.edgeColorConfiguration, sheet.rootNodeId));
@@ -212,6 +221,14 @@ void MapEditorCanvas::followClipboard() {
   const bool hidden = held && held->mode == ClipboardMode::cut && held->sourceMapId == document_.id &&
                       held->sourceSheetId == shownSheet().id && !clipboardClearPending_;
   canvas_->setCutBranchRootId(hidden ? std::optional(held->rootNodeId) : std::nullopt);
+}
+
+void MapEditorCanvas::refreshAiChanges() {
+  // The canvas marks the nodes the last AI change touched and shows the banner while there are any.
+  const QSet<QString> changed =
+      services_.histories.aiChangeMarkers().sheetMarks(document_.id, shownSheet().id).nodeIds;
+  aiChangeBanner_->setCount(int(changed.size()));
+  canvas_->setAiChangedNodeIds(changed);
 }
 
 void MapEditorCanvas::refreshAiContributions() {

@@ -16,6 +16,7 @@
 
 namespace corvane {
 
+class AiChangeBanner;
 class FindInMapBar;
 class FindInMapController;
 class MapCanvas;
@@ -54,6 +55,7 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   // The find bar and the search of the shown sheet, or null without find in map.
   FindInMapBar* findBar() const { return findBar_; }
   FindInMapController* findController() const { return find_.get(); }
+  AiChangeBanner* aiChangeBanner() const { return aiChangeBanner_; }
 
   // What node actions need of the page.
   QWidget* pageWidget() override { return this; }
@@ -79,6 +81,7 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   void applyTheme();
   void toggleCollapse(const QString& nodeId);
   void refreshAiContributions();
+  void refreshAiChanges();
   void followClipboard();
   void refreshActionBar();
   void startAction(const QString& key, const QString& nodeId);
@@ -103,6 +106,7 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   QPointer<NodeActionBar> actionBar_;
   std::shared_ptr<FindInMapController> find_;
   FindInMapBar* findBar_ = nullptr;
+  AiChangeBanner* aiChangeBanner_ = nullptr;
 };
 
 } // namespace corvane

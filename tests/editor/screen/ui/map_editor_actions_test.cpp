@@ -6,6 +6,7 @@
 #include "editor/editors/ui/node_field_dialog.h"
 #include "editor/editors/ui/node_properties_panel.h"
 #include "editor/screen/node_actions.h"
+#include "editor/screen/ui/ai_change_banner.h"
 #include "editor/screen/ui/menu_entry.h"
 #include "editor/screen/ui/node_action_bar.h"
 #include "editor/screen/ui/node_context_menu.h"
@@ -236,6 +237,36 @@ TEST_F(MapEditorActionsTest, TheNoteBadgeOpensTheNoteEditor) {
   ASSERT_NE(shown, nullptr);
   shown->reject();
   settle();
+}
+
+TEST_F(MapEditorActionsTest, AnAiChangeShowsItsBannerUntilKeptOrUndone) {
+  open();
+  // An AI change as its applier leaves it: the batch on the history, the nodes it touched marked.
+  const auto applyChange = [&](QSet<QString> nodeIds) {
+    auto batch = std::make_shared<ToggleCollapseCommand>(store, *freshNode(document(), "a"));
+    history().push(batch);
+    histories.aiChangeMarkers().setPending("m", batch, {{"s", {std::move(nodeIds), {}}}});
+    documents.invalidate("m");
+    settle();
+  };
+  AiChangeBanner* banner = page().aiChangeBanner();
+  EXPECT_FALSE(banner->isVisible());
+
+  applyChange({"a", "b"});
+  ASSERT_TRUE(banner->isVisible());
+  EXPECT_EQ(banner->text(), "2 AI changes — keep or undo?");
+  find<QPushButton>("ai_change_keep")->click();
+  settle();
+  EXPECT_FALSE(banner->isVisible());
+  EXPECT_TRUE(freshNode(document(), "a")->collapsed); // kept
+
+  applyChange({"a"});
+  EXPECT_EQ(banner->text(), "1 AI change — keep or undo?");
+  find<QPushButton>("ai_change_undo")->click();
+  settle();
+  EXPECT_FALSE(banner->isVisible());
+  EXPECT_TRUE(freshNode(document(), "a")->collapsed); // the second toggle taken back
+  EXPECT_FALSE(histories.aiChangeMarkers().pendingBatch("m"));
 }
 
 } // namespace
