@@ -1,6 +1,6 @@
 #include "model/node_decorations.h"
 
-#include "model/date_time_text.h"
+#include "storage/schema/date_time_text.h"
 
 namespace corvane {
 

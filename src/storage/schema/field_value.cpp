@@ -1,5 +1,7 @@
 #include "storage/schema/field_value.h"
 
+#include "storage/schema/date_time_text.h"
+
 #include "storage/schema/row_read_error.h"
 
 #include <QHashFunctions>
@@ -68,7 +70,7 @@ QString fieldText(const FieldValue& value) {
                                [](qint64 v) { return QString::number(v); },
                                [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); },
                                [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); },
-                               [](const QDateTime& v) { return v.toString(Qt::ISODateWithMs); },
+                               [](const QDateTime& v) { return isoDateTimeText(v); },
                                [](const QByteArray& v) {
                                  QStringList parts;
                                  for (char c : v) parts << QString::number(quint8(c));
@@ -111,7 +113,10 @@ size_t qHash(const ColumnMap& map, size_t seed) {
 
 QDateTime LocalTimes::at(qint64 secondsSinceEpoch) {
   auto known = known_.constFind(secondsSinceEpoch);
-  if (known == known_.constEnd()) known = known_.insert(secondsSinceEpoch, QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
+  if (known == known_.constEnd()) {
+    known = known_.insert(secondsSinceEpoch, zone_.isValid() ? QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, zone_)
+                                                             : QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
+  }
   return *known;
 }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QTimeZone>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -57,13 +58,15 @@ nlohmann::ordered_json fieldJson(const FieldValue& value);
 bool fieldEquals(const FieldValue& a, const FieldValue& b);
 size_t fieldHash(const FieldValue& value, size_t seed);
 
-// Stored times as local date-times for the rows of one read, each distinct second converted
-// once: every conversion to local time has the C library check the time zone file again.
+// Stored times as date-times in the system's time zone for the rows of one read, each distinct
+// second converted once. They go through the zone's own transition table: a conversion to
+// Qt's local time would have the C library look at the zone file again for every value.
 class LocalTimes {
  public:
   QDateTime at(qint64 secondsSinceEpoch);
 
  private:
+  QTimeZone zone_ = QTimeZone::systemTimeZone();
   QHash<qint64, QDateTime> known_;
 };
 

@@ -1,6 +1,7 @@
 #include "map_store_fixture.h"
 
 #include "app/log/errors.h"
+#include "storage/schema/date_time_text.h"
 #include "storage/schema/table_definitions.h"
 #include "storage/sql/database_error.h"
 
@@ -34,10 +35,11 @@ TEST_F(MapDocumentStoreTest, AThreeSheetDocumentLoadsBackEqualAndItsDeleteLeaves
   store.insertMapDocument(document);
   const MapDocument loaded = store.loadMapDocument("m1");
   EXPECT_EQ(loaded, document);
-  // Stored times come back as local times of the stored instants, shared or not between rows.
+  // Stored times come back as the stored instants on the local clock, shared or not between rows.
   for (const MapNode& node : loaded.nodes) {
-    EXPECT_EQ(node.createdAt.timeSpec(), Qt::LocalTime);
-    EXPECT_EQ(node.modifiedAt.timeSpec(), Qt::LocalTime);
+    for (const QDateTime& time : {node.createdAt, node.modifiedAt}) {
+      EXPECT_EQ(isoDateTimeText(time), isoDateTimeText(time.toLocalTime()));
+    }
   }
 
   // A second map must survive the delete of the first.
@@ -52,6 +54,25 @@ TEST_F(MapDocumentStoreTest, AThreeSheetDocumentLoadsBackEqualAndItsDeleteLeaves
     EXPECT_EQ(count(name, byRun ? "1" : name == "maps" ? "id = 'm1'" : "map_id = 'm1'"), 0);
   }
   EXPECT_EQ(store.loadMapDocument("m2"), threeSheetDocument("m2"));
+}
+
+TEST_F(MapDocumentStoreTest, LoadedTimesReadOnTheLocalClockOnBothSidesOfADaylightSavingChange) {
+  const QByteArray zone = qgetenv("TZ");
+  qputenv("TZ", "Europe/Berlin");
+  MapDocument document = threeSheetDocument();
+  // 2023-03-26 00:59:59 and 01:00:00 UTC: the last second of winter time and the first of summer time.
+  document.nodes[0].createdAt = QDateTime::fromSecsSinceEpoch(1'679'792'399, Qt::UTC);
+  document.nodes[0].modifiedAt = QDateTime::fromSecsSinceEpoch(1'679'792'400, Qt::UTC);
+  store.insertMapDocument(document);
+  const MapNode loaded = store.loadMapDocument("m1").nodes[0];
+  EXPECT_EQ(isoDateTimeText(loaded.createdAt), "2023-03-26T01:59:59.000");
+  EXPECT_EQ(isoDateTimeText(loaded.modifiedAt), "2023-03-26T03:00:00.000");
+  EXPECT_EQ(loaded.modifiedAt, document.nodes[0].modifiedAt);
+  if (zone.isNull()) {
+    qunsetenv("TZ");
+  } else {
+    qputenv("TZ", zone);
+  }
 }
 
 TEST_F(MapDocumentStoreTest, DeletingAMapRemovesAnalysisEventsAndRunNodesBeforeTheRunsAndTheMapLast) {

@@ -1,4 +1,4 @@
-#include "model/date_time_text.h"
+#include "storage/schema/date_time_text.h"
 
 namespace corvane {
 
