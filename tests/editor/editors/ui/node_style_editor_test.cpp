@@ -6,7 +6,10 @@
 #include "support/wait_until.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -177,6 +180,27 @@ TEST_F(NodeStyleEditorTest, CancelCloseAndADismissedSheetReturnNothing) {
                 },
                 false),
             std::nullopt);
+}
+
+TEST_F(NodeStyleEditorTest, TheDividerUnderTheTitleAppearsOnceTheBodyIsScrolled) {
+  for (const bool asDialog : {true, false}) {
+    run(
+        {},
+        [&](NodeStyleEditor& editor) {
+          editor.setMinimumHeight(0);
+          editor.resize(editor.width(), 260);
+          QApplication::processEvents();
+          QScrollBar* bar = editor.findChild<QScrollArea*>("node_style_scroll")->verticalScrollBar();
+          ASSERT_GT(bar->maximum(), 0) << "the body must be taller than its place";
+          auto* divider = editor.findChild<QFrame*>("scroll_edge_divider");
+          ASSERT_NE(divider, nullptr);
+          EXPECT_TRUE(divider->isHidden()) << "at the top, dialog " << asDialog;
+          bar->setValue(30);
+          EXPECT_FALSE(divider->isHidden()) << "scrolled, dialog " << asDialog;
+          press(editor, "node_style_cancel");
+        },
+        asDialog);
+  }
 }
 
 } // namespace
