@@ -241,6 +241,7 @@ NodeStyleEditor::NodeStyleEditor(const NodeStyle& style, bool asDialog, std::uni
     }
   } else {
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, new SheetDragHandle(this));
+    new SheetContentDrag(this, controls_->scroll);
     placeAsBottomSheet(this, window, 0.62);
   }
 }
