@@ -218,6 +218,8 @@ void NodePropertiesPanel::setContributions(QList<schema::DbAiContribution> rows)
 }
 
 void NodePropertiesPanel::rebuild() {
+  // The reader keeps their place when rows arrive or the panel changes size.
+  const int scrolled = body_ ? body_->verticalScrollBar()->value() : 0;
   while (QLayoutItem* item = layout()->takeAt(0)) {
     if (item->widget()) item->widget()->deleteLater();
     delete item;
@@ -230,6 +232,10 @@ void NodePropertiesPanel::rebuild() {
   else
     buildFull();
   placeInWindow();
+  if (body_ && scrolled > 0) {
+    // Once the new body has its size, and with it its scroll range.
+    QTimer::singleShot(0, body_, [bar = body_->verticalScrollBar(), scrolled] { bar->setValue(scrolled); });
+  }
 }
 
 void NodePropertiesPanel::buildCompact() {

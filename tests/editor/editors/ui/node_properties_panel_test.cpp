@@ -213,5 +213,17 @@ TEST_F(NodePropertiesPanelTest, TheDividerUnderTheTitleAppearsOnceTheBodyIsScrol
   EXPECT_TRUE(divider->isHidden()) << "back at the top";
 }
 
+TEST_F(NodePropertiesPanelTest, ArrivingContributionsKeepTheReadersPlace) {
+  window.resize(1000, 500);
+  MapNode node = stored("a");
+  for (int i = 0; i < 30; ++i) node.attributes.append({QStringLiteral("key %1").arg(i), QStringLiteral("value")});
+  open(node);
+  panel->body()->verticalScrollBar()->setValue(40);
+  addContribution("c1");
+  ASSERT_TRUE(waitUntil([&] { return part<QLabel>("node_properties_contribution") != nullptr; }));
+  EXPECT_TRUE(waitUntil([&] { return panel->body()->verticalScrollBar()->value() == 40; }));
+  EXPECT_FALSE(part<QFrame>("scroll_edge_divider")->isHidden()) << "still scrolled, so the divider stays";
+}
+
 } // namespace
 } // namespace corvane::test
