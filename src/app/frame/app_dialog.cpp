@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,6 +49,19 @@ QFrame* dividerLine() {
   color.setAlphaF(0.15);
   palette.setColor(QPalette::WindowText, color);
   line->setPalette(palette);
+  return line;
+}
+
+QFrame* scrollEdgeDivider(QScrollArea* scroll) {
+  QFrame* line = dividerLine();
+  line->setObjectName(QStringLiteral("scroll_edge_divider"));
+  QSizePolicy policy = line->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  line->setSizePolicy(policy);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  line->setHidden(bar->value() <= bar->minimum());
+  QObject::connect(bar, &QScrollBar::valueChanged, line,
+                   [line, bar](int value) { line->setHidden(value <= bar->minimum()); });
   return line;
 }
 
@@ -135,6 +149,7 @@ AppDialog::AppDialog(Options options, QWidget* parent)
     outer->addWidget(scroll, 1);
   } else {
     if (titleBar) outer->addWidget(titleBar);
+    if (titleBar && options.scrollingContent) outer->addWidget(scrollEdgeDivider(options.scrollingContent));
     outer->addWidget(padded, 1);
   }
   outer->addWidget(dividerLine());

@@ -41,6 +41,10 @@ class DialogActionBar : public QWidget {
 // The thin horizontal rule between the parts of a dialog or screen.
 QFrame* dividerLine();
 
+// The rule under a title bar over scrolling content: hidden while `scroll` is at its top, shown
+// once it is scrolled down. It keeps its place while hidden, so the content never jumps.
+QFrame* scrollEdgeDivider(QScrollArea* scroll);
+
 // Gives every action button the same minimum size.
 void sizeActionButton(QPushButton* button);
 
@@ -54,6 +58,9 @@ class AppDialog : public QDialog {
     QWidget* content = nullptr;
     QList<QPushButton*> actions;
     bool scrollTogether = false;
+    // The part of the content that scrolls on its own: the divider under the title bar then
+    // appears once it is scrolled.
+    QScrollArea* scrollingContent = nullptr;
     QMargins insetPadding{40, 24, 40, 24};
     bool closeButton = false;
   };

@@ -5,6 +5,7 @@
 #include "view/latex_cleanup.h"
 
 #include <QRegularExpression>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 
 namespace corvane {
@@ -43,6 +44,12 @@ void RichNoteView::setNoteHtml(const QString& html) {
     position = match.capturedEnd();
   }
   writeText(text.mid(position));
+  if (lineHeight_ != 1.0) {
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(lineHeight_ * 100, QTextBlockFormat::ProportionalHeight);
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(spacing);
+  }
 }
 
 } // namespace corvane

@@ -11,12 +11,15 @@ class RichNoteView : public StyledTextView {
  public:
   RichNoteView(UrlLauncher& launcher, QWidget* parent = nullptr);
   void setNoteHtml(const QString& html);
+  // Spaces every line at `factor` times its natural height, from the next note on.
+  void setLineHeight(double factor) { lineHeight_ = factor; }
 
  protected:
   void rebuild() override { setNoteHtml(html_); }
 
  private:
   QString html_;
+  double lineHeight_ = 1.0;
 };
 
 } // namespace corvane

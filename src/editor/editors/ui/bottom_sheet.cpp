@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -12,14 +14,26 @@ namespace {
 
 QWidget* sheetWindow(QDialog* sheet) { return sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr; }
 
-void setSheetHeight(QDialog* sheet, int height) {
-  QWidget* window = sheetWindow(sheet);
-  if (!window) {
-    sheet->resize(sheet->width(), height);
-    return;
-  }
+// The sheet's bottom edge stays on the window's.
+void setSheetHeight(QDialog* sheet, QWidget* window, int height) {
   const QRect frame = window->geometry();
   sheet->setGeometry(frame.left(), frame.bottom() + 1 - height, frame.width(), height);
+}
+
+// Makes the sheet up to `up` taller (lower when negative) within its bounds; returns the part of
+// `up` the sheet could not take.
+int growSheet(QDialog* sheet, int up) {
+  QWidget* window = sheetWindow(sheet);
+  if (!window) return up;
+  const int windowHeight = window->height();
+  // Never lower than its own title and actions need, or its bottom would leave the window.
+  const int highest = int(windowHeight * SheetDragHandle::highest);
+  const int lowest = std::min(highest, std::max(int(windowHeight * SheetDragHandle::lowest),
+                                                sheet->minimumSizeHint().height()));
+  const int height = std::clamp(sheet->height() + up, lowest, highest);
+  const int taken = height - sheet->height();
+  if (taken != 0) setSheetHeight(sheet, window, height);
+  return up - taken;
 }
 
 } // namespace
@@ -28,7 +42,7 @@ void placeAsBottomSheet(QDialog* dialog, QWidget* window, double fraction) {
   dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   if (!window) return;
   dialog->setFixedWidth(window->width());
-  setSheetHeight(dialog, int(window->height() * fraction));
+  setSheetHeight(dialog, window, int(window->height() * fraction));
 }
 
 SheetDragHandle::SheetDragHandle(QDialog* sheet, QWidget* parent) : QWidget(parent), sheet_(sheet) {
@@ -53,11 +67,54 @@ void SheetDragHandle::mousePressEvent(QMouseEvent* event) {
 }
 
 void SheetDragHandle::mouseMoveEvent(QMouseEvent* event) {
-  QWidget* window = sheetWindow(sheet_);
-  if (!window || !(event->buttons() & Qt::LeftButton)) return;
+  if (!(event->buttons() & Qt::LeftButton)) return;
   const int wanted = pressHeight_ + int(pressY_ - event->globalPosition().y());
-  const int windowHeight = window->height();
-  setSheetHeight(sheet_, std::clamp(wanted, int(windowHeight * lowest), int(windowHeight * highest)));
+  growSheet(sheet_, wanted - sheet_->height());
+}
+
+SheetContentDrag::SheetContentDrag(QDialog* sheet, QScrollArea* content)
+    : QObject(sheet), sheet_(sheet), content_(content) {
+  content->viewport()->installEventFilter(this);
+}
+
+bool SheetContentDrag::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* press = static_cast<QMouseEvent*>(event);
+      if (press->button() != Qt::LeftButton) return false;
+      lastY_ = press->globalPosition().y();
+      return true;
+    }
+    case QEvent::MouseMove: {
+      auto* move = static_cast<QMouseEvent*>(event);
+      if (!lastY_ || !(move->buttons() & Qt::LeftButton)) return false;
+      const double y = move->globalPosition().y();
+      const int up = int(*lastY_ - y);
+      if (up == 0) return true;
+      // Only the whole pixels moved count, so that slow drags add up.
+      *lastY_ -= up;
+      dragBy(up);
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      if (!lastY_) return false;
+      lastY_.reset();
+      return true;
+    default:
+      return QObject::eventFilter(watched, event);
+  }
+}
+
+void SheetContentDrag::dragBy(int up) {
+  QScrollBar* bar = content_->verticalScrollBar();
+  if (up > 0) {
+    const int left = growSheet(sheet_, up);
+    bar->setValue(bar->value() + left);
+    return;
+  }
+  const int scrolled = std::min(-up, bar->value() - bar->minimum());
+  bar->setValue(bar->value() - scrolled);
+  growSheet(sheet_, up + scrolled);
 }
 
 } // namespace corvane

@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QDialog;
+class QScrollArea;
 
 namespace corvane {
 
@@ -30,6 +33,26 @@ class SheetDragHandle : public QWidget {
   QDialog* sheet_;
   double pressY_ = 0;
   int pressHeight_ = 0;
+};
+
+// Makes a drag on the sheet's scrolling content move the sheet and the content as one: upwards
+// the sheet grows to its highest and the content then scrolls on; downwards the content scrolls
+// back to its top and the sheet then lowers to its lowest. Presses that a control takes stay
+// with the control.
+class SheetContentDrag : public QObject {
+  Q_OBJECT
+ public:
+  SheetContentDrag(QDialog* sheet, QScrollArea* content);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void dragBy(int up);
+
+  QDialog* sheet_;
+  QScrollArea* content_;
+  std::optional<double> lastY_;
 };
 
 } // namespace corvane

@@ -3,9 +3,20 @@
 #include "editor/editors/node_icons.h"
 #include "editor/editors/ui/editor_pictures.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace corvane {
+
+namespace {
+
+QColor mixed(const QColor& from, const QColor& to, double t) {
+  const auto between = [t](double a, double b) { return a + (b - a) * t; };
+  return QColor::fromRgbF(float(between(from.redF(), to.redF())), float(between(from.greenF(), to.greenF())),
+                          float(between(from.blueF(), to.blueF())), float(between(from.alphaF(), to.alphaF())));
+}
+
+} // namespace
 
 IconCell::IconCell(QString name, QWidget* parent) : QAbstractButton(parent), name_(std::move(name)) {
   setObjectName(QStringLiteral("icon_cell_") + name_);
@@ -13,35 +24,72 @@ IconCell::IconCell(QString name, QWidget* parent) : QAbstractButton(parent), nam
   setFixedSize(sizeHint());
   setToolTip(iconLabel(name_));
   setCursor(Qt::PointingHandCursor);
+  from_ = to_ = stateLook();
+  fade_.setDuration(fadeMs);
+  fade_.setStartValue(0.0);
+  fade_.setEndValue(1.0);
+  connect(&fade_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  connect(this, &QAbstractButton::toggled, this, &IconCell::lookChanged);
+}
+
+IconCell::Look IconCell::stateLook() const {
+  const QPalette& colors = palette();
+  const QColor primary = colors.color(QPalette::Highlight);
+  Look look{colors.color(QPalette::AlternateBase), Qt::transparent, colors.color(QPalette::WindowText)};
+  if (isChecked()) {
+    look.fill = primary;
+    look.fill.setAlphaF(0.22);
+    look.border = primary;
+  } else if (!isEnabled()) {
+    look.fill = colors.color(QPalette::Window).darker(104);
+    look.ink.setAlphaF(0.3);
+  }
+  return look;
+}
+
+IconCell::Look IconCell::shownLook() const {
+  if (fade_.state() != QAbstractAnimation::Running) return to_;
+  const double t = fade_.currentValue().toDouble();
+  return {mixed(from_.fill, to_.fill, t), mixed(from_.border, to_.border, t), mixed(from_.ink, to_.ink, t)};
+}
+
+void IconCell::lookChanged() {
+  const Look wanted = stateLook();
+  if (wanted == to_) return;
+  // A cell not on screen yet has nothing to fade from.
+  from_ = isVisible() ? shownLook() : wanted;
+  to_ = wanted;
+  fade_.stop();
+  if (isVisible()) fade_.start();
+  update();
+}
+
+void IconCell::changeEvent(QEvent* event) {
+  QAbstractButton::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) lookChanged();
+  if (event->type() == QEvent::PaletteChange) {
+    // A new theme applies at once.
+    fade_.stop();
+    from_ = to_ = stateLook();
+    update();
+  }
 }
 
 void IconCell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QPalette& colors = palette();
-  const QColor primary = colors.color(QPalette::Highlight);
-  QColor fill = colors.color(QPalette::AlternateBase);
-  QColor ink = colors.color(QPalette::WindowText);
-  QPen border(Qt::NoPen);
-  if (isChecked()) {
-    fill = primary;
-    fill.setAlphaF(0.22);
-    border = QPen(primary, 2);
-  } else if (!isEnabled()) {
-    fill = colors.color(QPalette::Window).darker(104);
-    ink.setAlphaF(0.3);
-  }
-  painter.setPen(border);
-  painter.setBrush(fill);
+  const Look look = shownLook();
+  painter.setPen(look.border.alpha() == 0 ? QPen(Qt::NoPen) : QPen(look.border, 2));
+  painter.setBrush(look.fill);
   painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
 
   const double glyph = 22;
   const QRectF glyphBox((width() - glyph) / 2, 8, glyph, glyph);
-  paintIconGlyph(painter, name_, glyphBox, ink, 11);
+  paintIconGlyph(painter, name_, glyphBox, look.ink, 11);
   QFont caption = font();
   caption.setPointSizeF(8);
   painter.setFont(caption);
-  painter.setPen(ink);
+  painter.setPen(look.ink);
   const QRectF captionBox(2, glyphBox.bottom() + 2, width() - 4, QFontMetricsF(caption).height());
   painter.drawText(captionBox, Qt::AlignCenter,
                    QFontMetricsF(caption).elidedText(iconCaption(name_), Qt::ElideRight, captionBox.width()));

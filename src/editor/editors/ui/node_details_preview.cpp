@@ -81,6 +81,7 @@ void NodeDetailsPreview::show() {
   QFont font = canvas_->font();
   font.setPixelSize(std::max(1, int(std::lround(metrics.nodeFontSize * s))));
   text->setBaseFont(font);
+  text->setLineHeight(lineHeight);
   text->setNoteHtml(view->node().detailHtml.value_or(QString()));
   column->addWidget(text);
 

@@ -18,6 +18,8 @@ class NodeDetailsPreview : public QObject {
   Q_OBJECT
  public:
   static constexpr int delayMs = 400;
+  // The details read more easily a little more open than body text.
+  static constexpr double lineHeight = 1.35;
 
   NodeDetailsPreview(MapCanvas& canvas, UrlLauncher& links, QObject* parent = nullptr);
   ~NodeDetailsPreview() override;

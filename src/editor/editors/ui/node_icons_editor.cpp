@@ -35,7 +35,6 @@ AppDialog::Options editorOptions() {
   new FlowLayout(chips, 6, 6);
   chips->layout()->setContentsMargins(0, 0, 0, 0);
   column->addWidget(chips);
-  column->addWidget(dividerLine());
 
   auto* grid = new QWidget;
   auto* gridLayout = new QGridLayout(grid);
@@ -51,6 +50,7 @@ AppDialog::Options editorOptions() {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(grid);
+  column->addWidget(scrollEdgeDivider(scroll));
   column->addWidget(scroll, 1);
 
   auto* smiley = new QLabel;

@@ -5,10 +5,10 @@
 #include "app/frame/dialog_sizing.h"
 #include "app/frame/flow_layout.h"
 #include "editor/editors/node_properties_content.h"
+#include "editor/editors/ui/clamped_note_view.h"
 #include "editor/editors/ui/editor_pictures.h"
 #include "view/canvas/ai_contributions.h"
 #include "view/canvas/node_link_opening.h"
-#include "view/ui/rich_note_view.h"
 
 #include <QApplication>
 #include <QCoroSignal>
@@ -22,7 +22,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,16 +65,13 @@ QLabel* mutedText(const QString& text, QWidget* body, double scale = 1.0) {
   return label;
 }
 
-// A read-only view of a note or details, at most ten lines high.
-RichNoteView* noteView(const QString& html, UrlLauncher& links, const QString& objectName) {
-  auto* view = new RichNoteView(links);
+// A read-only view of a note or details, cut to ten lines.
+ClampedNoteView* noteView(const QString& html, UrlLauncher& links, const QString& objectName) {
+  auto* view = new ClampedNoteView(links, noteLines);
   view->setObjectName(objectName);
   view->setFrameShape(QFrame::NoFrame);
-  view->setNoteHtml(html);
-  view->document()->setTextWidth(bodyWidth);
-  const int most = view->fontMetrics().lineSpacing() * noteLines;
-  view->setFixedHeight(std::min(int(view->document()->size().height()) + 4, most));
   view->viewport()->setAutoFillBackground(false);
+  view->setClampedHtml(html, bodyWidth);
   return view;
 }
 
@@ -222,6 +218,8 @@ void NodePropertiesPanel::setContributions(QList<schema::DbAiContribution> rows)
 }
 
 void NodePropertiesPanel::rebuild() {
+  // The reader keeps their place when rows arrive or the panel changes size.
+  const int scrolled = body_ ? body_->verticalScrollBar()->value() : 0;
   while (QLayoutItem* item = layout()->takeAt(0)) {
     if (item->widget()) item->widget()->deleteLater();
     delete item;
@@ -234,6 +232,10 @@ void NodePropertiesPanel::rebuild() {
   else
     buildFull();
   placeInWindow();
+  if (body_ && scrolled > 0) {
+    // Once the new body has its size, and with it its scroll range.
+    QTimer::singleShot(0, body_, [bar = body_->verticalScrollBar(), scrolled] { bar->setValue(scrolled); });
+  }
 }
 
 void NodePropertiesPanel::buildCompact() {
@@ -280,8 +282,6 @@ void NodePropertiesPanel::buildFull() {
   auto* toggle = new ExpandToggleButton(maximised_, [this](bool on) { setMaximised(on); });
   const QString title = nodePropertiesTitle(node_);
   const QString shownTitle = fontMetrics().elidedText(title, Qt::ElideRight, (panelWidth - 140) * 2);
-  layout()->addWidget(new DialogTitleBar({shownTitle, info, nullptr, {toggle}, true, [this] { reject(); }}));
-  layout()->addWidget(dividerLine());
 
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("node_properties_body"));
@@ -370,6 +370,8 @@ void NodePropertiesPanel::buildFull() {
   body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   body_->setWidget(body);
+  layout()->addWidget(new DialogTitleBar({shownTitle, info, nullptr, {toggle}, true, [this] { reject(); }}));
+  layout()->addWidget(scrollEdgeDivider(body_));
   layout()->addWidget(body_);
 }
 

@@ -153,10 +153,11 @@ std::unique_ptr<NodeStyleEditor::Controls> makeControls(const NodeStyle& style) 
   return owned;
 }
 
-AppDialog::Options editorOptions(QWidget* body, bool asDialog) {
+AppDialog::Options editorOptions(QScrollArea* body, bool asDialog) {
   AppDialog::Options options;
   options.title = QStringLiteral("Node style");
   options.content = body;
+  options.scrollingContent = body;
   options.closeButton = asDialog;
   options.actions = {textButton(QStringLiteral("Cancel"), QStringLiteral("node_style_cancel")),
                      filledButton(QStringLiteral("Apply"), QStringLiteral("node_style_apply"))};
@@ -240,6 +241,7 @@ NodeStyleEditor::NodeStyleEditor(const NodeStyle& style, bool asDialog, std::uni
     }
   } else {
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, new SheetDragHandle(this));
+    new SheetContentDrag(this, controls_->scroll);
     placeAsBottomSheet(this, window, 0.62);
   }
 }

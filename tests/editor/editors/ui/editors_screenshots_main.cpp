@@ -11,12 +11,15 @@
 #include "platform/url_launcher.h"
 #include "view/ui/canvas/map_canvas.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,9 +29,19 @@
 namespace corvane {
 namespace {
 
-// Opens an editor over a window of `size`, grabs the dialog it shows and closes it.
+// Scrolls the dialog's scroll area `name` to its end, so that the divider over it shows.
+std::function<void(QDialog*)> scrolledToEnd(const char* name) {
+  return [name](QDialog* dialog) {
+    QScrollBar* bar = dialog->findChild<QScrollArea*>(QString::fromLatin1(name))->verticalScrollBar();
+    bar->setValue(bar->maximum());
+  };
+}
+
+// Opens an editor over a window of `size`, lets `prepare` work on the dialog it shows, grabs the
+// dialog and closes it.
 template <typename Open>
-void shoot(const QString& folder, const QString& name, QSize size, bool dark, Open open) {
+void shoot(const QString& folder, const QString& name, QSize size, bool dark, Open open,
+           const std::function<void(QDialog*)>& prepare = {}) {
   QApplication::setPalette(dark ? darkPalette() : lightPalette());
   QWidget window;
   window.resize(size);
@@ -37,6 +50,13 @@ void shoot(const QString& folder, const QString& name, QSize size, bool dark, Op
   for (int i = 0; i < 10; ++i) QApplication::processEvents();
   QDialog* dialog = window.findChild<QDialog*>();
   if (dialog) {
+    if (prepare) {
+      prepare(dialog);
+      // Past the fades of what changed.
+      QElapsedTimer clock;
+      clock.start();
+      while (clock.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     dialog->grab().save(QDir(folder).filePath(name));
     dialog->reject();
   }
@@ -130,6 +150,28 @@ void shootAll(const QString& folder, bool dark) {
   shoot(folder, "properties_full" + suffix, wide, dark, [](QWidget* p) {
     return showNodeProperties(p, richNode(), {links, nullptr}, true);
   });
+  shoot(
+      folder, "properties_long" + suffix, QSize(1000, 600), dark,
+      [](QWidget* p) {
+        MapNode node = richNode();
+        QString lines;
+        for (int i = 1; i <= 20; ++i) lines += QStringLiteral("<p>Step %1 of the release checklist.</p>").arg(i);
+        node.noteHtml = lines;
+        node.detailHtml = QStringLiteral("<p>%1</p>").arg(
+            QStringLiteral("The beta goes to the testers in March and the public release follows. ").repeated(12));
+        return showNodeProperties(p, node, {links, nullptr});
+      },
+      [](QDialog* dialog) { dialog->findChild<QScrollArea*>()->verticalScrollBar()->setValue(60); });
+  shoot(
+      folder, "style_dialog_scrolled" + suffix, QSize(1000, 480), dark,
+      [](QWidget* p) { return editNodeStyle(p, sampleStyle(), true); }, scrolledToEnd("node_style_scroll"));
+  shoot(
+      folder, "icons_scrolled" + suffix, QSize(1000, 420), dark,
+      [](QWidget* p) { return editNodeIcons(p, {"checkmark", "idea", "priority_2", "my_own"}); },
+      [](QDialog* dialog) {
+        dialog->findChild<QAbstractButton*>("icon_cell_star")->click();
+        scrolledToEnd("node_icons_grid")(dialog);
+      });
   shootPreview(folder, "details_preview" + suffix, dark);
 }
 

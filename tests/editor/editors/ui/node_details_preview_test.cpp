@@ -7,6 +7,9 @@
 
 #include <QFrame>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -58,6 +61,10 @@ TEST_F(NodeDetailsPreviewTest, LongDetailsOpenAfterTheDelayAndCloseOnLeavingOrPr
   EXPECT_EQ(popup->width(), int(std::min(320 * std::max(canvas->scale(), 1.0), 1000.0 - 16)));
   EXPECT_NEAR(popup->y(), node.bottom() + 8, 1.5) << "below the node, 8 under it";
   EXPECT_LE(popup->height(), 280 * std::max(canvas->scale(), 1.0));
+  // The details' lines are spaced at 1.35 of their height.
+  const QTextLayout* lines = popup->findChild<QTextEdit*>("node_details_preview_text")->document()->begin().layout();
+  ASSERT_GE(lines->lineCount(), 2);
+  EXPECT_NEAR((lines->lineAt(1).y() - lines->lineAt(0).y()) / lines->lineAt(0).height(), 1.35, 0.05);
 
   QTest::mouseMove(canvas, QPoint(4, 4));
   EXPECT_FALSE(popupShown());

@@ -1,8 +1,12 @@
 #include "editor/editors/ui/node_icons_editor.h"
 #include "editor/editors/ui/icon_cell.h"
 #include "support/await_task.h"
+#include "support/wait_until.h"
 
+#include <QFrame>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -91,6 +95,38 @@ TEST_F(NodeIconsEditorTest, DoneWithNoIconsReturnsAnEmptyListAndUnknownNamesAreK
             std::nullopt);
   EXPECT_EQ(run({}, [](NodeIconsEditor& editor) { editor.findChild<QToolButton*>("dialog_close")->click(); }),
             std::nullopt);
+}
+
+TEST_F(NodeIconsEditorTest, ACellPassesToItsNewColoursOverAMomentAfterATap) {
+  run({}, [](NodeIconsEditor& editor) {
+    IconCell* star = cell(editor, "star");
+    const IconCell::Look plain = star->shownLook();
+    star->click();
+    const IconCell::Look chosen = star->stateLook();
+    ASSERT_NE(chosen, plain);
+    EXPECT_EQ(star->shownLook(), plain) << "the fade starts from the old look";
+    EXPECT_TRUE(test::waitUntil([&] { return star->shownLook() == chosen; }));
+    // Tapped again, it fades back to the plain look.
+    star->click();
+    EXPECT_TRUE(test::waitUntil([&] { return star->shownLook() == plain; }));
+    press(editor, "node_icons_cancel");
+  });
+}
+
+TEST_F(NodeIconsEditorTest, TheDividerOverTheGridAppearsOnceTheGridIsScrolled) {
+  run({}, [](NodeIconsEditor& editor) {
+    editor.setMinimumHeight(0);
+    editor.resize(420, 260);
+    QApplication::processEvents();
+    QScrollBar* bar = editor.findChild<QScrollArea*>("node_icons_grid")->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the grid must be taller than its place";
+    auto* divider = editor.findChild<QFrame*>("scroll_edge_divider");
+    ASSERT_NE(divider, nullptr);
+    EXPECT_TRUE(divider->isHidden());
+    bar->setValue(bar->maximum());
+    EXPECT_FALSE(divider->isHidden());
+    press(editor, "node_icons_cancel");
+  });
 }
 
 } // namespace

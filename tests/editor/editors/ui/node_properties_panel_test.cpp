@@ -3,7 +3,11 @@
 #include "recording_url_launcher.h"
 #include "support/wait_until.h"
 
+#include <QFrame>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -31,6 +35,12 @@ class NodePropertiesPanelTest : public CommandsFixture {
     QStringList all;
     for (auto* label : panel->findChildren<QLabel*>()) all.append(label->text());
     return all;
+  }
+  // A child of the panel as built last: earlier builds are gone first.
+  template <typename T>
+  T* part(const char* name) const {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return panel->findChild<T*>(name);
   }
   QToolButton* research() const { return panel->findChild<QToolButton*>("node-properties-ai-research-button"); }
   void addContribution(const QString& id) {
@@ -145,6 +155,74 @@ TEST_F(NodePropertiesPanelTest, ATapOutsideClosesItAndTheMaximiseToggleFillsTheW
 
   QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_FALSE(panel->isVisible());
+}
+
+int shownLines(const QTextEdit& view) {
+  int lines = 0;
+  for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+    lines += block.layout()->lineCount();
+  return lines;
+}
+
+TEST_F(NodePropertiesPanelTest, LongNotesAndDetailsAreCutToTenLinesEndingInAnEllipsis) {
+  QStringList paragraphs;
+  for (int i = 1; i <= 20; ++i) paragraphs.append(QStringLiteral("<p>Line %1</p>").arg(i));
+  const QString twentyLines = paragraphs.join(QString());
+  const QString longParagraph = QStringLiteral("<p>%1</p>").arg(QStringLiteral("many words wrap here ").repeated(120));
+  const QString threeLines = QStringLiteral("<p>one</p><p>two</p><p>three</p>");
+  struct Case {
+    QString html;
+    int lines;
+    bool cut;
+  };
+  for (const Case& c : {Case{twentyLines, 10, true}, Case{longParagraph, 10, true}, Case{threeLines, 3, false}}) {
+    for (const bool maximised : {false, true}) {
+      MapNode node = stored("a");
+      node.noteHtml = c.html;
+      node.detailHtml = c.html;
+      open(node);
+      if (maximised) panel->setMaximised(true);
+      QApplication::processEvents();
+      for (const char* name : {"node_properties_note", "node_properties_details"}) {
+        auto* view = part<QTextEdit>(name);
+        ASSERT_NE(view, nullptr) << name;
+        const QString text = view->toPlainText();
+        EXPECT_EQ(shownLines(*view), c.lines) << name << " maximised " << maximised;
+        EXPECT_EQ(text.endsWith(QChar(0x2026)), c.cut) << text.toStdString();
+        EXPECT_EQ(view->verticalScrollBar()->maximum(), 0) << "the whole cut text is shown, not scrolled";
+        if (c.html == twentyLines) EXPECT_TRUE(text.startsWith("Line 1\nLine 2")) << text.toStdString();
+        if (c.html == twentyLines) EXPECT_FALSE(text.contains("Line 11"));
+      }
+    }
+  }
+}
+
+TEST_F(NodePropertiesPanelTest, TheDividerUnderTheTitleAppearsOnceTheBodyIsScrolled) {
+  window.resize(1000, 500);
+  MapNode node = stored("a");
+  for (int i = 0; i < 30; ++i) node.attributes.append({QStringLiteral("key %1").arg(i), QStringLiteral("value")});
+  open(node);
+  QScrollBar* bar = panel->body()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  auto* divider = part<QFrame>("scroll_edge_divider");
+  ASSERT_NE(divider, nullptr);
+  EXPECT_TRUE(divider->isHidden()) << "at the top";
+  bar->setValue(40);
+  EXPECT_FALSE(divider->isHidden()) << "scrolled";
+  bar->setValue(0);
+  EXPECT_TRUE(divider->isHidden()) << "back at the top";
+}
+
+TEST_F(NodePropertiesPanelTest, ArrivingContributionsKeepTheReadersPlace) {
+  window.resize(1000, 500);
+  MapNode node = stored("a");
+  for (int i = 0; i < 30; ++i) node.attributes.append({QStringLiteral("key %1").arg(i), QStringLiteral("value")});
+  open(node);
+  panel->body()->verticalScrollBar()->setValue(40);
+  addContribution("c1");
+  ASSERT_TRUE(waitUntil([&] { return part<QLabel>("node_properties_contribution") != nullptr; }));
+  EXPECT_TRUE(waitUntil([&] { return panel->body()->verticalScrollBar()->value() == 40; }));
+  EXPECT_FALSE(part<QFrame>("scroll_edge_divider")->isHidden()) << "still scrolled, so the divider stays";
 }
 
 } // namespace

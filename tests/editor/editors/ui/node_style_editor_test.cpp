@@ -6,7 +6,11 @@
 #include "support/wait_until.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -177,6 +181,79 @@ TEST_F(NodeStyleEditorTest, CancelCloseAndADismissedSheetReturnNothing) {
                 },
                 false),
             std::nullopt);
+}
+
+TEST_F(NodeStyleEditorTest, TheDividerUnderTheTitleAppearsOnceTheBodyIsScrolled) {
+  for (const bool asDialog : {true, false}) {
+    run(
+        {},
+        [&](NodeStyleEditor& editor) {
+          editor.setMinimumHeight(0);
+          editor.resize(editor.width(), 260);
+          QApplication::processEvents();
+          QScrollBar* bar = editor.findChild<QScrollArea*>("node_style_scroll")->verticalScrollBar();
+          ASSERT_GT(bar->maximum(), 0) << "the body must be taller than its place";
+          auto* divider = editor.findChild<QFrame*>("scroll_edge_divider");
+          ASSERT_NE(divider, nullptr);
+          EXPECT_TRUE(divider->isHidden()) << "at the top, dialog " << asDialog;
+          bar->setValue(30);
+          EXPECT_FALSE(divider->isHidden()) << "scrolled, dialog " << asDialog;
+          press(editor, "node_style_cancel");
+        },
+        asDialog);
+  }
+}
+
+// Sends a left-button press, moves and release to `target` at `local`, as a pointer drag does.
+void dragVertically(QWidget* target, QPoint local, const QList<int>& moves) {
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  };
+  send(QEvent::MouseButtonPress, local, Qt::LeftButton);
+  for (int dy : moves) {
+    local.ry() += dy;
+    send(QEvent::MouseMove, local, Qt::LeftButton);
+  }
+  send(QEvent::MouseButtonRelease, local, Qt::NoButton);
+}
+
+TEST_F(NodeStyleEditorTest, DraggingTheSheetsContentMovesTheSheetFirstAndThenTheContent) {
+  window.resize(900, 400);
+  run(
+      {},
+      [&](NodeStyleEditor& editor) {
+        QScrollArea* scroll = editor.findChild<QScrollArea*>("node_style_scroll");
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QWidget* body = scroll->widget();
+        const QPoint empty(body->width() - 4, 4);  // beside the first heading, where no control is
+        ASSERT_EQ(editor.height(), int(0.62 * 400));
+
+        dragVertically(body, empty, {-50});
+        EXPECT_EQ(editor.height(), int(0.62 * 400) + 50) << "up: the sheet grows";
+        EXPECT_EQ(bar->value(), 0);
+
+        dragVertically(body, empty, {-100, -100});
+        QApplication::processEvents();
+        EXPECT_EQ(editor.height(), int(0.9 * 400)) << "no higher than 0.9 of the window";
+        ASSERT_GT(bar->maximum(), 0) << "the body must be taller than the highest sheet";
+        const int scrolled = bar->value();
+        EXPECT_GT(scrolled, 0) << "what the sheet could not take scrolls the content";
+
+        dragVertically(body, empty, {scrolled + 40});
+        EXPECT_EQ(bar->value(), 0) << "down: the content goes back to its top first";
+        EXPECT_EQ(editor.height(), int(0.9 * 400) - 40) << "and then the sheet lowers";
+
+        dragVertically(body, empty, {400});
+        EXPECT_EQ(editor.height(), std::max(int(0.3 * 400), editor.minimumSizeHint().height()))
+            << "no lower than 0.3 of the window, nor than its title and actions need";
+        EXPECT_EQ(editor.geometry().bottom(), window.geometry().bottom()) << "the bottom edge stays";
+
+        QTest::mouseClick(editor.findChild<QToolButton*>("style_italic"), Qt::LeftButton);
+        EXPECT_TRUE(editor.workingStyle().italic) << "a press on a control stays with the control";
+        press(editor, "node_style_cancel");
+      },
+      false);
 }
 
 } // namespace
