@@ -1,6 +1,13 @@
 #include "app/entry/app_engine.h"
 #include "app/ui/application_shell.h"
+#include "app/home/map_templates.h"
+#include "app/home/ui/home_actions.h"
 #include "app/home/ui/home_screen.h"
+#include "editor/screen/node_actions.h"
+#include "editor/screen/ui/map_editor_canvas.h"
+#include "editor/screen/ui/map_editor_screen.h"
+#include "app/log/fire_and_forget.h"
+#include "view/ui/canvas/map_canvas.h"
 #include "app/ui/database_gate.h"
 #include "settings/ui/settings_screen.h"
 #include "storage/store/ui/database_move_screen.h"
@@ -113,6 +120,37 @@ class RunningApplicationTest : public ::testing::Test {
   QWidget window;
   DatabaseGate* gate = nullptr;
 };
+
+TEST_F(RunningApplicationTest, AMapOpensFromHomeInTheEditorWhoseEditsAreUndoneAndWhichLockingCloses) {
+  const MapDocument map = newMapDocument(QStringLiteral("Plan"));
+  engine->context()->mapStore.insertMapDocument(map);
+  auto* home = gate->screen()->findChild<HomeScreen*>();
+  ASSERT_NE(home, nullptr);
+  fireAndForget(openMapFromHome(home, map.id, map.title));
+  MapEditorScreen* editor = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    editor = gate->screen()->findChild<MapEditorScreen*>();
+    return editor && editor->isVisible() && editor->canvasPage();
+  }));
+  MapEditorCanvas* page = editor->canvasPage();
+  const QString rootId = page->shownSheet().rootNodeId;
+  ASSERT_NE(page->canvas()->nodeView(rootId), nullptr);
+
+  // Collapsing the root goes through the map's history and comes back as a new document.
+  fireAndForget(dispatchNodeAction(page->nodeActions(), QStringLiteral("toggle_collapse"), rootId));
+  ASSERT_TRUE(test::waitUntil([&] { return freshNode(page->document(), rootId)->collapsed; }));
+  engine->context()->histories.history(map.id).undo();
+  ASSERT_TRUE(test::waitUntil([&] { return !freshNode(page->document(), rootId)->collapsed; }));
+
+  // Settings opens over the editor, on its AI tab.
+  test::click(editor, "map_editor_settings");
+  ASSERT_TRUE(test::waitUntil([&] { return gate->screen()->findChild<SettingsScreen*>() != nullptr; }));
+
+  // Locking takes the whole shell away, the open editor with it.
+  fireAndForget(engine->context()->session.lock());
+  ASSERT_TRUE(test::waitUntil([&] { return gate->screen() && gate->screen()->objectName() == "unlock_screen"; }));
+  EXPECT_EQ(gate->findChild<MapEditorScreen*>(), nullptr);
+}
 
 TEST_F(RunningApplicationTest, LockNowInTheSecurityTabReturnsToTheUnlockScreen) {
   SettingsScreen* settings = openSettings(2);
