@@ -5,7 +5,6 @@
 #include "app/home/ui/home_icons.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -59,12 +58,9 @@ AppDialog::Options deleteOptions(const QString& title) {
 
 QCoro::Task<std::optional<QString>> askName(QWidget* parent, std::optional<QString> initialName, QString title,
                                             QString confirmLabel) {
-  QPointer<MapNameDialog> dialog = new MapNameDialog(std::move(initialName), title, confirmLabel, parent);
-  co_await dialogClosed(dialog);
-  if (!dialog) co_return std::nullopt;
-  std::optional<QString> name = dialog->name();
-  dialog->deleteLater();
-  co_return name;
+  return closedDialogResult<std::optional<QString>>(
+      new MapNameDialog(std::move(initialName), title, confirmLabel, parent),
+      [](const MapNameDialog& dialog) { return dialog.name(); }, std::nullopt);
 }
 
 } // namespace
@@ -102,18 +98,14 @@ QCoro::Task<std::optional<QString>> askRenamedMapName(QWidget* parent, QString c
 }
 
 QCoro::Task<bool> deleteMapConfirmation(QWidget* parent, QString title) {
-  QPointer<AppDialog> dialog = new AppDialog(deleteOptions(title), parent);
+  auto* dialog = new AppDialog(deleteOptions(title), parent);
   dialog->setObjectName(QStringLiteral("delete_map_dialog"));
-  QDialog* raw = dialog;
-  QObject::connect(dialog->findChild<QPushButton*>(QStringLiteral("delete_map_confirm")), &QPushButton::clicked, raw,
+  QObject::connect(dialog->findChild<QPushButton*>(QStringLiteral("delete_map_confirm")), &QPushButton::clicked, dialog,
                    &QDialog::accept);
-  QObject::connect(dialog->findChild<QPushButton*>(QStringLiteral("delete_map_cancel")), &QPushButton::clicked, raw,
+  QObject::connect(dialog->findChild<QPushButton*>(QStringLiteral("delete_map_cancel")), &QPushButton::clicked, dialog,
                    &QDialog::reject);
-  co_await dialogClosed(dialog);
-  if (!dialog) co_return false;
-  const bool yes = dialog->result() == QDialog::Accepted;
-  dialog->deleteLater();
-  co_return yes;
+  return closedDialogResult<bool>(
+      dialog, [](const AppDialog& shown) { return shown.result() == QDialog::Accepted; }, false);
 }
 
 } // namespace corvane

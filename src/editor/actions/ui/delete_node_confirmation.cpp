@@ -5,7 +5,6 @@
 #include "app/frame/dialog_closed.h"
 
 #include <QLabel>
-#include <QPointer>
 
 namespace corvane {
 
@@ -21,16 +20,12 @@ QCoro::Task<bool> confirmNodeDeletion(QWidget* parent, QString nodeText) {
   QPushButton* confirm =
       filledButton(QStringLiteral("Delete"), QStringLiteral("delete_node_confirm"), errorColor(text->palette()));
   options.actions = {cancel, confirm};
-  QPointer<QDialog> dialog = new AppDialog(options, parent);
+  auto* dialog = new AppDialog(options, parent);
   dialog->setObjectName(QStringLiteral("delete_node_dialog"));
-  QDialog* raw = dialog;
-  QObject::connect(cancel, &QPushButton::clicked, raw, &QDialog::reject);
-  QObject::connect(confirm, &QPushButton::clicked, raw, &QDialog::accept);
-  co_await dialogClosed(raw);
-  if (!dialog) co_return false;
-  const bool confirmed = dialog->result() == QDialog::Accepted;
-  dialog->deleteLater();
-  co_return confirmed;
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+  return closedDialogResult<bool>(
+      dialog, [](const AppDialog& shown) { return shown.result() == QDialog::Accepted; }, false);
 }
 
 } // namespace corvane

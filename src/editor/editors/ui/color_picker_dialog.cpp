@@ -5,7 +5,6 @@
 #include "editor/editors/ui/color_swatch.h"
 
 #include <QGridLayout>
-#include <QPointer>
 
 namespace corvane {
 
@@ -65,13 +64,9 @@ void ColorPickerDialog::finish(ColorPickerResult result) {
 }
 
 QCoro::Task<ColorPickerResult> pickColor(QWidget* parent, QString label, std::optional<QString> current) {
-  QPointer<ColorPickerDialog> dialog = new ColorPickerDialog(label, current, parent);
-  ColorPickerDialog* shown = dialog;
-  co_await dialogClosed(shown);
-  if (!dialog) co_return ColorPickerResult::cancelled();
-  ColorPickerResult result = dialog->result();
-  dialog->deleteLater();
-  co_return result;
+  return closedDialogResult<ColorPickerResult>(
+      new ColorPickerDialog(label, current, parent), [](const ColorPickerDialog& dialog) { return dialog.result(); },
+      ColorPickerResult::cancelled());
 }
 
 } // namespace corvane

@@ -3,7 +3,6 @@
 #include "app/frame/buttons.h"
 #include "app/frame/dialog_closed.h"
 
-#include <QPointer>
 
 namespace corvane {
 
@@ -45,12 +44,8 @@ void NodeFieldDialog::submit() {
 }
 
 QCoro::Task<std::optional<QString>> runNodeFieldDialog(NodeFieldDialog* shown) {
-  QPointer<NodeFieldDialog> dialog = shown;
-  co_await dialogClosed(shown);
-  if (!dialog) co_return std::nullopt;
-  std::optional<QString> result = dialog->confirmed();
-  dialog->deleteLater();
-  co_return result;
+  return closedDialogResult<std::optional<QString>>(
+      shown, [](const NodeFieldDialog& dialog) { return dialog.confirmed(); }, std::nullopt);
 }
 
 QCoro::Task<std::optional<QString>> runNodeFieldDialog(QWidget* parent, NodeFieldDialogOptions options) {

@@ -9,7 +9,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -127,13 +126,9 @@ void NodeIconsEditor::showChosen() {
 }
 
 QCoro::Task<std::optional<QStringList>> editNodeIcons(QWidget* parent, QStringList icons) {
-  QPointer<NodeIconsEditor> editor = new NodeIconsEditor(std::move(icons), parent);
-  NodeIconsEditor* shown = editor;
-  co_await dialogClosed(shown);
-  if (!editor) co_return std::nullopt;
-  std::optional<QStringList> done = editor->done();
-  editor->deleteLater();
-  co_return done;
+  return closedDialogResult<std::optional<QStringList>>(
+      new NodeIconsEditor(std::move(icons), parent), [](const NodeIconsEditor& editor) { return editor.done(); },
+      std::nullopt);
 }
 
 } // namespace corvane

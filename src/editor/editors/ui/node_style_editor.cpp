@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -263,13 +262,9 @@ void NodeStyleEditor::showWorking() {
 }
 
 QCoro::Task<std::optional<NodeStyle>> editNodeStyle(QWidget* parent, NodeStyle style, bool asDialog) {
-  QPointer<NodeStyleEditor> editor = new NodeStyleEditor(style, asDialog, parent);
-  NodeStyleEditor* shown = editor;
-  co_await dialogClosed(shown);
-  if (!editor) co_return std::nullopt;
-  std::optional<NodeStyle> applied = editor->applied();
-  editor->deleteLater();
-  co_return applied;
+  return closedDialogResult<std::optional<NodeStyle>>(
+      new NodeStyleEditor(style, asDialog, parent), [](const NodeStyleEditor& editor) { return editor.applied(); },
+      std::nullopt);
 }
 
 } // namespace corvane
