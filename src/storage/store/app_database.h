@@ -136,6 +136,8 @@ class AppDatabase : public QObject {
   void startMaintenance(const QFont& baseTextStyle);
 
  private:
+  MapDocument readMapDocument(const QString& mapId);
+
   DatabaseInstance& instance_;
   bool maintenanceStarted_ = false;
 };

@@ -8,6 +8,12 @@ using store::forEachRecord;
 using store::queryRecords;
 
 MapDocument AppDatabase::loadMapDocument(const QString& mapId) {
+  // One transaction: the document comes from one snapshot of the map, and the engine takes its
+  // read lock and checks the file once rather than once per query.
+  return connection().inTransaction([&] { return readMapDocument(mapId); });
+}
+
+MapDocument AppDatabase::readMapDocument(const QString& mapId) {
   std::optional<schema::DbMap> map = getMapRow(mapId);
   if (!map) throw StateError(QStringLiteral("Map ") + mapId + QStringLiteral(" not found"));
   MapDocumentRows rows{.map = std::move(*map)};
