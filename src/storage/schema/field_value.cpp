@@ -114,8 +114,9 @@ size_t qHash(const ColumnMap& map, size_t seed) {
 QDateTime LocalTimes::at(qint64 secondsSinceEpoch) {
   auto known = known_.constFind(secondsSinceEpoch);
   if (known == known_.constEnd()) {
-    known = known_.insert(secondsSinceEpoch, zone_.isValid() ? QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, zone_)
-                                                             : QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
+    if (!zone_) zone_ = QTimeZone::systemTimeZone();
+    known = known_.insert(secondsSinceEpoch, zone_->isValid() ? QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, *zone_)
+                                                              : QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
   }
   return *known;
 }

@@ -66,7 +66,7 @@ class LocalTimes {
   QDateTime at(qint64 secondsSinceEpoch);
 
  private:
-  QTimeZone zone_ = QTimeZone::systemTimeZone();
+  std::optional<QTimeZone> zone_; // looked up at the first time read
   QHash<qint64, QDateTime> known_;
 };
 
