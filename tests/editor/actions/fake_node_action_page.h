@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace corvane::test {
 
 // The editor page as the node actions see it, showing the first sheet of one map: its document is
@@ -22,11 +24,11 @@ class FakeNodeActionPage : public NodeActionPage {
   QWidget* pageWidget() override { return &widget; }
   UndoHistories& histories() override { return histories_; }
   const MapDocument& document() const override {
-    shown_ = histories_.documents().document(mapId_);
+    shown_ = shownDocument ? *shownDocument : histories_.documents().document(mapId_);
     return shown_;
   }
   int sheetIndex() const override { return 0; }
-  NodeMeasurer& measurer() override { return NodeMeasurer::defaultInstance(); }
+  NodeMeasurer& measurer() override { return *measuring; }
   EditorClipboard& clipboard() override { return clipboard_; }
   void showMessage(const QString& text) override { messages << text; }
   void showActionMessage(const QString& text, const QString& actionLabel, std::function<void()> action) override {
@@ -42,6 +44,9 @@ class FakeNodeActionPage : public NodeActionPage {
   std::function<void()> messageAction;
   std::optional<QString> selectedNodeId = QStringLiteral("a");
   bool movePending = false;
+  NodeMeasurer* measuring = &NodeMeasurer::defaultInstance();
+  // Replaces the document the page holds, as if it had been reloaded without some node.
+  std::optional<MapDocument> shownDocument;
 
  private:
   UndoHistories& histories_;

@@ -1,6 +1,7 @@
 #include "editor/actions/ui/node_field_actions.h"
 #include "editor/actions/editor_clipboard.h"
 #include "commands/commands_fixture.h"
+#include "fake_node_action_page.h"
 #include "editor/editors/ui/node_field_dialog.h"
 #include "editor/editors/ui/node_properties_panel.h"
 #include "editor/editors/ui/node_style_editor.h"
@@ -24,41 +25,6 @@
 
 namespace corvane::test {
 namespace {
-
-// The editor page as the actions see it: a shown widget over the real map "m".
-class TestPage : public NodeActionPage {
- public:
-  TestPage(UndoHistories& histories, MapDocumentProvider& documents) : histories_(histories), documents_(documents) {
-    widget.resize(1000, 700);
-    widget.show();
-  }
-  QWidget* pageWidget() override { return &widget; }
-  UndoHistories& histories() override { return histories_; }
-  const MapDocument& document() const override {
-    current_ = shown ? *shown : documents_.document(QStringLiteral("m"));
-    return current_;
-  }
-  int sheetIndex() const override { return 0; }
-  NodeMeasurer& measurer() override { return measurer_; }
-  EditorClipboard& clipboard() override { return clipboard_; }
-  void showMessage(const QString& text) override { messages.append(text); }
-  void showActionMessage(const QString& text, const QString&, std::function<void()>) override { messages.append(text); }
-  void setSelectedNodeId(std::optional<QString>) override {}
-  bool pasteMovePending() const override { return false; }
-  void markPasteMovePending() override {}
-
-  QWidget widget;
-  QStringList messages;
-  // Replaces the map document the page holds, as if it had been reloaded without some node.
-  std::optional<MapDocument> shown;
-
- private:
-  UndoHistories& histories_;
-  MapDocumentProvider& documents_;
-  NodeMeasurer measurer_{pinnedFont()};
-  EditorClipboard clipboard_;
-  mutable MapDocument current_;
-};
 
 class NodeFieldActionsTest : public CommandsFixture {
  protected:
@@ -84,7 +50,11 @@ class NodeFieldActionsTest : public CommandsFixture {
   }
   qint64 stamp(const QString& id) { return std::get<qint64>(nodeRow(id)["rev_counter"]); }
 
-  TestPage page{histories, documents};
+  NodeFieldActionsTest() { page.measuring = &measurer; }
+
+  EditorClipboard clipboard;
+  NodeMeasurer measurer{pinnedFont()};
+  FakeNodeActionPage page{histories, clipboard, QStringLiteral("m")};
 };
 
 TEST_F(NodeFieldActionsTest, NoteTagsAndStyleEditsAreStepsThatUndoBackToTheStoredColumns) {
@@ -183,12 +153,12 @@ TEST_F(NodeFieldActionsTest, CancelAHiddenPageOrAVanishedNodePushNothing) {
   MapDocument withoutA = document();
   withoutA.nodes.removeIf([](const MapNode& n) { return n.id == "a"; });
   QCoro::Task<> action = editNodeLinkAction(page, stored("a"));
-  page.shown = withoutA;
+  page.shownDocument = withoutA;
   run(std::move(action), [](NodeFieldDialog& dialog) {
     dialog.findChild<QLineEdit*>("node_edit_field")->setText("https://x.example");
     press(dialog, "node_edit_confirm");
   });
-  page.shown.reset();
+  page.shownDocument.reset();
 
   QCoro::Task<> hidden = editNodeTagsAction(page, stored("b"));
   run(std::move(hidden), [this](NodeFieldDialog& dialog) {
