@@ -26,6 +26,8 @@
 #include "editor/screen/ui/node_context_menu.h"
 #include "model/commands/undo_histories.h"
 #include "storage/store/app_database.h"
+#include "storage/sql/watched_query.h"
+#include "view/canvas/ai_contributions.h"
 #include "view/canvas/analysis_marks.h"
 #include "view/canvas/canvas_theme.h"
 #include "view/canvas/saved_view_keeper.h"
@@ -94,6 +96,7 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
       },
       [this] { undoMapEdit(services_.histories, document_.id); });
   canvas_->setOverlay(CanvasOverlay::aiChangeBanner, aiChangeBanner_);
+  watchAiContributions();
   show(document_);
   auto* chip = new ClipboardChip(services_.clipboard, true);
   canvas_->setOverlay(CanvasOverlay::clipboardBanner, chip);
@@ -101,6 +104,7 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
 }
 
 MapEditorCanvas::~MapEditorCanvas() {
+  aiContributionsWatch_.reset();
   // A view changed within the last moments is not lost with the page.
   if (SavedViewKeeper* keeper = canvas_->savedViewKeeper()) keeper->saveIfPending();
   // The canvas refers to the drop handler and the view store, the bar to the actions: they go first.
@@ -157,7 +161,6 @@ void MapEditorCanvas::show(MapDocument document) {
       if (isVisible()) services_.clipboard.clearHeldValue();
     });
   }
-  refreshAiContributions();
   refreshAiChanges();
   const MapSheet& sheet = shownSheet();
   canvas_->setBranchColors(branchColours(document_.nodesOnSheet(sheet.id),
@@ -231,15 +234,18 @@ void MapEditorCanvas::refreshAiChanges() {
   canvas_->setAiChangedNodeIds(changed);
 }
 
-void MapEditorCanvas::refreshAiContributions() {
-  QSet<QString> ids;
+void MapEditorCanvas::watchAiContributions() {
   try {
-    ids = services_.histories.database().nodesWithAiContributions(document_.id);
+    aiContributionsWatch_ = watchAiContributionNodeIds(services_.histories.database().connection(), document_.id,
+                                                       [this](const QSet<QString>& ids) { showAiContributions(ids); });
   } catch (...) {
     // Without the set the nodes go without their AI badge; everything else still works.
     Log::warn(QStringLiteral("[map] could not read the nodes with AI contributions"),
               {ErrorKindLogField(QStringLiteral("err"), std::current_exception())});
   }
+}
+
+void MapEditorCanvas::showAiContributions(const QSet<QString>& ids) {
   if (aiContributionIds_ == ids) return;
   aiContributionIds_ = ids;
   *measurer_ = NodeMeasurer(font(), ids);

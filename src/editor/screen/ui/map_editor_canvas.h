@@ -14,6 +14,11 @@
 #include "model/node_measurer.h"
 #include "view/canvas/map_view_state_store.h"
 
+namespace corvane::sql {
+template <class T>
+class WatchedQuery;
+} // namespace corvane::sql
+
 namespace corvane {
 
 class AiChangeBanner;
@@ -80,7 +85,9 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   void applyPendingWhenIdle();
   void applyTheme();
   void toggleCollapse(const QString& nodeId);
-  void refreshAiContributions();
+  // Follows the map's nodes with AI contributions: their badges, and the measurer that sizes them.
+  void watchAiContributions();
+  void showAiContributions(const QSet<QString>& ids);
   void refreshAiChanges();
   void followClipboard();
   void refreshActionBar();
@@ -101,6 +108,7 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   // From the arrival of the map a cut was moved into until the clipboard is emptied after the frame.
   bool clipboardClearPending_ = false;
   std::optional<QSet<QString>> aiContributionIds_;
+  std::unique_ptr<sql::WatchedQuery<QSet<QString>>> aiContributionsWatch_;
   std::optional<MapDocument> pending_;
   PageNodeActions actions_{*this};
   QPointer<NodeActionBar> actionBar_;

@@ -269,5 +269,16 @@ TEST_F(MapEditorActionsTest, AnAiChangeShowsItsBannerUntilKeptOrUndone) {
   EXPECT_FALSE(histories.aiChangeMarkers().pendingBatch("m"));
 }
 
+TEST_F(MapEditorActionsTest, AiBadgesFollowTheContributionsTable) {
+  db().execute(
+      "INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at) "
+      "VALUES ('ai', 'a', 'm', 'extend', 'model', 5)");
+  open();
+  EXPECT_TRUE(page().canvas()->nodeView("a")->input().hasAiContributions);
+  store.deleteAiContributions({"ai"});
+  settle();
+  EXPECT_FALSE(page().canvas()->nodeView("a")->input().hasAiContributions);
+}
+
 } // namespace
 } // namespace corvane::test
