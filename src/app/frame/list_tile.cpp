@@ -15,6 +15,7 @@ ListTile::ListTile(QString title, QString subtitle, QWidget* parent)
     : QAbstractButton(parent), title_(std::move(title)), subtitle_(std::move(subtitle)) {
   setText(title_);
   setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);  // repainted as the pointer comes and goes
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setAccessibleName(subtitle_.isEmpty() ? title_ : title_ + QStringLiteral(", ") + subtitle_);
 }
@@ -30,7 +31,7 @@ QSize ListTile::sizeHint() const {
 void ListTile::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (hovered_ || hasFocus()) {
+  if (underMouse() || hasFocus()) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
     painter.fillPath(shape, palette().color(QPalette::AlternateBase));
@@ -45,18 +46,6 @@ void ListTile::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(kPadX, kPadY + metrics.height() + kGap, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      metrics.elidedText(subtitle_, Qt::ElideRight, width));
   }
-}
-
-void ListTile::enterEvent(QEnterEvent* event) {
-  hovered_ = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void ListTile::leaveEvent(QEvent* event) {
-  hovered_ = false;
-  update();
-  QAbstractButton::leaveEvent(event);
 }
 
 } // namespace corvane

@@ -18,13 +18,10 @@ class ListTile : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
   QString title_;
   QString subtitle_;
-  bool hovered_ = false;
 };
 
 } // namespace corvane

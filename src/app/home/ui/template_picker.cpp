@@ -53,6 +53,7 @@ TemplateEntry::TemplateEntry(const MapTemplate& mapTemplate, QWidget* parent)
   setText(mapTemplate.title);
   setToolTip(mapTemplate.description);
   setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);  // repainted as the pointer comes and goes
 }
 
 QSize TemplateEntry::sizeHint() const {
@@ -65,7 +66,7 @@ void TemplateEntry::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;
   shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-  painter.fillPath(shape, hovered_ || hasFocus() ? palette().color(QPalette::AlternateBase) : palette().color(QPalette::Base));
+  painter.fillPath(shape, underMouse() || hasFocus() ? palette().color(QPalette::AlternateBase) : palette().color(QPalette::Base));
   painter.setPen(palette().color(QPalette::Midlight));
   painter.drawPath(shape);
   icon_.paint(&painter, QRect(14, height() / 2 - 14, 28, 28));
@@ -85,16 +86,6 @@ void TemplateEntry::paintEvent(QPaintEvent*) {
   const QFontMetrics metrics(font());
   painter.drawText(QRect(left, top + titleMetrics.height() + 2, width, metrics.height() * 2),
                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, template_.description);
-}
-
-void TemplateEntry::enterEvent(QEnterEvent*) {
-  hovered_ = true;
-  update();
-}
-
-void TemplateEntry::leaveEvent(QEvent*) {
-  hovered_ = false;
-  update();
 }
 
 TemplatePicker::TemplatePicker(QWidget* parent) : AppDialog(pickerOptions(), parent) {

@@ -19,13 +19,10 @@ class TemplateEntry : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
   const MapTemplate& template_;
   QIcon icon_;
-  bool hovered_ = false;
 };
 
 // "Start from a template": one entry per built-in template, and Cancel.
