@@ -1,8 +1,7 @@
 #include "editor/editors/details_preview_placement.h"
 
 #include "model/html_subset_text.h"
-
-#include <QTextLayout>
+#include "model/text_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,20 +40,16 @@ bool detailsNeedPreview(const QString& detailsHtml, const DetailsPreviewMetrics&
   QFont font = baseFont;
   font.setPixelSize(std::max(1, int(std::lround(metrics.previewFontSize))));
   font.setItalic(true);
-  QString text = plain;
-  text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  QTextLayout layout(text, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
+  // Wrapped as node texts are, so that the preview agrees with what the node shows.
+  const std::unique_ptr<QTextLayout> layout = wrappingTextLayout(plain, font);
   const double width = std::max(1.0, metrics.textWidth - 2 * metrics.margin);
   int lines = 0;
-  layout.beginLayout();
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+  layout->beginLayout();
+  for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
     line.setLineWidth(width);
     if (++lines > 2) break;
   }
-  layout.endLayout();
+  layout->endLayout();
   return lines > 2;
 }
 
