@@ -34,6 +34,17 @@ bool SheetTree::hasFloatingAncestor(int index) const {
   return found;
 }
 
+bool SheetTree::isWithin(const QString& id, const QString& ancestorId) const {
+  if (id == ancestorId) return true;
+  const int index = indexOf(id);
+  bool found = false;
+  if (index >= 0) forEachAncestor(index, [&](int ancestor) {
+      found = nodes_[ancestor].id == ancestorId;
+      return !found;
+    });
+  return found;
+}
+
 qsizetype SheetTree::countNodesOnParentCycles() const {
   enum class Mark : char { unseen, onPath, done };
   std::vector<Mark> marks(size_t(nodes_.size()), Mark::unseen);

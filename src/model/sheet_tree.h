@@ -28,6 +28,8 @@ class SheetTree {
   // Calls `visit` for each ancestor, nearest first, until it returns false.
   void forEachAncestor(int index, const std::function<bool(int)>& visit) const;
   bool hasFloatingAncestor(int index) const;
+  // Whether `id` is `ancestorId` or names a node that lies below it.
+  bool isWithin(const QString& id, const QString& ancestorId) const;
 
   // How many nodes stand on a cycle of the stored parent ids, the root's own parent id included.
   qsizetype countNodesOnParentCycles() const;

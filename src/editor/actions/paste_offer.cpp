@@ -7,7 +7,7 @@
 namespace corvane {
 
 bool canPasteOnto(const std::optional<ClipboardContent>& content, bool movePending, const MapNode& target,
-                  const QList<MapNode>& sheetNodes) {
+                  const QList<MapNode>& sheetNodes, const QString& sheetRootId) {
   if (!content || movePending) return false;
   if (content->mode == ClipboardMode::copy) return true;
   if (content->sourceMapId != target.mapId || content->sourceSheetId != target.sheetId) return true;
@@ -15,7 +15,7 @@ bool canPasteOnto(const std::optional<ClipboardContent>& content, bool movePendi
                                  [&](const MapNode& node) { return node.id == content->rootNodeId; });
   if (root == sheetNodes.end()) return false;
   if (root->parentId == target.id) return false;
-  return !subtreeIds(root->id, sheetNodes).contains(target.id);
+  return !subtreeIds(root->id, sheetNodes, sheetRootId).contains(target.id);
 }
 
 } // namespace corvane

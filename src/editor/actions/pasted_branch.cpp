@@ -10,8 +10,8 @@ namespace {
 const QString kNodeLinkPrefix = QStringLiteral("node:");
 
 // The branch of `rootId` breadth first, children in the order of `nodes`; a parent cycle in a
-// damaged map cannot take a node twice.
-QList<MapNode> branchBreadthFirst(const QString& rootId, const QList<MapNode>& nodes) {
+// damaged map cannot take a node twice, and a parent id on the sheet's root cannot take the sheet.
+QList<MapNode> branchBreadthFirst(const QString& rootId, const QList<MapNode>& nodes, const QString& sheetRootId) {
   QList<MapNode> branch;
   QSet<QString> taken;
   for (const MapNode& node : nodes)
@@ -22,7 +22,7 @@ QList<MapNode> branchBreadthFirst(const QString& rootId, const QList<MapNode>& n
     }
   QHash<QString, QList<const MapNode*>> children;
   for (const MapNode& node : nodes)
-    if (node.parentId) children[*node.parentId].append(&node);
+    if (node.parentId && node.id != sheetRootId) children[*node.parentId].append(&node);
   for (qsizetype next = 0; next < branch.size(); ++next) {
     const QString parentId = branch.at(next).id;
     for (const MapNode* child : children.value(parentId))
@@ -44,8 +44,8 @@ std::optional<QString> rewrittenLink(const std::optional<QString>& link, const Q
 
 PastedBranch reidentifyPastedBranch(const QString& targetMapId, const QString& targetParentId, const QString& rootId,
                                     const QString& targetSheetId, const QList<MapNode>& sourceNodes,
-                                    const QDateTime& now) {
-  const QList<MapNode> branch = branchBreadthFirst(rootId, sourceNodes);
+                                    const QString& sourceSheetRootId, const QDateTime& now) {
+  const QList<MapNode> branch = branchBreadthFirst(rootId, sourceNodes, sourceSheetRootId);
   PastedBranch pasted;
   for (const MapNode& node : branch) pasted.newIdOf.insert(node.id, QUuid::createUuid().toString(QUuid::WithoutBraces));
   for (const MapNode& node : branch) {

@@ -3,23 +3,13 @@
 #include "model/commands/add_child_node_command.h"
 #include "model/commands/realign_children_command.h"
 #include "model/commands/reparent_nodes_command.h"
+#include "model/sheet_tree.h"
 
 #include <QSet>
 
 namespace corvane {
 
 namespace {
-
-// Whether `ancestorId` is met walking up from `startId` (itself included); stops on cycles.
-bool meetsAncestor(const QList<MapNode>& nodes, std::optional<QString> startId, const QString& ancestorId) {
-  QHash<QString, std::optional<QString>> parents;
-  for (const MapNode& node : nodes) parents.insert(node.id, node.parentId);
-  for (qsizetype steps = 0; startId && steps <= nodes.size(); ++steps) {
-    if (*startId == ancestorId) return true;
-    startId = parents.value(*startId);
-  }
-  return false;
-}
 
 std::optional<QString> parentOf(const QList<MapNode>& nodes, const QString& id) {
   for (const MapNode& node : nodes)
@@ -91,8 +81,13 @@ EditCommandPtr withOldParentRealign(AppDatabase& database, NodeMeasurer& measure
                                     const QList<MapNode>& nodes) {
   if (!movedNode.parentId || *movedNode.parentId == targetId) return command;
   const QString oldParent = *movedNode.parentId;
-  if (meetsAncestor(nodes, parentOf(nodes, targetId), oldParent)) return command;
-  if (meetsAncestor(nodes, parentOf(nodes, oldParent), targetId)) return command;
+  // The walks up stop at the sheet's root, whatever parent id it stores.
+  const SheetTree tree(nodes, rootNodeId);
+  const auto within = [&](const std::optional<QString>& id, const QString& ancestorId) {
+    return id && tree.isWithin(*id, ancestorId);
+  };
+  if (within(parentOf(nodes, targetId), oldParent)) return command;
+  if (within(parentOf(nodes, oldParent), targetId)) return command;
   return appendParentRealign(std::move(command), database, movedNode, measurer, rootNodeId, nodes);
 }
 

@@ -1,27 +1,10 @@
 #include "model/commands/reparent_nodes_command.h"
 
 #include "model/reserved_attributes.h"
+#include "model/sheet_tree.h"
 #include "model/unpositioned_placement.h"
 
-#include <QSet>
-
 namespace corvane {
-
-namespace {
-
-// True when `targetId` is `nodeId` or one of its descendants among `nodes`.
-bool isInSubtree(const QList<MapNode>& nodes, const QString& nodeId, const QString& targetId) {
-  QHash<QString, std::optional<QString>> parents;
-  for (const MapNode& node : nodes) parents.insert(node.id, node.parentId);
-  std::optional<QString> current = targetId;
-  for (qsizetype steps = 0; current && steps <= nodes.size(); ++steps) {
-    if (*current == nodeId) return true;
-    current = parents.value(*current);
-  }
-  return false;
-}
-
-} // namespace
 
 ReparentNodesCommand::ReparentNodesCommand(AppDatabase& database, QString newParentId, QString rootNodeId,
                                            QList<MapNode> sheetNodes, QList<MapNode> movedNodes, NodeMeasurer* measurer)
@@ -34,7 +17,7 @@ ReparentNodesCommand::ReparentNodesCommand(AppDatabase& database, QString newPar
   if (movedNodes_.isEmpty()) return;
   bool isMoved = false;
   for (const MapNode& node : movedNodes_) isMoved = isMoved || node.id == newParentId_;
-  if (isMoved || isInSubtree(sheetNodes_, movedNodes_.first().id, newParentId_))
+  if (isMoved || SheetTree(sheetNodes_, rootNodeId_).isWithin(newParentId_, movedNodes_.first().id))
     throw InvalidArgumentError(QStringLiteral("newParentId"), newParentId_,
                                QStringLiteral("a node cannot move under itself or its own descendants"));
   oldParentId_ = movedNodes_.first().parentId;

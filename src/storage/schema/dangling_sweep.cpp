@@ -49,12 +49,14 @@ constexpr ReferencePair kReferencePairs[] = {
 
 constexpr int kMaxPasses = 8;
 
+// A sheet's root is never part of a broken branch, whatever parent id it stores: it has none.
 const char* kBrokenBranchSql =
     "WITH RECURSIVE broken(id) AS (SELECT n.id FROM nodes n WHERE n.parent_id IS NOT NULL AND n.node_type <> "
     "'floating' AND NOT EXISTS (SELECT 1 FROM nodes p WHERE p.id = n.parent_id) AND EXISTS (SELECT 1 FROM sheets s "
-    "JOIN nodes r ON r.id = s.root_node_id WHERE s.id = n.sheet_id) UNION SELECT c.id FROM nodes c JOIN broken b ON "
-    "c.parent_id = b.id WHERE c.node_type <> 'floating') SELECT n.rowid AS rid FROM nodes n JOIN broken b ON n.id = "
-    "b.id";
+    "JOIN nodes r ON r.id = s.root_node_id WHERE s.id = n.sheet_id) AND NOT EXISTS (SELECT 1 FROM sheets s WHERE "
+    "s.id = n.sheet_id AND s.root_node_id = n.id) UNION SELECT c.id FROM nodes c JOIN broken b ON c.parent_id = b.id "
+    "WHERE c.node_type <> 'floating' AND NOT EXISTS (SELECT 1 FROM sheets s WHERE s.id = c.sheet_id AND "
+    "s.root_node_id = c.id)) SELECT n.rowid AS rid FROM nodes n JOIN broken b ON n.id = b.id";
 
 bool has(const QMap<QString, QSet<QString>>& columns, const QString& table, const QString& column) {
   auto it = columns.constFind(table);

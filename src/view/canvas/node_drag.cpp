@@ -8,10 +8,10 @@
 
 namespace corvane {
 
-QSet<QString> subtreeIds(const QString& rootId, const QList<MapNode>& nodes) {
+QSet<QString> subtreeIds(const QString& rootId, const QList<MapNode>& nodes, const QString& sheetRootId) {
   QHash<QString, QStringList> children;
   for (const MapNode& node : nodes)
-    if (node.parentId) children[*node.parentId].append(node.id);
+    if (node.parentId && node.id != sheetRootId) children[*node.parentId].append(node.id);
   QSet<QString> ids{rootId};
   QStringList pending{rootId};
   while (!pending.isEmpty()) {
@@ -37,7 +37,7 @@ void NodeDrag::start(const QString& grabbedId, const QList<MapNode>& sheetNodes,
   if (grabbedId == rootId) {
     for (const MapNode& node : sheetNodes) draggedIds_.insert(node.id);
   } else {
-    draggedIds_ = subtreeIds(grabbedId, sheetNodes);
+    draggedIds_ = subtreeIds(grabbedId, sheetNodes, rootId);
   }
   startCentres_.clear();
   for (const QString& id : std::as_const(draggedIds_))

@@ -72,7 +72,8 @@ class NodeDrag {
   QPointF pendingOffset_;
 };
 
-// The node and all its descendants among `nodes`.
-QSet<QString> subtreeIds(const QString& rootId, const QList<MapNode>& nodes);
+// The node and all its descendants among `nodes`. The sheet's root is nobody's descendant: a parent
+// id stored on it could only point back into its own sheet and would take the whole sheet along.
+QSet<QString> subtreeIds(const QString& rootId, const QList<MapNode>& nodes, const QString& sheetRootId);
 
 } // namespace corvane

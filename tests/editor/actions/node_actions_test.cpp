@@ -50,6 +50,11 @@ class NodeActionsTest : public CommandsFixture {
     dialog->findChild<QPushButton*>(QLatin1String(text ? "node_edit_confirm" : "node_edit_cancel"))->click();
     settle();
   }
+  QStringList nodeIds() {
+    QStringList ids;
+    for (const auto& row : rows("SELECT id FROM nodes ORDER BY id")) ids << std::get<QString>(row.value("id"));
+    return ids;
+  }
   QStringList childrenOf(const QString& id) {
     QStringList ids;
     for (const auto& row : rows("SELECT id FROM nodes WHERE parent_id = ? ORDER BY id", {id}))
@@ -236,6 +241,33 @@ TEST_F(NodeActionsTest, ACutPastedWithinItsSheetMovesTheBranchUnderItsIdsInOneEn
   EXPECT_TRUE(childrenOf("b").isEmpty());
 }
 
+// A damaged map whose root names its own child "a" as parent: no branch walk takes the root along.
+TEST_F(NodeActionsTest, ARootParentIdNamingAChildLeavesTheRootAndSiblingsInPlace) {
+  db().execute("UPDATE nodes SET parent_id = 'a' WHERE id = 'r'");
+
+  QCoro::Task<> deleting = deleteNode(page, shown("a"));
+  answerDelete("delete_node_confirm");
+  EXPECT_EQ(nodeIds(), QStringList({"b", "r"}));
+  history().undo();
+  EXPECT_EQ(nodeIds(), QStringList({"a", "a1", "b", "r"}));
+
+  copyNode(page, shown("a"));
+  pasteOntoNode(page, shown("b"));
+  const QStringList copies = childrenOf("b");
+  ASSERT_EQ(copies.size(), 1);
+  EXPECT_EQ(childrenOf(copies.first()).size(), 1);
+  EXPECT_EQ(count("nodes"), 6);
+  history().undo();
+
+  cutNode(page, shown("a"));
+  ASSERT_TRUE(canPasteOnto(clipboard.heldValue(), false, shown("b"), sheetNodes(), "r"));
+  pasteOntoNode(page, shown("b"));
+  EXPECT_EQ(childrenOf("b"), QStringList({"a"}));
+  EXPECT_EQ(childrenOf("a"), QStringList({"a1", "r"}));
+  EXPECT_EQ(stored("r").parentId, "a"); // the stored row is left as it was
+  EXPECT_EQ(count("nodes"), 4);
+}
+
 TEST_F(NodeActionsTest, PastingAfterTheCopiedRootWasDeletedSaysSoAndEmptiesTheClipboard) {
   copyNode(page, shown("a"));
   history().push(std::make_shared<DeleteNodeCommand>(store, stored("a")));
@@ -274,7 +306,7 @@ class CrossMapCutTest : public NodeActionsTest {
 TEST_F(CrossMapCutTest, MovesTheBranchWithWhatHangsOnItAndUndoRestoresBothMaps) {
   const QList<sql::SqlRow> before = content();
   cutNode(page, shown("a"));
-  ASSERT_TRUE(canPasteOnto(clipboard.heldValue(), false, shown("r2", "m2"), document("m2").nodes));
+  ASSERT_TRUE(canPasteOnto(clipboard.heldValue(), false, shown("r2", "m2"), document("m2").nodes, "r2"));
   pasteOntoNode(otherPage, shown("r2", "m2"));
 
   ASSERT_EQ(history("m2").undoList().size(), 1);

@@ -61,7 +61,7 @@ TEST(CanPasteOntoTest, FollowsTheClipboardTheMovePendingFlagAndTheCutBranch) {
       {"a cut from another sheet", held(ClipboardMode::cut, "b", "m", "s2"), false, "r", true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(canPasteOnto(c.content, c.movePending, sheetNode(c.target), kSheet), c.offered) << c.name;
+    EXPECT_EQ(canPasteOnto(c.content, c.movePending, sheetNode(c.target), kSheet, "r"), c.offered) << c.name;
 }
 
 TEST(PastedBranchTest, GivesFreshIdsHangsTheCopyUnderTheTargetAndRewritesOnlyLinksIntoTheBranch) {
@@ -78,7 +78,7 @@ TEST(PastedBranchTest, GivesFreshIdsHangsTheCopyUnderTheTargetAndRewritesOnlyLin
   source[1].createdAt = QDateTime::fromSecsSinceEpoch(100, Qt::UTC);
   const QDateTime now = QDateTime::fromSecsSinceEpoch(5'000, Qt::UTC);
 
-  const PastedBranch pasted = reidentifyPastedBranch("m2", "t", "a", "s2", source, now);
+  const PastedBranch pasted = reidentifyPastedBranch("m2", "t", "a", "s2", source, "r", now);
   ASSERT_EQ(pasted.nodes.size(), 3);
   QStringList texts;
   for (const MapNode& copy : pasted.nodes) {
@@ -106,16 +106,16 @@ TEST(PastedBranchTest, GivesFreshIdsHangsTheCopyUnderTheTargetAndRewritesOnlyLin
   EXPECT_EQ(a.tags, QStringList({"t"}));
   EXPECT_EQ(a.createdAt, source[1].createdAt);
 
-  const PastedBranch again = reidentifyPastedBranch("m2", "t", "a", "s2", source, now);
+  const PastedBranch again = reidentifyPastedBranch("m2", "t", "a", "s2", source, "r", now);
   EXPECT_NE(again.nodes[0].id, a.id);
-  EXPECT_TRUE(reidentifyPastedBranch("m2", "t", "gone", "s2", source).nodes.isEmpty());
+  EXPECT_TRUE(reidentifyPastedBranch("m2", "t", "gone", "s2", source, "r").nodes.isEmpty());
 }
 
 TEST(PastedBranchTest, TakesTheBranchBreadthFirstAndSurvivesAParentCycle) {
   // c's children come in list order (c2 before c1); c and k are each other's parent.
   const QList<MapNode> source{node("c", "k"),    node("c2", "c"), node("x", std::nullopt), node("c1", "c"),
                               node("c21", "c2"), node("k", "c"),  node("e1", "c1")};
-  const QList<MapNode> pasted = reidentifyPastedBranch("m", "t", "c", "s", source).nodes;
+  const QList<MapNode> pasted = reidentifyPastedBranch("m", "t", "c", "s", source, "x").nodes;
   QStringList texts;
   for (const MapNode& copy : pasted) texts << copy.text;
   EXPECT_EQ(texts, QStringList({"C", "C2", "C1", "K", "C21", "E1"}));

@@ -134,6 +134,19 @@ TEST_F(SweepTest, ABranchWithoutItsParentGoesWholeButFloatingNodesStay) {
   EXPECT_EQ(ids("nodes"), (QStringList{"f", "f1", "lone", "n1", "r1", "x"}));
 }
 
+TEST_F(SweepTest, ASheetRootIsNeverSweptWhateverParentItStores) {
+  // r1 names a missing parent; r2 names a broken node of its own sheet, which would take r2's
+  // whole sheet along if the walk followed it.
+  exec("UPDATE nodes SET parent_id = 'missing' WHERE id = 'r1'");
+  exec("INSERT INTO sheets (id, map_id, title, root_node_id) VALUES ('s2', 'm1', 'S2', 'r2')");
+  node("r2", "m1", "s2", "b");
+  node("c2", "m1", "s2", "r2");
+  node("b", "m1", "s2", "gone");
+  const auto outcome = sweep();
+  EXPECT_EQ(outcome.removedCounts, (Counts{{"nodes", 1}}));
+  EXPECT_EQ(ids("nodes"), (QStringList{"c2", "n1", "r1", "r2"}));
+}
+
 TEST_F(SweepTest, BoundariesLosingMembersShrinkOrGo) {
   exec("INSERT INTO maps (id, title, source_format, created_at, modified_at, shared_at, participant_id) VALUES "
        "('m2', 'Other', 'native', 1, 1, 5, 'p2')");

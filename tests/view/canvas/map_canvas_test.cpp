@@ -358,6 +358,14 @@ TEST_F(MapCanvasTest, ACutBranchIsLeftOutOfTheLayout) {
   EXPECT_TRUE(canvas->nodeView("a"));
   canvas->setCutBranchRootId(std::nullopt);
   EXPECT_TRUE(canvas->nodeView("b1"));
+
+  // A parent id stored on the root that names the cut branch does not hide the sheet.
+  map.nodes[0].parentId = QStringLiteral("b1");
+  canvas->setDocument(map, 0);
+  canvas->setCutBranchRootId(QStringLiteral("b"));
+  EXPECT_FALSE(canvas->nodeView("b1"));
+  EXPECT_TRUE(canvas->nodeView("a"));
+  EXPECT_TRUE(canvas->nodeView(map.nodes[0].id));
 }
 
 } // namespace

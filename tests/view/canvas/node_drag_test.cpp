@@ -76,6 +76,13 @@ TEST_F(NodeDragTest, DraggingTheRootPansAndNeverTargets) {
   EXPECT_FALSE(drag.hasPending());
 }
 
+TEST_F(NodeDragTest, ARootParentIdNamingTheDraggedBranchLeavesTheRootBehind) {
+  nodes[0].parentId = QStringLiteral("a");
+  drag.start("a", nodes, positions, "r");
+  EXPECT_EQ(drag.draggedIds(), (QSet<QString>{"a", "c"}));
+  EXPECT_EQ(subtreeIds("a", nodes, "r"), (QSet<QString>{"a", "c"}));
+}
+
 TEST(NodeDrag, TheIndexedTargetSearchAgreesWithAFullScan) {
   QRandomGenerator random(11);
   QList<MapNode> nodes{fixtureNode("r", std::nullopt, "R")};

@@ -27,8 +27,8 @@ void hold(NodeActionPage& page, const MapNode& node, ClipboardMode mode) {
 }
 
 // The branch's nodes of the shown sheet, its root first, the rest in the sheet's order.
-QList<MapNode> branchRootFirst(const QString& rootId, const QList<MapNode>& nodes) {
-  const QSet<QString> ids = subtreeIds(rootId, nodes);
+QList<MapNode> branchRootFirst(const QString& rootId, const QList<MapNode>& nodes, const QString& sheetRootId) {
+  const QSet<QString> ids = subtreeIds(rootId, nodes, sheetRootId);
   QList<MapNode> branch;
   for (const MapNode& node : nodes)
     if (node.id == rootId)
@@ -40,7 +40,7 @@ QList<MapNode> branchRootFirst(const QString& rootId, const QList<MapNode>& node
 
 void pasteAsMove(NodeActionPage& page, const ClipboardContent& held, const MapNode& target) {
   const NodeEditContext sheet = shownSheet(page);
-  const QList<MapNode> moved = branchRootFirst(held.rootNodeId, sheet.sheetNodes);
+  const QList<MapNode> moved = branchRootFirst(held.rootNodeId, sheet.sheetNodes, sheet.rootNodeId);
   page.histories()
       .history(target.mapId)
       .push(reparentWithLayout(page.histories().database(), page.measurer(), sheet.rootNodeId, target.id,
@@ -48,19 +48,27 @@ void pasteAsMove(NodeActionPage& page, const ClipboardContent& held, const MapNo
   page.markPasteMovePending();
 }
 
-// The nodes of the map the branch was copied or cut from; none when it cannot be read.
-QList<MapNode> sourceNodes(NodeActionPage& page, const QString& sourceMapId) {
-  if (sourceMapId == page.document().id) return page.document().nodes;
+// The map the branch was copied or cut from; without nodes when it cannot be read.
+MapDocument sourceDocument(NodeActionPage& page, const QString& sourceMapId) {
+  if (sourceMapId == page.document().id) return page.document();
   try {
-    return page.histories().documents().document(sourceMapId).nodes;
+    return page.histories().documents().document(sourceMapId);
   } catch (...) {
     // The provider has logged it; to the user the branch is simply gone.
     return {};
   }
 }
 
+QString rootOfSheet(const MapDocument& document, const QString& sheetId) {
+  for (const MapSheet& sheet : document.sheets)
+    if (sheet.id == sheetId) return sheet.rootNodeId;
+  return {};
+}
+
 void pasteCopy(NodeActionPage& page, const ClipboardContent& held, const MapNode& target) {
-  const QList<MapNode> source = sourceNodes(page, held.sourceMapId);
+  const MapDocument sourceMap = sourceDocument(page, held.sourceMapId);
+  const QList<MapNode>& source = sourceMap.nodes;
+  const QString sourceRootId = rootOfSheet(sourceMap, held.sourceSheetId);
   const bool rootThere =
       std::any_of(source.begin(), source.end(), [&](const MapNode& node) { return node.id == held.rootNodeId; });
   if (!rootThere) {
@@ -69,7 +77,7 @@ void pasteCopy(NodeActionPage& page, const ClipboardContent& held, const MapNode
     return;
   }
   const bool cut = held.mode == ClipboardMode::cut;
-  PastedBranch branch = reidentifyPastedBranch(target.mapId, target.id, held.rootNodeId, target.sheetId, source);
+  PastedBranch branch = reidentifyPastedBranch(target.mapId, target.id, held.rootNodeId, target.sheetId, source, sourceRootId);
   const NodeEditContext sheet = shownSheet(page);
   AppDatabase& database = page.histories().database();
   const InsertionContext context =
@@ -84,7 +92,7 @@ void pasteCopy(NodeActionPage& page, const ClipboardContent& held, const MapNode
   input.rootNodeId = sheet.rootNodeId;
   input.measurer = &page.measurer();
   if (cut) {
-    const QSet<QString> cutIds = subtreeIds(held.rootNodeId, source);
+    const QSet<QString> cutIds = subtreeIds(held.rootNodeId, source, sourceRootId);
     for (const MapNode& node : source)
       if (cutIds.contains(node.id)) input.cutSources.append(node);
     input.newIdOfCut = std::move(branch.newIdOf);
@@ -102,7 +110,7 @@ void cutNode(NodeActionPage& page, const MapNode& node) { hold(page, node, Clipb
 
 void pasteOntoNode(NodeActionPage& page, const MapNode& target) {
   const std::optional<ClipboardContent> held = page.clipboard().heldValue();
-  if (!canPasteOnto(held, page.pasteMovePending(), target, shownSheet(page).sheetNodes)) return;
+  if (!canPasteOnto(held, page.pasteMovePending(), target, shownSheet(page).sheetNodes, shownSheet(page).rootNodeId)) return;
   if (held->mode == ClipboardMode::cut && held->sourceMapId == target.mapId && held->sourceSheetId == target.sheetId)
     pasteAsMove(page, *held, target);
   else

@@ -182,7 +182,8 @@ NodeMenuInput MapEditorCanvas::menuInput(const MapNode& node) const {
   input.node = node;
   input.sheetNodes = shownNodes();
   input.isRoot = node.id == shownSheet().rootNodeId;
-  input.canPaste = canPasteOnto(services_.clipboard.heldValue(), pasteMovePending_, node, input.sheetNodes);
+  input.canPaste = canPasteOnto(services_.clipboard.heldValue(), pasteMovePending_, node, input.sheetNodes,
+                                shownSheet().rootNodeId);
   input.staleNodeIds = staleNodeIdsBySheet(input.sheetNodes).value(shownSheet().id);
   return input;
 }

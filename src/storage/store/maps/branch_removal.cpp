@@ -37,9 +37,14 @@ QHash<QString, int> depthsAmong(const QList<sql::SqlRow>& rows) {
 } // namespace
 
 QList<sql::SqlRow> AppDatabase::selectBranchDescendants(const QString& nodeId) {
+  // A sheet's root is nobody's descendant: a parent id stored on it could only point back into its
+  // own sheet, and following it would take the whole sheet along with the branch.
+  const QString notARoot =
+      QStringLiteral("NOT EXISTS (SELECT 1 FROM sheets s WHERE s.id = n.sheet_id AND s.root_node_id = n.id)");
   QList<sql::SqlRow> rows = selectRows(
-      QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT id FROM nodes WHERE parent_id = ? UNION SELECT n.id FROM nodes n "
-                     "JOIN sub ON n.parent_id = sub.id) SELECT n.* FROM nodes n JOIN sub ON n.id = sub.id"),
+      QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT n.id FROM nodes n WHERE n.parent_id = ? AND %1 UNION SELECT n.id "
+                     "FROM nodes n JOIN sub ON n.parent_id = sub.id WHERE %1) SELECT n.* FROM nodes n JOIN sub ON n.id = sub.id")
+          .arg(notARoot),
       {nodeId});
   const QHash<QString, int> depths = depthsAmong(rows);
   std::stable_sort(rows.begin(), rows.end(), [&](const sql::SqlRow& a, const sql::SqlRow& b) {

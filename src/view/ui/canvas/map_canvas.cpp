@@ -163,7 +163,7 @@ void MapCanvas::rebuild(bool firstLayout) {
   sheetNodes_ = shown ? document_.nodesOnSheet(shown->id) : QList<MapNode>();
   rootId_ = shown ? shown->rootNodeId : QString();
   if (cutBranchRootId_ && *cutBranchRootId_ != rootId_) {
-    const QSet<QString> cut = subtreeIds(*cutBranchRootId_, sheetNodes_);
+    const QSet<QString> cut = subtreeIds(*cutBranchRootId_, sheetNodes_, rootId_);
     sheetNodes_.removeIf([&](const MapNode& node) { return cut.contains(node.id); });
   }
   if (!measurer_) measurer_ = std::make_unique<NodeMeasurer>(baseFont_, aiContributionIds_);
