@@ -8,8 +8,12 @@
 namespace corvane {
 
 AppDatabase::AppDatabase(DatabaseInstance& instance, QObject* parent) : QObject(parent), instance_(instance) {
-  // Maintenance belongs to one opening of the database: the next unlock runs it again.
-  connect(&instance_, &DatabaseInstance::invalidated, this, [this] { maintenanceStarted_ = false; });
+  // Maintenance belongs to one opening of the database: the next unlock runs it again,
+  // and what the last one began stops where it is.
+  connect(&instance_, &DatabaseInstance::invalidated, this, [this] {
+    maintenanceStarted_ = false;
+    ++opening_;
+  });
 }
 
 sql::Connection& AppDatabase::connection() { return instance_.connection(); }

@@ -9,6 +9,8 @@
 #include "storage/sql/connection.h"
 #include "storage/store/maps/removed_branch_rows.h"
 #include "storage/store/maps/version_vector.h"
+
+#include <QCoroTask>
 #endif
 
 #include <QDateTime>
@@ -92,6 +94,8 @@ class AppDatabase : public QObject {
   void upsertNodes(const QList<schema::NodesCompanion>& nodes);
   // Positions only: not stamped, modified_at untouched.
   void updateNodePositions(const QHash<QString, NodePosition>& positions);
+  // The same for the nodes that still lack a position; the number of nodes written.
+  int fillUnsetPositions(const QHash<QString, NodePosition>& positions);
   void deleteRelation(const QString& relationId);
   void upsertBoundaries(const QList<schema::BoundariesCompanion>& boundaries);
   void setBoundaryNodeIds(const sql::SqlRow& boundaryRow, const QStringList& nodeIds);
@@ -129,17 +133,26 @@ class AppDatabase : public QObject {
   // ---- maintenance ----
   // Drops tombstones every known peer has seen and those older than 365 days.
   void pruneTombstones();
-  // Gives stored positions to nodes that have none; the number of nodes placed.
-  int backfillNodePositions(const QFont& baseTextStyle);
+  // Gives stored positions to nodes that have none, one map at a time with the layout on a
+  // worker, each map saved as soon as it is placed; the number of nodes placed. A map that does
+  // not load is logged and skipped. Ends early, writing nothing more, once the database closes.
+  QCoro::Task<int> backfillNodePositions(QFont baseTextStyle);
   // Runs the position pass, then the pruning, each on its own, after the current event; only the
   // first call after the database opened does anything. A failing pass is logged.
   void startMaintenance(const QFont& baseTextStyle);
 
+ signals:
+  // Both passes of a maintenance run are over; not emitted when the database closed first.
+  void maintenanceFinished();
+
  private:
   MapDocument readMapDocument(const QString& mapId);
+  QCoro::Task<> runMaintenance(QFont baseTextStyle);
 
   DatabaseInstance& instance_;
   bool maintenanceStarted_ = false;
+  // Counts the closings of the database: work begun under one opening stops at the next.
+  quint64 opening_ = 0;
 };
 
 } // namespace corvane

@@ -55,15 +55,32 @@ void AppDatabase::writeNodeRow(const schema::NodesCompanion& node) { upsertNodes
 
 void AppDatabase::upsertNodes(const QList<schema::NodesCompanion>& nodes) { store::upsertStamped(connection(), nodes); }
 
-void AppDatabase::updateNodePositions(const QHash<QString, NodePosition>& positions) {
-  if (positions.isEmpty()) return;
-  auto& db = connection();
+namespace {
+
+// Runs `update` (position_x, position_y, then the node id) for every position in one
+// transaction; the number of rows it changed.
+int writePositions(sql::Connection& db, const QHash<QString, NodePosition>& positions, const QString& update) {
+  if (positions.isEmpty()) return 0;
   const auto value = [](const std::optional<double>& v) { return v ? sql::SqlValue(*v) : sql::SqlValue(); };
-  db.inTransaction([&] {
+  return db.inTransaction([&] {
+    int written = 0;
     for (auto it = positions.begin(); it != positions.end(); ++it)
-      db.write(QStringLiteral("UPDATE nodes SET position_x = ?, position_y = ? WHERE id = ?"),
-               {value(it->x), value(it->y), it.key()}, kNodesUpdate);
+      written += db.write(update, {value(it->x), value(it->y), it.key()}, kNodesUpdate);
+    return written;
   });
+}
+
+} // namespace
+
+void AppDatabase::updateNodePositions(const QHash<QString, NodePosition>& positions) {
+  writePositions(connection(), positions, QStringLiteral("UPDATE nodes SET position_x = ?, position_y = ? WHERE id = ?"));
+}
+
+int AppDatabase::fillUnsetPositions(const QHash<QString, NodePosition>& positions) {
+  // A node placed, moved or removed since the positions were worked out keeps what it has now.
+  return writePositions(connection(), positions,
+                        QStringLiteral("UPDATE nodes SET position_x = ?, position_y = ? WHERE id = ? AND "
+                                       "(position_x IS NULL OR position_y IS NULL)"));
 }
 
 } // namespace corvane

@@ -1,27 +1,63 @@
+#include "app/log/errors.h"
+#include "app/log/log.h"
 #include "model/unpositioned_placement.h"
 #include "storage/store/app_database.h"
+#include "storage/store/run_on_worker.h"
+
+#include <QPointer>
 
 namespace corvane {
 
-int AppDatabase::backfillNodePositions(const QFont& baseTextStyle) {
-  int placedCount = 0;
-  for (const schema::DbMap& map : getAllMaps()) {
-    const MapDocument document = loadMapDocument(map.id);
-    // Nodes with AI contributions carry a badge, which changes their measured size.
-    NodeMeasurer measurer(baseTextStyle, nodesWithAiContributions(map.id));
-    const MapDocument placed = placeUnpositionedDocumentNodes(document, measurer);
-    if (placed == document) continue;
+namespace {
 
-    QSet<QString> unplaced;
-    for (const MapNode& node : document.nodes)
-      if (!node.hasPosition()) unplaced.insert(node.id);
-    QHash<QString, NodePosition> positions;
-    for (const MapNode& node : placed.nodes)
-      if (unplaced.contains(node.id) && node.hasPosition()) positions.insert(node.id, {node.positionX, node.positionY});
-    updateNodePositions(positions);
-    placedCount += int(positions.size());
+// The places the layout gives the document's unplaced nodes; none when it changed nothing.
+QHash<QString, NodePosition> placesOfUnplacedNodes(const MapDocument& document, const QFont& baseTextStyle,
+                                                   const QSet<QString>& aiBadgeNodeIds) {
+  // Nodes with AI contributions carry a badge, which changes their measured size.
+  NodeMeasurer measurer(baseTextStyle, aiBadgeNodeIds);
+  const MapDocument placed = placeUnpositionedDocumentNodes(document, measurer);
+  QHash<QString, NodePosition> positions;
+  if (placed == document) return positions;
+  QSet<QString> unplaced;
+  for (const MapNode& node : document.nodes)
+    if (!node.hasPosition()) unplaced.insert(node.id);
+  for (const MapNode& node : placed.nodes)
+    if (unplaced.contains(node.id) && node.hasPosition()) positions.insert(node.id, {node.positionX, node.positionY});
+  return positions;
+}
+
+} // namespace
+
+QCoro::Task<int> AppDatabase::backfillNodePositions(QFont baseTextStyle) {
+  // The pass belongs to this opening of the database: once it closes (lock, passphrase change,
+  // move, exit) the pass writes nothing more, and the next opening places what is left.
+  const QPointer<AppDatabase> self(this);
+  const quint64 opening = opening_;
+  const auto stillOpen = [&] { return self && self->opening_ == opening; };
+  QStringList mapIds;
+  for (const schema::DbMap& map : getAllMaps()) mapIds << map.id;
+  int placedCount = 0;
+  for (const QString& mapId : std::as_const(mapIds)) {
+    MapDocument document;
+    QSet<QString> aiBadgeNodeIds;
+    try {
+      document = loadMapDocument(mapId);
+      aiBadgeNodeIds = nodesWithAiContributions(mapId);
+    } catch (...) {
+      Log::warn(QStringLiteral("[db] position back-fill skipped a map that does not load"),
+                {IdLogField(QStringLiteral("map"), mapId), ErrorLogField(QStringLiteral("err"), std::current_exception())});
+      continue;
+    }
+    // The layout runs off the UI thread on copies; the database is touched only here.
+    QCoro::Task<QHash<QString, NodePosition>> placing =
+        runOnWorker([document = std::move(document), baseTextStyle, aiBadgeNodeIds = std::move(aiBadgeNodeIds)] {
+          return placesOfUnplacedNodes(document, baseTextStyle, aiBadgeNodeIds);
+        });
+    const QHash<QString, NodePosition> positions = co_await placing;
+    if (!stillOpen()) co_return placedCount;
+    placedCount += fillUnsetPositions(positions);
   }
-  return placedCount;
+  co_return placedCount;
 }
 
 } // namespace corvane
