@@ -39,6 +39,9 @@ class SettingsFileTest : public ::testing::Test {
   void set(const char* key, SettingsMap value) {
     test::awaitTask(settings.updateSettings([&](SettingsMap& map) { map[key] = value; }));
   }
+  QStringList unreadableCopies() const {
+    return QDir(dir.path()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files, QDir::Name);
+  }
   QStringList leftoverTemporaries() const {
     return QDir(dir.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files);
   }
@@ -84,13 +87,37 @@ TEST_F(SettingsFileTest, UnreadableFileReadsEmptyAndIsKeptAsideBeforeTheNextWrit
   const QByteArray sealedUnderOtherKey = SecureSettingsCodec(otherSlot).encrypt(SettingsMap{{"theme_mode", "dark"}});
   for (const Case& c : {Case{"27 bytes", QByteArray(27, 'x')}, Case{"28 bytes", QByteArray(28, 'x')},
                         Case{"other key", sealedUnderOtherKey}}) {
-    QFile::remove(files.settingsUnreadable());
+    for (const QString& old : unreadableCopies()) QFile::remove(dir.filePath(old));
     putFile(files.settings(), c.bytes);
     EXPECT_TRUE(settings.readSettings().empty()) << c.name;
     set("theme_mode", "light");
-    EXPECT_EQ(fileBytes(files.settingsUnreadable()), c.bytes) << c.name;
+    const QStringList aside = unreadableCopies();
+    ASSERT_EQ(aside.size(), 1) << c.name;
+    EXPECT_TRUE(aside.first().startsWith("settings.enc.unreadable-")) << aside.first().toStdString();
+    EXPECT_EQ(fileBytes(dir.filePath(aside.first())), c.bytes) << c.name;
     EXPECT_EQ(settings.readSettings(), (SettingsMap{{"theme_mode", "light"}})) << c.name;
   }
+}
+
+TEST_F(SettingsFileTest, EveryUnreadableCopyKeepsItsOwnBytesUnderItsOwnName) {
+  const QByteArray legacy = "{\"theme_mode\": not json";
+  putFile(files.legacySettings(), legacy);
+  set("theme_mode", "light");
+  EXPECT_FALSE(QFile::exists(files.legacySettings()));
+  const QByteArray first(30, 'a'), second(40, 'b');
+  putFile(files.settings(), first);
+  set("theme_mode", "dark");
+  putFile(files.settings(), second);
+  set("theme_mode", "blue");
+
+  QList<QByteArray> kept;
+  for (const QString& name : unreadableCopies()) kept << fileBytes(dir.filePath(name));
+  EXPECT_EQ(kept.size(), 3);
+  EXPECT_TRUE(kept.contains(legacy));
+  EXPECT_TRUE(kept.contains(first));
+  EXPECT_TRUE(kept.contains(second));
+  EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("settings.json.unreadable-*")}, QDir::Files).size(), 1);
+  EXPECT_EQ(settings.readSettings()["theme_mode"], "blue");
 }
 
 TEST_F(SettingsFileTest, LockedReadsEmptyAndWritesAreRefused) {
@@ -100,7 +127,7 @@ TEST_F(SettingsFileTest, LockedReadsEmptyAndWritesAreRefused) {
   EXPECT_THROW(set("theme_mode", "light"), SettingsLockedException);
   slot.set(MasterKey(QByteArray(32, '\x07')));
   EXPECT_EQ(settings.readSettings()["theme_mode"], "dark");
-  EXPECT_FALSE(QFile::exists(files.settingsUnreadable()));
+  EXPECT_TRUE(unreadableCopies().isEmpty());
 }
 
 TEST_F(SettingsFileTest, LegacyPlainFileIsReadUntilTheFirstSealedWrite) {

@@ -26,7 +26,11 @@ class DataFiles {
   QString settingsRollback() const { return settings() + QStringLiteral(".rot.bak"); }
   QString header() const { return path("crypto_header.json"); }
   QString settings() const { return path("settings.enc"); }
-  QString settingsUnreadable() const { return settings() + QStringLiteral(".unreadable"); }
+  // Where an unreadable copy of `file` (the settings file or its legacy one) is kept aside when
+  // it was found at `stamp`, a text of digits that orders copies by time; every copy has its own.
+  static QString unreadableCopy(const QString& file, const QString& stamp) {
+    return file + QStringLiteral(".unreadable-") + stamp;
+  }
   QString legacySettings() const { return path("settings.json"); }
 
  private:

@@ -6,6 +6,7 @@
 #include "storage/store/session/session_key_slot.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 
 #include <atomic>
@@ -28,6 +29,25 @@ QString temporaryNameFor(const QString& target) {
   static std::atomic<quint64> sequence{0};
   return target + QLatin1Char('.') + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('.') +
          QString::number(++sequence) + QStringLiteral(".tmp");
+}
+
+// A name for the unreadable copy of `path` that no earlier copy holds: its time, and a count
+// after it when two are set aside within one millisecond.
+QString freeUnreadableName(const QString& path) {
+  const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+  QString name = DataFiles::unreadableCopy(path, stamp);
+  for (int count = 2; fileExists(name); ++count)
+    name = DataFiles::unreadableCopy(path, stamp + QLatin1Char('-') + QString::number(count));
+  return name;
+}
+
+bool parsesAsSettings(const QString& path) {
+  try {
+    parseSettingsObject(readWholeFile(path));
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 // Ends a job's turn however the job ends, so the next waiting job runs.
@@ -127,13 +147,20 @@ QCoro::Task<> SettingsFile::runWrite(SettingsEdit edit, Current current) {
 
 void SettingsFile::keepUnreadableAside(const QString& path) const {
   // Renamed, not copied: the unreadable bytes stay exactly as they were for a later recovery.
-  renameOver(path, DataFiles(dataDirectory_()).settingsUnreadable());
-  Log::warn(QStringLiteral("[settings] unreadable settings.enc kept aside before the next write"));
+  const QString aside = freeUnreadableName(path);
+  renameOver(path, aside);
+  Log::warn(QStringLiteral("[settings] unreadable settings file kept aside before the next write"));
 }
 
 void SettingsFile::removeLegacyFile() const {
+  const QString legacy = DataFiles(dataDirectory_()).legacySettings();
   try {
-    removeIfExists(DataFiles(dataDirectory_()).legacySettings());
+    if (!fileExists(legacy)) return;
+    // A plaintext file that does not parse may still hold what a user wants back: kept, not lost.
+    if (parsesAsSettings(legacy))
+      removeIfExists(legacy);
+    else
+      keepUnreadableAside(legacy);
   } catch (...) {
     Log::warn(QStringLiteral("[settings] stale plaintext settings.json not removed"), errorField());
   }

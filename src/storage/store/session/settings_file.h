@@ -27,8 +27,10 @@ using SettingsEdit = std::function<void(SettingsMap&)>;
 //
 // Every write is a job of one queue: it re-reads the file, applies its own edit and replaces the
 // file, so two writers started together both keep their keys. A file that exists but cannot be
-// opened reads as an empty map; before the first write replaces it, it is kept aside as
-// "settings.enc.unreadable" so no setting is lost without a trace.
+// opened reads as an empty map; before the first write replaces it, it is kept aside under its own
+// name with the time it was found ("settings.enc.unreadable-20260131-120000-000") so no setting is
+// lost without a trace. A legacy "settings.json" that does not parse is kept aside the same way
+// instead of being removed after the write.
 class SettingsFile {
  public:
   SettingsFile(const SessionKeySlot& slot, std::function<QString()> dataDirectory, RenameFunction rename = systemRename);
