@@ -1,7 +1,7 @@
 #include "storage/store/session/data_files.h"
 #include "support/await_task.h"
 #include "support/interrupted_operation.h"
-#include "support/memory_secure_storage.h"
+#include "support/file_secure_storage.h"
 #include "support/store_app.h"
 
 #include <QProcess>
@@ -40,9 +40,10 @@ class InterruptedOperationTest : public ::testing::TestWithParam<StepCase> {
   QTemporaryDir root;
 
   // The next start must open the maps with the old or the new credentials, and the settings
-  // must open with whichever key opened the database.
+  // must open with whichever key opened the database. A change that did not complete keeps the
+  // remembered key, which opens that start without a passphrase.
   void expectMapsSurvive() {
-    test::MemorySecureStorage storage;
+    test::FileSecureStorage storage(test::keyStorePath(root.path()));
     test::StoreApp app(root.path(), storage);
     const EncryptionPhase phase = app.startAndSettle();
     const DataFiles files = app.files();
@@ -51,15 +52,18 @@ class InterruptedOperationTest : public ::testing::TestWithParam<StepCase> {
       EXPECT_EQ(test::readPlaintextKeepsake(files.database()), test::kKeepsake);
       return;
     }
+    if (GetParam().operation == Operation::changePassphrase) {
+      ASSERT_EQ(phase, EncryptionPhase::unlocked) << enumName(phase).toStdString();
+      EXPECT_EQ(test::readKeepsake(files.database(), app.keys.require({}).bytes()), test::kKeepsake);
+      EXPECT_EQ(app.settings.readSettings()["theme_mode"], "dark");
+      return;
+    }
     ASSERT_EQ(phase, EncryptionPhase::needsUnlock) << enumName(phase).toStdString();
     UnlockStatus status = test::awaitTask(app.session.unlockWithPassphrase(test::kOldPassphrase, std::nullopt, false));
     if (status == UnlockStatus::wrongCredentials)
       status = test::awaitTask(app.session.unlockWithPassphrase(test::kNewPassphrase, std::nullopt, false));
     ASSERT_EQ(status, UnlockStatus::success);
     EXPECT_EQ(test::readKeepsake(files.database(), app.keys.require({}).bytes()), test::kKeepsake);
-    if (GetParam().operation == Operation::changePassphrase) {
-      EXPECT_EQ(app.settings.readSettings()["theme_mode"], "dark");
-    }
   }
 };
 

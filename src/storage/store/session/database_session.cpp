@@ -307,8 +307,6 @@ QCoro::Task<> DatabaseSession::changePassphrase(QString passphrase, std::optiona
     co_await rekeying;
     if (hook) hook(FileStep::commitHeader);
     writeCryptoHeader(files.header(), material.header);
-    QCoro::Task<> forgetting = keyCache_.forgetCachedMasterKey();
-    co_await forgetting;
     services_.keys.set(material.key.duplicate());
     if (hook) hook(FileStep::resealSettings);
     QCoro::Task<> resealing = services_.settings.resealSettings(settings);
@@ -331,6 +329,12 @@ QCoro::Task<> DatabaseSession::changePassphrase(QString passphrase, std::optiona
   }
   // The change has committed: a backup that cannot be removed now is a leftover, not a failure.
   cleanUpRekeyBackups(files, hook);
+  // The remembered key is the old one. It goes only now, and only once the next start can no
+  // longer roll back to the old database: until then it still opens what that start finds.
+  if (!fileExists(files.databaseRollback())) {
+    QCoro::Task<> forgetting = keyCache_.forgetCachedMasterKey();
+    co_await forgetting;
+  }
 }
 
 bool DatabaseSession::hasPlaintextBackup() const { return corvane::hasPlaintextBackup(files()); }
