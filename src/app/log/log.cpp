@@ -6,6 +6,11 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace corvane {
 
 QString enumName(LogLevel level) {
@@ -47,13 +52,15 @@ QRegularExpression homePattern(const QString& home) {
   return QRegularExpression(pieces.join(QStringLiteral("[\\\\/]")), QRegularExpression::CaseInsensitiveOption);
 }
 
-// All mutable logger state sits behind one mutex: writes from workers and flushes from the UI
-// thread are serialised, so lines keep the order in which they were accepted.
+// All mutable logger state sits behind one mutex: writes from workers are serialised, so lines
+// keep the order in which they were accepted. The sink is a plain descriptor with no buffer in
+// the process: each line is the operating system's as soon as it is written, so a crash or a
+// kill right after a write still leaves it in the file.
 struct LoggerState {
   QMutex mutex;
   const LogLevel minimum = levelFixedAtBuild();
   const QRegularExpression home = homePattern(QDir::homePath());
-  std::unique_ptr<QFile> sink;
+  int sink = -1;
 };
 
 LoggerState& state() {
@@ -62,8 +69,15 @@ LoggerState& state() {
 }
 
 void writeLine(LoggerState& s, const QString& line) {
-  if (!s.sink) return;
-  s.sink->write((line + u'\n').toUtf8());
+  if (s.sink < 0) return;
+  const QByteArray bytes = (line + u'\n').toUtf8();
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(s.sink, bytes.constData() + done, size_t(bytes.size() - done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // a full disk loses the line, not the program
+    done += written;
+  }
 }
 
 } // namespace
@@ -109,25 +123,27 @@ void Log::error(const QString& message, const LogFields& fields, std::exception_
 }
 
 void Log::flush() {
+  // Every write already went to the operating system; taking the lock waits for one under way.
   auto& s = state();
   QMutexLocker lock(&s.mutex);
-  if (s.sink) s.sink->flush();
 }
 
 bool Log::openSink(const QString& path) {
   auto& s = state();
   QMutexLocker lock(&s.mutex);
-  if (s.sink) return false;
-  auto file = std::make_unique<QFile>(path);
-  if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-  s.sink = std::move(file);
+  if (s.sink >= 0) return false;
+  // Only the owner may read the log, whatever the umask: it tells what the user worked on.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) return false;
+  ::fchmod(fd, S_IRUSR | S_IWUSR);
+  s.sink = fd;
   return true;
 }
 
 bool Log::hasSink() {
   auto& s = state();
   QMutexLocker lock(&s.mutex);
-  return s.sink != nullptr;
+  return s.sink >= 0;
 }
 
 LogLevel Log::minimumLevel() { return state().minimum; }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -52,6 +54,29 @@ TEST(LoggerTest, HomeFolderIsWrittenAsTilde) {
 }
 
 TEST(LoggerTest, ShippedBuildDropsDebug) { EXPECT_EQ(Log::minimumLevel(), LogLevel::info); }
+
+// Run in a process of its own: the sink opens once per process.
+TEST(LoggerDeathTest, ALineIsInTheOwnerOnlyFileEvenWhenTheProcessIsKilledRightAfterWritingIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  QTemporaryDir dir;
+  // The child runs this test again from the start: it takes the parent's file from the
+  // environment instead of a folder of its own.
+  const char* kInherited = "CORVANE_TEST_KILLED_LOG";
+  const QString path = qEnvironmentVariableIsSet(kInherited) ? qEnvironmentVariable(kInherited) : dir.filePath("app.log");
+  qputenv(kInherited, path.toLocal8Bit());
+  EXPECT_EXIT(
+      {
+        ::umask(022);
+        if (!Log::openSink(path)) std::_Exit(3);
+        Log::write("runApp   : starting");
+        std::raise(SIGKILL);
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  const QStringList lines = fileLines(path);
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_EQ(withoutTime(lines.first()), "I runApp   : starting");
+  EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
 
 TEST(LoggerTest, WritesBeforeTheSinkVanishAndLaterOnesReachTheFileInOrder) {
   QTemporaryDir dir;
