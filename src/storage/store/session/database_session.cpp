@@ -9,6 +9,7 @@
 #include "storage/store/file_writes.h"
 #include "storage/store/run_on_worker.h"
 #include "storage/store/session/cipher_database.h"
+#include "storage/store/session/crypto_header.h"
 #include "storage/store/session/data_directory.h"
 #include "storage/store/session/data_files.h"
 #include "storage/store/session/database_instance.h"
@@ -31,6 +32,9 @@ const QString kHeaderWithPlaintext = QStringLiteral(
     "different data directory, or reset to the default location.");
 const QString kCachedKeyFailed =
     QStringLiteral("Your saved credentials could not open the database. Please re-enter your passphrase.");
+const QString kDamagedHeader = QStringLiteral(
+    "The credentials file (crypto_header.json) in the data directory is damaged and cannot be read. Restore it from a "
+    "backup, or choose the data directory that holds a good copy.");
 const QString kAcceptedButNotOpened = QStringLiteral(
     "Passphrase accepted, but the database could not be opened. Your data may be corrupted or encrypted with a "
     "different key.");
@@ -105,6 +109,11 @@ QCoro::Task<> DatabaseSession::open(quint64 generation) {
   }
   if (fileExists(files.database()) && isPlaintextDatabaseFile(files.database())) {
     fail(kHeaderWithPlaintext);
+    co_return;
+  }
+  // A header that is there but does not read opens nothing, a remembered key included.
+  if (!readCryptoHeader(files.header())) {
+    setState(DatabaseOpenState::needsUnlock(false, kDamagedHeader));
     co_return;
   }
   QCoro::Task<std::optional<MasterKey>> loading = keyCache_.loadCachedMasterKey(files.header());
@@ -279,6 +288,9 @@ QCoro::Task<UnlockStatus> DatabaseSession::unlockWithPassphrase(QString passphra
   QCoro::Task<UnlockResult> deriving =
       deriveAndVerifyKey(services_.keys, files.header(), std::move(passphrase), std::move(keyFile));
   const UnlockResult result = co_await deriving;
+  // No readable header: the screen says it is missing, unless it is there and damaged.
+  if (result.status == UnlockStatus::notInitialized && fileExists(files.header()))
+    publish(DatabaseOpenState::needsUnlock(false, kDamagedHeader));
   if (result.status != UnlockStatus::success) co_return result.status;
   if (!canOpenWithSessionKey()) {
     services_.keys.forget();

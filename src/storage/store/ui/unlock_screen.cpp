@@ -242,7 +242,8 @@ QCoro::Task<> UnlockScreen::run() {
     setError(QStringLiteral("Could not unlock: ") + errorText(failure));
   } else if (status == UnlockStatus::wrongCredentials) {
     setError(wrongCredentialsMessage(withKeyFile));
-  } else if (status == UnlockStatus::notInitialized) {
+  } else if (status == UnlockStatus::notInitialized && !session_.state().notice) {
+    // A damaged header comes with the session's notice, which this screen shows instead.
     setError(QStringLiteral("The credentials file (crypto_header.json) is missing from the data directory. Retry, or "
                             "choose the data directory that holds it."));
   }

@@ -1,6 +1,7 @@
 #include "screen_fixture.h"
 
 #include "storage/store/session/passphrase_strength.h"
+#include "storage/store/ui/screen_parts.h"
 #include "storage/store/ui/unlock_screen.h"
 
 #include <QCheckBox>
@@ -146,6 +147,51 @@ TEST_F(UnlockScreenTest, TheSessionsNoticeIsShownAndAFailedUnlockClearsTheBusySt
   submitAndSettle(screen);
   EXPECT_TRUE(shownError(&screen).startsWith("The credentials file (crypto_header.json) is missing"));
   EXPECT_TRUE(child<QAbstractButton>(&screen, "unlock_submit")->isEnabled());
+}
+
+TEST_F(UnlockScreenTest, ADamagedKeyHeaderIsToldApartFromAMissingOneOnOpeningAndAfterAPassphrase) {
+  const QString damaged =
+      "The credentials file (crypto_header.json) in the data directory is damaged and cannot be read. Restore it from "
+      "a backup, or choose the data directory that holds a good copy.";
+  const auto damage = [&](const QByteArray& bytes) {
+    QFile header(files().header());
+    ASSERT_TRUE(header.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    header.write(bytes);
+  };
+  const auto noticeOf = [](UnlockScreen& screen) {
+    auto* notice = child<NoticeBox>(&screen, "unlock_notice");
+    return notice->isHidden() ? QString() : notice->textLabel()->text();
+  };
+  struct Case {
+    const char* name;
+    QByteArray header;
+  };
+  protectedAndLocked();
+  const QByteArray good = [&] {
+    QFile header(files().header());
+    return header.open(QIODevice::ReadOnly) ? header.readAll() : QByteArray();
+  }();
+  for (const Case& c : {Case{"not JSON", "{\"salt\": "}, Case{"without salt", R"({"version": 1, "kdf": "argon2id"})"}}) {
+    SCOPED_TRACE(c.name);
+    damage(c.header);
+    ASSERT_EQ(restart(), EncryptionPhase::needsUnlock);
+    {
+      UnlockScreen screen(session(), &picker, false, false);
+      EXPECT_EQ(noticeOf(screen), damaged);
+    }
+
+    // Damaged while the screen waits for the passphrase.
+    damage(good);
+    ASSERT_EQ(restart(), EncryptionPhase::needsUnlock);
+    UnlockScreen screen(session(), &picker, false, false);
+    EXPECT_EQ(noticeOf(screen), QString());
+    damage(c.header);
+    type(&screen, "passphrase", kPassphrase);
+    submitAndSettle(screen);
+    EXPECT_EQ(noticeOf(screen), damaged);
+    EXPECT_EQ(shownError(&screen), QString());
+    damage(good);
+  }
 }
 
 } // namespace
