@@ -3,6 +3,7 @@
 #include "app/log/error_kind.h"
 #include "app/log/errors.h"
 #include "app/log/log.h"
+#include "platform/owner_only_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,11 @@ QString logFolderOf(const QString& applicationSupportFolder) {
     throw FileSystemException(ErrorKind::PathNotFound, QStringLiteral("The platform reports no application-support folder."));
   }
   const QString folder = QDir(applicationSupportFolder).filePath(QStringLiteral("logs"));
-  if (!QDir().mkpath(folder)) throw FileSystemException(QStringLiteral("The log folder cannot be created."), EACCES);
+  if (!makeOwnerOnlyFolder(folder)) throw FileSystemException(QStringLiteral("The log folder cannot be created."), EACCES);
+  // Earlier versions made both folders open to every local user; they hold logs and, by
+  // default, the data directory.
+  restrictToOwner(applicationSupportFolder);
+  restrictToOwner(folder);
   return folder;
 }
 

@@ -1,6 +1,7 @@
 #include "storage/store/file_writes.h"
 
 #include "app/log/errors.h"
+#include "platform/owner_only_files.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
@@ -34,6 +35,12 @@ void syncFile(const QString& path) {
 void writeNewFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) failStep("file could not be created", EACCES);
+  // Every file of the store is its owner's alone, before a byte of it is written.
+  if (!restrictToOwner(path)) {
+    file.close();
+    QFile::remove(path);
+    failStep("file could not be made private", EACCES);
+  }
   if (file.write(bytes) != bytes.size() || !file.flush()) {
     file.close();
     QFile::remove(path);
@@ -54,6 +61,8 @@ int systemRename(const QString& from, const QString& to) {
 }
 
 void renameOver(const QString& from, const QString& to) {
+  // What is renamed into the store (a plaintext database kept as backup, say) becomes private too.
+  restrictToOwner(from);
   if (const int error = systemRename(from, to)) failStep("file could not be renamed", error);
 }
 

@@ -10,7 +10,8 @@
 namespace corvane {
 
 // File steps of the encrypted store. Every failure is a FileSystemException that names the step,
-// never the path (paths can hold the user's name).
+// never the path (paths can hold the user's name). Every file they write or rename is left
+// readable and writable by its owner only.
 
 // Creates or truncates `path` and writes `bytes` to it, flushed to disk; a failed write leaves no
 // file behind.

@@ -1,5 +1,6 @@
 #include "storage/store/session/cipher_database.h"
 
+#include "platform/owner_only_files.h"
 #include "app/log/log.h"
 #include "storage/sql/connection.h"
 #include "storage/sql/database_error.h"
@@ -81,6 +82,8 @@ bool isCipherAvailable() {
 }
 
 std::unique_ptr<sql::Connection> openKeyedDatabase(const QString& path, const MasterKey& key) {
+  // SQLite would create a new file readable by all; its journals take the database file's mode.
+  createOwnerOnlyFile(path);
   std::unique_ptr<sql::Connection> db = sql::Connection::open(path, QByteArray(key.bytes().constData(), key.bytes().size()));
   requireCipherSupport(*db);
   db->execute(QStringLiteral("PRAGMA busy_timeout = 30000"));
@@ -106,6 +109,7 @@ void exportDatabase(const QString& source, const std::optional<QByteArray>& sour
     check(db.get(), sqlite3_key_v2(db.get(), "main", keyText.bytes().constData(), int(keyText.bytes().size())));
   }
   ScopedSecret targetKeyText(rawKeyText(targetKey));
+  createOwnerOnlyFile(target);
   run(db.get(), "ATTACH DATABASE ?1 AS enc KEY ?2", {QFile::encodeName(target), targetKeyText.bytes()});
   run(db.get(), "SELECT sqlcipher_export('enc')");
   run(db.get(), "DETACH DATABASE enc");

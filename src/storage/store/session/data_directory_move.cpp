@@ -1,6 +1,7 @@
 #include "storage/store/session/data_directory_move.h"
 
 #include "app/log/log.h"
+#include "platform/owner_only_files.h"
 #include "storage/sql/connection.h"
 #include "storage/store/file_writes.h"
 #include "storage/store/session/data_files.h"
@@ -43,7 +44,7 @@ void checkSource(const QString& source) {
 void checkDestinationWritable(const QString& destination) {
   const QString probe = join(destination, QStringLiteral(".migration_test_%1").arg(QDateTime::currentMSecsSinceEpoch()));
   QFile file(probe);
-  const bool written = QDir().mkpath(destination) && file.open(QIODevice::WriteOnly) && file.write("test") == 4 &&
+  const bool written = makeOwnerOnlyFolder(destination) && file.open(QIODevice::WriteOnly) && file.write("test") == 4 &&
                        file.flush();
   file.close();
   if (!written || !QFile::remove(probe))
@@ -56,7 +57,7 @@ void copyFile(const QString& from, const QString& to) {
   QFile in(from);
   QFile out(to);
   if (!in.open(QIODevice::ReadOnly)) throw unknown(QStringLiteral("Error copying files: ") + in.errorString());
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !restrictToOwner(to))
     throw unknown(QStringLiteral("Error copying files: ") + out.errorString());
   QByteArray chunk;
   while (!(chunk = in.read(1 << 20)).isEmpty()) {
@@ -132,7 +133,7 @@ MigrationResult move(const QString& source, const QString& destination, const QB
     if (!database.open(QIODevice::ReadOnly) || database.size() < 0) throw DatabaseMigrationException::sourceLocked();
   }
   const QString newDbPath = join(destination, kDatabaseName);
-  if (!QDir().mkpath(destination))
+  if (!makeOwnerOnlyFolder(destination))
     throw unknown(QStringLiteral("Failed to prepare destination directory: the directory could not be created"));
   if (QFileInfo::exists(newDbPath)) {
     checkDestinationDatabase(destination);
@@ -140,7 +141,7 @@ MigrationResult move(const QString& source, const QString& destination, const QB
   }
   const QString staging = join(destination, kStagingName);
   QDir(staging).removeRecursively();
-  if (!QDir().mkpath(staging)) throw unknown(QStringLiteral("Failed to prepare destination directory: the staging folder could not be created"));
+  if (!makeOwnerOnlyFolder(staging)) throw unknown(QStringLiteral("Failed to prepare destination directory: the staging folder could not be created"));
   QStringList copied;
   try {
     copied = copyToStaging(source, staging);
