@@ -1,6 +1,7 @@
 #include "runner/command_line.h"
 #include "runner/engine_host_window.h"
 #include "runner/runner_application.h"
+#include "runner/termination_signals.h"
 
 int main(int argc, char** argv) {
   // Taken before the application object removes the toolkit's own options from argv.
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
   if (!window.create(QStringLiteral("Corvane"), QPoint(10, 10), QSize(1280, 720))) return 1;
   app.setEngine(window.engine());
   window.setQuitOnClose(true);
+  // A termination request closes the window as the user would: the exit sequence runs, then 0.
+  corvane::TerminationSignals termination(window);
 
   app.exec();
   app.setEngine(nullptr);

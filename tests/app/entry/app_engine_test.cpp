@@ -12,6 +12,7 @@
 #include "settings/ui/settings_screen.h"
 #include "storage/store/ui/database_move_screen.h"
 #include "runner/command_line.h"
+#include "runner/termination_signals.h"
 #include "support/screen_helpers.h"
 #include "support/wait_until.h"
 
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <vector>
 
 namespace corvane {
@@ -168,6 +170,42 @@ TEST_F(RunningApplicationTest, ClosingTheWindowRunsTheExitSequenceOnce) {
   auto* shell = qobject_cast<ApplicationShell*>(gate->screen());
   ASSERT_NE(shell, nullptr);
   EXPECT_TRUE(shell->exitSequence().isClosing());
+}
+
+TEST_F(RunningApplicationTest, ATerminationSignalWithAMapOpenRunsTheExitSequenceOnce) {
+  const MapDocument map = newMapDocument(QStringLiteral("Plan"));
+  engine->context()->mapStore.insertMapDocument(map);
+  fireAndForget(openMapFromHome(gate->screen()->findChild<HomeScreen*>(), map.id, map.title));
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* editor = gate->screen()->findChild<MapEditorScreen*>();
+    return editor && editor->isVisible() && editor->canvasPage();
+  }));
+  auto* shell = qobject_cast<ApplicationShell*>(gate->screen());
+  ASSERT_NE(shell, nullptr);
+  // Close requests that reach the window before its exit sequence has begun: each would start it.
+  int startingRequests = 0;
+  struct CloseCounter : QObject {
+    ApplicationShell& shell;
+    int& count;
+    CloseCounter(ApplicationShell& watched, int& counted) : shell(watched), count(counted) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Close && !shell.exitSequence().isClosing()) ++count;
+      return false;
+    }
+  } counter(*shell, startingRequests);
+  window.installEventFilter(&counter);
+
+  TerminationSignals termination(window);
+  ASSERT_TRUE(termination.isInstalled());
+  // Two signals before the event loop comes round: the handler only records them.
+  std::raise(SIGTERM);
+  std::raise(SIGINT);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(shell->exitSequence().isClosing());
+  ASSERT_TRUE(test::waitUntil([&] { return !window.isVisible(); }));
+  EXPECT_TRUE(shell->exitSequence().isClosing());
+  EXPECT_EQ(startingRequests, 1);
+  window.removeEventFilter(&counter);
 }
 
 TEST_F(RunningApplicationTest, ChosenDataDirectoryAndSaveMoveTheDatabaseThere) {
