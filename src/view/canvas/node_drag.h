@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/map_node.h"
+#include "model/subtree_ids.h"
 #include "view/canvas/node_drop_handler.h"
 #include "view/canvas/spatial_index.h"
 
@@ -71,9 +72,5 @@ class NodeDrag {
   QSet<QString> pendingIds_;
   QPointF pendingOffset_;
 };
-
-// The node and all its descendants among `nodes`. The sheet's root is nobody's descendant: a parent
-// id stored on it could only point back into its own sheet and would take the whole sheet along.
-QSet<QString> subtreeIds(const QString& rootId, const QList<MapNode>& nodes, const QString& sheetRootId);
 
 } // namespace corvane
