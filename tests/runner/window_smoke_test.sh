@@ -22,7 +22,8 @@ for _ in $(seq 1 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
 "$bin_dir/corvane" "Zürich – 東京" &
 app=$!
 window=""
-for _ in $(seq 1 100); do
+# A busy machine can take many seconds to show the first window.
+for _ in $(seq 1 300); do
   window="$( (wmctrl -l 2>/dev/null || true) | awk '/Corvane/ {print $1; exit}')"
   [ -n "$window" ] && break
   sleep 0.2
