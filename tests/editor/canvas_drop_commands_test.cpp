@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -68,6 +70,31 @@ TEST_F(CanvasDropCommandsTest, DroppingOnEmptySpaceMovesTheNodeAsOneUndoEntry) {
   EXPECT_EQ(history().undoList().first()->label(), "Move node");
   history().undo();
   EXPECT_EQ(stored("b").positionY, before.positionY);
+}
+
+// A damaged map whose root names the dragged node "a" as its parent.
+TEST_F(CanvasDropCommandsTest, ARootParentIdNamingTheDraggedNodeLeavesTheRootAndSiblingsInPlace) {
+  // Written as a change of the nodes table, so the document provider reads the map again.
+  db().write("UPDATE nodes SET parent_id = 'a' WHERE id = 'r'", {}, {QStringLiteral("nodes"), sql::ChangeKind::update});
+  canvas.setDocument(document(), 0);
+  const QList<MapNode> shown = document().nodes;
+  ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), [](const MapNode& node) { return node.id == "r" && node.parentId == "a"; }));
+  const MapNode root = stored("r"), sibling = stored("b"), before = stored("a");
+  dragFromTo(screenOf("a"), screenOf("a") + QPoint(0, 200));
+  ASSERT_EQ(history().undoList().size(), 1);
+  EXPECT_EQ(history().undoList().first()->label(), "Move node");
+  EXPECT_NE(stored("a").positionY, before.positionY);
+  for (const MapNode& kept : {root, sibling}) {
+    EXPECT_EQ(stored(kept.id).positionX, kept.positionX) << kept.id.toStdString();
+    EXPECT_EQ(stored(kept.id).positionY, kept.positionY) << kept.id.toStdString();
+  }
+  history().undo();
+
+  canvas.setDocument(document(), 0);
+  dragFromTo(screenOf("a"), screenOf("b") + QPoint(5, 5));
+  EXPECT_EQ(stored("a").parentId.value_or(""), "b");
+  EXPECT_EQ(stored("r").parentId.value_or(""), "a");  // the stored row is left as it was
+  EXPECT_EQ(writeFailures.count(), 0);
 }
 
 } // namespace
