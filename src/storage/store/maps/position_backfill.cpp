@@ -38,22 +38,22 @@ QCoro::Task<int> AppDatabase::backfillNodePositions(QFont baseTextStyle) {
   for (const schema::DbMap& map : getAllMaps()) mapIds << map.id;
   int placedCount = 0;
   for (const QString& mapId : std::as_const(mapIds)) {
-    MapDocument document;
-    QSet<QString> aiBadgeNodeIds;
+    QHash<QString, NodePosition> positions;
     try {
-      document = loadMapDocument(mapId);
-      aiBadgeNodeIds = nodesWithAiContributions(mapId);
+      MapDocument document = loadMapDocument(mapId);
+      QSet<QString> aiBadgeNodeIds = nodesWithAiContributions(mapId);
+      // The layout runs off the UI thread on copies; the database is touched only here.
+      QCoro::Task<QHash<QString, NodePosition>> placing =
+          runOnWorker([document = std::move(document), baseTextStyle, aiBadgeNodeIds = std::move(aiBadgeNodeIds)] {
+            return placesOfUnplacedNodes(document, baseTextStyle, aiBadgeNodeIds);
+          });
+      positions = co_await placing;
     } catch (...) {
+      if (!stillOpen()) co_return placedCount;
       Log::warn(QStringLiteral("[db] position back-fill skipped a map that does not load"),
                 {IdLogField(QStringLiteral("map"), mapId), ErrorLogField(QStringLiteral("err"), std::current_exception())});
       continue;
     }
-    // The layout runs off the UI thread on copies; the database is touched only here.
-    QCoro::Task<QHash<QString, NodePosition>> placing =
-        runOnWorker([document = std::move(document), baseTextStyle, aiBadgeNodeIds = std::move(aiBadgeNodeIds)] {
-          return placesOfUnplacedNodes(document, baseTextStyle, aiBadgeNodeIds);
-        });
-    const QHash<QString, NodePosition> positions = co_await placing;
     if (!stillOpen()) co_return placedCount;
     placedCount += fillUnsetPositions(positions);
   }
