@@ -9,11 +9,12 @@ namespace corvane {
 
 namespace {
 
-// Depth first along parent ids; a cycle in damaged data cannot make it run forever.
-QList<MapNode> chooseTargets(const QList<MapNode>& nodes, const QString& nodeId, RealignMode mode) {
+// Depth first along parent ids; a cycle in damaged data cannot make it run forever, and a parent
+// id stored on the sheet's root does not make the root a target.
+QList<MapNode> chooseTargets(const QList<MapNode>& nodes, const QString& nodeId, const QString& rootId, RealignMode mode) {
   QHash<QString, QList<int>> children;
   for (int i = 0; i < nodes.size(); ++i)
-    if (nodes[i].parentId) children[*nodes[i].parentId].append(i);
+    if (nodes[i].parentId && nodes[i].id != rootId) children[*nodes[i].parentId].append(i);
   QList<MapNode> targets;
   QSet<QString> seen{nodeId};
   std::function<bool(const QString&)> visit = [&](const QString& parent) {
@@ -55,7 +56,7 @@ RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasur
       sheetNodes_(std::move(sheetNodes)),
       rootNodeId_(std::move(rootNodeId)),
       rebalance_(rebalance),
-      targets_(chooseTargets(sheetNodes_, nodeId_, mode)) {}
+      targets_(chooseTargets(sheetNodes_, nodeId_, rootNodeId_, mode)) {}
 
 void RealignChildrenCommand::execute() {
   if (targets_.isEmpty()) {

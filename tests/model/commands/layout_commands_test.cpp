@@ -99,6 +99,16 @@ TEST_F(LayoutCommandsTest, RealignHonoursTheModeForHandPlacedDescendants) {
   }
 }
 
+TEST_F(LayoutCommandsTest, ARealignBelowTheNodeADamagedRootNamesAsParentLeavesTheRootAlone) {
+  QList<MapNode> nodes = sheetNodes();
+  for (MapNode& node : nodes)
+    if (node.id == "r") node.parentId = QStringLiteral("a");
+  const RealignChildrenCommand realign(store, measurer, "a", nodes, "r");
+  QStringList targets;
+  for (const MapNode& node : realign.targets()) targets << node.id;
+  EXPECT_EQ(targets, QStringList({"a1"}));
+}
+
 TEST_F(LayoutCommandsTest, UndoOfARealignRestoresAbsentPositionsAsAbsent) {
   db().execute("UPDATE nodes SET position_x = NULL, position_y = NULL WHERE id = 'b'");
   history().push(std::make_shared<RealignChildrenCommand>(store, measurer, "r", sheetNodes(), "r"));
