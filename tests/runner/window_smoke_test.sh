@@ -15,6 +15,8 @@ umask 022
 cat >"$work/session.sh" <<'SESSION'
 set -euo pipefail
 bin_dir="$1"; shot="$2"; stop="$3"
+# The program must show a real window on the virtual display, whatever the caller's platform.
+unset QT_QPA_PLATFORM
 openbox >/dev/null 2>&1 &
 wm=$!
 # Windows mapped before the window manager runs are not listed by it: wait for it first.
