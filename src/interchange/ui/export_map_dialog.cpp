@@ -57,13 +57,6 @@ AppDialog::Options dialogOptions(const QString& title) {
   return options;
 }
 
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
-    delete item;
-  }
-}
-
 } // namespace
 
 bool isAndroidPlatform() { return QSysInfo::productType() == QLatin1String("android"); }
@@ -91,8 +84,7 @@ ExportMapDialog::ExportMapDialog(ExportServices services, QString mapId, QString
   refresh();
 }
 
-void ExportMapDialog::refresh() {
-  clearLayout(stateArea_);
+void ExportMapDialog::showLoaded() {
   if (unreadable_) {
     stateArea_->addWidget(plainLine(QStringLiteral("This map could not be read, so there is nothing to export."),
                                     QStringLiteral("export_unreadable"), true));
@@ -105,9 +97,17 @@ void ExportMapDialog::refresh() {
         selectedSheetId_ = id;
         refresh();
       });
-      row->setEnabled(!busy_);
+      sheetRows_.append({sheet.id, row});
       stateArea_->addWidget(row);
     }
+  }
+  refresh();
+}
+
+void ExportMapDialog::refresh() {
+  for (const auto& [id, row] : sheetRows_) {
+    row->setChecked(selectedSheetId_ == id);
+    row->setEnabled(!busy_);
   }
   errorLine_->setVisible(errorText_.has_value());
   errorLine_->setText(errorText_.value_or(QString()));
@@ -137,7 +137,7 @@ QCoro::Task<> ExportMapDialog::load() {
               {IdLogField(QStringLiteral("map"), mapId), ErrorKindLogField(QStringLiteral("err"), std::current_exception())});
     unreadable_ = true;
   }
-  refresh();
+  showLoaded();
 }
 
 QCoro::Task<std::optional<QString>> ExportMapDialog::saveToLocation(QByteArray bytes, QString baseName) {

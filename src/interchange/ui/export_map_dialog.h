@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QLabel;
+class QRadioButton;
 class QVBoxLayout;
 
 namespace corvane {
@@ -28,6 +29,8 @@ class ExportMapDialog : public AppDialog {
   QCoro::Task<> exportSheetAsFreeplane();
 
  private:
+  // Adds what the loaded map offers: the unreadable line or the sheet list.
+  void showLoaded();
   void refresh();
   QCoro::Task<std::optional<QString>> saveToLocation(QByteArray bytes, QString baseName);
 
@@ -42,6 +45,7 @@ class ExportMapDialog : public AppDialog {
   std::optional<QString> errorText_;
 
   QVBoxLayout* stateArea_ = nullptr;
+  QList<QPair<QString, QRadioButton*>> sheetRows_;
   QCheckBox* understood_ = nullptr;
   QLabel* errorLine_ = nullptr;
   QPushButton* cancel_ = nullptr;
