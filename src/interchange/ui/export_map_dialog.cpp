@@ -18,6 +18,7 @@
 #include <QCoroTimer>
 #include <QLabel>
 #include <QSysInfo>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -102,6 +103,8 @@ void ExportMapDialog::showLoaded() {
     }
   }
   refresh();
+  // The dialog was sized before the loaded lines were there.
+  QTimer::singleShot(0, this, [this] { resize(width(), std::max(height(), sizeHint().height())); });
 }
 
 void ExportMapDialog::refresh() {

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -45,6 +47,19 @@ PlainTextWarning::PlainTextWarning(const QString& title, const QString& body, QW
   column->addWidget(wrappingLabel(body));
   setAccessibleName(title);
   setAccessibleDescription(body);
+}
+
+void PlainTextWarning::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // A dialog sized from its size hints gives the box the height of its unwrapped text; once the
+  // width is known, the wrapped text asks for its full height.
+  const int needed = heightForWidth(width());
+  if (needed <= minimumHeight()) return;
+  setMinimumHeight(needed);
+  // The dialog grows to make room instead of squeezing the lines below.
+  QTimer::singleShot(0, window(), [window = QPointer<QWidget>(window())] {
+    if (window) window->resize(window->width(), std::max(window->height(), window->sizeHint().height()));
+  });
 }
 
 void PlainTextWarning::paintEvent(QPaintEvent*) {

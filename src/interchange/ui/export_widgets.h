@@ -18,6 +18,7 @@ class PlainTextWarning : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 };
 
 // One sheet to choose for the export: a radio mark, filled when selected, and the sheet title.
