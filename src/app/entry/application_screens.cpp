@@ -54,6 +54,7 @@ ExportServices ApplicationScreens::exportServices() {
   export_.fileSave = fileSave_.get();
   export_.folderExport = folderExport_.get();
   export_.messages = messages_;
+  export_.backupRunning = backupRunning_;
   return export_;
 }
 

@@ -46,6 +46,7 @@ class ApplicationScreens {
   QPointer<MessageBarHost> messages_;
   std::unique_ptr<FileSaveService> fileSave_;
   std::unique_ptr<FolderExportService> folderExport_;
+  std::shared_ptr<bool> backupRunning_ = std::make_shared<bool>(false);
 };
 
 } // namespace corvane

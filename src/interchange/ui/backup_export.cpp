@@ -91,7 +91,12 @@ QCoro::Task<bool> confirmBackupExport(QWidget* screen, qsizetype count) {
 }
 
 QCoro::Task<> exportSelectedMaps(ExportServices services, InterchangeHomeContext home, QList<QString> mapIds) {
-  if (mapIds.isEmpty()) co_return;
+  if (mapIds.isEmpty() || *services.backupRunning) co_return;
+  struct Running {
+    std::shared_ptr<bool> flag;
+    explicit Running(std::shared_ptr<bool> f) : flag(std::move(f)) { *flag = true; }
+    ~Running() { *flag = false; }
+  } running(services.backupRunning);
   auto confirming = confirmBackupExport(home.screen, mapIds.size());
   const bool confirmed = co_await std::move(confirming);
   if (!confirmed || !home.shown()) co_return;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace corvane {
 
@@ -23,6 +24,9 @@ struct ExportServices {
   FolderExportService* folderExport = nullptr;
   QPointer<MessageBarHost> messages;
   std::function<bool()> isAndroid = isAndroidPlatform;
+  // Set while a backup export runs, so a second press of Export starts nothing. Shared by every
+  // copy of the services that the composition root hands out.
+  std::shared_ptr<bool> backupRunning = std::make_shared<bool>(false);
 };
 
 // The home screen as an import or export started there sees it. Every step after a wait first

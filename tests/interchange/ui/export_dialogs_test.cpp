@@ -232,6 +232,20 @@ TEST_F(BackupExportTest, EverySheetBecomesAFileUnderAUniqueName) {
   EXPECT_EQ(leftSelection, 1);
 }
 
+TEST_F(BackupExportTest, ASecondExportWhileOneRunsStartsNothing) {
+  store.insertMapDocument(mapWithSheets("a", "A", {"Only"}));
+  QCoro::Task<> first = exportSelectedMaps(services_, {screen.get(), &screen->messages(), {}}, {"a"});
+  ASSERT_TRUE(waitUntil([] { return topLevel<BackupExportDialog>("backup_export_dialog") != nullptr; }));
+  test::awaitTask(exportSelectedMaps(services_, {screen.get(), &screen->messages(), {}}, {"a"}));
+  int shown = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) shown += widget->objectName() == "backup_export_dialog" && widget->isVisible();
+  EXPECT_EQ(shown, 1);
+  topLevel<BackupExportDialog>("backup_export_dialog")->findChild<QPushButton*>("backup_export_cancel")->click();
+  test::awaitTask(std::move(first));
+  EXPECT_FALSE(*services_.backupRunning);
+  EXPECT_EQ(message(), QString());
+}
+
 TEST_F(BackupExportTest, TheDialogSpeaksOfOneMap) {
   BackupExportDialog one(1);
   bool titled = false, body = false;
