@@ -1,4 +1,5 @@
 #include "app/log/errors.h"
+#include "file_helpers.h"
 #include "support/await_task.h"
 #include "interchange/backup_files.h"
 #include "interchange/file_names.h"
@@ -24,16 +25,8 @@ namespace {
 using test::awaitTask;
 using test::ScriptedFilePicker;
 
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
+using test::readFile;
+using test::writeFile;
 
 TEST(FileNamesTest, SanitizeFileName) {
   const QString hundred = QString(100, u'a');

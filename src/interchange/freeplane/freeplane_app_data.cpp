@@ -47,30 +47,7 @@ qint64 sheetOrder(const MapDocument& document, const MapSheet& sheet) {
 
 } // namespace
 
-Json appDataString(const QString& text) {
-  bool lone = false;
-  for (qsizetype i = 0; i < text.size() && !lone; ++i) {
-    const char16_t unit = text[i].unicode();
-    if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-      ++i;
-    } else if (QChar::isSurrogate(unit)) {
-      lone = true;
-    }
-  }
-  if (!lone) return text.toStdString();
-  QString mended;
-  mended.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i].unicode();
-    if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-      mended += text[i];
-      mended += text[++i];
-    } else {
-      mended += QChar::isSurrogate(unit) ? QChar(u'?') : text[i];
-    }
-  }
-  return mended.toStdString();
-}
+Json appDataString(const QString& text) { return withoutLoneSurrogates(text).toStdString(); }
 
 Json mapAppData(const MapDocument& document, const MapSheet& sheet) {
   Json map = Json::object();

@@ -164,61 +164,59 @@ QString XmlTree::writeIndented(Index root) const {
   return out;
 }
 
-QString xmlCharacters(const QString& text) {
-  if (!needsMending(text)) return text;
+QString withoutLoneSurrogates(const QString& text) {
   QString out;
-  out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i].unicode();
+    if (!QChar::isSurrogate(unit)) continue;
     if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-      out += text[i];
-      out += text[++i];
-    } else if (QChar::isSurrogate(unit)) {
-      out += u'?';
-    } else if ((unit < 0x20 && !keptControl(unit)) || unit == 0xFFFE || unit == 0xFFFF) {
+      ++i;
       continue;
-    } else {
-      out += text[i];
     }
+    if (out.isNull()) out = text;
+    out[i] = u'?';
   }
+  return out.isNull() ? text : out;
+}
+
+QString xmlCharacters(const QString& text) {
+  if (!needsMending(text)) return text;
+  QString out = withoutLoneSurrogates(text);
+  out.removeIf([](QChar c) {
+    const char16_t unit = c.unicode();
+    return (unit < 0x20 && !keptControl(unit)) || unit == 0xFFFE || unit == 0xFFFF;
+  });
   return out;
 }
 
-QString escapeXmlAttribute(const QString& value) {
+namespace {
+
+QString escaped(const QString& value, bool attribute) {
   const QString text = xmlCharacters(value);
   QString out;
   out.reserve(text.size() + 8);
   for (const QChar c : text) {
     switch (c.unicode()) {
-      case u'"': out += QStringLiteral("&quot;"); break;
       case u'&': out += QStringLiteral("&amp;"); break;
       case u'<': out += QStringLiteral("&lt;"); break;
       case u'>': out += QStringLiteral("&gt;"); break;
-      case u'\t': out += QStringLiteral("&#x9;"); break;
-      case u'\n': out += QStringLiteral("&#xA;"); break;
+      // A reader turns a bare carriage return into a line feed, and in an attribute also a tab
+      // and a line feed into spaces.
       case u'\r': out += QStringLiteral("&#xD;"); break;
+      case u'"': out += attribute ? QStringLiteral("&quot;") : QStringLiteral("\""); break;
+      case u'\t': out += attribute ? QStringLiteral("&#x9;") : QStringLiteral("\t"); break;
+      case u'\n': out += attribute ? QStringLiteral("&#xA;") : QStringLiteral("\n"); break;
       default: out += c;
     }
   }
   return out;
 }
 
-QString escapeXmlText(const QString& text) {
-  const QString characters = xmlCharacters(text);
-  QString out;
-  out.reserve(characters.size() + 8);
-  for (const QChar c : characters) {
-    switch (c.unicode()) {
-      case u'&': out += QStringLiteral("&amp;"); break;
-      case u'<': out += QStringLiteral("&lt;"); break;
-      case u'>': out += QStringLiteral("&gt;"); break;
-      // A reader turns a bare carriage return into a line feed.
-      case u'\r': out += QStringLiteral("&#xD;"); break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+} // namespace
+
+QString escapeXmlAttribute(const QString& value) { return escaped(value, true); }
+
+QString escapeXmlText(const QString& text) { return escaped(text, false); }
 
 std::optional<ParsedXml> tryParseXmlElement(const QString& text) {
   QXmlStreamReader reader(text);

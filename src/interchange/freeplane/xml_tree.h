@@ -54,6 +54,8 @@ class XmlTree {
 // Text as XML 1.0 can carry it: tab, line feed and carriage return stay, every other control
 // character and U+FFFE, U+FFFF are left out, and a surrogate without its partner becomes "?".
 QString xmlCharacters(const QString& text);
+// The text with every surrogate that lacks its partner replaced by "?", as UTF-8 must have it.
+QString withoutLoneSurrogates(const QString& text);
 // An attribute value between double quotes, with tab, line feed and carriage return as character
 // references so that readers keep them.
 QString escapeXmlAttribute(const QString& value);

@@ -27,15 +27,9 @@ QString warningBody(qsizetype count) {
 }
 
 AppDialog::Options backupOptions(qsizetype count) {
-  auto* body = new QWidget;
-  body->setMinimumWidth(420);
-  body->setMaximumWidth(520);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
-  column->addWidget(new PlainTextWarning(QStringLiteral("The exported files are not encrypted"), warningBody(count)));
-  column->addWidget(plainLine(QStringLiteral("Chats and AI history are not exported. Each sheet becomes its own .mm file, and "
-                                             "you are asked before a file of the same name in the folder is replaced.")));
+  auto* body = exportDialogBody(QStringLiteral("The exported files are not encrypted"), warningBody(count),
+                                QStringLiteral("Chats and AI history are not exported. Each sheet becomes its own .mm file, "
+                                               "and you are asked before a file of the same name in the folder is replaced."));
   AppDialog::Options options;
   options.title = QStringLiteral("Export ") + mapsText(count) + QStringLiteral(" to a folder");
   options.titleWidget = openPadlockIcon();

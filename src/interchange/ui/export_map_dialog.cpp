@@ -34,15 +34,10 @@ QString warningBody(const QString& title) {
 }
 
 AppDialog::Options dialogOptions(const QString& title) {
-  auto* body = new QWidget;
-  body->setMinimumWidth(420);
-  body->setMaximumWidth(520);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
-  column->addWidget(new PlainTextWarning(QStringLiteral("The exported file is not encrypted"), warningBody(title)));
-  column->addWidget(plainLine(QStringLiteral("Chats and AI history are not exported. To pass a map on with its protection, "
-                                             "share it from this app instead.")));
+  auto* body = exportDialogBody(QStringLiteral("The exported file is not encrypted"), warningBody(title),
+                                QStringLiteral("Chats and AI history are not exported. To pass a map on with its protection, "
+                                               "share it from this app instead."));
+  auto* column = qobject_cast<QVBoxLayout*>(body->layout());
   auto* state = new QWidget;
   state->setObjectName(QStringLiteral("export_state"));
   auto* stateColumn = new QVBoxLayout(state);
@@ -76,7 +71,7 @@ ExportMapDialog::ExportMapDialog(ExportServices services, QString mapId, QString
                                    });
   auto* column = qobject_cast<QVBoxLayout*>(content()->layout());
   column->addWidget(understood_);
-  errorLine_ = qobject_cast<QLabel*>(plainLine(QString(), QStringLiteral("export_error"), true));
+  errorLine_ = plainLine(QString(), QStringLiteral("export_error"), true);
   column->addWidget(errorLine_);
   cancel_ = findChild<QPushButton*>(QStringLiteral("export_cancel"));
   confirm_ = findChild<QPushButton*>(QStringLiteral("export_confirm"));

@@ -90,7 +90,7 @@ QCheckBox* acknowledgementBox(const QString& text, const QString& objectName, st
   return box;
 }
 
-QWidget* plainLine(const QString& text, const QString& objectName, bool error) {
+QLabel* plainLine(const QString& text, const QString& objectName, bool error) {
   auto* label = wrappingLabel(text);
   label->setObjectName(objectName);
   if (error) {
@@ -99,6 +99,18 @@ QWidget* plainLine(const QString& text, const QString& objectName, bool error) {
     label->setPalette(palette);
   }
   return label;
+}
+
+QWidget* exportDialogBody(const QString& warningTitle, const QString& warningBody, const QString& line) {
+  auto* body = new QWidget;
+  body->setMinimumWidth(420);
+  body->setMaximumWidth(520);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  column->addWidget(new PlainTextWarning(warningTitle, warningBody));
+  column->addWidget(plainLine(line));
+  return body;
 }
 
 QWidget* openPadlockIcon() {

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 
 namespace corvane {
 
@@ -33,7 +34,11 @@ class SheetChoiceRow : public QRadioButton {
 QCheckBox* acknowledgementBox(const QString& text, const QString& objectName, std::function<void(bool)> changed);
 
 // A wrapping plain-text line, in the error colour when asked.
-QWidget* plainLine(const QString& text, const QString& objectName = {}, bool error = false);
+QLabel* plainLine(const QString& text, const QString& objectName = {}, bool error = false);
+
+// The body of an export dialog: the plain-text warning and the line under it, in a column that
+// the dialog goes on filling.
+QWidget* exportDialogBody(const QString& warningTitle, const QString& warningBody, const QString& line);
 
 // The open padlock of the export dialogs' titles.
 QWidget* openPadlockIcon();

@@ -2,6 +2,7 @@
 
 #include "app/frame/buttons.h"
 #include "app/frame/dialog_closed.h"
+#include "interchange/ui/export_widgets.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -23,13 +24,6 @@ QString questionText(const QString& folder, qsizetype count) {
          QStringLiteral(" cannot be undone.");
 }
 
-QLabel* plainLabel(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  return label;
-}
-
 AppDialog::Options replaceOptions(const QString& folder, const QStringList& names) {
   auto* body = new QWidget;
   body->setMaximumWidth(460);
@@ -40,11 +34,11 @@ AppDialog::Options replaceOptions(const QString& folder, const QStringList& name
   icon->setObjectName(QStringLiteral("backup_replace_icon"));
   icon->setPixmap(body->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
   column->addWidget(icon, 0, Qt::AlignHCenter);
-  auto* text = plainLabel(questionText(folder, names.size()));
+  auto* text = plainLine(questionText(folder, names.size()));
   text->setObjectName(QStringLiteral("backup_replace_text"));
   column->addWidget(text);
   for (const QString& name : names) {
-    auto* line = plainLabel(name);
+    auto* line = plainLine(name);
     QFont font = line->font();
     font.setWeight(QFont::DemiBold);
     line->setFont(font);

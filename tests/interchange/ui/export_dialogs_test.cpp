@@ -1,4 +1,5 @@
 #include "app/log/log.h"
+#include "file_helpers.h"
 #include "home_screen_fixture.h"
 #include "interchange/backup_files.h"
 #include "interchange/file_save_service.h"
@@ -24,16 +25,8 @@ namespace {
 
 using test::waitUntil;
 
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
+using test::readFile;
+using test::writeFile;
 
 // The process's log file, opened once: only the first sink of a process counts.
 QString logText() {
