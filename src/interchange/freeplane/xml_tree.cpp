@@ -89,57 +89,18 @@ XmlTree::Index XmlTree::copyFrom(const XmlTree& other, Index from) {
   return copied;
 }
 
-void XmlTree::writeCompactInto(QString& out, Index root) const {
-  struct Step {
-    Index item;
-    bool closing;
-  };
-  std::vector<Step> stack{{root, false}};
-  while (!stack.empty()) {
-    const Step step = stack.back();
-    stack.pop_back();
-    const Item& item = items_[step.item];
-    if (step.closing) {
-      appendClosing(out, item);
-    } else if (item.isText) {
-      out += escapeXmlText(item.name);
-    } else if (item.children.empty()) {
-      appendOpening(out, item);
-      out += QStringLiteral("/>");
-    } else {
-      appendOpening(out, item);
-      out += u'>';
-      stack.push_back({step.item, true});
-      for (auto child = item.children.rbegin(); child != item.children.rend(); ++child) stack.push_back({*child, false});
-    }
-  }
-}
-
-QString XmlTree::writeCompact(Index root) const {
-  QString out;
-  writeCompactInto(out, root);
-  return out;
-}
-
-QString XmlTree::writeCompactChildren(Index element) const {
-  QString out;
-  for (const Index child : items_[element].children) writeCompactInto(out, child);
-  return out;
-}
-
-QString XmlTree::writeIndented(Index root) const {
+void XmlTree::writeInto(QString& out, Index root, bool indented) const {
   struct Step {
     Index item;
     int depth;
     bool closing;
   };
-  QString out;
   std::vector<Step> stack{{root, 0, false}};
   while (!stack.empty()) {
     const Step step = stack.back();
     stack.pop_back();
     const Item& item = items_[step.item];
-    out += QString(std::min(step.depth, maxIndentedDepth) * 2, u' ');
+    if (indented) out += QString(std::min(step.depth, maxIndentedDepth) * 2, u' ');
     if (step.closing) {
       appendClosing(out, item);
     } else if (item.isText) {
@@ -147,20 +108,37 @@ QString XmlTree::writeIndented(Index root) const {
     } else if (item.children.empty()) {
       appendOpening(out, item);
       out += QStringLiteral("/>");
-    } else if (item.compactContent) {
-      appendOpening(out, item);
-      out += u'>';
-      for (const Index child : item.children) writeCompactInto(out, child);
-      appendClosing(out, item);
     } else {
       appendOpening(out, item);
       out += u'>';
-      stack.push_back({step.item, step.depth, true});
-      for (auto child = item.children.rbegin(); child != item.children.rend(); ++child)
-        stack.push_back({*child, step.depth + 1, false});
+      if (indented && item.compactContent) {
+        for (const Index child : item.children) writeInto(out, child, false);
+        appendClosing(out, item);
+      } else {
+        stack.push_back({step.item, step.depth, true});
+        for (auto child = item.children.rbegin(); child != item.children.rend(); ++child)
+          stack.push_back({*child, step.depth + 1, false});
+      }
     }
-    out += u'\n';
+    if (indented) out += u'\n';
   }
+}
+
+QString XmlTree::writeCompact(Index root) const {
+  QString out;
+  writeInto(out, root, false);
+  return out;
+}
+
+QString XmlTree::writeCompactChildren(Index element) const {
+  QString out;
+  for (const Index child : items_[element].children) writeInto(out, child, false);
+  return out;
+}
+
+QString XmlTree::writeIndented(Index root) const {
+  QString out;
+  writeInto(out, root, true);
   return out;
 }
 

@@ -46,7 +46,8 @@ class XmlTree {
   QString writeCompactChildren(Index element) const;
 
  private:
-  void writeCompactInto(QString& out, Index root) const;
+  // Compact content is written by a nested call that never nests further: it is compact itself.
+  void writeInto(QString& out, Index root, bool indented) const;
 
   std::vector<Item> items_;
 };
