@@ -98,7 +98,7 @@ TEST(FreeplaneValidityTest, CharactersXmlCannotCarryStillGiveAWellFormedFileAndC
   EXPECT_TRUE(text.contains("TAGS=\"t&#x9;&#xA;&#xD;?&#xA;u\"")) << text.toStdString();
 }
 
-TEST(FreeplaneValidityTest, PythonsExpatReadsTheFilesAsWell) {
+TEST(FreeplaneValidityTest, PythonsExpatReadsTheFilesAsWellAndQtReadsTheRichMap) {
   QTemporaryDir folder;
   const QString path = folder.filePath("hostile.mm");
   {
@@ -106,11 +106,14 @@ TEST(FreeplaneValidityTest, PythonsExpatReadsTheFilesAsWell) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(writeFreeplaneSheet(hostileMap(), "s1").toUtf8());
   }
-  const QString richPath = folder.filePath("rich.mm");
-  {
-    QFile file(richPath);
+  QStringList paths{path};
+  for (const char* sheet : {"s1", "s2", "s3"}) {
+    paths << folder.filePath(QString::fromLatin1(sheet) + ".mm");
+    QFile file(paths.last());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(writeFreeplaneSheet(test::richThreeSheetMap(), "s1").toUtf8());
+    const QString text = writeFreeplaneSheet(test::richThreeSheetMap(), sheet);
+    EXPECT_TRUE(readBack(text).error.isEmpty()) << sheet;
+    file.write(text.toUtf8());
   }
   // Prints the text, note and detail of every app-data object, escaped as JSON.
   const char* script =
@@ -124,7 +127,7 @@ TEST(FreeplaneValidityTest, PythonsExpatReadsTheFilesAsWell) {
       "    p.Parse(open(path, 'rb').read(), True)\n"
       "    for d in found: print(json.dumps([d.get('text'), d.get('note'), d.get('detail')]))\n";
   QProcess python;
-  python.start(CORVANE_SYSTEM_PYTHON, {"-c", script, path, richPath});
+  python.start(CORVANE_SYSTEM_PYTHON, QStringList{"-c", script} + paths);
   ASSERT_TRUE(python.waitForFinished(30000));
   ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
   const QList<QByteArray> lines = python.readAllStandardOutput().trimmed().split('\n');
