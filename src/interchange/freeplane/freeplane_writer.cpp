@@ -22,24 +22,22 @@ QString withUnit(double value, const char* unit) { return formatFreeplaneNumber(
 
 // The sheet's nodes and relations grouped once, so the walk stays linear.
 struct SheetIndex {
-  QList<MapNode> nodes;
+  std::vector<const MapNode*> nodes;
   QHash<QString, std::vector<qsizetype>> children;
   QSet<QString> nodeIds;
-  QList<MapRelation> relations;
   QHash<QString, QList<const MapRelation*>> outgoing;
 };
 
 SheetIndex indexSheet(const MapDocument& document, const QString& sheetId) {
   SheetIndex index;
-  index.nodes = document.nodesOnSheet(sheetId);
-  for (qsizetype i = 0; i < index.nodes.size(); ++i) {
-    const MapNode& node = index.nodes[i];
+  for (const MapNode& node : document.nodes) {
+    if (node.sheetId != sheetId) continue;
+    if (node.parentId) index.children[*node.parentId].push_back(qsizetype(index.nodes.size()));
+    index.nodes.push_back(&node);
     index.nodeIds.insert(node.id);
-    if (node.parentId) index.children[*node.parentId].push_back(i);
   }
-  index.relations = document.relationsOnSheet(sheetId);
-  for (const MapRelation& relation : index.relations) {
-    if (index.nodeIds.contains(relation.sourceId) && index.nodeIds.contains(relation.targetId))
+  for (const MapRelation& relation : document.relations) {
+    if (relation.sheetId == sheetId && index.nodeIds.contains(relation.sourceId) && index.nodeIds.contains(relation.targetId))
       index.outgoing[relation.sourceId].append(&relation);
   }
   return index;
@@ -81,77 +79,75 @@ class SheetWriter {
   void setDisplayOptions(const MapDisplayOptions& options) { options_ = options; }
 
  private:
-  void set(XmlTree::Index element, const char* name, const QString& value) {
-    tree_.setAttribute(element, QString::fromLatin1(name), value);
-  }
+  void set(XmlTree::Index element, const QString& name, const QString& value) { tree_.setAttribute(element, name, value); }
 
   void writeNodeAttributes(XmlTree::Index element, const MapNode& node, bool isRoot) {
     const NodeStyle& style = node.style;
-    set(element, "TEXT", node.text);
-    set(element, "ID", freeplaneNodeId(node.id));
-    set(element, "CREATED", milliseconds(node.createdAt));
-    set(element, "MODIFIED", milliseconds(node.modifiedAt));
-    if (!isRoot || node.positionSide == PositionSide::topOrLeft) set(element, "POSITION", freeplanePosition(node.positionSide));
-    if (node.collapsed) set(element, "FOLDED", QStringLiteral("true"));
-    if (node.link) set(element, "LINK", freeplaneLink(*node.link, index_.nodeIds));
-    if (style.color) set(element, "COLOR", *style.color);
-    if (style.backgroundColor) set(element, "BACKGROUND_COLOR", *style.backgroundColor);
-    if (const auto shape = freeplaneNodeStyle(style.shape)) set(element, "STYLE", *shape);
-    if (style.borderWidth) set(element, "BORDER_WIDTH", withUnit(*style.borderWidth, " px"));
-    if (style.borderWidthLikeEdge || style.borderWidth) set(element, "BORDER_WIDTH_LIKE_EDGE", flagText(style.borderWidthLikeEdge));
-    if (style.borderColor) set(element, "BORDER_COLOR", *style.borderColor);
-    if (style.borderColorLikeEdge || style.borderColor) set(element, "BORDER_COLOR_LIKE_EDGE", flagText(style.borderColorLikeEdge));
+    set(element, QStringLiteral("TEXT"), node.text);
+    set(element, QStringLiteral("ID"), freeplaneNodeId(node.id));
+    set(element, QStringLiteral("CREATED"), milliseconds(node.createdAt));
+    set(element, QStringLiteral("MODIFIED"), milliseconds(node.modifiedAt));
+    if (!isRoot || node.positionSide == PositionSide::topOrLeft) set(element, QStringLiteral("POSITION"), freeplanePosition(node.positionSide));
+    if (node.collapsed) set(element, QStringLiteral("FOLDED"), QStringLiteral("true"));
+    if (node.link) set(element, QStringLiteral("LINK"), freeplaneLink(*node.link, index_.nodeIds));
+    if (style.color) set(element, QStringLiteral("COLOR"), *style.color);
+    if (style.backgroundColor) set(element, QStringLiteral("BACKGROUND_COLOR"), *style.backgroundColor);
+    if (const auto shape = freeplaneNodeStyle(style.shape)) set(element, QStringLiteral("STYLE"), *shape);
+    if (style.borderWidth) set(element, QStringLiteral("BORDER_WIDTH"), withUnit(*style.borderWidth, " px"));
+    if (style.borderWidthLikeEdge || style.borderWidth) set(element, QStringLiteral("BORDER_WIDTH_LIKE_EDGE"), flagText(style.borderWidthLikeEdge));
+    if (style.borderColor) set(element, QStringLiteral("BORDER_COLOR"), *style.borderColor);
+    if (style.borderColorLikeEdge || style.borderColor) set(element, QStringLiteral("BORDER_COLOR_LIKE_EDGE"), flagText(style.borderColorLikeEdge));
     const auto dash = freeplaneBorderDash(style.borderDash);
-    if (dash) set(element, "BORDER_DASH", *dash);
-    if (style.borderDashLikeEdge || dash) set(element, "BORDER_DASH_LIKE_EDGE", flagText(style.borderDashLikeEdge));
-    if (const auto align = freeplaneTextAlign(style.textAlign)) set(element, "TEXT_ALIGN", *align);
-    if (style.maxWidth) set(element, "MAX_WIDTH", withUnit(*style.maxWidth, " pt"));
-    if (style.minWidth) set(element, "MIN_WIDTH", withUnit(*style.minWidth, " pt"));
-    if (style.uniformShape) set(element, "UNIFORM_SHAPE", QStringLiteral("true"));
-    if (style.vgapQuantity) set(element, "VGAP_QUANTITY", withUnit(*style.vgapQuantity, " pt"));
-    if (style.horizontalMargin) set(element, "SHAPE_HORIZONTAL_MARGIN", withUnit(*style.horizontalMargin, " pt"));
-    if (style.verticalMargin) set(element, "SHAPE_VERTICAL_MARGIN", withUnit(*style.verticalMargin, " pt"));
-    if (style.iconSize) set(element, "ICON_SIZE", withUnit(*style.iconSize, " pt"));
-    if (!node.tags.isEmpty()) set(element, "TAGS", node.tags.join(u'\n'));
+    if (dash) set(element, QStringLiteral("BORDER_DASH"), *dash);
+    if (style.borderDashLikeEdge || dash) set(element, QStringLiteral("BORDER_DASH_LIKE_EDGE"), flagText(style.borderDashLikeEdge));
+    if (const auto align = freeplaneTextAlign(style.textAlign)) set(element, QStringLiteral("TEXT_ALIGN"), *align);
+    if (style.maxWidth) set(element, QStringLiteral("MAX_WIDTH"), withUnit(*style.maxWidth, " pt"));
+    if (style.minWidth) set(element, QStringLiteral("MIN_WIDTH"), withUnit(*style.minWidth, " pt"));
+    if (style.uniformShape) set(element, QStringLiteral("UNIFORM_SHAPE"), QStringLiteral("true"));
+    if (style.vgapQuantity) set(element, QStringLiteral("VGAP_QUANTITY"), withUnit(*style.vgapQuantity, " pt"));
+    if (style.horizontalMargin) set(element, QStringLiteral("SHAPE_HORIZONTAL_MARGIN"), withUnit(*style.horizontalMargin, " pt"));
+    if (style.verticalMargin) set(element, QStringLiteral("SHAPE_VERTICAL_MARGIN"), withUnit(*style.verticalMargin, " pt"));
+    if (style.iconSize) set(element, QStringLiteral("ICON_SIZE"), withUnit(*style.iconSize, " pt"));
+    if (!node.tags.isEmpty()) set(element, QStringLiteral("TAGS"), node.tags.join(u'\n'));
   }
 
   void writeMapStyle(XmlTree::Index element) {
     if (options_ == MapDisplayOptions{}) return;
     const auto hook = tree_.appendElement(element, QStringLiteral("hook"));
-    set(hook, "NAME", QStringLiteral("MapStyle"));
+    set(hook, QStringLiteral("NAME"), QStringLiteral("MapStyle"));
     const auto properties = tree_.appendElement(hook, QStringLiteral("properties"));
     if (!options_.edgeColorConfiguration.isEmpty())
-      set(properties, "edgeColorConfiguration", options_.edgeColorConfiguration.join(u','));
-    set(properties, "auto_compact_layout", flagText(options_.autoCompactLayout));
-    set(properties, "show_note_icons", flagText(options_.showNoteIcons));
-    set(properties, "show_icons", options_.showIconsBesideNodes ? QStringLiteral("BESIDE_NODES") : QStringLiteral("HIDE"));
-    set(properties, "show_tags", options_.showTagsUnderNodes ? QStringLiteral("UNDER_NODES") : QStringLiteral("HIDE"));
-    set(properties, "fit_to_viewport", flagText(options_.fitToViewport));
+      set(properties, QStringLiteral("edgeColorConfiguration"), options_.edgeColorConfiguration.join(u','));
+    set(properties, QStringLiteral("auto_compact_layout"), flagText(options_.autoCompactLayout));
+    set(properties, QStringLiteral("show_note_icons"), flagText(options_.showNoteIcons));
+    set(properties, QStringLiteral("show_icons"), options_.showIconsBesideNodes ? QStringLiteral("BESIDE_NODES") : QStringLiteral("HIDE"));
+    set(properties, QStringLiteral("show_tags"), options_.showTagsUnderNodes ? QStringLiteral("UNDER_NODES") : QStringLiteral("HIDE"));
+    set(properties, QStringLiteral("fit_to_viewport"), flagText(options_.fitToViewport));
   }
 
   void writeFont(XmlTree::Index element, const NodeStyle& style) {
     if (!style.fontFamily && !style.fontSize && !style.bold && !style.italic && !style.strikethrough && !style.underline) return;
     const auto font = tree_.appendElement(element, QStringLiteral("font"));
-    if (style.fontFamily) set(font, "NAME", *style.fontFamily);
-    if (style.fontSize) set(font, "SIZE", formatFreeplaneNumber(*style.fontSize));
-    if (style.bold) set(font, "BOLD", QStringLiteral("true"));
-    if (style.italic) set(font, "ITALIC", QStringLiteral("true"));
-    if (style.strikethrough) set(font, "STRIKETHROUGH", QStringLiteral("true"));
-    if (style.underline) set(font, "UNDERLINED", QStringLiteral("true"));
+    if (style.fontFamily) set(font, QStringLiteral("NAME"), *style.fontFamily);
+    if (style.fontSize) set(font, QStringLiteral("SIZE"), formatFreeplaneNumber(*style.fontSize));
+    if (style.bold) set(font, QStringLiteral("BOLD"), QStringLiteral("true"));
+    if (style.italic) set(font, QStringLiteral("ITALIC"), QStringLiteral("true"));
+    if (style.strikethrough) set(font, QStringLiteral("STRIKETHROUGH"), QStringLiteral("true"));
+    if (style.underline) set(font, QStringLiteral("UNDERLINED"), QStringLiteral("true"));
   }
 
   void writeEdge(XmlTree::Index element, const EdgeStyle& edgeStyle) {
     const auto edge = tree_.appendElement(element, QStringLiteral("edge"));
-    set(edge, "STYLE", freeplaneEdgeStyle(edgeStyle.style));
-    if (edgeStyle.color) set(edge, "COLOR", *edgeStyle.color);
-    if (edgeStyle.width) set(edge, "WIDTH", formatFreeplaneNumber(*edgeStyle.width));
-    if (const auto dash = freeplaneBorderDash(edgeStyle.dash)) set(edge, "DASH", *dash);
+    set(edge, QStringLiteral("STYLE"), freeplaneEdgeStyle(edgeStyle.style));
+    if (edgeStyle.color) set(edge, QStringLiteral("COLOR"), *edgeStyle.color);
+    if (edgeStyle.width) set(edge, QStringLiteral("WIDTH"), formatFreeplaneNumber(*edgeStyle.width));
+    if (const auto dash = freeplaneBorderDash(edgeStyle.dash)) set(edge, QStringLiteral("DASH"), *dash);
   }
 
   void writeCloud(XmlTree::Index element, const NodeCloud& nodeCloud) {
     const auto cloud = tree_.appendElement(element, QStringLiteral("cloud"));
-    if (nodeCloud.color) set(cloud, "COLOR", *nodeCloud.color);
-    set(cloud, "SHAPE", freeplaneCloudShape(nodeCloud.shape));
+    if (nodeCloud.color) set(cloud, QStringLiteral("COLOR"), *nodeCloud.color);
+    set(cloud, QStringLiteral("SHAPE"), freeplaneCloudShape(nodeCloud.shape));
   }
 
   // Writes the richcontent element of a note or detail that is not blank; returns whether the
@@ -161,7 +157,7 @@ class SheetWriter {
     if (value->trimmed().isEmpty()) return true;
     const ParsedXml content = richContentTree(*value);
     const auto rich = tree_.appendElement(element, QStringLiteral("richcontent"));
-    set(rich, "TYPE", type);
+    set(rich, QStringLiteral("TYPE"), type);
     tree_.setCompactContent(rich);
     tree_.append(rich, tree_.copyFrom(content.tree, content.root));
     return needsAppDataCopy(*value, content);
@@ -170,17 +166,17 @@ class SheetWriter {
   void writeArrowLink(XmlTree::Index element, const MapRelation& relation) {
     const RelationStyle& style = relation.style;
     const auto link = tree_.appendElement(element, QStringLiteral("arrowlink"));
-    set(link, "DESTINATION", freeplaneNodeId(relation.targetId));
-    if (relation.label) set(link, "MIDDLE_LABEL", *relation.label);
-    set(link, "SHAPE", freeplaneArrowLinkShape(style.shape));
-    if (style.color) set(link, "COLOR", *style.color);
-    if (style.width) set(link, "WIDTH", formatFreeplaneNumber(*style.width));
-    set(link, "TRANSPARENCY", QString::number(style.transparency));
-    if (const auto dash = freeplaneArrowLinkDash(style.dash)) set(link, "DASH", *dash);
-    set(link, "STARTARROW", freeplaneArrowType(style.startArrow));
-    set(link, "ENDARROW", freeplaneArrowType(style.endArrow));
-    if (style.labelFontSize) set(link, "FONT_SIZE", formatFreeplaneNumber(*style.labelFontSize));
-    if (style.labelFontFamily) set(link, "FONT_FAMILY", *style.labelFontFamily);
+    set(link, QStringLiteral("DESTINATION"), freeplaneNodeId(relation.targetId));
+    if (relation.label) set(link, QStringLiteral("MIDDLE_LABEL"), *relation.label);
+    set(link, QStringLiteral("SHAPE"), freeplaneArrowLinkShape(style.shape));
+    if (style.color) set(link, QStringLiteral("COLOR"), *style.color);
+    if (style.width) set(link, QStringLiteral("WIDTH"), formatFreeplaneNumber(*style.width));
+    set(link, QStringLiteral("TRANSPARENCY"), QString::number(style.transparency));
+    if (const auto dash = freeplaneArrowLinkDash(style.dash)) set(link, QStringLiteral("DASH"), *dash);
+    set(link, QStringLiteral("STARTARROW"), freeplaneArrowType(style.startArrow));
+    set(link, QStringLiteral("ENDARROW"), freeplaneArrowType(style.endArrow));
+    if (style.labelFontSize) set(link, QStringLiteral("FONT_SIZE"), formatFreeplaneNumber(*style.labelFontSize));
+    if (style.labelFontFamily) set(link, QStringLiteral("FONT_FAMILY"), *style.labelFontFamily);
   }
 
   XmlTree& tree_;
@@ -202,8 +198,8 @@ QString writeFreeplaneSheet(const MapDocument& document, const QString& sheetId)
   const MapSheet& sheet = chooseSheet(document, sheetId);
   const SheetIndex index = indexSheet(document, sheetId);
   qsizetype root = -1;
-  for (qsizetype i = 0; i < index.nodes.size() && root < 0; ++i) {
-    if (index.nodes[i].id == sheet.rootNodeId) root = i;
+  for (size_t i = 0; i < index.nodes.size() && root < 0; ++i) {
+    if (index.nodes[i]->id == sheet.rootNodeId) root = qsizetype(i);
   }
   if (root < 0) throw ArgumentError(QStringLiteral("sheet ") + quoted(sheetId) + QStringLiteral(" has no root node"));
 
@@ -227,7 +223,7 @@ QString writeFreeplaneSheet(const MapDocument& document, const QString& sheetId)
     const Step step = stack.back();
     stack.pop_back();
     written[step.node] = true;
-    const MapNode& node = index.nodes[step.node];
+    const MapNode& node = *index.nodes[step.node];
     writer.writeNode(step.element, node, step.node == root ? &mapData : nullptr);
     const auto children = index.children.constFind(node.id);
     if (children == index.children.constEnd()) continue;
