@@ -181,9 +181,10 @@ TEST_F(ExportDialogsTest, OnAndroidTheFileGoesToAFolderAfterTheReplaceQuestion) 
   confirm()->click();
   ASSERT_TRUE(waitUntil([] { return topLevel<ReplaceFilesDialog>("backup_replace_dialog") != nullptr; }));
   auto* question = topLevel<ReplaceFilesDialog>("backup_replace_dialog");
-  bool titled = false;
-  for (auto* label : question->findChildren<QLabel*>()) titled = titled || label->text() == "Replace 1 file?";
-  EXPECT_TRUE(titled);
+  QStringList texts;
+  for (auto* label : question->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains("Replace 1 file?"));
+  EXPECT_TRUE(texts.contains(out.path() + " already has a file of this name. Replacing it cannot be undone."));
   question->findChild<QPushButton*>("backup_replace_other")->click();
   ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
   EXPECT_EQ(picker.folderLabels, QStringList({"Export here", "Export here"}));
