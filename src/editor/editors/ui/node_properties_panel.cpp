@@ -1,5 +1,6 @@
 #include "editor/editors/ui/node_properties_panel.h"
 
+#include "ai/map/contributions/ui/ai_contributions_list.h"
 #include "app/frame/app_dialog.h"
 #include "app/frame/buttons.h"
 #include "app/frame/dialog_sizing.h"
@@ -15,7 +16,6 @@
 #include <QEasingCurve>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -138,29 +138,6 @@ QWidget* attributeRows(const NodeAttributeList& attributes) {
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->addWidget(key, row, 0, Qt::AlignTop);
     grid->addWidget(value, row++, 1, Qt::AlignTop);
-  }
-  return holder;
-}
-
-QWidget* contributionRows(const QList<schema::DbAiContribution>& rows, QWidget* body) {
-  auto* holder = new QWidget;
-  auto* column = new QVBoxLayout(holder);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
-  if (rows.isEmpty()) column->addWidget(mutedText(QStringLiteral("No AI contributions yet."), body));
-  for (const schema::DbAiContribution& row : rows) {
-    auto* tile = new QLabel;
-    tile->setObjectName(QStringLiteral("node_properties_contribution"));
-    tile->setTextFormat(Qt::PlainText);
-    tile->setWordWrap(true);
-    const QString when = QLocale().toString(row.addedAt.toLocalTime(), QLocale::ShortFormat);
-    QString preview = row.contentPreview.value_or(QString()).simplified();
-    const QFontMetrics metrics(tile->font());
-    preview = metrics.elidedText(preview, Qt::ElideRight, bodyWidth * 2 - 40);
-    tile->setText(row.contributionType + QStringLiteral(" \u00B7 ") + row.modelName + QStringLiteral(" \u00B7 ") +
-                  when + (preview.isEmpty() ? QString() : QStringLiteral("\n") + preview));
-    tile->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 8px; padding: 8px; }"));
-    column->addWidget(tile);
   }
   return holder;
 }
@@ -345,19 +322,9 @@ void NodePropertiesPanel::buildFull() {
 
   if (content.contributions > 0 || showAiContributions_) {
     column->addSpacing(24);
-    auto* contributions = new QWidget;
+    auto* contributions =
+        new AiContributionsList(contributions_, sparklePicture(16, AiContributionsList::headingColor()));
     contributions->setObjectName(QStringLiteral("node_properties_ai_contributions"));
-    auto* contributionsColumn = new QVBoxLayout(contributions);
-    contributionsColumn->setContentsMargins(0, 0, 0, 0);
-    contributionsColumn->setSpacing(6);
-    auto* title = new QHBoxLayout;
-    auto* sparkle = new QLabel;
-    sparkle->setPixmap(sparklePicture(16, primary(body)).pixmap(16, 16));
-    title->addWidget(sparkle);
-    title->addWidget(heading(QStringLiteral("AI contributions"), body));
-    title->addStretch(1);
-    contributionsColumn->addLayout(title);
-    contributionsColumn->addWidget(contributionRows(contributions_, body));
     column->addWidget(contributions);
     column->addSpacing(8);
   }
