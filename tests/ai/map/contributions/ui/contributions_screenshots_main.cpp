@@ -29,7 +29,7 @@ class ShotDatabase {
     MapDocument map;
     map.id = QStringLiteral("m");
     map.title = QStringLiteral("Mobile app");
-    map.createdAt = map.modifiedAt = map.lastOpened = QDateTime::currentDateTimeUtc();
+    map.createdAt = map.modifiedAt = QDateTime::currentDateTimeUtc();
     map.sheets.append({QStringLiteral("s"), map.id, QStringLiteral("Sheet"), QStringLiteral("r"), 0});
     for (const auto& [id, parent, text] :
          {std::tuple{"r", "", "Mobile app"}, std::tuple{"a", "r", "Quarterly roadmap"}}) {
