@@ -3,8 +3,8 @@
 // as the first argument; for looking at by eye, not a test.
 #include "app/ui/theme.h"
 #include "editor/editors/ui/node_properties_panel.h"
-#include "pinned_fonts.h"
 #include "platform/url_launcher.h"
+#include "screenshots_main.h"
 #include "storage/store/app_database.h"
 #include "storage/store/session/database_instance.h"
 #include "storage/store/session/session_key_slot.h"
@@ -13,9 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QStyleFactory>
 #include <QTemporaryDir>
-#include <QToolButton>
 
 namespace corvane {
 namespace {
@@ -106,13 +104,4 @@ void shootAll(const QString& folder, bool dark) {
 } // namespace
 } // namespace corvane
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  QApplication::setFont(corvane::test::pinnedFont(10));
-  const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-  QDir().mkpath(folder);
-  corvane::shootAll(folder, false);
-  corvane::shootAll(folder, true);
-  return 0;
-}
+int main(int argc, char** argv) { return corvane::test::runScreenshots(argc, argv, corvane::shootAll); }
