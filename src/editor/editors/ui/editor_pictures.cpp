@@ -82,4 +82,17 @@ QIcon smileyPicture(int size, const QColor& color) {
   });
 }
 
+QIcon infoPicture(int size, const QColor& color) {
+  return drawn(size, [&](QPainter& painter, const QRectF& rect) {
+    const double unit = rect.width() / 24;
+    painter.setPen(QPen(color, 2 * unit, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(rect.adjusted(2 * unit, 2 * unit, -2 * unit, -2 * unit));
+    painter.drawLine(QPointF(12 * unit, 11 * unit), QPointF(12 * unit, 17 * unit));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QPointF(12 * unit, 7.5 * unit), 1.3 * unit, 1.3 * unit);
+  });
+}
+
 } // namespace corvane
