@@ -25,15 +25,22 @@ inline double contrastRatio(const QColor& a, const QColor& b) {
 // How far `pixel` lies from the blends of `background` and `ink` (0 on the line between them),
 // in 0..255 steps of the farthest channel.
 inline int offBlend(const QColor& pixel, const QColor& background, const QColor& ink) {
-  const int dr = ink.red() - background.red(), dg = ink.green() - background.green(), db = ink.blue() - background.blue();
-  const int length = dr * dr + dg * dg + db * db;
-  const double t = length == 0 ? 0.0
-                               : std::clamp(double((pixel.red() - background.red()) * dr + (pixel.green() - background.green()) * dg +
-                                                   (pixel.blue() - background.blue()) * db) / length,
-                                            0.0, 1.0);
-  const auto off = [t](int p, int from, int to) { return std::abs(p - int(std::lround(from + (to - from) * t))); };
-  return std::max({off(pixel.red(), background.red(), ink.red()), off(pixel.green(), background.green(), ink.green()),
-                   off(pixel.blue(), background.blue(), ink.blue())});
+  const int from[] = {background.red(), background.green(), background.blue()};
+  const int to[] = {ink.red(), ink.green(), ink.blue()};
+  const int at[] = {pixel.red(), pixel.green(), pixel.blue()};
+  // The blend nearest the pixel: its share t of the ink, projected onto the line between the two.
+  double along = 0, length = 0;
+  for (int c = 0; c < 3; ++c) {
+    along += double(at[c] - from[c]) * (to[c] - from[c]);
+    length += double(to[c] - from[c]) * (to[c] - from[c]);
+  }
+  const double t = length == 0 ? 0.0 : std::clamp(along / length, 0.0, 1.0);
+  int farthest = 0;
+  for (int c = 0; c < 3; ++c) {
+    const int blend = int(std::lround(from[c] + (to[c] - from[c]) * t));
+    farthest = std::max(farthest, std::abs(at[c] - blend));
+  }
+  return farthest;
 }
 
 // Whether what is drawn in `area` of `image` is drawn in `ink` over `background`: some pixels are the

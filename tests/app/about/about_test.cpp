@@ -93,12 +93,16 @@ class AboutScreenTest : public ::testing::Test {
 
 TEST_F(AboutScreenTest, DocumentsOpenAsPagesAndOnlyWebLinksLeave) {
   auto* tab = makeTab(QStringLiteral(CORVANE_TEST_ASSETS_DIR));
-  tab->findChild<ListTile*>("about_user_guide")->click();
-  ASSERT_EQ(stack->depth(), 2);
-  auto* page = stack->currentWidget()->findChild<QWidget*>("doc_page_scroll_User guide");
-  ASSERT_NE(page, nullptr);
-  stack->pop();
-  EXPECT_EQ(stack->depth(), 1);
+  for (const auto& [tile, title] :
+       {std::pair{"about_quick_start", "Features & setup"}, std::pair{"about_user_guide", "User guide"}}) {
+    tab->findChild<ListTile*>(tile)->click();
+    ASSERT_EQ(stack->depth(), 2) << tile;
+    auto* page = stack->currentWidget()->findChild<QTextEdit*>(QStringLiteral("doc_page_scroll_") + title);
+    ASSERT_NE(page, nullptr) << tile;
+    EXPECT_TRUE(page->toPlainText().startsWith(title)) << "the document opens with its heading";
+    stack->pop();
+    EXPECT_EQ(stack->depth(), 1);
+  }
   EXPECT_EQ(tab->findChild<QLabel*>("about_version")->text(), "Version 0.1.0");
 }
 

@@ -27,7 +27,8 @@ constexpr int gridSpacing = 4;
 // As many cells of `side` as a row of the editor holds beside the grid's scroll bar.
 int gridColumns(int side) {
   const QMargins padding = AppDialog::contentPadding(true, true);
-  const int row = editorWidth - padding.left() - padding.right() - qApp->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int scrollBar = qApp->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int row = editorWidth - padding.left() - padding.right() - scrollBar;
   return std::max(1, (row + gridSpacing) / (side + gridSpacing));
 }
 
