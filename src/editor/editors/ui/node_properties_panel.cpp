@@ -250,7 +250,8 @@ void NodePropertiesPanel::buildCompact() {
   connect(close, &QToolButton::clicked, this, &QDialog::reject);
   column->addWidget(close, 0, Qt::AlignRight);
   auto* icon = new QLabel;
-  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(36, 36));
+  icon->setObjectName(QStringLiteral("node_properties_info"));
+  icon->setPixmap(infoPicture(36, primary(card)).pixmap(36, 36));
   column->addWidget(icon, 0, Qt::AlignHCenter);
   column->addSpacing(12);
   auto* title = new QLabel(QStringLiteral("No properties"));
@@ -274,7 +275,8 @@ void NodePropertiesPanel::buildCompact() {
 
 void NodePropertiesPanel::buildFull() {
   auto* info = new QLabel;
-  info->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(20, 20));
+  info->setObjectName(QStringLiteral("node_properties_info"));
+  info->setPixmap(infoPicture(20, primary(this)).pixmap(20, 20));
   info->setContentsMargins(0, 0, 10, 0);
   auto* toggle = new ExpandToggleButton(maximised_, [this](bool on) { setMaximised(on); });
   const QString title = nodePropertiesTitle(node_);
