@@ -1,6 +1,7 @@
 #include "ai/map/contributions/ui/ai_contribution_tile.h"
 
 #include "app/frame/clamped_text.h"
+#include "app/frame/plain_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,9 +14,8 @@ namespace {
 constexpr int previewLines = 2;
 
 QLabel* badgeLabel(const ContributionBadge& badge) {
-  auto* label = new QLabel(badge.text);
+  auto* label = plainLabel(badge.text);
   label->setObjectName(QStringLiteral("ai_contribution_badge"));
-  label->setTextFormat(Qt::PlainText);
   QFont font = label->font();
   font.setPixelSize(10);
   font.setWeight(QFont::Bold);
@@ -28,10 +28,9 @@ QLabel* badgeLabel(const ContributionBadge& badge) {
 }
 
 QLabel* sourceLabel(const schema::DbAiContribution& row, const RelativeTimeClock& clock, QWidget* tile) {
-  auto* label = new QLabel(row.modelName + QStringLiteral("  \u00B7  ") +
-                           formatRelativeTime(row.addedAt, clock.now(), clock.zone));
+  auto* label = plainLabel(row.modelName + QStringLiteral("  \u00B7  ") +
+                            formatRelativeTime(row.addedAt, clock.now(), clock.zone));
   label->setObjectName(QStringLiteral("ai_contribution_source"));
-  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   QFont font = label->font();
   font.setPixelSize(12);

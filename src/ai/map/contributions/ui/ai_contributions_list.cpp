@@ -1,6 +1,7 @@
 #include "ai/map/contributions/ui/ai_contributions_list.h"
 
 #include "ai/map/contributions/ui/ai_contribution_tile.h"
+#include "app/frame/plain_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,9 +20,8 @@ QLayout* headingRow(const QIcon& icon) {
   picture->setObjectName(QStringLiteral("ai_contributions_icon"));
   picture->setPixmap(icon.pixmap(iconSize, iconSize));
   row->addWidget(picture);
-  auto* title = new QLabel(QStringLiteral("AI CONTRIBUTIONS"));
+  auto* title = plainLabel(QStringLiteral("AI CONTRIBUTIONS"));
   title->setObjectName(QStringLiteral("ai_contributions_heading"));
-  title->setTextFormat(Qt::PlainText);
   QFont font = title->font();
   font.setWeight(QFont::Bold);
   font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
@@ -35,9 +35,8 @@ QLayout* headingRow(const QIcon& icon) {
 }
 
 QLabel* noneYet(QWidget* list) {
-  auto* label = new QLabel(QStringLiteral("No AI contributions yet."));
+  auto* label = plainLabel(QStringLiteral("No AI contributions yet."));
   label->setObjectName(QStringLiteral("ai_contributions_empty"));
-  label->setTextFormat(Qt::PlainText);
   QFont font = label->font();
   font.setItalic(true);
   label->setFont(font);
