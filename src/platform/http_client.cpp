@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace corvane {
 
@@ -39,6 +40,28 @@ QCoro::AsyncGenerator<QByteArray> HttpBodyStream::read(std::shared_ptr<HttpBodyS
     co_await exchange.nextChange();
   }
   if (!exchange.hasErrorStatus() && exchange.reply()->error() != QNetworkReply::NoError) exchange.result();
+}
+
+QCoro::Task<HttpBodyStream::Collected> HttpBodyStream::collect(qsizetype limit, std::chrono::milliseconds within) {
+  Collected collected;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  HttpExchange* exchange = exchange_.get();
+  QObject::connect(&deadline, &QTimer::timeout, exchange, [exchange, within] {
+    exchange->expire(QStringLiteral("The body did not arrive within %1 ms.").arg(within.count()));
+  });
+  deadline.start(within);
+  try {
+    auto body = pieces();
+    for (auto it = co_await body.begin(); it != body.end(); co_await ++it) {
+      collected.bytes += *it;
+      if (collected.bytes.size() >= limit) break;
+    }
+  } catch (const HttpClientException& error) {
+    collected.failure = error;
+  }
+  if (collected.bytes.size() >= limit) exchange->expire(QStringLiteral("Reading stopped at %1 bytes.").arg(limit));
+  co_return collected;
 }
 
 HttpClient::HttpClient(HttpClientOptions options)

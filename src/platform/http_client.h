@@ -50,6 +50,14 @@ class HttpBodyStream : public std::enable_shared_from_this<HttpBodyStream> {
   // connection). Read it once.
   QCoro::AsyncGenerator<QByteArray> pieces();
 
+  struct Collected {
+    QByteArray bytes;
+    std::optional<HttpClientException> failure;  // what ended the body early
+  };
+  // Reads until the body ends, `limit` bytes or more are held, or `within` has passed (a receive
+  // time-out); the connection is closed when reading stops early.
+  QCoro::Task<Collected> collect(qsizetype limit, std::chrono::milliseconds within);
+
  private:
   static QCoro::AsyncGenerator<QByteArray> read(std::shared_ptr<HttpBodyStream> self);
   HttpExchangeHandle exchange_;

@@ -70,6 +70,8 @@ class HttpExchange : public QObject {
   // Streamed bodies: whatever has arrived since the last call.
   QByteArray takeAvailable();
   bool hasErrorStatus() const;
+  // Stops a body its reader no longer waits for, as a receive time-out.
+  void expire(const QString& message) { fail(HttpFailureKind::receiveTimeout, message); }
   static QString statusMessageFor(int status) { return QStringLiteral("The server answered %1").arg(status); }
 
   class ChangeAwaiter {
