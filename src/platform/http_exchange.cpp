@@ -129,6 +129,9 @@ void HttpExchange::onRedirected(const QUrl& target) {
     return;
   }
   currentUrl_ = target;
+  // Only 307 and 308 repeat the body; after the others the next request is a GET.
+  const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (status != 307 && status != 308) setup_.uploadBytes = 0;
   enter(Phase::connecting);
   emit reply_->redirectAllowed();
 }

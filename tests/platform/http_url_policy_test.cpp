@@ -105,9 +105,25 @@ TEST_F(HttpUrlPolicyTest, RedirectsPassTheSameRuleFirst) {
   tls.respond("/to-public", redirectTo("http://203.0.113.7/"));
   plain.respond("/plain-to-public", redirectTo("http://203.0.113.7/"));
 
+  // The target answers later than the send limit: a followed redirect is timed afresh, and a
+  // 302 turns the POST into a GET with nothing to send.
+  tls.respond("/slow", {.status = 200, .contentType = "text/plain", .body = "slow target", .headerDelay = 400ms});
+  auto redirect307 = redirectTo(tls.baseUrl() + "slow");
+  redirect307.status = 307;
+  tls.respond("/post-found", redirectTo(tls.baseUrl() + "slow"));
+  tls.respond("/post-307", redirect307);
+
   HttpClientOptions options = test::loopbackOptions(tls, PlainHttp::offPublicInternet);
+  options.sendTimeout = 200ms;
   HttpClient client(options);
   EXPECT_EQ(test::awaitTask(client.get(QUrl(tls.baseUrl() + "to-tls"))).body, "tls target");
+  for (const char* path : {"post-found", "post-307"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(test::awaitTask(client.post(QUrl(tls.baseUrl() + path), {}, QByteArray(4096, 'p'))).body, "slow target");
+  }
+  ASSERT_FALSE(tls.requests().isEmpty());
+  EXPECT_EQ(tls.requests().last().method, "POST");
+  EXPECT_EQ(tls.requests().last().body, QByteArray(4096, 'p'));
 
   struct Case {
     QString url;
