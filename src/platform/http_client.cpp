@@ -25,21 +25,22 @@ HttpBodyStream::HttpBodyStream(HttpExchangeHandle exchange) : exchange_(std::mov
 
 HttpBodyStream::~HttpBodyStream() = default;
 
-QCoro::AsyncGenerator<QByteArray> HttpBodyStream::pieces() { return read(shared_from_this()); }
+QCoro::AsyncGenerator<QByteArray> HttpBodyStream::pieces() { return read(shared_from_this(), -1); }
 
-QCoro::AsyncGenerator<QByteArray> HttpBodyStream::read(std::shared_ptr<HttpBodyStream> self) {
+QCoro::AsyncGenerator<QByteArray> HttpBodyStream::read(std::shared_ptr<HttpBodyStream> self, qint64 budget) {
   HttpExchange& exchange = *self->exchange_;
-  while (true) {
+  while (budget != 0) {
     exchange.throwIfFailed();
-    QByteArray piece = exchange.takeAvailable();
+    QByteArray piece = exchange.takeAvailable(budget);
     if (!piece.isEmpty()) {
+      if (budget > 0) budget -= piece.size();
       co_yield piece;
       continue;
     }
     if (exchange.isFinished()) break;
     co_await exchange.nextChange();
   }
-  if (!exchange.hasErrorStatus() && exchange.reply()->error() != QNetworkReply::NoError) exchange.result();
+  if (budget != 0 && !exchange.hasErrorStatus() && exchange.reply()->error() != QNetworkReply::NoError) exchange.result();
 }
 
 QCoro::Task<HttpBodyStream::Collected> HttpBodyStream::collect(qsizetype limit, std::chrono::milliseconds within) {
@@ -52,11 +53,8 @@ QCoro::Task<HttpBodyStream::Collected> HttpBodyStream::collect(qsizetype limit, 
   });
   deadline.start(within);
   try {
-    auto body = pieces();
-    for (auto it = co_await body.begin(); it != body.end(); co_await ++it) {
-      collected.bytes += *it;
-      if (collected.bytes.size() >= limit) break;
-    }
+    auto body = read(shared_from_this(), limit);
+    for (auto it = co_await body.begin(); it != body.end(); co_await ++it) collected.bytes += *it;
   } catch (const HttpClientException& error) {
     collected.failure = error;
   }

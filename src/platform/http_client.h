@@ -54,12 +54,13 @@ class HttpBodyStream : public std::enable_shared_from_this<HttpBodyStream> {
     QByteArray bytes;
     std::optional<HttpClientException> failure;  // what ended the body early
   };
-  // Reads until the body ends, `limit` bytes or more are held, or `within` has passed (a receive
+  // Reads until the body ends, `limit` bytes are held, or `within` has passed (a receive
   // time-out); the connection is closed when reading stops early.
   QCoro::Task<Collected> collect(qsizetype limit, std::chrono::milliseconds within);
 
  private:
-  static QCoro::AsyncGenerator<QByteArray> read(std::shared_ptr<HttpBodyStream> self);
+  // Yields at most `budget` bytes in all (-1: the whole body).
+  static QCoro::AsyncGenerator<QByteArray> read(std::shared_ptr<HttpBodyStream> self, qint64 budget);
   HttpExchangeHandle exchange_;
 };
 

@@ -194,7 +194,7 @@ HttpResponse HttpExchange::head() const {
   return response;
 }
 
-QByteArray HttpExchange::takeAvailable() { return reply_->readAll(); }
+QByteArray HttpExchange::takeAvailable(qint64 max) { return max < 0 ? reply_->readAll() : reply_->read(max); }
 
 HttpClientException HttpExchange::exception(const Failure& failure) const {
   std::optional<HttpResponse> response;

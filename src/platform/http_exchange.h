@@ -67,8 +67,8 @@ class HttpExchange : public QObject {
   HttpResponse result();
   // Throws the recorded failure, if any (time-outs, cancellation, refusals, caps).
   void throwIfFailed() const;
-  // Streamed bodies: whatever has arrived since the last call.
-  QByteArray takeAvailable();
+  // Streamed bodies: whatever has arrived since the last call, at most `max` bytes (-1: all).
+  QByteArray takeAvailable(qint64 max = -1);
   bool hasErrorStatus() const;
   // Stops a body its reader no longer waits for, as a receive time-out.
   void expire(const QString& message) { fail(HttpFailureKind::receiveTimeout, message); }

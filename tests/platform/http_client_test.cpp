@@ -66,6 +66,10 @@ TEST_P(HttpClientTest, PostDeliversBodyAndHeadersExactly) {
   EXPECT_EQ(request.header("authorization"), "Bearer k-123");
   EXPECT_EQ(request.header("content-type"), "application/json");
   EXPECT_EQ(request.header("user-agent"), "corvane-test");
+
+  const HttpResponse got = test::awaitTask(client.get(url("/v1/chat")));
+  EXPECT_EQ(got.header("X-REPLY"), "yes");
+  EXPECT_EQ(server.requests().last().method, "GET");
 }
 
 TEST_P(HttpClientTest, StreamedBodyArrivesPieceByPieceBeforeTheReplyEnds) {

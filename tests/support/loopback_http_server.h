@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <utility>
 
 namespace corvane::test {
@@ -93,5 +94,13 @@ class LoopbackHttpServer : public QObject {
   int connections_ = 0;
   int earlyCloses_ = 0;
 };
+
+inline void PrintTo(LoopbackHttpServer::Transport transport, std::ostream* out) {
+  switch (transport) {
+    case LoopbackHttpServer::Transport::plain: *out << "plain"; break;
+    case LoopbackHttpServer::Transport::tls: *out << "tls"; break;
+    case LoopbackHttpServer::Transport::stalledTls: *out << "stalledTls"; break;
+  }
+}
 
 } // namespace corvane::test

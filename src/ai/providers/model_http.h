@@ -14,8 +14,7 @@ namespace corvane {
 // (local runtimes run on this computer or the user's own network).
 HttpClientOptions modelHttpOptions(std::chrono::milliseconds replyTimeLimit);
 
-// The text of an error reply's body: what arrives within `within`, up to the piece that brings it
-// to 65,536 bytes or more, decoded as UTF-8 with malformed sequences replaced. A body cut short
+// The text of an error reply's body: what arrives within `within`, at most 65,536 bytes, decoded as UTF-8 with malformed sequences replaced. A body cut short
 // keeps what arrived.
 QCoro::Task<QString> readErrorBody(HttpBodyStream& body, std::chrono::milliseconds within = std::chrono::seconds(5));
 
