@@ -4,6 +4,7 @@
 #include "app/frame/buttons.h"
 #include "app/frame/dialog_sizing.h"
 #include "app/frame/flow_layout.h"
+#include "app/frame/plain_text.h"
 #include "editor/editors/node_properties_content.h"
 #include "editor/editors/ui/clamped_note_view.h"
 #include "editor/editors/ui/editor_pictures.h"
@@ -53,8 +54,7 @@ QLabel* heading(const QString& text, QWidget* body) {
 }
 
 QLabel* mutedText(const QString& text, QWidget* body, double scale = 1.0) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
+  auto* label = plainLabel(text);
   label->setWordWrap(true);
   QFont font = label->font();
   font.setPointSizeF(font.pointSizeF() * scale);
@@ -102,8 +102,7 @@ QWidget* tagChips(const QStringList& tags) {
   auto* flow = new FlowLayout(holder, 6, 6);
   flow->setContentsMargins(0, 0, 0, 0);
   for (const QString& tag : tags) {
-    auto* chip = new QLabel(tag);
-    chip->setTextFormat(Qt::PlainText);
+    auto* chip = plainLabel(tag);
     QFont font = chip->font();
     font.setPixelSize(12);
     chip->setFont(font);
@@ -125,15 +124,13 @@ QWidget* attributeRows(const NodeAttributeList& attributes) {
   grid->setColumnStretch(1, 1);
   int row = 0;
   for (const NodeAttribute& attribute : attributes) {
-    auto* key = new QLabel(attribute.key);
-    key->setTextFormat(Qt::PlainText);
+    auto* key = plainLabel(attribute.key);
     key->setFixedWidth(110);
     key->setWordWrap(true);
     QFont font = key->font();
     font.setWeight(QFont::DemiBold);
     key->setFont(font);
-    auto* value = new QLabel(attribute.value);
-    value->setTextFormat(Qt::PlainText);
+    auto* value = plainLabel(attribute.value);
     value->setWordWrap(true);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->addWidget(key, row, 0, Qt::AlignTop);
@@ -253,7 +250,8 @@ void NodePropertiesPanel::buildCompact() {
   connect(close, &QToolButton::clicked, this, &QDialog::reject);
   column->addWidget(close, 0, Qt::AlignRight);
   auto* icon = new QLabel;
-  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(36, 36));
+  icon->setObjectName(QStringLiteral("node_properties_info"));
+  icon->setPixmap(infoPicture(36, primary(card)).pixmap(36, 36));
   column->addWidget(icon, 0, Qt::AlignHCenter);
   column->addSpacing(12);
   auto* title = new QLabel(QStringLiteral("No properties"));
@@ -277,7 +275,8 @@ void NodePropertiesPanel::buildCompact() {
 
 void NodePropertiesPanel::buildFull() {
   auto* info = new QLabel;
-  info->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(20, 20));
+  info->setObjectName(QStringLiteral("node_properties_info"));
+  info->setPixmap(infoPicture(20, primary(this)).pixmap(20, 20));
   info->setContentsMargins(0, 0, 10, 0);
   auto* toggle = new ExpandToggleButton(maximised_, [this](bool on) { setMaximised(on); });
   const QString title = nodePropertiesTitle(node_);
@@ -300,8 +299,9 @@ void NodePropertiesPanel::buildFull() {
     font.setPixelSize(13);
     font.setUnderline(true);
     link->setFont(font);
-    link->setText(QFontMetrics(font).elidedText(content.link, Qt::ElideRight, bodyWidth - 30));
-    link->setToolTip(content.link);
+    // A button reads "&" as a shortcut mark; doubled, it shows as written.
+    link->setText(QFontMetrics(font).elidedText(content.link, Qt::ElideRight, bodyWidth - 30).replace(u'&', QStringLiteral("&&")));
+    link->setToolTip(plainToolTip(content.link));
     link->setStyleSheet(
         QStringLiteral("QToolButton { color: %1; border-radius: 8px; padding: 2px 4px; }").arg(primary(body).name()));
     link->setCursor(Qt::PointingHandCursor);

@@ -1,11 +1,14 @@
 #include "editor/editors/ui/node_properties_panel.h"
 #include "commands/commands_fixture.h"
+#include "app/ui/theme.h"
 #include "recording_url_launcher.h"
+#include "support/pixel_checks.h"
 #include "support/wait_until.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QScrollArea>
@@ -223,6 +226,71 @@ TEST_F(NodePropertiesPanelTest, ArrivingContributionsKeepTheReadersPlace) {
   ASSERT_TRUE(waitUntil([&] { return part<QLabel>("node_properties_contribution") != nullptr; }));
   EXPECT_TRUE(waitUntil([&] { return panel->body()->verticalScrollBar()->value() == 40; }));
   EXPECT_FALSE(part<QFrame>("scroll_edge_divider")->isHidden()) << "still scrolled, so the divider stays";
+}
+
+// The pixels of `part` as drawn in the panel, and the panel's surface behind them.
+struct Drawn {
+  QImage image;
+  QColor surface;
+};
+Drawn drawnPart(QWidget& part) {
+  const QImage image = part.grab().toImage();
+  return {image, part.window()->palette().color(QPalette::Window)};
+}
+
+// Where the text of the note's first link lies in the note view's viewport.
+QRect firstLinkArea(QTextEdit& view) {
+  for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      if (!it.fragment().charFormat().isAnchor()) continue;
+      QTextCursor cursor(view.document());
+      cursor.setPosition(it.fragment().position());
+      const QRect start = view.cursorRect(cursor);
+      cursor.setPosition(it.fragment().position() + it.fragment().length());
+      const QRect end = view.cursorRect(cursor);
+      return QRect(QPoint(start.right() + 1, start.top()), QPoint(end.left() - 1, end.bottom()));
+    }
+  }
+  return {};
+}
+
+TEST_F(NodePropertiesPanelTest, LinksAndInfoIconsAreDrawnInThePrimaryColourInBothThemes) {
+  const QPalette before = QApplication::palette();
+  for (const QPalette& theme : {lightPalette(), darkPalette()}) {
+    QApplication::setPalette(theme);
+    const QColor primary = theme.color(QPalette::Highlight);
+    const QString name = theme.color(QPalette::Window).lightness() < 128 ? "dark" : "light";
+
+    open(stored("a"));
+    ASSERT_TRUE(panel->isCompact());
+    auto* bigInfo = part<QLabel>("node_properties_info");
+    ASSERT_NE(bigInfo, nullptr);
+    const Drawn big = drawnPart(*bigInfo);
+    EXPECT_TRUE(drawnIn(big.image, big.image.rect(), primary, big.surface)) << name.toStdString();
+
+    MapNode node = stored("a");
+    node.link = QStringLiteral("https://example.com/docs/plan");
+    node.noteHtml = QStringLiteral("<p>See <a href=\"https://example.com/spec\">the written plan</a> first.</p>");
+    open(node);
+    ASSERT_FALSE(panel->isCompact());
+    auto* info = part<QLabel>("node_properties_info");
+    ASSERT_NE(info, nullptr);
+    const Drawn title = drawnPart(*info);
+    EXPECT_TRUE(drawnIn(title.image, info->contentsRect(), primary, title.surface)) << name.toStdString();
+
+    auto* link = part<QToolButton>("node_properties_link");
+    ASSERT_NE(link, nullptr);
+    const Drawn row = drawnPart(*link);
+    EXPECT_TRUE(drawnIn(row.image, row.image.rect(), primary, row.surface)) << name.toStdString();
+
+    auto* note = part<QTextEdit>("node_properties_note");
+    ASSERT_NE(note, nullptr);
+    const QRect linkArea = firstLinkArea(*note);
+    ASSERT_FALSE(linkArea.isEmpty());
+    const Drawn text = drawnPart(*note->viewport());
+    EXPECT_TRUE(drawnIn(text.image, linkArea, primary, text.surface)) << name.toStdString();
+  }
+  QApplication::setPalette(before);
 }
 
 } // namespace
