@@ -63,7 +63,7 @@ QCoro::Task<HttpBodyStream::Collected> HttpBodyStream::collect(qsizetype limit, 
 }
 
 HttpClient::HttpClient(HttpClientOptions options)
-    : options_(std::move(options)), network_(std::make_unique<QNetworkAccessManager>()) {}
+    : options_(std::move(options)), network_(std::make_shared<QNetworkAccessManager>()) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -87,6 +87,7 @@ HttpExchangeHandle HttpClient::start(const Call& call) {
   }
   QNetworkReply* reply = call.method == "POST" ? network_->post(request, call.body) : network_->get(request);
   HttpExchangeSetup setup{
+      .network = network_,
       .limits = {options_.connectTimeout, options_.sendTimeout, call.receiveTimeout},
       .mode = call.mode,
       .plainHttp = options_.plainHttp,
