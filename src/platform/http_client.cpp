@@ -71,6 +71,9 @@ HttpExchangeHandle HttpClient::start(const Call& call) {
   if (auto refusal = urlRefusal(call.url, options_.plainHttp)) {
     throw HttpClientException(HttpFailureKind::other, refusal->message, std::nullopt, nullptr, refusal->reason);
   }
+  if (call.cancel && call.cancel->isCancelled()) {
+    throw HttpClientException(HttpFailureKind::cancelled, QStringLiteral("The request was cancelled."));
+  }
   QNetworkRequest request(call.url);
   if (!options_.userAgent.isEmpty()) request.setRawHeader("User-Agent", options_.userAgent);
   // Every redirect passes the address rules before it is followed (HttpExchange::onRedirected).
