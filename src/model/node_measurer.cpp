@@ -112,19 +112,25 @@ NodeMeasurer& NodeMeasurer::defaultInstance() {
 }
 
 QSizeF NodeMeasurer::measure(const MapNode& node, bool isRoot) {
-  const QString key = signature(node, isRoot);
+  QString key = signature(node, isRoot);
   if (const auto preset = presetSizes_.constFind(node.id); preset != presetSizes_.cend() && preset->signature == key)
     return preset->size;
-  if (const auto cached = cache_.constFind(key); cached != cache_.cend()) return *cached;
-  const QSizeF size = measureBox(node, isRoot);
-  if (cache_.size() >= cacheLimit) {
-    for (qsizetype i = 0; i < cacheTrim && !cacheOrder_.empty(); ++i) {
-      cache_.remove(cacheOrder_.front());
-      cacheOrder_.pop_front();
+  QSizeF size;
+  if (const auto cached = cache_.constFind(key); cached != cache_.cend()) {
+    size = *cached;
+  } else {
+    size = measureBox(node, isRoot);
+    ++freshMeasures_;
+    if (cache_.size() >= cacheLimit) {
+      for (qsizetype i = 0; i < cacheTrim && !cacheOrder_.empty(); ++i) {
+        cache_.remove(cacheOrder_.front());
+        cacheOrder_.pop_front();
+      }
     }
+    cache_.insert(key, size);
+    cacheOrder_.push_back(key);
   }
-  cache_.insert(key, size);
-  cacheOrder_.push_back(key);
+  if (keepsSizesById_) presetSizes_.insert(node.id, {std::move(key), size});
   return size;
 }
 

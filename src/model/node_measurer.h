@@ -48,6 +48,15 @@ class NodeMeasurer {
   QSizeF measureContent(const MapNode& node, bool isRoot, double maxOuterWidth, bool contentOnly = false) const;
 
   qsizetype cachedSizeCount() const { return cache_.size(); }
+  // Sizes computed afresh by measureBox since construction.
+  qsizetype freshMeasureCount() const { return freshMeasures_; }
+  const QFont& baseTextStyle() const { return baseTextStyle_; }
+  const QSet<QString>& badgeNodeIds() const { return badgeNodeIds_; }
+
+  // From now on every size this measurer gives is also kept as the preset size of its node id,
+  // outside the cache's bound. The canvas's measurer of a sheet does this: a sheet with more
+  // distinct nodes than the cache holds would otherwise be measured afresh on every layout.
+  void keepSizesById() { keepsSizesById_ = true; }
 
  private:
   QFont baseTextStyle_;
@@ -55,6 +64,8 @@ class NodeMeasurer {
   QHash<QString, ReportedNodeSize> presetSizes_;
   QHash<QString, QSizeF> cache_;
   std::deque<QString> cacheOrder_;  // oldest first, for trimming
+  bool keepsSizesById_ = false;
+  qsizetype freshMeasures_ = 0;
 };
 
 } // namespace corvane

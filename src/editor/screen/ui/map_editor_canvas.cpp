@@ -60,6 +60,8 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(canvas_);
   canvas_->installEventFilter(this);
+  // The sheet's measurer outlives the page: a sheet shown again is laid out warm.
+  canvas_->setMeasurer(measurer_);
   canvas_->setBaseFont(font());
   applyTheme();
 
