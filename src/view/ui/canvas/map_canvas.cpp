@@ -520,6 +520,7 @@ void MapCanvas::showEvent(QShowEvent* event) {
 }
 
 void MapCanvas::paintEvent(QPaintEvent* event) {
+  ++paintedFrames_;
   QPainter painter(this);
   painter.fillRect(event->rect(), theme_.page);
   if (shown_.empty()) {

@@ -106,6 +106,8 @@ class MapCanvas : public QWidget {
   QPointF scenePointOf(QPointF screenPoint) const { return viewTransform().inverted().map(screenPoint); }
   // Node views painted by the last frame (culling leaves the others out).
   int lastPaintedNodeCount() const { return lastPainted_; }
+  // Frames painted so far (a benchmark waits for the next one).
+  int paintedFrameCount() const { return paintedFrames_; }
   ZoomControls* zoomControls() const { return zoomControls_; }
   SavedViewKeeper* savedViewKeeper() const { return keeper_.get(); }
 
@@ -250,6 +252,7 @@ class MapCanvas : public QWidget {
   ZoomControls* zoomControls_;
   std::array<QPointer<QWidget>, 4> overlays_;
   int lastPainted_ = 0;
+  int paintedFrames_ = 0;
 };
 
 } // namespace corvane
