@@ -44,7 +44,8 @@ void ensureApplication() {
   static char* argv[] = {name, nullptr};
   if (qApp) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
+  // Never destroyed: at exit Qt's own globals are gone before a static application would be.
+  new QApplication(argc, argv);
 }
 
 enum class Shape { sixChildren, flat };
