@@ -4,6 +4,8 @@
 // Sheets of six children a node or all under the root, every node with its own title, placed as
 // the position back-fill leaves them. The floors are measured in the same run: the push with the
 // document's reload, and the load of the map.
+#include "sheet_fixture.h"
+
 #include "articles/search/embedding_progress.h"
 #include "articles/search/text_match_search.h"
 #include "editor/actions/editor_clipboard.h"
@@ -50,26 +52,11 @@ void ensureApplication() {
 
 enum class Shape { sixChildren, flat };
 
-// One sheet of `count` nodes with distinct titles and a mix of tags, icons and details.
+// One sheet of `count` nodes, every one with its own title.
 QList<MapNode> sheetNodes(const QString& sheetId, int count, Shape shape) {
   const QDateTime created = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-  QList<MapNode> nodes;
-  nodes.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    MapNode node;
-    node.id = sheetId + QStringLiteral("-node-%1").arg(i);
-    node.mapId = QStringLiteral("map");
-    node.sheetId = sheetId;
-    if (i > 0) node.parentId = sheetId + QStringLiteral("-node-%1").arg(shape == Shape::flat ? 0 : (i - 1) / 6);
-    node.text = i % 7 == 0 ? QStringLiteral("A longer topic title that wraps onto a second line %1").arg(i)
-                           : QStringLiteral("Topic %1").arg(i);
-    if (i % 5 == 0) node.tags = {QStringLiteral("todo"), QStringLiteral("idea")};
-    if (i % 11 == 0) node.icons = {QStringLiteral("flag")};
-    if (i % 13 == 0) node.detailHtml = QStringLiteral("<p>Some detail for %1</p>").arg(i);
-    if (i > 0 && i <= 6 && i % 2 == 0) node.positionSide = PositionSide::topOrLeft;
-    node.createdAt = node.modifiedAt = created;
-    nodes.append(node);
-  }
+  QList<MapNode> nodes = bench::generatedSheet(count, {sheetId, shape == Shape::flat ? count : 6, true});
+  for (MapNode& node : nodes) node.createdAt = node.modifiedAt = created;
   return nodes;
 }
 

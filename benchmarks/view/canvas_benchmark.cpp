@@ -33,9 +33,7 @@ MapDocument generatedMap(int count, SheetKind kind) {
   MapDocument map = MapDocument::empty(QStringLiteral("map"));
   map.sheets = {
       MapSheet{QStringLiteral("sheet"), QStringLiteral("map"), QStringLiteral("Sheet"), QStringLiteral("node-0"), 0}};
-  map.nodes = bench::generatedSheet(count);
-  if (kind == SheetKind::flat)
-    for (int i = 1; i < map.nodes.size(); ++i) map.nodes[i].parentId = QStringLiteral("node-0");
+  map.nodes = bench::generatedSheet(count, {QStringLiteral("sheet"), kind == SheetKind::flat ? count : 6});
   if (kind == SheetKind::crowded) {
     // 100 columns of 50 rows, 130 by 150 apart: 13,000 by 7,500 scene pixels, 1,300 by 750 at 10 %.
     for (int i = 1; i < map.nodes.size(); ++i) {

@@ -2,7 +2,7 @@
 // document shows: the views it keeps across a reload are never stale.
 #include "canvas_fixture.h"
 #include "../pinned_fonts.h"
-#include "view/canvas/node_drag.h"
+#include "model/subtree_ids.h"
 #include "view/ui/canvas/map_canvas.h"
 
 #include <QApplication>
