@@ -279,6 +279,11 @@ QRectF MapCanvas::boxAt(int shownIndex) const {
   return {centreAt(shownIndex) - QPointF(size.width() / 2, size.height() / 2), size};
 }
 
+QRectF MapCanvas::reachAt(int shownIndex) const {
+  const double margin = NodeView::paintMarginBound(sheetNodes_[shown_[size_t(shownIndex)].nodeIndex]);
+  return boxAt(shownIndex).adjusted(-margin, -margin, margin, margin);
+}
+
 std::optional<QRectF> MapCanvas::nodeBox(const QString& id) const {
   const auto found = shownIndex_.constFind(id);
   if (found == shownIndex_.cend()) return std::nullopt;
@@ -291,10 +296,7 @@ int MapCanvas::builtViewCount() const {
 
 void MapCanvas::rebuildIndex() {
   index_.clear();
-  for (size_t i = 0; i < shown_.size(); ++i) {
-    const double margin = NodeView::paintMarginBound(sheetNodes_[shown_[i].nodeIndex]);
-    index_.insert(int(i), boxAt(int(i)).adjusted(-margin, -margin, margin, margin));
-  }
+  for (size_t i = 0; i < shown_.size(); ++i) index_.insert(int(i), reachAt(int(i)));
 }
 
 void MapCanvas::rebuildEdges() {
@@ -547,11 +549,12 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
     ++painted;
   }
   if (movingSubtree) {
-    // The dragged nodes have left their indexed places; they are few and drawn on top.
+    // The dragged nodes have left their indexed places: they are drawn on top, those in view.
     for (const QString& id : drag_.draggedIds()) {
-      const NodeView* view = nodeView(id);
-      if (!view) continue;
-      view->paint(painter, theme_, s);
+      const auto found = shownIndex_.constFind(id);
+      if (found == shownIndex_.cend()) continue;
+      if (!reachAt(*found).intersects(visible)) continue;
+      viewAt(*found).paint(painter, theme_, s);
       ++painted;
     }
   }

@@ -173,6 +173,8 @@ class MapCanvas : public QWidget {
   const QString& idAt(int shownIndex) const { return sheetNodes_[shown_[size_t(shownIndex)].nodeIndex].id; }
   QPointF centreAt(int shownIndex) const;
   QRectF boxAt(int shownIndex) const;
+  // The box with the widest margin its view may paint: what the node index holds.
+  QRectF reachAt(int shownIndex) const;
   void rebuildIndex();
   void rebuildEdges();
   // The edge layer of the nodes in `moving` (`movingPart`) or of all the others; with no set,
