@@ -262,5 +262,26 @@ TEST(CanvasLazyViews, OnlyTheNodesInViewAreBuiltAndTheRestAnswerFromTheLayout) {
   EXPECT_EQ(canvas->builtViewCount(), before + 1);
 }
 
+TEST(CanvasSheetMeasurer, ASheetShownAgainIsLaidOutWithoutMeasuringAfresh) {
+  NodeMeasurer sheetMeasurer;
+  const MapDocument map = generatedSheet(600, 6);
+  {
+    auto first = makeCanvas();
+    first->setMeasurer(&sheetMeasurer);
+    first->setDocument(map, 0);
+  }
+  const qsizetype measured = sheetMeasurer.freshMeasureCount();
+  EXPECT_GT(measured, 0);
+  auto again = makeCanvas();
+  again->setMeasurer(&sheetMeasurer);
+  again->setDocument(map, 0);
+  EXPECT_EQ(sheetMeasurer.freshMeasureCount(), measured);
+  // The same sizes as a canvas measuring on its own.
+  auto own = makeCanvas();
+  own->setDocument(map, 0);
+  EXPECT_EQ(again->sheetLayout().positions, own->sheetLayout().positions);
+  EXPECT_EQ(again->sheetLayout().extent, own->sheetLayout().extent);
+}
+
 } // namespace
 } // namespace corvane
