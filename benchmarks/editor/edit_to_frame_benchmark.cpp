@@ -52,26 +52,12 @@ void ensureApplication() {
 
 enum class Shape { sixChildren, flat };
 
-// One sheet of `count` nodes, every one with its own title.
-QList<MapNode> sheetNodes(const QString& sheetId, int count, Shape shape) {
-  const QDateTime created = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-  QList<MapNode> nodes = bench::generatedSheet(count, {sheetId, shape == Shape::flat ? count : 6, true});
-  for (MapNode& node : nodes) node.createdAt = node.modifiedAt = created;
-  return nodes;
-}
-
-// Two sheets of the same shape and size, placed as the back-fill places them.
+// Two sheets of `count` nodes of the same shape, every node with its own title, placed as the
+// back-fill places them.
 MapDocument generatedMap(int count, Shape shape) {
-  MapDocument map;
-  map.id = QStringLiteral("map");
-  map.title = QStringLiteral("Benchmark");
-  const QDateTime created = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-  map.createdAt = map.modifiedAt = created;
-  map.lastOpened = created;
-  for (const QString& sheet : {QStringLiteral("first"), QStringLiteral("second")}) {
-    map.nodes += sheetNodes(sheet, count, shape);
-    map.sheets.append({sheet, map.id, sheet, sheet + QStringLiteral("-node-0"), int(map.sheets.size())});
-  }
+  const int fanOut = shape == Shape::flat ? count : 6;
+  const MapDocument map = bench::benchmarkMap({bench::generatedSheet(count, {QStringLiteral("first"), fanOut, true}),
+                                               bench::generatedSheet(count, {QStringLiteral("second"), fanOut, true})});
   NodeMeasurer measurer(QApplication::font());
   return placeUnpositionedDocumentNodes(map, measurer);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/map_document.h"
 #include "model/map_node.h"
 
 #include <QGuiApplication>
@@ -53,6 +54,26 @@ inline QList<MapNode> generatedSheet(int count, const SheetOptions& options = {}
     nodes.append(node);
   }
   return nodes;
+}
+
+// A map "map" titled "Benchmark" holding one sheet per node list (its id the nodes' sheet id, its
+// root the first node), every row created and modified at one fixed time.
+inline MapDocument benchmarkMap(const QList<QList<MapNode>>& sheets) {
+  MapDocument map;
+  map.id = QStringLiteral("map");
+  map.title = QStringLiteral("Benchmark");
+  const QDateTime created = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+  map.createdAt = map.modifiedAt = created;
+  map.lastOpened = created;
+  for (const QList<MapNode>& nodes : sheets) {
+    const QString sheetId = nodes.first().sheetId;
+    map.sheets.append({sheetId, map.id, sheetId, nodes.first().id, int(map.sheets.size())});
+    for (MapNode node : nodes) {
+      node.createdAt = node.modifiedAt = created;
+      map.nodes.append(std::move(node));
+    }
+  }
+  return map;
 }
 
 } // namespace corvane::bench
