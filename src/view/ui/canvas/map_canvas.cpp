@@ -190,7 +190,10 @@ void MapCanvas::rebuild(bool firstLayout) {
   }
   QHash<QString, NodeView> kept;
   for (ShownNode& entry : shown_)
-    if (entry.view) kept.insert(entry.view->node().id, std::move(*entry.view));
+    if (entry.view) {
+      const QString id = entry.view->node().id; // the key must not come from the moved view
+      kept.insert(id, std::move(*entry.view));
+    }
 
   // The node that must stay put on screen across a reload: the selected one, else the root.
   const QString anchorId = selected_.value_or(rootId_);
