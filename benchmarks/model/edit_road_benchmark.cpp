@@ -19,25 +19,12 @@
 namespace corvane {
 namespace {
 
-MapDocument generatedMap(int count) {
-  MapDocument map;
-  map.id = QStringLiteral("map");
-  map.title = QStringLiteral("Benchmark");
-  const QDateTime created = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-  map.createdAt = map.modifiedAt = created;
-  map.lastOpened = created;
-  map.nodes = bench::generatedSheet(count);
-  for (MapNode& node : map.nodes) node.createdAt = node.modifiedAt = created;
-  map.sheets.append({QStringLiteral("sheet"), map.id, QStringLiteral("Sheet"), map.nodes.first().id, 0});
-  return map;
-}
-
 // A map of `count` nodes in a fresh encrypted database, with its document provider and histories.
 struct EditRoad {
   explicit EditRoad(int count) {
     bench::ensureGuiApplication();
     keys.set(MasterKey(fillRandomKey(MasterKey::kBytes)));
-    store.insertMapDocument(generatedMap(count));
+    store.insertMapDocument(bench::benchmarkMap({bench::generatedSheet(count)}));
   }
   // Renames the node in the middle of the sheet through the map's history.
   void rename(const MapDocument& current) {

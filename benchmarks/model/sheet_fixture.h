@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/map_document.h"
 #include "model/map_node.h"
 
 #include <QGuiApplication>
@@ -21,18 +22,29 @@ inline void ensureGuiApplication() {
 // titles: otherwise no cache could be warm for them.
 inline constexpr int distinctTitles = 40'000;
 
-// A sheet of `count` unplaced nodes under one root, each parent with up to six children, with a
-// mix of titles, tags, icons and details as real maps have.
-inline QList<MapNode> generatedSheet(int count) {
+// How a generated sheet is shaped and named.
+struct SheetOptions {
+  QString sheetId = QStringLiteral("sheet");
+  int fanOut = 6; // children per parent; at least the count: all under the root
+  // Every node its own title, past the measurer's cache bound too.
+  bool distinctTitles = false;
+};
+
+// A sheet of `count` unplaced nodes under one root, each parent with up to `fanOut` children,
+// with a mix of titles, tags, icons and details as real maps have. Ids are "node-" and the index,
+// after the sheet id and "-" for any sheet but "sheet".
+inline QList<MapNode> generatedSheet(int count, const SheetOptions& options = {}) {
+  const QString prefix = (options.sheetId == QStringLiteral("sheet") ? QString() : options.sheetId + QLatin1Char('-')) +
+                         QStringLiteral("node-");
   QList<MapNode> nodes;
   nodes.reserve(count);
   for (int i = 0; i < count; ++i) {
     MapNode node;
-    node.id = QStringLiteral("node-%1").arg(i);
+    node.id = prefix + QString::number(i);
     node.mapId = QStringLiteral("map");
-    node.sheetId = QStringLiteral("sheet");
-    if (i > 0) node.parentId = QStringLiteral("node-%1").arg((i - 1) / 6);
-    const int title = i % distinctTitles;
+    node.sheetId = options.sheetId;
+    if (i > 0) node.parentId = prefix + QString::number((i - 1) / options.fanOut);
+    const int title = options.distinctTitles ? i : i % distinctTitles;
     node.text = title % 7 == 0 ? QStringLiteral("A longer topic title that wraps onto a second line %1").arg(title)
                                : QStringLiteral("Topic %1").arg(title);
     if (title % 5 == 0) node.tags = {QStringLiteral("todo"), QStringLiteral("idea")};
@@ -42,6 +54,26 @@ inline QList<MapNode> generatedSheet(int count) {
     nodes.append(node);
   }
   return nodes;
+}
+
+// A map "map" titled "Benchmark" holding one sheet per node list (its id the nodes' sheet id, its
+// root the first node), every row created and modified at one fixed time.
+inline MapDocument benchmarkMap(const QList<QList<MapNode>>& sheets) {
+  MapDocument map;
+  map.id = QStringLiteral("map");
+  map.title = QStringLiteral("Benchmark");
+  const QDateTime created = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+  map.createdAt = map.modifiedAt = created;
+  map.lastOpened = created;
+  for (const QList<MapNode>& nodes : sheets) {
+    const QString sheetId = nodes.first().sheetId;
+    map.sheets.append({sheetId, map.id, sheetId, nodes.first().id, int(map.sheets.size())});
+    for (MapNode node : nodes) {
+      node.createdAt = node.modifiedAt = created;
+      map.nodes.append(std::move(node));
+    }
+  }
+  return map;
 }
 
 } // namespace corvane::bench

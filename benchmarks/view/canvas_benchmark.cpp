@@ -25,26 +25,42 @@ void ensureApplication() {
   static QApplication app(argc, argv);
 }
 
-MapDocument generatedMap(int count) {
+// The sheets the frames are measured on: six children a node, all under the root, and a crowd
+// of nodes whose stored places are packed so that all of them are in view at 10 %.
+enum class SheetKind { tree, flat, crowded };
+
+MapDocument generatedMap(int count, SheetKind kind) {
   MapDocument map = MapDocument::empty(QStringLiteral("map"));
   map.sheets = {
       MapSheet{QStringLiteral("sheet"), QStringLiteral("map"), QStringLiteral("Sheet"), QStringLiteral("node-0"), 0}};
-  map.nodes = bench::generatedSheet(count);
+  map.nodes = bench::generatedSheet(count, {QStringLiteral("sheet"), kind == SheetKind::flat ? count : 6});
+  if (kind == SheetKind::crowded) {
+    // 100 columns of 50 rows, 130 by 150 apart: 13,000 by 7,500 scene pixels, 1,300 by 750 at 10 %.
+    for (int i = 1; i < map.nodes.size(); ++i) {
+      map.nodes[i].positionX = (i % 100 - 50) * 130.0;
+      map.nodes[i].positionY = (i / 100 - 25) * 150.0;
+    }
+  }
   return map;
 }
 
-// One laid-out canvas per size, kept across the benchmarks: laying out 50,000 nodes is not a frame.
-MapCanvas& canvasOf(int count) {
+// One laid-out canvas per sheet, kept across the benchmarks: laying out 50,000 nodes is not a frame.
+MapCanvas& canvasOf(int count, SheetKind kind = SheetKind::tree) {
   ensureApplication();
-  static std::map<int, std::unique_ptr<MapCanvas>> canvases;
-  auto& slot = canvases[count];
+  static std::map<std::pair<int, SheetKind>, std::unique_ptr<MapCanvas>> canvases;
+  auto& slot = canvases[{count, kind}];
   if (!slot) {
     slot = std::make_unique<MapCanvas>(MapCanvasServices{});
     slot->setAnimationsEnabled(false);
     slot->resize(1400, 900);
-    slot->setDocument(generatedMap(count), 0);
+    slot->setDocument(generatedMap(count, kind), 0);
   }
   return *slot;
+}
+
+// The flat sheet for the arguments (count, 1), the tree for (count, 0).
+MapCanvas& canvasFor(const benchmark::State& state) {
+  return canvasOf(int(state.range(0)), state.range(1) == 1 ? SheetKind::flat : SheetKind::tree);
 }
 
 void renderFrame(MapCanvas& canvas, QImage& frame) {
@@ -69,19 +85,26 @@ void showDenseAreaAt100(MapCanvas& canvas, int count) {
 }
 
 void BM_FullRepaintAt100(benchmark::State& state) {
-  MapCanvas& canvas = canvasOf(int(state.range(0)));
+  MapCanvas& canvas = canvasFor(state);
   showDenseAreaAt100(canvas, int(state.range(0)));
   runFrames(state, canvas);
 }
 
 void BM_FullRepaintAtFit(benchmark::State& state) {
-  MapCanvas& canvas = canvasOf(int(state.range(0)));
+  MapCanvas& canvas = canvasFor(state);
+  canvas.fitToScreen();
+  runFrames(state, canvas);
+}
+
+// 5,000 nodes all in view at 10 %: every one of them is painted.
+void BM_FullRepaintAtFitCrowded(benchmark::State& state) {
+  MapCanvas& canvas = canvasOf(5'000, SheetKind::crowded);
   canvas.fitToScreen();
   runFrames(state, canvas);
 }
 
 void BM_PanStep(benchmark::State& state) {
-  MapCanvas& canvas = canvasOf(int(state.range(0)));
+  MapCanvas& canvas = canvasFor(state);
   showDenseAreaAt100(canvas, int(state.range(0)));
   int step = 0;
   runFrames(state, canvas, [&] {
@@ -94,7 +117,7 @@ void BM_PanStep(benchmark::State& state) {
 // One pointer step of a node drag, with the frame it causes.
 void BM_DragStep(benchmark::State& state) {
   const int count = int(state.range(0));
-  MapCanvas& canvas = canvasOf(count);
+  MapCanvas& canvas = canvasFor(state);
   showDenseAreaAt100(canvas, count);
   const QString grabbed = QStringLiteral("node-%1").arg(count / 2);
   const QPoint start = canvas.screenPointOf(canvas.nodeView(grabbed)->rect().center()).toPoint();
@@ -112,10 +135,17 @@ void BM_DragStep(benchmark::State& state) {
   state.counters["painted_nodes"] = canvas.lastPaintedNodeCount();
 }
 
-BENCHMARK(BM_FullRepaintAt100)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullRepaintAtFit)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PanStep)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DragStep)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+// Trees of 1,000 to 50,000 nodes, and the flat sheet of 10,000 nodes all under the root.
+void sheets(benchmark::internal::Benchmark* b) {
+  for (int count : {1'000, 10'000, 50'000}) b->Args({count, 0});
+  b->Args({10'000, 1})->ArgNames({"nodes", "flat"})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_FullRepaintAt100)->Apply(sheets);
+BENCHMARK(BM_FullRepaintAtFit)->Apply(sheets);
+BENCHMARK(BM_FullRepaintAtFitCrowded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanStep)->Apply(sheets);
+BENCHMARK(BM_DragStep)->Apply(sheets);
 
 } // namespace
 } // namespace corvane

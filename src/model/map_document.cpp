@@ -1,5 +1,7 @@
 #include "model/map_document.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 MapDocument MapDocument::empty(const QString& mapId) {
@@ -11,7 +13,11 @@ MapDocument MapDocument::empty(const QString& mapId) {
 }
 
 QList<MapNode> MapDocument::nodesOnSheet(const QString& sheetId) const {
+  const auto count = std::count_if(nodes.begin(), nodes.end(), [&](const MapNode& node) { return node.sheetId == sheetId; });
+  // A map of one sheet shares its list instead of copying every node.
+  if (count == nodes.size()) return nodes;
   QList<MapNode> result;
+  result.reserve(count);
   for (const MapNode& node : nodes) {
     if (node.sheetId == sheetId) result.append(node);
   }

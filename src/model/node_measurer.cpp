@@ -111,20 +111,48 @@ NodeMeasurer& NodeMeasurer::defaultInstance() {
   return instance;
 }
 
+namespace {
+
+// Whether two versions of a node agree on every input of its signature but the root and badge flags.
+bool sameMeasuredInputs(const MapNode& a, const MapNode& b) {
+  const NodeStyle& x = a.style;
+  const NodeStyle& y = b.style;
+  return a.text == b.text && a.detailHtml.value_or(QString()) == b.detailHtml.value_or(QString()) &&
+         a.icons.size() == b.icons.size() && a.tags == b.tags && a.noteHtml.has_value() == b.noteHtml.has_value() &&
+         a.link.has_value() == b.link.has_value() && x.fontSize == y.fontSize && x.fontFamily == y.fontFamily &&
+         x.bold == y.bold && x.italic == y.italic && x.maxWidth == y.maxWidth &&
+         x.horizontalMargin == y.horizontalMargin && x.verticalMargin == y.verticalMargin &&
+         x.borderWidth == y.borderWidth && x.shape == y.shape;
+}
+
+} // namespace
+
 QSizeF NodeMeasurer::measure(const MapNode& node, bool isRoot) {
+  if (keepsSizesById_) {
+    const auto kept = keptSizes_.constFind(node.id);
+    if (kept != keptSizes_.cend() && kept->isRoot == isRoot && kept->badge == badgeNodeIds_.contains(node.id) &&
+        sameMeasuredInputs(kept->node, node))
+      return kept->size;
+  }
   const QString key = signature(node, isRoot);
   if (const auto preset = presetSizes_.constFind(node.id); preset != presetSizes_.cend() && preset->signature == key)
     return preset->size;
-  if (const auto cached = cache_.constFind(key); cached != cache_.cend()) return *cached;
-  const QSizeF size = measureBox(node, isRoot);
-  if (cache_.size() >= cacheLimit) {
-    for (qsizetype i = 0; i < cacheTrim && !cacheOrder_.empty(); ++i) {
-      cache_.remove(cacheOrder_.front());
-      cacheOrder_.pop_front();
+  QSizeF size;
+  if (const auto cached = cache_.constFind(key); cached != cache_.cend()) {
+    size = *cached;
+  } else {
+    size = measureBox(node, isRoot);
+    ++freshMeasures_;
+    if (cache_.size() >= cacheLimit) {
+      for (qsizetype i = 0; i < cacheTrim && !cacheOrder_.empty(); ++i) {
+        cache_.remove(cacheOrder_.front());
+        cacheOrder_.pop_front();
+      }
     }
+    cache_.insert(key, size);
+    cacheOrder_.push_back(key);
   }
-  cache_.insert(key, size);
-  cacheOrder_.push_back(key);
+  if (keepsSizesById_) keptSizes_.insert(node.id, {node, isRoot, badgeNodeIds_.contains(node.id), size});
   return size;
 }
 

@@ -48,6 +48,16 @@ class NodeMeasurer {
   QSizeF measureContent(const MapNode& node, bool isRoot, double maxOuterWidth, bool contentOnly = false) const;
 
   qsizetype cachedSizeCount() const { return cache_.size(); }
+  // Sizes computed afresh by measureBox since construction.
+  qsizetype freshMeasureCount() const { return freshMeasures_; }
+  const QFont& baseTextStyle() const { return baseTextStyle_; }
+  const QSet<QString>& badgeNodeIds() const { return badgeNodeIds_; }
+
+  // From now on every size this measurer gives is also kept under its node id, as a preset size
+  // checked against the node's measured inputs, outside the cache's bound. The canvas's measurer
+  // of a sheet does this: a sheet with more distinct nodes than the cache holds would otherwise
+  // be measured afresh on every layout, and an unchanged node needs no signature.
+  void keepSizesById() { keepsSizesById_ = true; }
 
  private:
   QFont baseTextStyle_;
@@ -55,6 +65,17 @@ class NodeMeasurer {
   QHash<QString, ReportedNodeSize> presetSizes_;
   QHash<QString, QSizeF> cache_;
   std::deque<QString> cacheOrder_;  // oldest first, for trimming
+  // The sizes kept by node id, with the node as it was measured: a node whose measured inputs
+  // are unchanged is answered without building its signature.
+  struct KeptSize {
+    MapNode node;
+    bool isRoot = false;
+    bool badge = false;
+    QSizeF size;
+  };
+  bool keepsSizesById_ = false;
+  QHash<QString, KeptSize> keptSizes_;
+  qsizetype freshMeasures_ = 0;
 };
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #include "measurement_fixture.h"
 #include "model/node_measurer.h"
 #include "model/node_shape_factors.h"
+#include "model/sheet_layout.h"
 #include "model/text_layout.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,28 @@ TEST_F(NodeMeasurerTest, FullCacheDropsItsOldestFiveHundred) {
   EXPECT_EQ(measurer.cachedSizeCount(), 49'501);
   measurer.measure(textNode("n", "0"), false);
   EXPECT_EQ(measurer.cachedSizeCount(), 49'502);
+}
+
+TEST_F(NodeMeasurerTest, ASheetMeasurerKeepsSizesByIdBeyondTheCacheBound) {
+  // More distinct nodes than the cache holds, laid out twice: the second time measures nothing.
+  QList<MapNode> nodes{textNode("root", "Root")};
+  for (int i = 1; i < 60'000; ++i) {
+    MapNode node = textNode(QStringLiteral("n%1").arg(i), QStringLiteral("Topic %1").arg(i));
+    node.parentId = QStringLiteral("n%1").arg((i - 1) / 6);
+    if (i <= 6) node.parentId = QStringLiteral("root");
+    nodes.append(node);
+  }
+  measurer.keepSizesById();
+  const SheetLayout first = layoutSheet(nodes, "root", &measurer);
+  EXPECT_EQ(measurer.freshMeasureCount(), nodes.size());
+  EXPECT_LE(measurer.cachedSizeCount(), NodeMeasurer::cacheLimit);
+  const SheetLayout second = layoutSheet(nodes, "root", &measurer);
+  EXPECT_EQ(measurer.freshMeasureCount(), nodes.size());
+  EXPECT_EQ(second.positions, first.positions);
+  // A node edited since is measured afresh, and only that one.
+  nodes[100].text = "Edited";
+  layoutSheet(nodes, "root", &measurer);
+  EXPECT_EQ(measurer.freshMeasureCount(), nodes.size() + 1);
 }
 
 } // namespace

@@ -22,6 +22,7 @@ struct CanvasTheme {
   QColor panel; // zoom controls, hint card, chips
 
   QColor markColor(AnalysisMarkKind kind) const;
+  bool operator==(const CanvasTheme&) const = default;
 
   static CanvasTheme light();
   static CanvasTheme dark();

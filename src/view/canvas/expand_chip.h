@@ -13,6 +13,8 @@ struct ExpandChip {
   int hiddenCount = 0;
   QRectF rect; // scene coordinates
 
+  bool operator==(const ExpandChip&) const = default;
+
   QString text() const { return QLatin1Char('+') + QString::number(hiddenCount); }
   QString tooltip() const { return QStringLiteral("Expand (%1 hidden)").arg(hiddenCount); }
 };

@@ -25,6 +25,8 @@ struct NodeGlow {
   QColor color;
   double spread = 0;
   double blur = 0;
+
+  bool operator==(const NodeGlow&) const = default;
 };
 
 // How one node is coloured and outlined on the canvas.
@@ -35,6 +37,8 @@ struct NodeAppearance {
   double borderWidth = 1;
   std::optional<NodeGlow> glow;
   QColor cloud;
+
+  bool operator==(const NodeAppearance&) const = default;
 };
 
 // The background a role of the codebase analysis gives its nodes.

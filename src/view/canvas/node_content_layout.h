@@ -16,21 +16,29 @@ enum class NodeBadge { note, link, ai };
 struct LaidOutLine {
   QString text;
   QPointF baselineStart; // node box coordinates
+
+  bool operator==(const LaidOutLine&) const = default;
 };
 
 struct LaidOutIcon {
   QString name;
   QRectF rect;
+
+  bool operator==(const LaidOutIcon&) const = default;
 };
 
 struct LaidOutBadge {
   NodeBadge kind;
   QRectF rect;
+
+  bool operator==(const LaidOutBadge&) const = default;
 };
 
 struct LaidOutChip {
   QString text;
   QRectF rect;
+
+  bool operator==(const LaidOutChip&) const = default;
 };
 
 // Where each piece of a node's content goes inside its box, which is exactly the size the
@@ -49,6 +57,8 @@ struct NodeContentLayout {
   QList<LaidOutBadge> badges;
   QList<LaidOutChip> chips;
   QList<LaidOutLine> detailLines;
+
+  bool operator==(const NodeContentLayout&) const = default;
 };
 
 // The node's size tooltip texts.

@@ -45,6 +45,11 @@ QRectF NodeView::paintBounds() const {
   return rect().adjusted(-margin, -margin, margin, margin);
 }
 
+double NodeView::paintMarginBound(const MapNode& node) {
+  // The widest glow (the current find result's) reaches 15; a highlight adds 1 to the border.
+  return std::max(node.style.borderWidth.value_or(1) + 1, 15.0);
+}
+
 void NodeView::setHighlights(const NodeHighlights& highlights, const CanvasTheme& theme) {
   if (highlights == input_.highlights) return;
   input_.highlights = highlights;

@@ -24,6 +24,8 @@ struct NodeViewInput {
   bool hasAiContributions = false;
   bool staleMarked = false; // its id is in the sheet's stale set
   NodeHighlights highlights;
+
+  bool operator==(const NodeViewInput&) const = default;
 };
 
 // The view of one node on the canvas: its box at the size the measurer gave it, centred on its
@@ -44,6 +46,9 @@ class NodeView {
   QRectF rect() const;
   // Everything this view paints (glow, cloud, mark outline and badge), in scene coordinates.
   QRectF paintBounds() const;
+  // How far paintBounds can reach beyond the box of `node`, whatever its highlights and marks:
+  // the canvas indexes nodes by this before their views are built.
+  static double paintMarginBound(const MapNode& node);
   const QList<AnalysisMark>& marks() const { return marks_; }
   const NodeAppearance& appearance() const { return look_; }
   const NodeContentLayout& layout() const { return layout_; }

@@ -6,39 +6,67 @@
 namespace corvane {
 
 void SpatialIndex::clear() {
-  cells_.clear();
+  levels_.clear();
   rects_.clear();
 }
 
-SpatialIndex::CellRange SpatialIndex::cellsOf(const QRectF& rect) const {
-  return {int(std::floor(rect.left() / cellSize_)), int(std::floor(rect.top() / cellSize_)),
-          int(std::floor(rect.right() / cellSize_)), int(std::floor(rect.bottom() / cellSize_))};
+SpatialIndex::CellRange SpatialIndex::cellsOf(const QRectF& rect, double cellSize) {
+  return {int(std::floor(rect.left() / cellSize)), int(std::floor(rect.top() / cellSize)),
+          int(std::floor(rect.right() / cellSize)), int(std::floor(rect.bottom() / cellSize))};
+}
+
+SpatialIndex::Level& SpatialIndex::levelFor(const QRectF& rect) {
+  const double side = std::max(std::abs(rect.width()), std::abs(rect.height()));
+  size_t level = 0;
+  double cell = cellSize_;
+  while (cell < side) {
+    cell *= 4;
+    ++level;
+  }
+  while (levels_.size() <= level) levels_.push_back({cellSize_ * std::pow(4.0, double(levels_.size())), {}});
+  return levels_[level];
 }
 
 void SpatialIndex::insert(int item, const QRectF& rect) {
   if (size_t(item) >= rects_.size()) rects_.resize(size_t(item) + 1);
   rects_[size_t(item)] = rect;
-  const CellRange range = cellsOf(rect);
+  Level& level = levelFor(rect);
+  const CellRange range = cellsOf(rect, level.cellSize);
   for (int x = range.left; x <= range.right; ++x)
-    for (int y = range.top; y <= range.bottom; ++y) cells_[cellKey(x, y)].push_back(item);
+    for (int y = range.top; y <= range.bottom; ++y) level.cells[cellKey(x, y)].push_back(item);
+}
+
+qsizetype SpatialIndex::entryCount() const {
+  qsizetype count = 0;
+  for (const Level& level : levels_)
+    for (const auto& cell : level.cells) count += qsizetype(cell.size());
+  return count;
 }
 
 std::vector<int> SpatialIndex::query(const QRectF& area) const {
   std::vector<int> found;
-  const CellRange range = cellsOf(area);
   // A huge area (fit on a big sheet) covers more cells than there are items: scan the items.
-  const double cellCount = double(range.right - range.left + 1) * double(range.bottom - range.top + 1);
-  if (cellCount > double(cells_.size())) {
+  double cellCount = 0;
+  qsizetype filled = 0;
+  for (const Level& level : levels_) {
+    const CellRange range = cellsOf(area, level.cellSize);
+    cellCount += double(range.right - range.left + 1) * double(range.bottom - range.top + 1);
+    filled += level.cells.size();
+  }
+  if (cellCount > double(filled)) {
     for (size_t i = 0; i < rects_.size(); ++i)
       if (rects_[i].intersects(area)) found.push_back(int(i));
     return found;
   }
-  for (int x = range.left; x <= range.right; ++x) {
-    for (int y = range.top; y <= range.bottom; ++y) {
-      const auto cell = cells_.constFind(cellKey(x, y));
-      if (cell == cells_.cend()) continue;
-      for (int item : *cell)
-        if (rects_[size_t(item)].intersects(area)) found.push_back(item);
+  for (const Level& level : levels_) {
+    const CellRange range = cellsOf(area, level.cellSize);
+    for (int x = range.left; x <= range.right; ++x) {
+      for (int y = range.top; y <= range.bottom; ++y) {
+        const auto cell = level.cells.constFind(cellKey(x, y));
+        if (cell == level.cells.cend()) continue;
+        for (int item : *cell)
+          if (rects_[size_t(item)].intersects(area)) found.push_back(item);
+      }
     }
   }
   std::sort(found.begin(), found.end());
@@ -47,12 +75,14 @@ std::vector<int> SpatialIndex::query(const QRectF& area) const {
 }
 
 int SpatialIndex::itemAt(QPointF point) const {
-  const auto cell =
-      cells_.constFind(cellKey(int(std::floor(point.x() / cellSize_)), int(std::floor(point.y() / cellSize_))));
-  if (cell == cells_.cend()) return -1;
   int top = -1;
-  for (int item : *cell)
-    if (item > top && rects_[size_t(item)].contains(point)) top = item;
+  for (const Level& level : levels_) {
+    const auto cell = level.cells.constFind(
+        cellKey(int(std::floor(point.x() / level.cellSize)), int(std::floor(point.y() / level.cellSize))));
+    if (cell == level.cells.cend()) continue;
+    for (int item : *cell)
+      if (item > top && rects_[size_t(item)].contains(point)) top = item;
+  }
   return top;
 }
 

@@ -8,9 +8,14 @@
 
 namespace corvane {
 
-// Rectangles on a uniform grid of square cells, for finding the few nodes that cross a visible
-// rectangle or lie under a point without looking at every node. Items are numbered by the
-// caller; a higher number is drawn above a lower one.
+// Rectangles on grids of square cells, for finding the few nodes that cross a visible rectangle
+// or lie under a point without looking at every node. Items are numbered by the caller; a higher
+// number is drawn above a lower one.
+//
+// The grids come in levels, each with cells four times as wide as the one below; a rectangle is
+// filed on the lowest level whose cells are at least as large as its longer side, so it sits in
+// at most four cells whatever its size: a connector from the root across a sheet of thousands of
+// children costs as much to index as a short one.
 class SpatialIndex {
  public:
   explicit SpatialIndex(double cellSize = 256) : cellSize_(cellSize) {}
@@ -25,16 +30,23 @@ class SpatialIndex {
 
   const QRectF& rectOf(int item) const { return rects_[size_t(item)]; }
   int size() const { return int(rects_.size()); }
+  // Cell entries over all levels (for tests of the bound above).
+  qsizetype entryCount() const;
 
  private:
   struct CellRange {
     int left, top, right, bottom;
   };
-  CellRange cellsOf(const QRectF& rect) const;
+  struct Level {
+    double cellSize;
+    QHash<quint64, std::vector<int>> cells;
+  };
+  static CellRange cellsOf(const QRectF& rect, double cellSize);
   static quint64 cellKey(int x, int y) { return (quint64(quint32(x)) << 32) | quint32(y); }
+  Level& levelFor(const QRectF& rect);
 
   double cellSize_;
-  QHash<quint64, std::vector<int>> cells_;
+  std::vector<Level> levels_;
   std::vector<QRectF> rects_;
 };
 

@@ -138,5 +138,30 @@ TEST(SpatialIndex, AnswersLikeAFullScan) {
   }
 }
 
+TEST(SpatialIndex, LongRectanglesTakeABoundedNumberOfCellsAndAnswerLikeAFullScan) {
+  // The connectors of a flat sheet: from the root to each of thousands of children in one column.
+  SpatialIndex index(256);
+  QList<QRectF> rects;
+  for (int i = 0; i < 4000; ++i) {
+    const double y = 3000 + (i - 2000) * 50.0;
+    rects.append(QRectF(QPointF(3000, 3000), QPointF(3300, y)).normalized());
+    index.insert(i, rects.last());
+  }
+  EXPECT_LE(index.entryCount(), 4 * rects.size());
+  for (const QRectF area : {QRectF(2900, 2900, 1400, 900), QRectF(3200, -90000, 1400, 900),
+                            QRectF(3250, 50000, 10, 10), QRectF(-1e6, -1e6, 2e6, 2e6)}) {
+    std::vector<int> expected;
+    for (int i = 0; i < rects.size(); ++i)
+      if (rects[i].intersects(area)) expected.push_back(i);
+    EXPECT_EQ(index.query(area), expected);
+  }
+  for (const QPointF point : {QPointF(3100, 2000), QPointF(3299, -96000), QPointF(2000, 3000)}) {
+    int expected = -1;
+    for (int i = 0; i < rects.size(); ++i)
+      if (rects[i].contains(point)) expected = i;
+    EXPECT_EQ(index.itemAt(point), expected);
+  }
+}
+
 } // namespace
 } // namespace corvane

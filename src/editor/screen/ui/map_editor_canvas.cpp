@@ -60,6 +60,8 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(canvas_);
   canvas_->installEventFilter(this);
+  // The sheet's measurer outlives the page: a sheet shown again is laid out warm.
+  canvas_->setMeasurer(measurer_);
   canvas_->setBaseFont(font());
   applyTheme();
 
@@ -163,8 +165,10 @@ void MapEditorCanvas::show(MapDocument document) {
   }
   refreshAiChanges();
   const MapSheet& sheet = shownSheet();
-  canvas_->setBranchColors(branchColours(document_.nodesOnSheet(sheet.id),
-                                         document_.displayOptions.edgeColorConfiguration, sheet.rootNodeId));
+  // Without branch colours there is nothing to colour: the sheet's nodes are not even gathered.
+  const QStringList& palette = document_.displayOptions.edgeColorConfiguration;
+  canvas_->setBranchColors(palette.isEmpty() ? QHash<QString, QColor>()
+                                             : branchColours(document_.nodesOnSheet(sheet.id), palette, sheet.rootNodeId));
   canvas_->setDocument(document_, sheetIndex_);
   followClipboard();
   refreshActionBar();

@@ -67,17 +67,35 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
   rebuild(!sameSheet);
 }
 
+void MapCanvas::setMeasurer(NodeMeasurer* measurer) {
+  if (measurer == sharedMeasurer_) return;
+  sharedMeasurer_ = measurer;
+  if (laidOut_) rebuild(false);
+}
+
+NodeMeasurer& MapCanvas::measurer() {
+  NodeMeasurer& held = sharedMeasurer_ ? *sharedMeasurer_ : ownMeasurer_;
+  // A measurer of another font or badge set measures other sizes; one that matches stays warm.
+  if (held.baseTextStyle() != baseFont_ || held.badgeNodeIds() != aiContributionIds_)
+    held = NodeMeasurer(baseFont_, aiContributionIds_);
+  held.keepSizesById();
+  return held;
+}
+
 void MapCanvas::setTheme(const CanvasTheme& theme) {
+  if (edges_ && theme == theme_) return;
   theme_ = theme;
   zoomControls_->setColors(theme.panel, theme.onSurface);
-  rebuildViews();
+  dropViews([](const NodeView&) { return true; });
   rebuildEdges();
   update();
 }
 
 void MapCanvas::setBaseFont(const QFont& font) {
+  if (font == baseFont_) return;
   baseFont_ = font;
-  measurer_.reset();
+  // Every view lays its text out in the font.
+  dropViews([](const NodeView&) { return true; });
   if (laidOut_) rebuild(false);
 }
 
@@ -86,7 +104,6 @@ void MapCanvas::setAiContributionNodeIds(const QSet<QString>& ids) {
   aiContributionIds_ = ids;
   // The AI badge changes the measured sizes: measure and lay the sheet out again, but not under
   // a node being dragged.
-  measurer_.reset();
   if (drag_.active())
     relayoutDeferred_ = true;
   else if (laidOut_)
@@ -110,7 +127,7 @@ void MapCanvas::setFindResults(const QSet<QString>& matches, const std::optional
   refreshHighlights(touched);
   QSet<QString> kept;
   for (const QString& id : matches)
-    if (viewIndex_.contains(id)) kept.insert(id);
+    if (shownIndex_.contains(id)) kept.insert(id);
   if (kept.size() != matches.size()) {
     const std::optional<QString> keptCurrent = current && kept.contains(*current) ? current : std::nullopt;
     QTimer::singleShot(0, this, [this, kept, keptCurrent] { emit findResultsNarrowed(kept, keptCurrent); });
@@ -138,8 +155,13 @@ void MapCanvas::setBottomPanelHeight(double height) {
 }
 
 void MapCanvas::setBranchColors(const QHash<QString, QColor>& colors) {
+  if (colors == branchColors_) return;
   branchColors_ = colors;
-  rebuildViews();
+  // Only the views whose colour changed are built again, when next painted.
+  dropViews([this](const NodeView& view) {
+    const auto colour = branchColors_.constFind(view.node().id);
+    return view.input().branchColor != (colour == branchColors_.cend() ? std::nullopt : std::optional(*colour));
+  });
   rebuildEdges();
   update();
 }
@@ -166,15 +188,20 @@ void MapCanvas::rebuild(bool firstLayout) {
     const QSet<QString> cut = subtreeIds(*cutBranchRootId_, sheetNodes_, rootId_);
     sheetNodes_.removeIf([&](const MapNode& node) { return cut.contains(node.id); });
   }
-  if (!measurer_) measurer_ = std::make_unique<NodeMeasurer>(baseFont_, aiContributionIds_);
+  QHash<QString, NodeView> kept;
+  for (ShownNode& entry : shown_)
+    if (entry.view) {
+      const QString id = entry.view->node().id; // the key must not come from the moved view
+      kept.insert(id, std::move(*entry.view));
+    }
 
   // The node that must stay put on screen across a reload: the selected one, else the root.
   const QString anchorId = selected_.value_or(rootId_);
   const bool hadAnchor = layout_.positions.contains(anchorId);
   const QPointF before = layout_.positions.value(anchorId);
-  layout_ = layoutSheet(sheetNodes_, rootId_, measurer_.get());
+  layout_ = layoutSheet(sheetNodes_, rootId_, &measurer());
   laidOut_ = true;
-  rebuildViews();
+  rebuildShown(std::move(kept));
   rebuildEdges();
   rebuildChips();
 
@@ -188,33 +215,91 @@ void MapCanvas::rebuild(bool firstLayout) {
   update();
 }
 
-void MapCanvas::rebuildViews() {
-  views_.clear();
-  viewIndex_.clear();
-  if (!measurer_) return;
-  const auto stale = staleNodeIdsBySheet(sheetNodes_).value(sheetId_);
-  views_.reserve(size_t(sheetNodes_.size()));
-  for (const MapNode& node : sheetNodes_) {
-    const auto position = layout_.positions.constFind(node.id);
-    if (position == layout_.positions.cend()) continue;
-    const bool isRoot = node.id == rootId_;
-    NodeViewInput input{node,
-                        drag_.shownCentre(node.id, *position),
-                        branchColors_.contains(node.id) ? std::optional(branchColors_.value(node.id)) : std::nullopt,
-                        isRoot,
-                        aiContributionIds_.contains(node.id),
-                        stale.contains(node.id),
-                        highlightsOf(node.id)};
-    const QSizeF size = measurer_->measure(node, isRoot);
-    viewIndex_.insert(node.id, int(views_.size()));
-    views_.emplace_back(std::move(input), size, baseFont_, theme_);
+void MapCanvas::rebuildShown(QHash<QString, NodeView> kept) {
+  shown_.clear();
+  shownIndex_.clear();
+  staleIds_ = staleNodeIdsBySheet(sheetNodes_).value(sheetId_);
+  NodeMeasurer& sizes = measurer();
+  shown_.reserve(size_t(layout_.positions.size()));
+  shownIndex_.reserve(layout_.positions.size());
+  for (int i = 0; i < sheetNodes_.size(); ++i) {
+    const MapNode& node = sheetNodes_[i];
+    if (!layout_.positions.contains(node.id)) continue;
+    const int at = int(shown_.size());
+    shownIndex_.insert(node.id, at);
+    shown_.push_back({i, sizes.measure(node, node.id == rootId_), std::nullopt});
+    const auto old = kept.find(node.id);
+    if (old == kept.end()) continue;
+    // A view whose input only moved is kept and moved; any other change builds it again.
+    const NodeViewInput input = inputOf(at);
+    NodeViewInput moved = old->input();
+    moved.centre = input.centre;
+    if (moved == input && old->size() == shown_.back().size) {
+      old->setCentre(input.centre);
+      shown_.back().view.emplace(std::move(*old));
+    }
   }
   rebuildIndex();
 }
 
+void MapCanvas::dropViews(const std::function<bool(const NodeView&)>& stale) {
+  for (ShownNode& entry : shown_)
+    if (entry.view && stale(*entry.view)) entry.view.reset();
+}
+
+NodeViewInput MapCanvas::inputOf(int shownIndex) const {
+  const MapNode& node = sheetNodes_[shown_[size_t(shownIndex)].nodeIndex];
+  const auto colour = branchColors_.constFind(node.id);
+  return {node,
+          centreAt(shownIndex),
+          colour == branchColors_.cend() ? std::nullopt : std::optional(*colour),
+          node.id == rootId_,
+          aiContributionIds_.contains(node.id),
+          staleIds_.contains(node.id),
+          highlightsOf(node.id)};
+}
+
+const NodeView& MapCanvas::viewAt(int shownIndex) const {
+  const ShownNode& entry = shown_[size_t(shownIndex)];
+  if (!entry.view) entry.view.emplace(inputOf(shownIndex), entry.size, baseFont_, theme_);
+  return *entry.view;
+}
+
+NodeView* MapCanvas::builtView(const QString& id) {
+  const auto found = shownIndex_.constFind(id);
+  if (found == shownIndex_.cend()) return nullptr;
+  auto& view = shown_[size_t(*found)].view;
+  return view ? &*view : nullptr;
+}
+
+QPointF MapCanvas::centreAt(int shownIndex) const {
+  const QString& id = idAt(shownIndex);
+  return drag_.shownCentre(id, layout_.positions.value(id));
+}
+
+QRectF MapCanvas::boxAt(int shownIndex) const {
+  const QSizeF size = shown_[size_t(shownIndex)].size;
+  return {centreAt(shownIndex) - QPointF(size.width() / 2, size.height() / 2), size};
+}
+
+QRectF MapCanvas::reachAt(int shownIndex) const {
+  const double margin = NodeView::paintMarginBound(sheetNodes_[shown_[size_t(shownIndex)].nodeIndex]);
+  return boxAt(shownIndex).adjusted(-margin, -margin, margin, margin);
+}
+
+std::optional<QRectF> MapCanvas::nodeBox(const QString& id) const {
+  const auto found = shownIndex_.constFind(id);
+  if (found == shownIndex_.cend()) return std::nullopt;
+  return boxAt(*found);
+}
+
+int MapCanvas::builtViewCount() const {
+  return int(std::count_if(shown_.begin(), shown_.end(), [](const ShownNode& entry) { return entry.view.has_value(); }));
+}
+
 void MapCanvas::rebuildIndex() {
   index_.clear();
-  for (size_t i = 0; i < views_.size(); ++i) index_.insert(int(i), views_[i].paintBounds());
+  for (size_t i = 0; i < shown_.size(); ++i) index_.insert(int(i), reachAt(int(i)));
 }
 
 void MapCanvas::rebuildEdges() {
@@ -228,22 +313,27 @@ std::unique_ptr<EdgePainter> MapCanvas::makeEdges(const QSet<QString>* moving, b
   auto nodes = std::make_shared<QList<MapNode>>();
   auto anchors = std::make_shared<AnchorMap>();
   auto boxes = std::make_shared<QHash<QString, QRectF>>();
+  anchors->reserve(moving && movingPart ? 2 * moving->size() : qsizetype(shown_.size()));
+  boxes->reserve(anchors->capacity());
   const auto addAnchor = [&](const QString& id) {
-    const auto found = viewIndex_.constFind(id);
-    if (found == viewIndex_.cend()) return;
-    const NodeView& view = views_[size_t(*found)];
-    anchors->insert(id, view.input().centre);
-    boxes->insert(id, view.rect());
+    const auto found = shownIndex_.constFind(id);
+    if (found == shownIndex_.cend()) return;
+    anchors->insert(id, centreAt(*found));
+    boxes->insert(id, boxAt(*found));
   };
   if (moving && movingPart) {
     // Only the dragged branch: look its nodes up instead of walking the whole sheet.
     for (const QString& id : *moving) {
-      const NodeView* view = nodeView(id);
-      if (!view) continue;
-      nodes->append(view->node());
+      const auto found = shownIndex_.constFind(id);
+      if (found == shownIndex_.cend()) continue;
+      const MapNode& node = sheetNodes_[shown_[size_t(*found)].nodeIndex];
+      nodes->append(node);
       addAnchor(id);
-      if (view->node().parentId) addAnchor(*view->node().parentId);
+      if (node.parentId) addAnchor(*node.parentId);
     }
+  } else if (!moving) {
+    *nodes = sheetNodes_;
+    for (const ShownNode& entry : shown_) addAnchor(sheetNodes_[entry.nodeIndex].id);
   } else {
     for (const MapNode& node : sheetNodes_) {
       if (!inPart(node.id)) continue;
@@ -268,11 +358,10 @@ void MapCanvas::rebuildRelationLabels() {
   relationLabels_.clear();
   for (const MapRelation& relation : sheet() ? document_.relationsOnSheet(sheetId_) : QList<MapRelation>()) {
     if (!relation.label || relation.label->trimmed().isEmpty()) continue;
-    const NodeView* source = nodeView(relation.sourceId);
-    const NodeView* target = nodeView(relation.targetId);
-    if (!source || !target) continue;
-    const auto [from, to] =
-        relationEnds(source->input().centre, target->input().centre, source->rect(), target->rect());
+    const auto source = shownIndex_.constFind(relation.sourceId);
+    const auto target = shownIndex_.constFind(relation.targetId);
+    if (source == shownIndex_.cend() || target == shownIndex_.cend()) continue;
+    const auto [from, to] = relationEnds(centreAt(*source), centreAt(*target), boxAt(*source), boxAt(*target));
     relationLabels_.push_back({relation.label->trimmed(), connectorPath(from, to).pointAtPercent(0.5)});
   }
 }
@@ -280,10 +369,9 @@ void MapCanvas::rebuildRelationLabels() {
 void MapCanvas::rebuildChips() {
   chips_.clear();
   for (const CollapsedBadge& badge : collapsedBadges(sheetNodes_, layout_.positions)) {
-    const auto view = viewIndex_.constFind(badge.nodeId);
-    if (view == viewIndex_.cend()) continue;
-    chips_.push_back(expandChipBeside(badge.nodeId, views_[size_t(*view)].rect(), badge.childrenOnLeft,
-                                      badge.childCount, baseFont_));
+    const std::optional<QRectF> box = nodeBox(badge.nodeId);
+    if (!box) continue;
+    chips_.push_back(expandChipBeside(badge.nodeId, *box, badge.childrenOnLeft, badge.childCount, baseFont_));
   }
 }
 
@@ -293,20 +381,18 @@ NodeHighlights MapCanvas::highlightsOf(const QString& id) const {
 }
 
 void MapCanvas::refreshHighlights(const QSet<QString>& ids) {
-  for (const QString& id : ids) {
-    const auto found = viewIndex_.constFind(id);
-    if (found == viewIndex_.cend()) continue;
-    views_[size_t(*found)].setHighlights(highlightsOf(id), theme_);
-  }
+  // A view not built yet is built with the highlights it has then.
+  for (const QString& id : ids)
+    if (NodeView* view = builtView(id)) view->setHighlights(highlightsOf(id), theme_);
   updateNodes(ids);
 }
 
 void MapCanvas::updateNodes(const QSet<QString>& ids) {
   const QTransform shown = shownTransform();
   for (const QString& id : ids) {
-    const auto found = viewIndex_.constFind(id);
-    if (found == viewIndex_.cend()) continue;
-    update(shown.mapRect(views_[size_t(*found)].paintBounds()).toAlignedRect().adjusted(-2, -2, 2, 2));
+    const auto found = shownIndex_.constFind(id);
+    if (found == shownIndex_.cend()) continue;
+    update(shown.mapRect(index_.rectOf(*found)).toAlignedRect().adjusted(-2, -2, 2, 2));
   }
 }
 
@@ -322,8 +408,8 @@ void MapCanvas::setSelectedNodeId(const std::optional<QString>& id) {
 }
 
 const NodeView* MapCanvas::nodeView(const QString& id) const {
-  const auto found = viewIndex_.constFind(id);
-  return found == viewIndex_.cend() ? nullptr : &views_[size_t(*found)];
+  const auto found = shownIndex_.constFind(id);
+  return found == shownIndex_.cend() ? nullptr : &viewAt(*found);
 }
 
 QTransform MapCanvas::viewTransform() const { return animator_.transform(); }
@@ -355,9 +441,10 @@ void MapCanvas::resetZoom() {
 }
 
 void MapCanvas::fitToScreen() {
+  if (shown_.empty()) return;
   QRectF content;
-  for (const NodeView& view : views_) content = content.isNull() ? view.rect() : content.united(view.rect());
-  if (views_.empty()) return;
+  for (size_t i = 0; i < shown_.size(); ++i)
+    content = content.isNull() ? boxAt(int(i)) : content.united(boxAt(int(i)));
   setViewTransform(fitTransform(content, QSizeF(size()), insets()));
 }
 
@@ -438,9 +525,10 @@ void MapCanvas::showEvent(QShowEvent* event) {
 }
 
 void MapCanvas::paintEvent(QPaintEvent* event) {
+  ++paintedFrames_;
   QPainter painter(this);
   painter.fillRect(event->rect(), theme_.page);
-  if (views_.empty()) {
+  if (shown_.empty()) {
     paintHintCard(painter);
     lastPainted_ = 0;
     return;
@@ -456,17 +544,20 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
   int painted = 0;
   const bool movingSubtree = drag_.active() && drag_.grabbedId() != rootId_;
   for (int i : index_.query(visible)) {
-    const NodeView& view = views_[size_t(i)];
-    if (movingSubtree && drag_.draggedIds().contains(view.node().id)) continue;
+    if (movingSubtree && drag_.draggedIds().contains(idAt(i))) continue;
+    // The index holds each box with the widest margin a view may paint; the view says exactly.
+    const NodeView& view = viewAt(i);
+    if (!view.paintBounds().intersects(visible)) continue;
     view.paint(painter, theme_, s);
     ++painted;
   }
   if (movingSubtree) {
-    // The dragged nodes have left their indexed places; they are few and drawn on top.
+    // The dragged nodes have left their indexed places: they are drawn on top, those in view.
     for (const QString& id : drag_.draggedIds()) {
-      const auto found = viewIndex_.constFind(id);
-      if (found == viewIndex_.cend()) continue;
-      views_[size_t(*found)].paint(painter, theme_, s);
+      const auto found = shownIndex_.constFind(id);
+      if (found == shownIndex_.cend()) continue;
+      if (!reachAt(*found).intersects(visible)) continue;
+      viewAt(*found).paint(painter, theme_, s);
       ++painted;
     }
   }

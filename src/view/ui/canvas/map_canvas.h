@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,8 +52,12 @@ class MapCanvas : public QWidget {
 
   // Shows sheet `sheetIndex` of `document`. A new map or sheet starts over (its remembered view
   // is read); the same sheet again is a reload that keeps the selected node (else the root)
-  // where it is on screen.
+  // where it is on screen, and the views of the nodes whose input did not change.
   void setDocument(const MapDocument& document, int sheetIndex);
+  // The measurer of the shown sheet, shared with whoever else lays that sheet out and kept warm
+  // between canvases; null: the canvas keeps its own. The canvas sets its base font and badge
+  // set on it and has it keep its sizes by node id.
+  void setMeasurer(NodeMeasurer* measurer);
   void setTheme(const CanvasTheme& theme);
   // The text style the nodes are measured and painted with.
   void setBaseFont(const QFont& font);
@@ -85,16 +90,24 @@ class MapCanvas : public QWidget {
   std::optional<QString> selectedNodeId() const { return selected_; }
   void setSelectedNodeId(const std::optional<QString>& id);
 
-  // What is shown, for the editor and tests.
+  // What is shown, for the editor and tests. A node's view is built when it is first painted or
+  // asked for here; null for a node without a place in the layout.
   const NodeView* nodeView(const QString& id) const;
+  // The laid-out box of a shown node, without building its view.
+  std::optional<QRectF> nodeBox(const QString& id) const;
+  // Views built so far (for tests and benchmarks of the lazy building).
+  int builtViewCount() const;
   const SheetLayout& sheetLayout() const { return layout_; }
   QString rootId() const { return rootId_; }
   const NodeDrag& drag() const { return drag_; }
   const std::vector<ExpandChip>& expandChips() const { return chips_; }
+  const EdgePainter& edgeLayer() const { return *edges_; }
   QPointF screenPointOf(QPointF scenePoint) const { return viewTransform().map(scenePoint); }
   QPointF scenePointOf(QPointF screenPoint) const { return viewTransform().inverted().map(screenPoint); }
   // Node views painted by the last frame (culling leaves the others out).
   int lastPaintedNodeCount() const { return lastPainted_; }
+  // Frames painted so far (a benchmark waits for the next one).
+  int paintedFrameCount() const { return paintedFrames_; }
   ZoomControls* zoomControls() const { return zoomControls_; }
   SavedViewKeeper* savedViewKeeper() const { return keeper_.get(); }
 
@@ -138,10 +151,30 @@ class MapCanvas : public QWidget {
     bool moved = false;
   };
 
+  // One node with a place in the layout, in drawing order. Its view is built when first needed
+  // and kept across reloads that leave its input alone.
+  struct ShownNode {
+    int nodeIndex; // into sheetNodes_
+    QSizeF size;
+    mutable std::optional<NodeView> view;
+  };
+
   const MapSheet* sheet() const;
   bool aiChangeBannerShown() const;
+  NodeMeasurer& measurer();
   void rebuild(bool firstLayout);
-  void rebuildViews();
+  // The shown nodes of the new layout; views in `kept` whose input is unchanged but for the
+  // centre are moved over.
+  void rebuildShown(QHash<QString, NodeView> kept);
+  void dropViews(const std::function<bool(const NodeView&)>& stale);
+  NodeViewInput inputOf(int shownIndex) const;
+  const NodeView& viewAt(int shownIndex) const;
+  NodeView* builtView(const QString& id);
+  const QString& idAt(int shownIndex) const { return sheetNodes_[shown_[size_t(shownIndex)].nodeIndex].id; }
+  QPointF centreAt(int shownIndex) const;
+  QRectF boxAt(int shownIndex) const;
+  // The box with the widest margin its view may paint: what the node index holds.
+  QRectF reachAt(int shownIndex) const;
   void rebuildIndex();
   void rebuildEdges();
   // The edge layer of the nodes in `moving` (`movingPart`) or of all the others; with no set,
@@ -177,14 +210,16 @@ class MapCanvas : public QWidget {
   QString sheetId_;
   QString rootId_;
   QList<MapNode> sheetNodes_;
-  std::unique_ptr<NodeMeasurer> measurer_;
+  NodeMeasurer* sharedMeasurer_ = nullptr;
+  NodeMeasurer ownMeasurer_;
   SheetLayout layout_;
   bool laidOut_ = false;
   bool firstViewApplied_ = false;
   bool relayoutDeferred_ = false; // sizes changed during a drag
 
-  std::vector<NodeView> views_;
-  QHash<QString, int> viewIndex_;
+  std::vector<ShownNode> shown_;
+  QHash<QString, int> shownIndex_;
+  QSet<QString> staleIds_;
   SpatialIndex index_;
   std::unique_ptr<EdgePainter> edges_;
   // While a branch is dragged its own connectors and relations are redrawn on every step, the
@@ -219,6 +254,7 @@ class MapCanvas : public QWidget {
   ZoomControls* zoomControls_;
   std::array<QPointer<QWidget>, 4> overlays_;
   int lastPainted_ = 0;
+  int paintedFrames_ = 0;
 };
 
 } // namespace corvane

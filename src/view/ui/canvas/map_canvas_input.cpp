@@ -39,8 +39,8 @@ QString joined(const QList<AnalysisMark>& marks, const QString& separator, bool 
 int MapCanvas::viewIndexAt(QPointF scenePoint) const {
   // A node's paint bounds include its glow and marks badge, so check the box (or the badge).
   for (int i : index_.query(QRectF(scenePoint - QPointF(0.5, 0.5), QSizeF(1, 1))) | std::views::reverse) {
-    const NodeView& view = views_[size_t(i)];
-    if (view.rect().contains(scenePoint) || view.marksBadgeAt(scenePoint)) return i;
+    if (boxAt(i).contains(scenePoint)) return i;
+    if (viewAt(i).marksBadgeAt(scenePoint)) return i;
   }
   return -1;
 }
@@ -57,7 +57,7 @@ void MapCanvas::mousePressEvent(QMouseEvent* event) {
   animator_.stop();
   const QPointF scene = scenePointOf(event->position());
   const int hit = viewIndexAt(scene);
-  press_ = Press{event->position(), event->position(), hit >= 0 ? views_[size_t(hit)].node().id : QString(), false};
+  press_ = Press{event->position(), event->position(), hit >= 0 ? idAt(hit) : QString(), false};
   if (!hovered_.isEmpty()) emit hoveredNodeChanged(QString());
 }
 
@@ -75,7 +75,7 @@ void MapCanvas::leaveEvent(QEvent* event) {
 void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons() == Qt::NoButton) {
     const int hit = viewIndexAt(scenePointOf(event->position()));
-    setHovered(hit >= 0 ? views_[size_t(hit)].node().id : QString());
+    setHovered(hit >= 0 ? idAt(hit) : QString());
   }
   if (!press_ || !(event->buttons() & Qt::LeftButton)) return;
   if (!press_->moved && (event->position() - press_->screen).manhattanLength() < QApplication::startDragDistance())
@@ -108,12 +108,12 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
 void MapCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const int hit = viewIndexAt(scenePointOf(event->position()));
-  if (hit >= 0) emit renameRequested(views_[size_t(hit)].node().id);
+  if (hit >= 0) emit renameRequested(idAt(hit));
 }
 
 void MapCanvas::contextMenuEvent(QContextMenuEvent* event) {
   const int hit = viewIndexAt(scenePointOf(QPointF(event->pos())));
-  if (hit >= 0) emit contextMenuRequested(views_[size_t(hit)].node().id, event->globalPos());
+  if (hit >= 0) emit contextMenuRequested(idAt(hit), event->globalPos());
 }
 
 void MapCanvas::handleTap(const QString& nodeId, QPointF scenePoint) {
@@ -160,11 +160,8 @@ void MapCanvas::updateDrag(QPointF screenDelta) {
     update();
     return;
   }
-  for (const QString& id : drag_.draggedIds()) {
-    const auto found = viewIndex_.constFind(id);
-    if (found != viewIndex_.cend())
-      views_[size_t(*found)].setCentre(drag_.shownCentre(id, layout_.positions.value(id)));
-  }
+  for (const QString& id : drag_.draggedIds())
+    if (NodeView* view = builtView(id)) view->setCentre(drag_.shownCentre(id, layout_.positions.value(id)));
   movingEdges_ = makeEdges(&drag_.draggedIds(), true);
   rebuildRelationLabels();
   if (oldTarget != drag_.dropTargetId()) {
@@ -172,11 +169,10 @@ void MapCanvas::updateDrag(QPointF screenDelta) {
     if (oldTarget) touched.insert(*oldTarget);
     if (drag_.dropTargetId()) touched.insert(*drag_.dropTargetId());
     for (const QString& id : touched) {
-      const auto found = viewIndex_.constFind(id);
-      if (found == viewIndex_.cend()) continue;
+      if (!nodeView(id)) continue; // builds it: the highlight below is the drag's own
       NodeHighlights h = highlightsOf(id);
       h.findMatch = h.findMatch || drag_.dropTargetId() == id; // the drop target shows as a match
-      views_[size_t(*found)].setHighlights(h, theme_);
+      builtView(id)->setHighlights(h, theme_);
     }
   }
   update();
@@ -194,10 +190,8 @@ void MapCanvas::finishDrag() {
   }
   QSet<QString> touched = dragged;
   if (target) touched.insert(*target);
-  for (const QString& id : touched) {
-    const auto found = viewIndex_.constFind(id);
-    if (found != viewIndex_.cend()) views_[size_t(*found)].setHighlights(highlightsOf(id), theme_);
-  }
+  for (const QString& id : touched)
+    if (NodeView* view = builtView(id)) view->setHighlights(highlightsOf(id), theme_);
   rebuildIndex();
   rebuildEdges();
   rebuildChips();
@@ -262,7 +256,7 @@ bool MapCanvas::event(QEvent* event) {
       if (const ExpandChip* chip = chipAt(scene))
         tip = chip->tooltip();
       else if (const int hit = viewIndexAt(scene); hit >= 0) {
-        const NodeView& view = views_[size_t(hit)];
+        const NodeView& view = viewAt(hit);
         if (view.marksBadgeAt(scene))
           tip = joined(view.marks(), QStringLiteral("\n"), true);
         else if (const auto badge = view.badgeAt(scene))

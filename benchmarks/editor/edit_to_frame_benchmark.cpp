@@ -1,0 +1,242 @@
+// From what the user does to the canvas's next painted frame, through the map editor screen on
+// a real encrypted database, offscreen: a rename as the rename action builds it, opening the
+// screen, choosing another sheet's tab, and collapsing or expanding every branch in one batch.
+// Sheets of six children a node or all under the root, every node with its own title, placed as
+// the position back-fill leaves them. The floors are measured in the same run: the push with the
+// document's reload, and the load of the map.
+#include "sheet_fixture.h"
+
+#include "articles/search/embedding_progress.h"
+#include "articles/search/text_match_search.h"
+#include "editor/actions/editor_clipboard.h"
+#include "editor/actions/node_edit_context.h"
+#include "editor/screen/find_in_map_controllers.h"
+#include "editor/screen/sheet_measurers.h"
+#include "editor/screen/ui/map_editor_canvas.h"
+#include "editor/screen/ui/map_editor_screen.h"
+#include "editor/screen/ui/sheet_tabs.h"
+#include "model/commands/command_batch.h"
+#include "model/commands/rename_node_command.h"
+#include "model/commands/toggle_collapse_command.h"
+#include "model/commands/undo_histories.h"
+#include "model/unpositioned_placement.h"
+#include "storage/store/app_database.h"
+#include "storage/store/crypto/secure_bytes.h"
+#include "storage/store/maps/map_document_provider.h"
+#include "storage/store/session/database_instance.h"
+#include "storage/store/session/master_key.h"
+#include "storage/store/session/session_key_slot.h"
+#include "view/ui/canvas/map_canvas.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace corvane {
+namespace {
+
+void ensureApplication() {
+  static int argc = 1;
+  static char name[] = "edit_to_frame_benchmark";
+  static char* argv[] = {name, nullptr};
+  if (qApp) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Never destroyed: at exit Qt's own globals are gone before a static application would be.
+  new QApplication(argc, argv);
+}
+
+enum class Shape { sixChildren, flat };
+
+// Two sheets of `count` nodes of the same shape, every node with its own title, placed as the
+// back-fill places them.
+MapDocument generatedMap(int count, Shape shape) {
+  const int fanOut = shape == Shape::flat ? count : 6;
+  const MapDocument map = bench::benchmarkMap({bench::generatedSheet(count, {QStringLiteral("first"), fanOut, true}),
+                                               bench::generatedSheet(count, {QStringLiteral("second"), fanOut, true})});
+  NodeMeasurer measurer(QApplication::font());
+  return placeUnpositionedDocumentNodes(map, measurer);
+}
+
+// The editor's services over a fresh encrypted database holding the map, as the application
+// wires them, and a window that shows the screen.
+struct Editor {
+  Editor(int count, Shape shape) {
+    ensureApplication();
+    keys.set(MasterKey(fillRandomKey(MasterKey::kBytes)));
+    store.insertMapDocument(generatedMap(count, shape));
+    // The maintenance pass runs once per opening of the database: done before anything is timed.
+    store.startMaintenance(QApplication::font());
+    settle();
+  }
+  ~Editor() { close(); }
+
+  void open() {
+    window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    screen = new MapEditorScreen(MapEditorServices{histories, clipboard, measurers, nullptr, {}, &searches, &progress},
+                                 mapId, QStringLiteral("Benchmark"));
+    layout->addWidget(screen);
+    window->resize(1400, 900);
+    window->show();
+  }
+  void close() {
+    window.reset();
+    settle();
+  }
+  static void settle() {
+    for (int i = 0; i < 4; ++i) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  MapCanvas* canvas() const {
+    MapEditorCanvas* page = screen ? screen->canvasPage() : nullptr;
+    return page ? page->canvas() : nullptr;
+  }
+  // Runs the event loop until the canvas page of `sheetIndex` has painted a frame after `since`.
+  void untilPainted(int sheetIndex, const MapCanvas* before, int since) {
+    QElapsedTimer limit;
+    limit.start();
+    while (limit.elapsed() < 60'000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      const MapCanvas* shown = canvas();
+      if (shown && screen->shownSheetIndex() == sheetIndex &&
+          (shown != before ? shown->paintedFrameCount() > 0 : shown->paintedFrameCount() > since))
+        return;
+    }
+    throw std::runtime_error("the canvas did not paint within a minute");
+  }
+  // Pushes `command` and waits for the frame that shows it.
+  void pushAndPaint(const EditCommandPtr& command) {
+    const MapCanvas* shown = canvas();
+    const int since = shown->paintedFrameCount();
+    histories.history(mapId).push(command);
+    untilPainted(screen->shownSheetIndex(), shown, since);
+  }
+
+  QTemporaryDir directory;
+  SessionKeySlot keys;
+  DatabaseInstance instance{keys, [this] { return directory.path(); }};
+  AppDatabase store{instance};
+  MapDocumentProvider documents{store};
+  UndoHistories histories{store, documents};
+  EditorClipboard clipboard;
+  SheetMeasurers measurers;
+  EmbeddingProgressNotifier progress;
+  FindInMapControllers searches{
+      [](const QString&, const QString&) { return std::make_unique<TextMatchSearch>(); },
+      [this](const QString& id, const QString& sheetId) { return documents.document(id).nodesOnSheet(sheetId); },
+      progress};
+  const QString mapId = QStringLiteral("map");
+  std::unique_ptr<QWidget> window;
+  QPointer<MapEditorScreen> screen;
+};
+
+Shape shapeOf(const benchmark::State& state) { return state.range(1) == 0 ? Shape::sixChildren : Shape::flat; }
+
+// A rename of the node in the middle of the shown sheet, as the rename action builds it.
+void BM_RenameToFrame(benchmark::State& state) {
+  Editor editor(int(state.range(0)), shapeOf(state));
+  editor.open();
+  editor.untilPainted(0, nullptr, 0);
+  int round = 0;
+  for (auto _ : state) {
+    MapEditorCanvas& page = *editor.screen->canvasPage();
+    const QList<MapNode> nodes = page.shownNodes();
+    const MapNode& node = nodes[nodes.size() / 2];
+    editor.pushAndPaint(std::make_shared<RenameNodeCommand>(
+        editor.store, node, QStringLiteral("Renamed %1").arg(++round),
+        nodeEditContext(page.document(), page.sheetIndex(), page.measurer())));
+  }
+}
+
+// The floor of the rename: the same push with the reload of the document, without a screen.
+void BM_RenamePushAndReloadFloor(benchmark::State& state) {
+  Editor editor(int(state.range(0)), shapeOf(state));
+  editor.documents.document(editor.mapId);
+  int round = 0;
+  for (auto _ : state) {
+    const MapDocument current = editor.documents.document(editor.mapId);
+    const MapNode& node = current.nodes[current.nodes.size() / 4];
+    editor.histories.history(editor.mapId)
+        .push(std::make_shared<RenameNodeCommand>(editor.store, node, QStringLiteral("Renamed %1").arg(++round)));
+    benchmark::DoNotOptimize(editor.documents.document(editor.mapId).nodes.size());
+  }
+}
+
+// Opening the screen until its first frame. The sheet's measurer stays (as in the application),
+// so every opening after the first measures warm.
+void BM_OpenToFrame(benchmark::State& state) {
+  Editor editor(int(state.range(0)), shapeOf(state));
+  for (auto _ : state) {
+    editor.open();
+    editor.untilPainted(0, nullptr, 0);
+    state.PauseTiming();
+    editor.close();
+    state.ResumeTiming();
+  }
+}
+
+// The floor of the opening: loading the map's document from the store.
+void BM_LoadFloor(benchmark::State& state) {
+  Editor editor(int(state.range(0)), shapeOf(state));
+  for (auto _ : state) benchmark::DoNotOptimize(editor.store.loadMapDocument(editor.mapId).nodes.size());
+}
+
+// Choosing the other sheet's tab until that sheet has painted; each sheet has been shown before.
+void BM_SheetSwitchToFrame(benchmark::State& state) {
+  Editor editor(int(state.range(0)), shapeOf(state));
+  editor.open();
+  editor.untilPainted(0, nullptr, 0);
+  for (int index : {1, 0}) {
+    editor.screen->sheetTabs()->findChild<SheetTab*>(QStringLiteral("sheet_tab_%1").arg(index))->click();
+    editor.untilPainted(index, nullptr, 0);
+  }
+  int index = 0;
+  for (auto _ : state) {
+    index = 1 - index;
+    const MapCanvas* before = editor.canvas();
+    editor.screen->sheetTabs()->findChild<SheetTab*>(QStringLiteral("sheet_tab_%1").arg(index))->click();
+    editor.untilPainted(index, before, 0);
+  }
+}
+
+// Collapsing (then, next round, expanding) every node with children in one batch.
+void BM_CollapseAllExpandAllToFrame(benchmark::State& state) {
+  Editor editor(int(state.range(0)), shapeOf(state));
+  editor.open();
+  editor.untilPainted(0, nullptr, 0);
+  for (auto _ : state) {
+    MapEditorCanvas& page = *editor.screen->canvasPage();
+    const QList<MapNode> nodes = page.shownNodes();
+    QSet<QString> parents;
+    for (const MapNode& node : nodes)
+      if (node.parentId) parents.insert(*node.parentId);
+    QList<EditCommandPtr> steps;
+    for (const MapNode& node : nodes)
+      if (parents.contains(node.id)) steps.append(std::make_shared<ToggleCollapseCommand>(editor.store, node));
+    editor.pushAndPaint(std::make_shared<CommandBatch>(QStringLiteral("Collapse all"), steps));
+  }
+}
+
+void sizesAndShapes(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes) {
+  for (int shape : {0, 1})
+    for (int size : sizes) b->Args({size, shape});
+  b->ArgNames({"nodes", "flat"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_RenameToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000}); });
+BENCHMARK(BM_RenamePushAndReloadFloor)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000}); });
+BENCHMARK(BM_OpenToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
+BENCHMARK(BM_LoadFloor)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
+BENCHMARK(BM_SheetSwitchToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
+BENCHMARK(BM_CollapseAllExpandAllToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000}); });
+
+} // namespace
+} // namespace corvane

@@ -1,0 +1,287 @@
+// A canvas that is reloaded step by step shows exactly what a canvas built afresh on the same
+// document shows: the views it keeps across a reload are never stale.
+#include "canvas_fixture.h"
+#include "../pinned_fonts.h"
+#include "model/subtree_ids.h"
+#include "view/ui/canvas/map_canvas.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace corvane {
+namespace {
+
+using test::fixtureNode;
+
+// Everything the editor page hands the canvas.
+struct CanvasInputs {
+  MapDocument document;
+  bool dark = false;
+  QSet<QString> aiContributions;
+  QSet<QString> aiChanged;
+  QSet<QString> findMatches;
+  std::optional<QString> currentFind;
+  QHash<QString, QColor> branchColors;
+  std::optional<QString> cutBranchRoot;
+};
+
+void apply(MapCanvas& canvas, const CanvasInputs& in) {
+  // In the page's order: colours and marks first, then the document.
+  canvas.setTheme(in.dark ? CanvasTheme::dark() : CanvasTheme::light());
+  canvas.setAiContributionNodeIds(in.aiContributions);
+  canvas.setAiChangedNodeIds(in.aiChanged);
+  canvas.setCutBranchRootId(in.cutBranchRoot);
+  canvas.setBranchColors(in.branchColors);
+  canvas.setDocument(in.document, 0);
+  canvas.setFindResults(in.findMatches, in.currentFind);
+}
+
+std::unique_ptr<MapCanvas> makeCanvas() {
+  auto canvas = std::make_unique<MapCanvas>(MapCanvasServices{});
+  canvas->setBaseFont(test::pinnedFont());
+  canvas->setAnimationsEnabled(false);
+  canvas->resize(900, 600);
+  return canvas;
+}
+
+// A sheet of `count` nodes, each parent with up to `fanOut` children, distinct titles and a mix
+// of tags, icons and details.
+MapDocument generatedSheet(int count, int fanOut) {
+  QList<MapNode> nodes;
+  for (int i = 0; i < count; ++i) {
+    MapNode node = fixtureNode(QStringLiteral("n%1").arg(i),
+                               i == 0 ? std::nullopt : std::optional(QStringLiteral("n%1").arg((i - 1) / fanOut)),
+                               i % 7 == 0 ? QStringLiteral("A longer title that wraps onto a second line %1").arg(i)
+                                          : QStringLiteral("Topic %1").arg(i));
+    if (i % 5 == 0) node.tags = {QStringLiteral("todo"), QStringLiteral("idea")};
+    if (i % 11 == 0) node.icons = {QStringLiteral("flag")};
+    if (i % 13 == 0) node.detailHtml = QStringLiteral("<p>Some detail for %1</p>").arg(i);
+    if (i > 0 && i <= fanOut && i % 2 == 0) node.positionSide = PositionSide::topOrLeft;
+    nodes.append(node);
+  }
+  return test::documentOf(nodes);
+}
+
+MapNode* nodeOf(MapDocument& document, const QString& id) {
+  for (MapNode& node : document.nodes)
+    if (node.id == id) return &node;
+  return nullptr;
+}
+
+// The node at `k` among the non-root nodes that are still there (cycling).
+QString pick(const MapDocument& document, int k) { return document.nodes[1 + k % (document.nodes.size() - 1)].id; }
+
+// A branch of `count` new nodes under `parentId`, six children a node.
+QList<MapNode> pastedBranch(const QString& parentId, int count) {
+  QList<MapNode> nodes;
+  for (int i = 0; i < count; ++i)
+    nodes.append(fixtureNode(QStringLiteral("p%1").arg(i),
+                             i == 0 ? parentId : QStringLiteral("p%1").arg((i - 1) / 6),
+                             QStringLiteral("Pasted %1").arg(i)));
+  return nodes;
+}
+
+struct Step {
+  const char* name;
+  std::function<void(CanvasInputs&)> change;
+};
+
+const QList<Step>& steps() {
+  static const QList<Step> table{
+      {"rename keeping the box",
+       [](CanvasInputs& in) {
+         // Digits of the pinned font are all as wide.
+         QString& text = nodeOf(in.document, pick(in.document, 2))->text;
+         const QChar last = text.isEmpty() ? QChar('a') : text.back();
+         text = text.chopped(text.isEmpty() ? 0 : 1) +
+                (last.isDigit() ? QChar('0' + (last.digitValue() + 1) % 10) : QChar(last == 'a' ? 'e' : 'a'));
+       }},
+      {"rename changing the box",
+       [](CanvasInputs& in) {
+         nodeOf(in.document, pick(in.document, 3))->text =
+             QStringLiteral("A renamed topic whose new title is a good deal longer than before");
+       }},
+      {"style edit", [](CanvasInputs& in) { nodeOf(in.document, pick(in.document, 4))->style.backgroundColor = "#FFE082"; }},
+      {"add child",
+       [](CanvasInputs& in) {
+         in.document.nodes.append(fixtureNode("added", pick(in.document, 1), QStringLiteral("Added child")));
+       }},
+      {"delete a branch",
+       [](CanvasInputs& in) {
+         const QSet<QString> gone = subtreeIds(pick(in.document, 5), in.document.nodes);
+         in.document.nodes.removeIf([&](const MapNode& node) { return gone.contains(node.id); });
+       }},
+      {"collapse", [](CanvasInputs& in) { nodeOf(in.document, in.document.nodes[1].id)->collapsed = true; }},
+      {"expand", [](CanvasInputs& in) { nodeOf(in.document, in.document.nodes[1].id)->collapsed = false; }},
+      {"move",
+       [](CanvasInputs& in) {
+         MapNode* node = nodeOf(in.document, pick(in.document, 6));
+         node->positionX = 900;
+         node->positionY = -700;
+         node->positionManual = true;
+       }},
+      {"reparent",
+       [](CanvasInputs& in) {
+         const QString moved = pick(in.document, 7);
+         const QString target = in.document.nodes[2].id;
+         if (!subtreeIds(moved, in.document.nodes).contains(target)) nodeOf(in.document, moved)->parentId = target;
+       }},
+      {"paste of 500 nodes", [](CanvasInputs& in) { in.document.nodes.append(pastedBranch(pick(in.document, 8), 500)); }},
+      {"AI badge set change", [](CanvasInputs& in) { in.aiContributions = {pick(in.document, 9), "p3"}; }},
+      {"AI change marks", [](CanvasInputs& in) { in.aiChanged = {pick(in.document, 10)}; }},
+      {"theme", [](CanvasInputs& in) { in.dark = true; }},
+      {"branch colours",
+       [](CanvasInputs& in) {
+         const QList<QColor> palette{QColor("#D32F2F"), QColor("#1976D2"), QColor("#2E7D32")};
+         int i = 0;
+         for (const MapNode& node : in.document.nodes)
+           if (node.parentId == in.document.nodes[0].id) {
+             for (const QString& id : subtreeIds(node.id, in.document.nodes)) in.branchColors.insert(id, palette[i % 3]);
+             ++i;
+           }
+       }},
+      {"a cut branch hidden", [](CanvasInputs& in) { in.cutBranchRoot = pick(in.document, 11); }},
+      {"a write from elsewhere",
+       [](CanvasInputs& in) {
+         MapNode* node = nodeOf(in.document, pick(in.document, 12));
+         node->text += QStringLiteral(" (edited on another device)");
+         node->tags.append(QStringLiteral("synced"));
+       }},
+  };
+  return table;
+}
+
+class CanvasReloadTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  static MapDocument sheetNamed(const std::string& name) {
+    if (name == "six_children") return generatedSheet(160, 6);
+    if (name == "all_under_the_root") return generatedSheet(120, 1'000'000);
+    return test::richFixtureMap();
+  }
+
+  // The reloaded canvas against a fresh one on the same inputs.
+  void expectSameAsFresh(MapCanvas& reloaded, const CanvasInputs& in, const std::string& step) {
+    SCOPED_TRACE(step);
+    auto fresh = makeCanvas();
+    apply(*fresh, in);
+    fresh->setSelectedNodeId(reloaded.selectedNodeId());
+    EXPECT_EQ(reloaded.sheetLayout().positions, fresh->sheetLayout().positions);
+    EXPECT_EQ(reloaded.sheetLayout().extent, fresh->sheetLayout().extent);
+    for (const MapNode& node : in.document.nodes) {
+      const NodeView* kept = reloaded.nodeView(node.id);
+      const NodeView* built = fresh->nodeView(node.id);
+      ASSERT_EQ(kept != nullptr, built != nullptr) << node.id.toStdString();
+      if (!kept) continue;
+      EXPECT_TRUE(kept->input() == built->input()) << node.id.toStdString();
+      EXPECT_EQ(kept->size(), built->size()) << node.id.toStdString();
+      EXPECT_TRUE(kept->layout() == built->layout()) << node.id.toStdString();
+      EXPECT_TRUE(kept->appearance() == built->appearance()) << node.id.toStdString();
+      EXPECT_EQ(kept->marks(), built->marks()) << node.id.toStdString();
+    }
+    EXPECT_EQ(reloaded.builtViewCount(), int(reloaded.sheetLayout().positions.size()));
+    EXPECT_EQ(reloaded.expandChips(), fresh->expandChips());
+    const EdgePainterInput& a = reloaded.edgeLayer().input();
+    const EdgePainterInput& b = fresh->edgeLayer().input();
+    EXPECT_EQ(*a.nodes, *b.nodes);
+    EXPECT_EQ(*a.anchors, *b.anchors);
+    EXPECT_EQ(*a.nodeBoxes, *b.nodeBoxes);
+    EXPECT_EQ(a.relations, b.relations);
+    EXPECT_EQ(a.connectorColors, b.connectorColors);
+    EXPECT_EQ(a.defaultConnectorColor, b.defaultConnectorColor);
+
+    const QTransform view = reloaded.viewTransform();
+    fresh->setViewTransform(view);
+    EXPECT_EQ(reloaded.grab().toImage(), fresh->grab().toImage()) << "at 100 %";
+    reloaded.fitToScreen();
+    fresh->fitToScreen();
+    EXPECT_EQ(reloaded.viewTransform(), fresh->viewTransform());
+    EXPECT_EQ(reloaded.grab().toImage(), fresh->grab().toImage()) << "at fit";
+    reloaded.setViewTransform(view);
+  }
+};
+
+TEST_P(CanvasReloadTest, EveryStepAndItsUndoShowWhatAFreshCanvasShows) {
+  CanvasInputs in;
+  in.document = sheetNamed(GetParam());
+  // A find result far out of view and one in view, both on nodes no step removes.
+  const QString farAway = in.document.nodes.last().id;
+  in.findMatches = {farAway, in.document.nodes[1].id};
+  in.currentFind = in.document.nodes[1].id;
+
+  auto reloaded = makeCanvas();
+  QSignalSpy narrowed(reloaded.get(), &MapCanvas::findResultsNarrowed);
+  apply(*reloaded, in);
+  reloaded->setSelectedNodeId(in.document.nodes[0].id);
+  expectSameAsFresh(*reloaded, in, "open");
+
+  QList<CanvasInputs> before;
+  for (const Step& step : steps()) {
+    before.append(in);
+    step.change(in);
+    apply(*reloaded, in);
+    if (std::string_view(step.name) == "style edit" || std::string_view(step.name) == "rename keeping the box") {
+      // At most the edited node's view is built again.
+      EXPECT_GE(reloaded->builtViewCount(), reloaded->sheetLayout().positions.size() - 1) << step.name;
+    }
+    expectSameAsFresh(*reloaded, in, step.name);
+  }
+  for (qsizetype i = steps().size() - 1; i >= 0; --i) {
+    in = before[i];
+    apply(*reloaded, in);
+    expectSameAsFresh(*reloaded, in, std::string("undo of ") + steps()[i].name);
+  }
+  QCoreApplication::processEvents();
+  // The result out of view stayed a result: it has a place in the layout whether or not its
+  // view was ever built.
+  for (const QList<QVariant>& emitted : narrowed)
+    EXPECT_TRUE(emitted[0].value<QSet<QString>>().contains(farAway)) << "narrowed away a result out of view";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, CanvasReloadTest, ::testing::Values("six_children", "all_under_the_root", "rich"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(CanvasLazyViews, OnlyTheNodesInViewAreBuiltAndTheRestAnswerFromTheLayout) {
+  auto canvas = makeCanvas();
+  const MapDocument map = generatedSheet(3000, 6);
+  canvas->setDocument(map, 0);
+  canvas->grab();
+  EXPECT_LT(canvas->builtViewCount(), 300);
+  // Fit, hit tests and chips read the layout: the far node's box is there without its view.
+  const QString far = map.nodes.last().id;
+  const int before = canvas->builtViewCount();
+  const std::optional<QRectF> box = canvas->nodeBox(far);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(canvas->builtViewCount(), before);
+  // Asking for the view builds it, at the box the layout gave it.
+  EXPECT_EQ(canvas->nodeView(far)->rect(), *box);
+  EXPECT_EQ(canvas->builtViewCount(), before + 1);
+}
+
+TEST(CanvasSheetMeasurer, ASheetShownAgainIsLaidOutWithoutMeasuringAfresh) {
+  NodeMeasurer sheetMeasurer;
+  const MapDocument map = generatedSheet(600, 6);
+  {
+    auto first = makeCanvas();
+    first->setMeasurer(&sheetMeasurer);
+    first->setDocument(map, 0);
+  }
+  const qsizetype measured = sheetMeasurer.freshMeasureCount();
+  EXPECT_GT(measured, 0);
+  auto again = makeCanvas();
+  again->setMeasurer(&sheetMeasurer);
+  again->setDocument(map, 0);
+  EXPECT_EQ(sheetMeasurer.freshMeasureCount(), measured);
+  // The same sizes as a canvas measuring on its own.
+  auto own = makeCanvas();
+  own->setDocument(map, 0);
+  EXPECT_EQ(again->sheetLayout().positions, own->sheetLayout().positions);
+  EXPECT_EQ(again->sheetLayout().extent, own->sheetLayout().extent);
+}
+
+} // namespace
+} // namespace corvane
