@@ -113,7 +113,7 @@ const QList<Step>& steps() {
        }},
       {"delete a branch",
        [](CanvasInputs& in) {
-         const QSet<QString> gone = subtreeIds(pick(in.document, 5), in.document.nodes);
+         const QSet<QString> gone = subtreeIds(pick(in.document, 5), in.document.nodes, in.document.nodes[0].id);
          in.document.nodes.removeIf([&](const MapNode& node) { return gone.contains(node.id); });
        }},
       {"collapse", [](CanvasInputs& in) { nodeOf(in.document, in.document.nodes[1].id)->collapsed = true; }},
@@ -129,7 +129,7 @@ const QList<Step>& steps() {
        [](CanvasInputs& in) {
          const QString moved = pick(in.document, 7);
          const QString target = in.document.nodes[2].id;
-         if (!subtreeIds(moved, in.document.nodes).contains(target)) nodeOf(in.document, moved)->parentId = target;
+         if (!subtreeIds(moved, in.document.nodes, in.document.nodes[0].id).contains(target)) nodeOf(in.document, moved)->parentId = target;
        }},
       {"paste of 500 nodes", [](CanvasInputs& in) { in.document.nodes.append(pastedBranch(pick(in.document, 8), 500)); }},
       {"AI badge set change", [](CanvasInputs& in) { in.aiContributions = {pick(in.document, 9), "p3"}; }},
@@ -141,7 +141,7 @@ const QList<Step>& steps() {
          int i = 0;
          for (const MapNode& node : in.document.nodes)
            if (node.parentId == in.document.nodes[0].id) {
-             for (const QString& id : subtreeIds(node.id, in.document.nodes)) in.branchColors.insert(id, palette[i % 3]);
+             for (const QString& id : subtreeIds(node.id, in.document.nodes, in.document.nodes[0].id)) in.branchColors.insert(id, palette[i % 3]);
              ++i;
            }
        }},
