@@ -27,9 +27,10 @@ class NoLauncher : public UrlLauncher {
   bool launch(const QUrl&) override { return false; }
 };
 
-// 0: inline formulas "$x_{i}$", 1: a run of "$$", 2: a run of "`$ ", 3: the floor, plain words.
+// 0: inline formulas "$x_{i}$", 1: a run of "$$", 2: a run of "`$ ", 3: the floor, plain words,
+// 4: lines opening a display formula never closed.
 QString text(int count, int kind) {
-  static const char* const pieces[] = {"$x_{%1}$ ", "$$", "`$ ", "word%1 "};
+  static const char* const pieces[] = {"$x_{%1}$ ", "$$", "`$ ", "word%1 ", "\\[ x%1\n"};
   QString out;
   const QString piece = QString::fromLatin1(pieces[kind]);
   for (int i = 0; i < count; ++i) out += piece.contains(QLatin1String("%1")) ? piece.arg(i % 10) : piece;
@@ -68,7 +69,7 @@ void BM_MarkdownToAppHtml(benchmark::State& state) {
 
 void counts(benchmark::internal::Benchmark* b) {
   b->ArgNames({"formulas", "kind"})->Unit(benchmark::kMillisecond);
-  for (int kind = 0; kind < 4; ++kind)
+  for (int kind = 0; kind < 5; ++kind)
     for (int count : {1'000, 10'000, 100'000}) b->Args({count, kind});
 }
 
