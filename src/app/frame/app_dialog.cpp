@@ -1,6 +1,7 @@
 #include "app/frame/app_dialog.h"
 
 #include "app/frame/flow_layout.h"
+#include "app/frame/plain_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -76,9 +77,8 @@ DialogTitleBar::DialogTitleBar(Options options, QWidget* parent) : QWidget(paren
     row->addSpacing(12);
   }
   if (options.titleWidget) row->addWidget(options.titleWidget);
-  auto* title = new QLabel(options.title);
+  auto* title = plainLabel(options.title);
   title->setObjectName(QStringLiteral("dialog_title"));
-  title->setTextFormat(Qt::PlainText);
   title->setFont(titleFont(font()));
   title->setContentsMargins(0, 8, 0, 8);
   title->setWordWrap(true);

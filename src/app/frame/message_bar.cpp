@@ -1,5 +1,7 @@
 #include "app/frame/message_bar.h"
 
+#include "app/frame/plain_text.h"
+
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -24,9 +26,8 @@ MessageBarContent::MessageBarContent(QWidget* leading, const QString& message, Q
     row->addWidget(leading);
     row->addSpacing(8 - row->spacing());
   }
-  auto* text = new QLabel(message);
+  auto* text = plainLabel(message);
   text->setObjectName(QStringLiteral("message_bar_text"));
-  text->setTextFormat(Qt::PlainText);
   text->setWordWrap(true);
   row->addWidget(text, 1);
   auto* buttons = new QHBoxLayout;

@@ -1,5 +1,7 @@
 #include "app/frame/page_stack.h"
 
+#include "app/frame/plain_text.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -35,9 +37,8 @@ void PageStack::push(QWidget* page, const QString& title) {
   back->setAutoRaise(true);
   connect(back, &QToolButton::clicked, this, &PageStack::pop);
   row->addWidget(back);
-  auto* heading = new QLabel(title);
+  auto* heading = plainLabel(title);
   heading->setObjectName(QStringLiteral("page_title"));
-  heading->setTextFormat(Qt::PlainText);
   QFont font = heading->font();
   font.setPointSizeF(font.pointSizeF() * 1.3);
   heading->setFont(font);

@@ -2,8 +2,10 @@
 
 #include "platform/color_scheme.h"
 
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace corvane {
 
@@ -58,12 +60,39 @@ QPalette paletteFor(ThemeMode mode, ColorScheme systemScheme, const QColor& seed
 
 namespace {
 
+// Fusion outlines a check box in a shade of the window colour, which all but vanishes on the dark
+// surfaces (and is faint on the light ones). The box is outlined instead in a blend of the text and
+// the window colour, which stands out from every surface of both themes by more than 3:1.
+QColor checkBoxOutline(const QPalette& palette) {
+  const QColor text = palette.color(QPalette::WindowText);
+  const QColor window = palette.color(QPalette::Window);
+  constexpr float textShare = 0.55f;
+  const auto blend = [](float a, float b) { return a * textShare + b * (1 - textShare); };
+  return QColor::fromRgbF(blend(text.redF(), window.redF()), blend(text.greenF(), window.greenF()),
+                          blend(text.blueF(), window.blueF()));
+}
+
 class ApplicationStyle : public QProxyStyle {
  public:
   ApplicationStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override {
     if (hint == SH_LineEdit_PasswordCharacter) return 0x2022;
     return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    // A keyboard-focused box keeps Fusion's ring in the accent colour.
+    const bool focusRing = (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange);
+    if (element != PE_IndicatorCheckBox || focusRing) return;
+    // Over Fusion's own outline, on the same pixels.
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->translate(0.5, 0.5);
+    painter->setPen(checkBoxOutline(option->palette));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
   }
 };
 

@@ -22,7 +22,7 @@ QPalette darkPalette(const QColor& seed = kSeedColor);
 // The palette for a theme mode; "system" follows the desktop's colour scheme.
 QPalette paletteFor(ThemeMode mode, ColorScheme systemScheme, const QColor& seed = kSeedColor);
 
-// Fusion, with passphrases hidden as "•".
+// Fusion, with passphrases hidden as "•" and check boxes outlined to stand out from both themes.
 QStyle* makeApplicationStyle();
 
 // The factor all text is scaled by: the system's text scale times the user's setting.

@@ -1,6 +1,7 @@
 #include "settings/ui/settings_screen.h"
 
 #include "app/frame/message_bar.h"
+#include "app/frame/plain_text.h"
 #include "app/log/fire_and_forget.h"
 #include "platform/file_picker.h"
 #include "settings/data_directory_setting.h"
@@ -154,8 +155,7 @@ QWidget* SettingsScreen::buildDataTab() {
   auto* body = paddedList(column, "settings_data_tab");
   column->addWidget(new SettingsSectionHeading(QStringLiteral("Database location")));
   auto* row = new QHBoxLayout;
-  auto* caption = new QLabel(QStringLiteral("Data directory"));
-  caption->setTextFormat(Qt::PlainText);
+  auto* caption = plainLabel(QStringLiteral("Data directory"));
   column->addWidget(caption);
   dataField_ = new QLineEdit;
   dataField_->setObjectName(QStringLiteral("settings_data_directory"));

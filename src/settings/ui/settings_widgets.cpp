@@ -1,5 +1,7 @@
 #include "settings/ui/settings_widgets.h"
 
+#include "app/frame/plain_text.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QStyle>
@@ -38,9 +40,8 @@ NoteCard::NoteCard(const QString& text, QWidget* parent) : QFrame(parent) {
   auto* icon = new QLabel;
   icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(20, 20));
   row->addWidget(icon, 0, Qt::AlignTop);
-  auto* label = new QLabel(text);
+  auto* label = plainLabel(text);
   label->setObjectName(QStringLiteral("note_card_text"));
-  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   row->addWidget(label, 1);
 }

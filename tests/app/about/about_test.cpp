@@ -9,9 +9,13 @@
 #include "support/sealed_settings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -89,13 +93,49 @@ class AboutScreenTest : public ::testing::Test {
 
 TEST_F(AboutScreenTest, DocumentsOpenAsPagesAndOnlyWebLinksLeave) {
   auto* tab = makeTab(QStringLiteral(CORVANE_TEST_ASSETS_DIR));
-  tab->findChild<ListTile*>("about_user_guide")->click();
-  ASSERT_EQ(stack->depth(), 2);
-  auto* page = stack->currentWidget()->findChild<QWidget*>("doc_page_scroll_User guide");
-  ASSERT_NE(page, nullptr);
-  stack->pop();
-  EXPECT_EQ(stack->depth(), 1);
+  for (const auto& [tile, title] :
+       {std::pair{"about_quick_start", "Features & setup"}, std::pair{"about_user_guide", "User guide"}}) {
+    tab->findChild<ListTile*>(tile)->click();
+    ASSERT_EQ(stack->depth(), 2) << tile;
+    auto* page = stack->currentWidget()->findChild<QTextEdit*>(QStringLiteral("doc_page_scroll_") + title);
+    ASSERT_NE(page, nullptr) << tile;
+    EXPECT_TRUE(page->toPlainText().startsWith(title)) << "the document opens with its heading";
+    stack->pop();
+    EXPECT_EQ(stack->depth(), 1);
+  }
   EXPECT_EQ(tab->findChild<QLabel*>("about_version")->text(), "Version 0.1.0");
+}
+
+// The middle of the first place the view shows `text`, in its viewport.
+QPoint textPoint(QTextEdit& view, const QString& text) {
+  const QTextCursor found = view.document()->find(text);
+  if (found.isNull()) return {-1, -1};
+  QTextCursor middle(view.document());
+  middle.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
+  return view.cursorRect(middle).center();
+}
+
+TEST_F(AboutScreenTest, ClickedLinksInADocumentLeaveOnlyWhenTheyAreWebLinks) {
+  QTemporaryDir assets;
+  QDir(assets.path()).mkpath("docs");
+  QFile document(assets.filePath("docs/links.md"));
+  ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+  document.write("# Links\n\nWrite to [the team](mailto:team@example.com), read [the guide](user-guide.md), "
+                 "open [the file](file:///etc/hosts) or visit [the website](https://example.com/help).\n");
+  document.close();
+  auto* tab = makeTab(assets.path());
+  openDocumentPage(tab, "Links", "docs/links.md", assets.path(), links);
+  ASSERT_EQ(stack->depth(), 2);
+  QCoreApplication::processEvents();
+  auto* view = stack->currentWidget()->findChild<QTextEdit*>("doc_page_scroll_Links");
+  ASSERT_NE(view, nullptr);
+  for (const char* text : {"the team", "the guide", "the file", "the website"}) {
+    const QPoint at = textPoint(*view, text);
+    ASSERT_NE(at, QPoint(-1, -1)) << text << " is on the page";
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  }
+  ASSERT_EQ(links.opened.size(), 1);
+  EXPECT_EQ(links.opened[0].toString(), "https://example.com/help");
 }
 
 TEST_F(AboutScreenTest, MissingDocumentSaysSo) {

@@ -1,18 +1,55 @@
 #include "app/frame/app_dialog.h"
 #include "app/frame/flow_layout.h"
 #include "app/frame/message_bar.h"
+#include "app/frame/plain_text.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Markup, an entity, a local image and layout characters must all come back exactly as written.
+const QString kTrickyTexts[] = {
+    QStringLiteral("<b>x</b>"),
+    QStringLiteral("<img src=file:///etc/hostname>"),
+    QStringLiteral("Tom &amp; Jerry"),
+    QStringLiteral("a < b > c"),
+    QStringLiteral("two  spaces\nand a line"),
+    QStringLiteral("https://example.com/?q=<script>&x=1"),
+    QStringLiteral("plain"),
+};
+
+TEST(PlainTextTest, LabelsKeepMarkupAsText) {
+  for (const QString& text : kTrickyTexts) {
+    std::unique_ptr<QLabel> label(plainLabel(text));
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << text.toStdString();
+    EXPECT_EQ(label->text(), text);
+  }
+  QWidget parent;
+  EXPECT_EQ(plainLabel({}, &parent)->parent(), &parent);
+}
+
+TEST(PlainTextTest, ToolTipsRenderToTheTextAsWritten) {
+  for (const QString& text : kTrickyTexts) {
+    const QString tip = plainToolTip(text);
+    // A tooltip is read as rich text, so what it renders is what the user sees.
+    QTextDocument rendered;
+    rendered.setHtml(tip);
+    EXPECT_EQ(rendered.toPlainText(), text) << tip.toStdString();
+    EXPECT_EQ(tip, Qt::convertFromPlainText(text));
+  }
+  EXPECT_TRUE(plainToolTip({}).isEmpty());  // an empty tooltip must not pop up as an empty box
+}
 
 TEST(AppDialogTest, PaddingFollowsTheTitleBar) {
   EXPECT_EQ(AppDialog::contentPadding(false, false), QMargins(24, 24, 24, 16));

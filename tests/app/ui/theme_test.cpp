@@ -1,12 +1,19 @@
 #include "app/ui/root_view.h"
 #include "app/ui/theme.h"
+#include "platform/color_scheme.h"
+#include "storage/store/ui/unlock_screen.h"
+#include "support/memory_secure_storage.h"
+#include "support/pixel_checks.h"
+#include "support/scripted_file_picker.h"
+#include "support/store_app.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
-#include "platform/color_scheme.h"
-
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -50,6 +57,43 @@ TEST(ThemeTest, AThemeChangeFadesOverTheShownViewAndNothingElseDoes) {
 TEST(ThemeTest, TextScaleMultipliesSystemAndUserFactors) {
   EXPECT_DOUBLE_EQ(effectiveTextScale(1.25, 1.15), 1.4375);
   EXPECT_DOUBLE_EQ(effectiveTextScale(1.0, 1.0), 1.0);
+}
+
+// The unchecked box's outline against the surface just outside it, at the middle of each side; the
+// weakest side counts.
+double outlineContrast(const QImage& frame, const QRect& box) {
+  const QColor surface = frame.pixelColor(box.left() - 3, box.center().y());
+  double weakest = 21;
+  for (const QPoint side : {QPoint(box.left(), box.center().y()), QPoint(box.right(), box.center().y()),
+                            QPoint(box.center().x(), box.top()), QPoint(box.center().x(), box.bottom())}) {
+    weakest = std::min(weakest, test::contrastRatio(frame.pixelColor(side), surface));
+  }
+  return weakest;
+}
+
+TEST(ThemeTest, AnUncheckedBoxStandsOutFromTheSurfaceInBothThemes) {
+  QTemporaryDir folder;
+  test::MemorySecureStorage storage;
+  test::StoreApp store(folder.path(), storage);
+  test::ScriptedFilePicker picker;
+  RootView view;
+  view.resize(900, 700);
+  auto* screen = new UnlockScreen(store.session, &picker, false, false);
+  view.setScreen(screen);
+  view.show();
+  auto* remember = screen->findChild<QCheckBox*>("remember");
+  ASSERT_NE(remember, nullptr);
+  ASSERT_FALSE(remember->isChecked());
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    view.applyAppearance(mode, ColorScheme::light, 1.0);
+    ASSERT_TRUE(test::waitUntil([&] { return view.findChild<QLabel*>("theme_fade") == nullptr; }));
+    QStyleOptionButton option;
+    option.initFrom(remember);
+    const QRect box = remember->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, remember)
+                          .translated(remember->mapTo(&view, QPoint(0, 0)));
+    const QImage frame = view.grab().toImage();
+    EXPECT_GE(outlineContrast(frame, box), 3.0) << (mode == ThemeMode::dark ? "dark" : "light");
+  }
 }
 
 } // namespace

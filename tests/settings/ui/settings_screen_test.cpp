@@ -1,4 +1,6 @@
+#include "app/about/ui/about_tab.h"
 #include "app/frame/message_bar.h"
+#include "app/updates/update_checker.h"
 #include "platform/qsettings_plain_preferences.h"
 #include "settings/data_directory_setting.h"
 #include "settings/text_scale_notifier.h"
@@ -6,7 +8,13 @@
 #include "settings/ui/settings_screen.h"
 #include "settings/ui/settings_widgets.h"
 #include "app/ui/theme.h"
+#include "recording_url_launcher.h"
+#include "storage/store/ui/encryption_panel.h"
+#include "support/await_task.h"
+#include "support/memory_secure_storage.h"
+#include "support/scripted_file_picker.h"
 #include "support/sealed_settings.h"
+#include "support/store_app.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,7 +49,8 @@ class SettingsScreenTest : public ::testing::Test {
   DatabaseMoveResult moveResult = DatabaseMoveResult::moved;
   int closed = 0;
 
-  std::unique_ptr<SettingsScreen> open(std::optional<SettingsTab> tab = std::nullopt) {
+  std::unique_ptr<SettingsScreen> open(std::optional<SettingsTab> tab = std::nullopt,
+                                       const std::function<void(SettingsScreenServices&)>& hosting = {}) {
     test::awaitTask(theme.load());
     test::awaitTask(textScale.load());
     dataDirectory.build();
@@ -57,6 +66,7 @@ class SettingsScreenTest : public ::testing::Test {
       co_return moveResult;
     };
     services.close = [this] { ++closed; };
+    if (hosting) hosting(services);
     auto screen = std::make_unique<SettingsScreen>(services, tab, &host);
     host.resize(900, 700);
     screen->resize(900, 700);
@@ -149,10 +159,51 @@ TEST_F(SettingsScreenTest, UnchangedDirectorySavesWithoutAMove) {
   EXPECT_EQ(messages.currentMessage(), "Settings saved");
 }
 
-// Every tab in both themes, for a look by eye, into the build tree.
+// Whether more than a sliver of `image` differs from its top-left pixel, the surface.
+bool holdsMoreThanASurface(const QImage& image) {
+  const QColor surface = image.pixelColor(0, 0);
+  qsizetype differing = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) differing += image.pixelColor(x, y) != surface;
+  return differing > image.width() * image.height() / 100;
+}
+
+// The panel of type T that `tab` shows, as its body or inside it.
+template <typename T>
+T* inTab(SettingsScreen& screen, SettingsTab tab) {
+  QWidget* body = screen.tabs()->widget(int(tab));
+  if (auto* panel = qobject_cast<T*>(body)) return panel;
+  return body->findChild<T*>();
+}
+
+// Every tab in both themes, the Security and About tabs with the panels the application puts
+// there, into the build tree for a look by eye.
 TEST_F(SettingsScreenTest, ScreenshotsOfEachTabInBothThemes) {
-  auto screen = open();
-  QApplication::setStyle(QStringLiteral("Fusion"));
+  QTemporaryDir storeRoot;
+  test::MemorySecureStorage storage;
+  test::StoreApp store(storeRoot.path(), storage);
+  store.startAndSettle();
+  test::awaitTask(store.session.protectWithPassphrase(QStringLiteral("settings shots 42"), std::nullopt, false));
+  test::ScriptedFilePicker picker;
+  test::RecordingUrlLauncher links;
+  auto updateOptions = UpdateChecker::defaultOptions();
+  updateOptions.currentVersion = "0.1.0";
+  UpdateChecker updates(settings.tracked, updateOptions);
+  auto screen = open(std::nullopt, [&](SettingsScreenServices& services) {
+    services.securityPanel = [&] { return new EncryptionPanel(store.session, &picker, &messages); };
+    services.aboutTab = [&] {
+      return new AboutTab({{&host, &messages, &updates, &links, nullptr},
+                           QStringLiteral(CORVANE_TEST_ASSETS_DIR),
+                           QStringLiteral("0.1.0"),
+                           QStringLiteral("cdn")});
+    };
+  });
+  auto* security = inTab<EncryptionPanel>(*screen, SettingsTab::security);
+  ASSERT_NE(security, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !security->isLoading(); }));
+  ASSERT_NE(inTab<AboutTab>(*screen, SettingsTab::about), nullptr);
+
+  QApplication::setStyle(makeApplicationStyle());
   for (const auto& [theme, palette] : {std::pair{"light", lightPalette()}, std::pair{"dark", darkPalette()}}) {
     QApplication::setPalette(palette);
     for (int tab = 0; tab < screen->tabs()->count(); ++tab) {
@@ -161,6 +212,10 @@ TEST_F(SettingsScreenTest, ScreenshotsOfEachTabInBothThemes) {
       const QString name = QStringLiteral(CORVANE_TEST_OUTPUT_DIR "/settings_%1_%2.png")
                                .arg(screen->tabs()->tabText(tab).toLower(), QLatin1String(theme));
       EXPECT_TRUE(screen->grab().save(name)) << name.toStdString();
+      if (tab == int(SettingsTab::security) || tab == int(SettingsTab::about)) {
+        EXPECT_TRUE(holdsMoreThanASurface(screen->tabs()->currentWidget()->grab().toImage()))
+            << name.toStdString() << " shows a blank tab";
+      }
     }
   }
 }

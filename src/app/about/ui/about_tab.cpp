@@ -5,6 +5,7 @@
 #include "app/frame/list_tile.h"
 #include "app/frame/message_bar.h"
 #include "app/frame/page_stack.h"
+#include "app/frame/plain_text.h"
 #include "app/updates/release_notes.h"
 #include "app/updates/ui/update_settings_section.h"
 #include "app/updates/update_checker.h"
@@ -26,9 +27,8 @@ namespace {
 constexpr char kLegalLine[] = "\u00A9 2026 Corvane. Released under the MIT License.";
 
 QLabel* text(const QString& content, const char* name, Qt::Alignment alignment = Qt::AlignLeft) {
-  auto* label = new QLabel(content);
+  auto* label = plainLabel(content);
   label->setObjectName(QLatin1String(name));
-  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setAlignment(alignment);
   return label;

@@ -1,6 +1,7 @@
 #include "app/about/ui/document_page.h"
 
 #include "app/frame/page_stack.h"
+#include "app/frame/plain_text.h"
 #include "view/ui/markdown_math_view.h"
 
 #include <QDir>
@@ -26,9 +27,8 @@ void DocumentPage::load() {
   loaded_ = true;
   QFile file(QDir(assetsFolder_).filePath(assetPath_));
   if (!file.open(QIODevice::ReadOnly)) {
-    auto* failure = new QLabel(QStringLiteral("Could not load ") + title_ + u'.');
+    auto* failure = plainLabel(QStringLiteral("Could not load ") + title_ + u'.');
     failure->setObjectName(QStringLiteral("doc_page_error"));
-    failure->setTextFormat(Qt::PlainText);
     failure->setAlignment(Qt::AlignCenter);
     layout()->addWidget(failure);
     return;

@@ -1,6 +1,7 @@
 #include "app/home/ui/home_screen.h"
 
 #include "app/frame/message_bar.h"
+#include "app/frame/plain_text.h"
 #include "app/home/map_list_model.h"
 #include "app/home/sorted_map_list.h"
 #include "app/home/ui/empty_library_view.h"
@@ -78,7 +79,7 @@ HomeScreen::HomeScreen(HomeDependencies dependencies, QWidget* parent)
 
   body_ = new QStackedWidget;
   loading_ = centredProgress();
-  error_ = new QLabel;
+  error_ = plainLabel();
   error_->setObjectName(QStringLiteral("library_error"));
   error_->setAlignment(Qt::AlignCenter);
   error_->setWordWrap(true);

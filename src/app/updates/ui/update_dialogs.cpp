@@ -1,6 +1,7 @@
 #include "app/updates/ui/update_dialogs.h"
 
 #include "app/frame/message_bar.h"
+#include "app/frame/plain_text.h"
 #include "app/log/fire_and_forget.h"
 #include "platform/url_launcher.h"
 #include "view/ui/markdown_math_view.h"
@@ -19,10 +20,9 @@ namespace corvane {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, const char* name) {
-  auto* label = new QLabel(text);
+QLabel* namedLabel(const QString& text, const char* name) {
+  auto* label = plainLabel(text);
   label->setObjectName(QLatin1String(name));
-  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   return label;
 }
@@ -45,7 +45,7 @@ QWidget* versionBody(const UpdateCheckResult& result, QVBoxLayout*& column) {
   body->setFixedWidth(560);
   column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(plainLabel(currentVersionLine(result), "update_current_version"));
+  column->addWidget(namedLabel(currentVersionLine(result), "update_current_version"));
   return body;
 }
 
@@ -69,7 +69,7 @@ UpdateCommandBox::UpdateCommandBox(const QString& command, MessageBarHost* messa
   setBackgroundRole(QPalette::AlternateBase);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 8, 8, 8);
-  auto* text = plainLabel(command, "update_command");
+  auto* text = namedLabel(command, "update_command");
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   text->setTextInteractionFlags(Qt::TextSelectableByMouse);
   row->addWidget(text, 1);
@@ -93,7 +93,7 @@ UpdateDialog::UpdateDialog(UpdateChecker& checker, const UpdateCheckResult& resu
             QWidget* body = versionBody(result, column);
             const QString notes = result.notesMarkdown.value_or(QString());
             if (notes.trimmed().isEmpty()) {
-              column->addWidget(plainLabel(QStringLiteral("A newer version is available."), "update_no_notes"));
+              column->addWidget(namedLabel(QStringLiteral("A newer version is available."), "update_no_notes"));
             } else {
               column->addWidget(notesView(notes, 320, links));
             }
@@ -128,7 +128,7 @@ UpdateInfoDialog::UpdateInfoDialog(UpdateChecker& checker, const UpdateCheckResu
           [&] {
             QVBoxLayout* column = nullptr;
             QWidget* body = versionBody(result, column);
-            column->addWidget(plainLabel(
+            column->addWidget(namedLabel(
                 channel.isDirectDownload()
                     ? QStringLiteral("No installer for this platform is available in this release yet.")
                     : QStringLiteral("This copy was installed from ") + channel.displayName() +
@@ -171,7 +171,7 @@ UpdateDownloadDialog::UpdateDownloadDialog(UpdateChecker& checker, UpdateCheckRe
             ring->setObjectName(QStringLiteral("update_progress"));
             ring->setTextVisible(false);
             column->addWidget(ring);
-            column->addWidget(plainLabel(QStringLiteral("Downloading update..."), "update_download_status"));
+            column->addWidget(namedLabel(QStringLiteral("Downloading update..."), "update_download_status"));
             Options options;
             options.content = body;
             options.actions = {button(QStringLiteral("Cancel"), "update_cancel")};

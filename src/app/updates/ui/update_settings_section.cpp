@@ -1,6 +1,7 @@
 #include "app/updates/ui/update_settings_section.h"
 
 #include "app/frame/message_bar.h"
+#include "app/frame/plain_text.h"
 #include "app/frame/time_text.h"
 #include "app/log/fire_and_forget.h"
 #include "app/startup/install_channel.h"
@@ -18,9 +19,8 @@ namespace corvane {
 namespace {
 
 QLabel* plain(const QString& text, const char* name) {
-  auto* label = new QLabel(text);
+  auto* label = plainLabel(text);
   label->setObjectName(QLatin1String(name));
-  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   return label;
 }

@@ -9,9 +9,11 @@
 
 namespace corvane {
 
-// Shows as much of its text as fits, ending in an ellipsis when the rest does not.
+// Shows as much of its text as fits, ending in an ellipsis when the rest does not. The text quotes
+// the node's title, so it is never read as markup.
 class ClipboardChipText : public QLabel {
  public:
+  ClipboardChipText() { setTextFormat(Qt::PlainText); }
   void setFullText(const QString& text) {
     full_ = text;
     updateGeometry();

@@ -3,13 +3,14 @@
 #include "app/frame/app_dialog.h"
 #include "app/frame/buttons.h"
 #include "app/frame/dialog_closed.h"
+#include "app/frame/plain_text.h"
 
 #include <QLabel>
 
 namespace corvane {
 
 QCoro::Task<bool> confirmNodeDeletion(QWidget* parent, QString nodeText) {
-  auto* text = new QLabel(QStringLiteral("Delete \"") + nodeText + QStringLiteral("\" and all children?"));
+  auto* text = plainLabel(QStringLiteral("Delete \"") + nodeText + QStringLiteral("\" and all children?"));
   text->setObjectName(QStringLiteral("delete_node_text"));
   text->setWordWrap(true);
   text->setMaximumWidth(440);

@@ -1,5 +1,6 @@
 #include "editor/editors/ui/color_row.h"
 
+#include "app/frame/plain_text.h"
 #include "app/log/fire_and_forget.h"
 #include "editor/editors/ui/color_picker_dialog.h"
 #include "editor/editors/ui/color_swatch.h"
@@ -22,9 +23,8 @@ ColorRow::ColorRow(QString label, std::optional<QString> color, QWidget* parent)
   swatch_->setObjectName(QStringLiteral("color_row_swatch"));
   swatch_->setToolTip(label_ + QStringLiteral(" color"));
   row->addWidget(swatch_);
-  text_ = new QLabel;
+  text_ = plainLabel();
   text_->setObjectName(QStringLiteral("color_row_text"));
-  text_->setTextFormat(Qt::PlainText);
   row->addWidget(text_);
   reset_ = new QToolButton;
   reset_->setObjectName(QStringLiteral("color_row_reset"));

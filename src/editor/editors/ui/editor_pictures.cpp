@@ -68,18 +68,42 @@ QIcon linkPicture(int size, const QColor& color) {
       size, [&](QPainter& painter, const QRectF& rect) { paintBadgePicture(painter, NodeBadge::link, rect, color); });
 }
 
-QIcon smileyPicture(int size, const QColor& color) {
+namespace {
+
+// A ring on a 24-unit grid with `stroke` drawing its lines inside in the ring's pen, then `dots` as
+// filled circles (centre and radius in units).
+QIcon ringPicture(int size, const QColor& color, const std::function<void(QPainter&, double unit)>& stroke,
+                  std::initializer_list<std::pair<QPointF, double>> dots) {
   return drawn(size, [&](QPainter& painter, const QRectF& rect) {
     const double unit = rect.width() / 24;
     painter.setPen(QPen(color, 2 * unit, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(rect.adjusted(2 * unit, 2 * unit, -2 * unit, -2 * unit));
-    painter.drawArc(QRectF(7 * unit, 8 * unit, 10 * unit, 9 * unit), -20 * 16, -140 * 16);
+    stroke(painter, unit);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    painter.drawEllipse(QPointF(9 * unit, 10 * unit), 1.4 * unit, 1.4 * unit);
-    painter.drawEllipse(QPointF(15 * unit, 10 * unit), 1.4 * unit, 1.4 * unit);
+    for (const auto& [centre, radius] : dots) painter.drawEllipse(centre * unit, radius * unit, radius * unit);
   });
+}
+
+} // namespace
+
+QIcon smileyPicture(int size, const QColor& color) {
+  return ringPicture(
+      size, color,
+      [](QPainter& painter, double unit) {
+        painter.drawArc(QRectF(7 * unit, 8 * unit, 10 * unit, 9 * unit), -20 * 16, -140 * 16);
+      },
+      {{QPointF(9, 10), 1.4}, {QPointF(15, 10), 1.4}});
+}
+
+QIcon infoPicture(int size, const QColor& color) {
+  return ringPicture(
+      size, color,
+      [](QPainter& painter, double unit) {
+        painter.drawLine(QPointF(12 * unit, 11 * unit), QPointF(12 * unit, 17 * unit));
+      },
+      {{QPointF(12, 7.5), 1.3}});
 }
 
 } // namespace corvane

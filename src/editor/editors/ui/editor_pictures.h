@@ -9,8 +9,6 @@
 
 class QPainter;
 
-class QPainter;
-
 namespace corvane {
 
 // The pictures of the node editors, drawn with the same painters as the canvas
@@ -23,6 +21,8 @@ QIcon blockedPicture(int size, const QColor& color);
 QIcon sparklePicture(int size, const QColor& color);
 QIcon linkPicture(int size, const QColor& color);
 QIcon smileyPicture(int size, const QColor& color);
+// An "i" in a ring.
+QIcon infoPicture(int size, const QColor& color);
 // Paints an icon glyph into `rect`, the priority marks with their digit at `digitPixels`.
 void paintIconGlyph(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color, int digitPixels);
 

@@ -6,9 +6,17 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace corvane {
 
 namespace {
+
+constexpr double glyphSide = 22;
+constexpr double glyphToCaption = 2;
+// Between the caption box and the cell's edge on either side.
+constexpr double captionInset = 2;
 
 QColor mixed(const QColor& from, const QColor& to, double t) {
   const auto between = [t](double a, double b) { return a + (b - a) * t; };
@@ -17,6 +25,26 @@ QColor mixed(const QColor& from, const QColor& to, double t) {
 }
 
 } // namespace
+
+QFont IconCell::captionFont(const QFont& font) {
+  QFont caption = font;
+  caption.setPointSizeF(8);
+  return caption;
+}
+
+int IconCell::sideFor(const QFont& font) {
+  const QFontMetricsF metrics(captionFont(font));
+  double widest = 0;
+  for (const QString& name : offeredIcons()) widest = std::max(widest, metrics.horizontalAdvance(iconCaption(name)));
+  // A pixel to spare on each side keeps rounding from cutting the widest one.
+  return std::max(54, int(std::ceil(widest + 2 * captionInset + 2)));
+}
+
+QRectF IconCell::captionBox() const {
+  const double captionHeight = QFontMetricsF(captionFont(font())).height();
+  const double glyphTop = (height() - (glyphSide + glyphToCaption + captionHeight)) / 2;
+  return {captionInset, glyphTop + glyphSide + glyphToCaption, width() - 2 * captionInset, captionHeight};
+}
 
 IconCell::IconCell(QString name, QWidget* parent) : QAbstractButton(parent), name_(std::move(name)) {
   setObjectName(QStringLiteral("icon_cell_") + name_);
@@ -83,16 +111,14 @@ void IconCell::paintEvent(QPaintEvent*) {
   painter.setBrush(look.fill);
   painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
 
-  const double glyph = 22;
-  const QRectF glyphBox((width() - glyph) / 2, 8, glyph, glyph);
+  const QRectF caption = captionBox();
+  const QRectF glyphBox((width() - glyphSide) / 2, caption.top() - glyphToCaption - glyphSide, glyphSide, glyphSide);
   paintIconGlyph(painter, name_, glyphBox, look.ink, 11);
-  QFont caption = font();
-  caption.setPointSizeF(8);
-  painter.setFont(caption);
+  const QFont captionInk = captionFont(font());
+  painter.setFont(captionInk);
   painter.setPen(look.ink);
-  const QRectF captionBox(2, glyphBox.bottom() + 2, width() - 4, QFontMetricsF(caption).height());
-  painter.drawText(captionBox, Qt::AlignCenter,
-                   QFontMetricsF(caption).elidedText(iconCaption(name_), Qt::ElideRight, captionBox.width()));
+  painter.drawText(caption, Qt::AlignCenter,
+                   QFontMetricsF(captionInk).elidedText(iconCaption(name_), Qt::ElideRight, caption.width()));
 }
 
 } // namespace corvane

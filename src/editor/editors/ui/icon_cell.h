@@ -17,7 +17,14 @@ class IconCell : public QAbstractButton {
   explicit IconCell(QString name, QWidget* parent = nullptr);
 
   const QString& name() const { return name_; }
-  QSize sizeHint() const override { return {54, 54}; }
+  QSize sizeHint() const override { return {sideFor(font()), sideFor(font())}; }
+
+  // The captions are drawn at size 8 of the cell's font.
+  static QFont captionFont(const QFont& font);
+  // The side of a square cell whose caption box holds every offered icon's caption whole.
+  static int sideFor(const QFont& font);
+  // Where the caption is drawn, on one line.
+  QRectF captionBox() const;
 
   // The colours the cell is drawn in at the moment.
   struct Look {

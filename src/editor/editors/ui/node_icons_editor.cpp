@@ -7,9 +7,11 @@
 #include "editor/editors/ui/editor_pictures.h"
 #include "editor/editors/ui/icon_cell.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,7 +21,16 @@ namespace corvane {
 
 namespace {
 
-constexpr int gridColumns = 6;
+constexpr int editorWidth = 420;
+constexpr int gridSpacing = 4;
+
+// As many cells of `side` as a row of the editor holds beside the grid's scroll bar.
+int gridColumns(int side) {
+  const QMargins padding = AppDialog::contentPadding(true, true);
+  const int scrollBar = qApp->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int row = editorWidth - padding.left() - padding.right() - scrollBar;
+  return std::max(1, (row + gridSpacing) / (side + gridSpacing));
+}
 
 AppDialog::Options editorOptions() {
   auto* body = new QWidget;
@@ -38,11 +49,11 @@ AppDialog::Options editorOptions() {
   auto* grid = new QWidget;
   auto* gridLayout = new QGridLayout(grid);
   gridLayout->setContentsMargins(0, 0, 0, 0);
-  gridLayout->setSpacing(5);
+  gridLayout->setSpacing(gridSpacing);
   const QStringList offered = offeredIcons();
-  for (int i = 0; i < offered.size(); ++i)
-    gridLayout->addWidget(new IconCell(offered[i]), i / gridColumns, i % gridColumns);
-  gridLayout->setRowStretch(int(offered.size() + gridColumns - 1) / gridColumns, 1);
+  const int columns = gridColumns(IconCell::sideFor(grid->font()));
+  for (int i = 0; i < offered.size(); ++i) gridLayout->addWidget(new IconCell(offered[i]), i / columns, i % columns);
+  gridLayout->setRowStretch(int(offered.size() + columns - 1) / columns, 1);
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("node_icons_grid"));
   scroll->setFrameShape(QFrame::NoFrame);
@@ -80,11 +91,11 @@ NodeIconsEditor::NodeIconsEditor(QStringList icons, QWidget* parent)
     done_ = chosen_;
     accept();
   });
-  setMaximumWidth(420);
+  setMaximumWidth(editorWidth);
   if (parent) {
     const int height = std::clamp(int(parent->window()->height() * 0.75), 360, 600);
     setMaximumHeight(height);
-    resize(420, height);
+    resize(editorWidth, height);
   }
   showChosen();
 }

@@ -1,9 +1,11 @@
 #include "editor/editors/ui/node_properties_panel.h"
 
+#include "ai/map/contributions/ui/ai_contributions_list.h"
 #include "app/frame/app_dialog.h"
 #include "app/frame/buttons.h"
 #include "app/frame/dialog_sizing.h"
 #include "app/frame/flow_layout.h"
+#include "app/frame/plain_text.h"
 #include "editor/editors/node_properties_content.h"
 #include "editor/editors/ui/clamped_note_view.h"
 #include "editor/editors/ui/editor_pictures.h"
@@ -15,7 +17,6 @@
 #include <QEasingCurve>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -53,8 +54,7 @@ QLabel* heading(const QString& text, QWidget* body) {
 }
 
 QLabel* mutedText(const QString& text, QWidget* body, double scale = 1.0) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
+  auto* label = plainLabel(text);
   label->setWordWrap(true);
   QFont font = label->font();
   font.setPointSizeF(font.pointSizeF() * scale);
@@ -102,8 +102,7 @@ QWidget* tagChips(const QStringList& tags) {
   auto* flow = new FlowLayout(holder, 6, 6);
   flow->setContentsMargins(0, 0, 0, 0);
   for (const QString& tag : tags) {
-    auto* chip = new QLabel(tag);
-    chip->setTextFormat(Qt::PlainText);
+    auto* chip = plainLabel(tag);
     QFont font = chip->font();
     font.setPixelSize(12);
     chip->setFont(font);
@@ -125,42 +124,17 @@ QWidget* attributeRows(const NodeAttributeList& attributes) {
   grid->setColumnStretch(1, 1);
   int row = 0;
   for (const NodeAttribute& attribute : attributes) {
-    auto* key = new QLabel(attribute.key);
-    key->setTextFormat(Qt::PlainText);
+    auto* key = plainLabel(attribute.key);
     key->setFixedWidth(110);
     key->setWordWrap(true);
     QFont font = key->font();
     font.setWeight(QFont::DemiBold);
     key->setFont(font);
-    auto* value = new QLabel(attribute.value);
-    value->setTextFormat(Qt::PlainText);
+    auto* value = plainLabel(attribute.value);
     value->setWordWrap(true);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->addWidget(key, row, 0, Qt::AlignTop);
     grid->addWidget(value, row++, 1, Qt::AlignTop);
-  }
-  return holder;
-}
-
-QWidget* contributionRows(const QList<schema::DbAiContribution>& rows, QWidget* body) {
-  auto* holder = new QWidget;
-  auto* column = new QVBoxLayout(holder);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
-  if (rows.isEmpty()) column->addWidget(mutedText(QStringLiteral("No AI contributions yet."), body));
-  for (const schema::DbAiContribution& row : rows) {
-    auto* tile = new QLabel;
-    tile->setObjectName(QStringLiteral("node_properties_contribution"));
-    tile->setTextFormat(Qt::PlainText);
-    tile->setWordWrap(true);
-    const QString when = QLocale().toString(row.addedAt.toLocalTime(), QLocale::ShortFormat);
-    QString preview = row.contentPreview.value_or(QString()).simplified();
-    const QFontMetrics metrics(tile->font());
-    preview = metrics.elidedText(preview, Qt::ElideRight, bodyWidth * 2 - 40);
-    tile->setText(row.contributionType + QStringLiteral(" \u00B7 ") + row.modelName + QStringLiteral(" \u00B7 ") +
-                  when + (preview.isEmpty() ? QString() : QStringLiteral("\n") + preview));
-    tile->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 8px; padding: 8px; }"));
-    column->addWidget(tile);
   }
   return holder;
 }
@@ -253,7 +227,8 @@ void NodePropertiesPanel::buildCompact() {
   connect(close, &QToolButton::clicked, this, &QDialog::reject);
   column->addWidget(close, 0, Qt::AlignRight);
   auto* icon = new QLabel;
-  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(36, 36));
+  icon->setObjectName(QStringLiteral("node_properties_info"));
+  icon->setPixmap(infoPicture(36, primary(card)).pixmap(36, 36));
   column->addWidget(icon, 0, Qt::AlignHCenter);
   column->addSpacing(12);
   auto* title = new QLabel(QStringLiteral("No properties"));
@@ -277,7 +252,8 @@ void NodePropertiesPanel::buildCompact() {
 
 void NodePropertiesPanel::buildFull() {
   auto* info = new QLabel;
-  info->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(20, 20));
+  info->setObjectName(QStringLiteral("node_properties_info"));
+  info->setPixmap(infoPicture(20, primary(this)).pixmap(20, 20));
   info->setContentsMargins(0, 0, 10, 0);
   auto* toggle = new ExpandToggleButton(maximised_, [this](bool on) { setMaximised(on); });
   const QString title = nodePropertiesTitle(node_);
@@ -300,8 +276,9 @@ void NodePropertiesPanel::buildFull() {
     font.setPixelSize(13);
     font.setUnderline(true);
     link->setFont(font);
-    link->setText(QFontMetrics(font).elidedText(content.link, Qt::ElideRight, bodyWidth - 30));
-    link->setToolTip(content.link);
+    // A button reads "&" as a shortcut mark; doubled, it shows as written.
+    link->setText(QFontMetrics(font).elidedText(content.link, Qt::ElideRight, bodyWidth - 30).replace(u'&', QStringLiteral("&&")));
+    link->setToolTip(plainToolTip(content.link));
     link->setStyleSheet(
         QStringLiteral("QToolButton { color: %1; border-radius: 8px; padding: 2px 4px; }").arg(primary(body).name()));
     link->setCursor(Qt::PointingHandCursor);
@@ -345,19 +322,9 @@ void NodePropertiesPanel::buildFull() {
 
   if (content.contributions > 0 || showAiContributions_) {
     column->addSpacing(24);
-    auto* contributions = new QWidget;
+    auto* contributions =
+        new AiContributionsList(contributions_, sparklePicture(16, AiContributionsList::headingColor()));
     contributions->setObjectName(QStringLiteral("node_properties_ai_contributions"));
-    auto* contributionsColumn = new QVBoxLayout(contributions);
-    contributionsColumn->setContentsMargins(0, 0, 0, 0);
-    contributionsColumn->setSpacing(6);
-    auto* title = new QHBoxLayout;
-    auto* sparkle = new QLabel;
-    sparkle->setPixmap(sparklePicture(16, primary(body)).pixmap(16, 16));
-    title->addWidget(sparkle);
-    title->addWidget(heading(QStringLiteral("AI contributions"), body));
-    title->addStretch(1);
-    contributionsColumn->addLayout(title);
-    contributionsColumn->addWidget(contributionRows(contributions_, body));
     column->addWidget(contributions);
     column->addSpacing(8);
   }

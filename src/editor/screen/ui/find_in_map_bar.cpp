@@ -1,8 +1,8 @@
 #include "editor/screen/ui/find_in_map_bar.h"
 
+#include "app/frame/clamped_text.h"
 #include "app/frame/floating_surface.h"
 #include "articles/search/embedding_progress.h"
-#include "editor/screen/ui/clamped_text.h"
 #include "editor/screen/ui/find_bar_icons.h"
 #include "storage/store/ui/screen_parts.h"
 

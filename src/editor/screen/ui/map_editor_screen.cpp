@@ -11,6 +11,7 @@
 #include "app/frame/app_dialog.h"
 #include "app/frame/message_bar.h"
 #include "app/frame/page_stack.h"
+#include "app/frame/plain_text.h"
 #include "app/log/app_error.h"
 #include "app/log/fire_and_forget.h"
 #include "app/log/log.h"
@@ -56,10 +57,9 @@ MapEditorScreen::MapEditorScreen(MapEditorServices services, QString mapId, QStr
   loading_ = new QWidget;
   auto* loadingLayout = new QVBoxLayout(loading_);
   loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
-  stateMessage_ = new QLabel;
+  stateMessage_ = plainLabel();
   stateMessage_->setObjectName(QStringLiteral("map_editor_message"));
   stateMessage_->setAlignment(Qt::AlignCenter);
-  stateMessage_->setTextFormat(Qt::PlainText);
   stateMessage_->setWordWrap(true);
   body_->addWidget(loading_);
   body_->addWidget(stateMessage_);
@@ -108,9 +108,8 @@ QWidget* MapEditorScreen::makeAppBar() {
   auto* headingColumn = new QVBoxLayout(heading);
   headingColumn->setContentsMargins(4, 0, 0, 0);
   headingColumn->setSpacing(0);
-  titleLabel_ = new QLabel(title_);
+  titleLabel_ = plainLabel(title_);
   titleLabel_->setObjectName(QStringLiteral("map_editor_title"));
-  titleLabel_->setTextFormat(Qt::PlainText);
   QFont titleFont = titleLabel_->font();
   titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
   titleLabel_->setFont(titleFont);

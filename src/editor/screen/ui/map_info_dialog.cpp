@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/frame/plain_text.h"
 #include "app/log/app_error.h"
 #include "app/log/log.h"
 #include "app/log/log_fields.h"
@@ -17,9 +18,8 @@ namespace corvane {
 namespace {
 
 QLabel* fact(const char* name) {
-  auto* label = new QLabel;
+  auto* label = plainLabel();
   label->setObjectName(QLatin1String(name));
-  label->setTextFormat(Qt::PlainText);
   return label;
 }
 

@@ -1,6 +1,7 @@
 #include "editor/screen/ui/menu_entry.h"
 
 #include "app/frame/buttons.h"
+#include "app/frame/plain_text.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -31,7 +32,8 @@ MenuEntryItem::MenuEntryItem(MenuEntry entry, QWidget* parent) : QAbstractButton
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  if (!entry_.disabledReason.isEmpty()) setToolTip(entry_.disabledReason);
+  // A reason may quote the description of the job that holds the model, so it is shown as written.
+  if (!entry_.disabledReason.isEmpty()) setToolTip(plainToolTip(entry_.disabledReason));
   if (entry_.trailing) entry_.trailing->setParent(this);
 }
 

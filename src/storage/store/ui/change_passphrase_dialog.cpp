@@ -1,5 +1,6 @@
 #include "storage/store/ui/change_passphrase_dialog.h"
 
+#include "app/frame/plain_text.h"
 #include "app/frame/progress_circle.h"
 #include "app/log/app_error.h"
 #include "app/log/fire_and_forget.h"
@@ -20,7 +21,7 @@ struct ChangePassphraseDialog::Parts {
   QLineEdit* passphrase = new QLineEdit;
   QLineEdit* confirmation = new QLineEdit;
   QCheckBox* useKeyFile = new QCheckBox(QStringLiteral("Use a key file"));
-  QLabel* keyFileName = new QLabel;
+  QLabel* keyFileName = plainLabel();
   QPushButton* pick = new QPushButton(QStringLiteral("Select key file"));
   QLabel* error = errorText();
   QPushButton* cancel = new QPushButton(QStringLiteral("Cancel"));

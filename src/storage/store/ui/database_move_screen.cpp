@@ -1,5 +1,6 @@
 #include "storage/store/ui/database_move_screen.h"
 
+#include "app/frame/plain_text.h"
 #include "app/frame/progress_circle.h"
 #include "app/log/fire_and_forget.h"
 #include "storage/store/session/database_session.h"
@@ -57,9 +58,8 @@ struct DatabaseMoveScreen::Parts {
 
 DatabaseMoveScreen::Parts DatabaseMoveScreen::layOut(const QString& newDirectory) {
   Parts parts;
-  auto* target = new QLabel(newDirectory);
+  auto* target = plainLabel(newDirectory);
   target->setObjectName(QStringLiteral("move_target"));
-  target->setTextFormat(Qt::PlainText);
   target->setWordWrap(true);
   target->setTextInteractionFlags(Qt::TextSelectableByMouse);
   QFont bold = target->font();
@@ -76,7 +76,7 @@ DatabaseMoveScreen::Parts DatabaseMoveScreen::layOut(const QString& newDirectory
   failedColumn->setContentsMargins(0, 0, 0, 0);
   failedColumn->addWidget(box);
   failedColumn->addStretch(1);
-  parts.doneText = new QLabel;
+  parts.doneText = plainLabel();
   parts.doneText->setObjectName(QStringLiteral("move_done_text"));
   parts.doneText->setWordWrap(true);
   parts.doneText->setAlignment(Qt::AlignHCenter);

@@ -1,6 +1,7 @@
 #include "storage/store/ui/database_state_screens.h"
 
 #include "app/frame/app_dialog.h"
+#include "app/frame/plain_text.h"
 #include "app/frame/progress_circle.h"
 #include "app/log/app_error.h"
 #include "app/log/fire_and_forget.h"
@@ -67,9 +68,8 @@ DatabaseErrorScreen::DatabaseErrorScreen(DatabaseSession& session, FilePicker* p
   column->addWidget(new GlyphIcon(Glyph::error, toneColor(Tone::error, palette()), 52), 0, Qt::AlignHCenter);
   column->addWidget(screenTitle(QStringLiteral("Couldn't open the database")));
   if (dataDirectoryPath) {
-    auto* path = new QLabel(*dataDirectoryPath);
+    auto* path = plainLabel(*dataDirectoryPath);
     path->setObjectName(QStringLiteral("error_data_directory"));
-    path->setTextFormat(Qt::PlainText);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     path->setWordWrap(true);
     path->setFrameShape(QFrame::StyledPanel);

@@ -1,5 +1,6 @@
 #include "storage/store/ui/passphrase_form.h"
 
+#include "app/frame/plain_text.h"
 #include "app/log/app_error.h"
 #include "app/log/errors.h"
 #include "app/log/fire_and_forget.h"
@@ -53,7 +54,7 @@ PassphraseForm::PassphraseForm(FilePicker* picker, QString label, bool required,
       required_(required),
       callbacks_(std::move(callbacks)),
       toggle_(new QCheckBox(label)),
-      fileName_(new QLabel),
+      fileName_(plainLabel()),
       pickButton_(new QPushButton) {
   setObjectName(QStringLiteral("passphrase_form"));
   auto* column = new QVBoxLayout(this);
@@ -63,7 +64,6 @@ PassphraseForm::PassphraseForm(FilePicker* picker, QString label, bool required,
   toggle_->setEnabled(!required_ && callbacks_.onToggle);
   fileName_->setObjectName(QStringLiteral("key_file_name"));
   fileName_->setContentsMargins(26, 0, 0, 0);
-  fileName_->setTextFormat(Qt::PlainText);
   fileName_->setForegroundRole(QPalette::PlaceholderText);
   pickButton_->setObjectName(QStringLiteral("key_file_pick"));
   pickButton_->setMinimumHeight(32);
@@ -94,7 +94,7 @@ void PassphraseForm::setState(bool enabled, const std::optional<ChosenKeyFile>& 
   }
   const QString name = selected ? selected->name : QStringLiteral("No file selected");
   fileName_->setText(fileName_->fontMetrics().elidedText(name, Qt::ElideMiddle, 360));
-  fileName_->setToolTip(selected ? selected->name : QString());
+  fileName_->setToolTip(plainToolTip(selected ? selected->name : QString()));
   fileName_->setVisible(checked);
   pickButton_->setText(selected ? QStringLiteral("Change key file") : QStringLiteral("Select key file"));
   pickButton_->setVisible(checked);

@@ -1,5 +1,6 @@
 #include "storage/store/ui/screen_parts.h"
 
+#include "app/frame/plain_text.h"
 #include "app/log/log.h"
 
 #include <QHBoxLayout>
@@ -174,7 +175,7 @@ QColor toneColor(Tone tone, const QPalette& palette) {
 }
 
 NoticeBox::NoticeBox(Tone tone, const QString& text, const QString& heading, QWidget* parent)
-    : QFrame(parent), tone_(tone), text_(new QLabel(text)) {
+    : QFrame(parent), tone_(tone), text_(plainLabel(text)) {
   static constexpr Glyph kGlyphs[] = {Glyph::info, Glyph::warning, Glyph::error, Glyph::check};
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 12, 14, 12);
@@ -192,7 +193,6 @@ NoticeBox::NoticeBox(Tone tone, const QString& text, const QString& heading, QWi
     column->addWidget(title);
   }
   text_->setWordWrap(true);
-  text_->setTextFormat(Qt::PlainText);
   text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   column->addWidget(text_);
   row->addLayout(column, 1);
@@ -223,18 +223,16 @@ QLabel* screenTitle(const QString& text) {
 }
 
 QLabel* bodyText(const QString& text) {
-  auto* label = new QLabel(text);
+  auto* label = plainLabel(text);
   label->setWordWrap(true);
-  label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignHCenter);
   return label;
 }
 
 QLabel* errorText(const char* objectName) {
-  auto* label = new QLabel;
+  auto* label = plainLabel();
   label->setObjectName(QLatin1String(objectName));
   label->setWordWrap(true);
-  label->setTextFormat(Qt::PlainText);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, toneColor(Tone::error, palette));
   label->setPalette(palette);

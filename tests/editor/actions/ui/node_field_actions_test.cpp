@@ -218,9 +218,9 @@ TEST_F(NodeFieldActionsTest, TheAiBadgeOpensThePropertiesWithTheNodesContributio
   RecordingUrlLauncher links;
   run<NodePropertiesPanel>(showNodePropertiesAction(page, stored("a"), links, true), [](NodePropertiesPanel& panel) {
     EXPECT_FALSE(panel.isCompact());
-    auto* row = panel.findChild<QLabel*>("node_properties_contribution");
+    auto* row = panel.findChild<QLabel*>("ai_contribution_source");
     ASSERT_NE(row, nullptr);
-    EXPECT_TRUE(row->text().contains("badge-model"));
+    EXPECT_TRUE(row->text().startsWith("badge-model"));
     panel.reject();
   });
   EXPECT_FALSE(history().canUndo());

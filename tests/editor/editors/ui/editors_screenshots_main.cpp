@@ -9,6 +9,7 @@
 #include "editor/editors/ui/node_style_editor.h"
 #include "pinned_fonts.h"
 #include "platform/url_launcher.h"
+#include "screenshots_main.h"
 #include "view/ui/canvas/map_canvas.h"
 
 #include <QAbstractButton>
@@ -20,7 +21,6 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -178,13 +178,4 @@ void shootAll(const QString& folder, bool dark) {
 } // namespace
 } // namespace corvane
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  QApplication::setFont(corvane::test::pinnedFont(10));
-  const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-  QDir().mkpath(folder);
-  corvane::shootAll(folder, false);
-  corvane::shootAll(folder, true);
-  return 0;
-}
+int main(int argc, char** argv) { return corvane::test::runScreenshots(argc, argv, corvane::shootAll); }

@@ -1,5 +1,7 @@
 #include "editor/editors/ui/node_icons_editor.h"
+#include "editor/editors/node_icons.h"
 #include "editor/editors/ui/icon_cell.h"
+#include "pinned_fonts.h"
 #include "support/await_task.h"
 #include "support/wait_until.h"
 
@@ -69,6 +71,28 @@ TEST_F(NodeIconsEditorTest, FiveChosenIconsDisableTheOthersUntilOneIsRemoved) {
     press(editor, "node_icons_done");
   });
   EXPECT_EQ(result, QStringList({"star", "help", "priority_2", "coffee"}));
+}
+
+TEST_F(NodeIconsEditorTest, EveryCaptionIsDrawnWholeWithinTheDialogsWidth) {
+  const QFont before = QApplication::font();
+  QApplication::setFont(test::pinnedFont(10));
+  run({}, [&](NodeIconsEditor& editor) {
+    QApplication::processEvents();
+    EXPECT_LE(editor.width(), 420);
+    QWidget* viewport = editor.findChild<QScrollArea*>("node_icons_grid")->viewport();
+    const QStringList offered = offeredIcons();
+    ASSERT_EQ(offered.size(), 22);
+    for (const QString& name : offered) {
+      IconCell* shown = cell(editor, name);
+      ASSERT_NE(shown, nullptr) << name.toStdString();
+      const double caption = QFontMetricsF(IconCell::captionFont(shown->font())).horizontalAdvance(iconCaption(name));
+      EXPECT_GE(shown->captionBox().width(), caption) << name.toStdString();
+      EXPECT_LE(shown->mapTo(viewport, QPoint(shown->width(), 0)).x(), viewport->width())
+          << name.toStdString() << " lies beyond the grid's right edge";
+    }
+    press(editor, "node_icons_cancel");
+  });
+  QApplication::setFont(before);
 }
 
 TEST_F(NodeIconsEditorTest, DoneWithNoIconsReturnsAnEmptyListAndUnknownNamesAreKept) {

@@ -1,11 +1,17 @@
 #include "editor/editors/ui/node_properties_panel.h"
+#include "ai/map/contributions/ui/ai_contribution_tile.h"
+#include "app/frame/clamped_text.h"
 #include "commands/commands_fixture.h"
+#include "app/ui/theme.h"
 #include "recording_url_launcher.h"
+#include "support/pixel_checks.h"
 #include "support/wait_until.h"
+#include "view/canvas/ai_contributions.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QScrollArea>
@@ -43,11 +49,19 @@ class NodePropertiesPanelTest : public CommandsFixture {
     return panel->findChild<T*>(name);
   }
   QToolButton* research() const { return panel->findChild<QToolButton*>("node-properties-ai-research-button"); }
-  void addContribution(const QString& id) {
+  void addContribution(const QString& id, const QString& type = QStringLiteral("note"),
+                       qint64 addedAt = 1'700'000'000) {
     db().write(
         "INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at, "
-        "content_preview) VALUES (?, 'a', 'm', 'note', 'test-model', 1700000000, 'A researched note')",
-        {id}, {QStringLiteral("ai_contributions"), sql::ChangeKind::insert});
+        "content_preview) VALUES (?, 'a', 'm', ?, 'test-model', ?, 'A researched note')",
+        {id, type, addedAt}, {QStringLiteral("ai_contributions"), sql::ChangeKind::insert});
+  }
+  // The badges of the tiles shown, top to bottom.
+  QStringList tileBadges() const {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList badges;
+    for (auto* tile : panel->findChildren<AiContributionTile*>()) badges.append(tile->badge().text);
+    return badges;
   }
 
   QWidget window;
@@ -113,15 +127,37 @@ TEST_F(NodePropertiesPanelTest, AskedForContributionsItShowsThemEvenWhenEmptyAnd
   EXPECT_TRUE(texts().contains("No AI contributions yet."));
 
   addContribution("c1");
-  ASSERT_TRUE(waitUntil([&] { return !panel->findChildren<QLabel*>("node_properties_contribution").isEmpty(); }));
-  const QString tile = panel->findChild<QLabel*>("node_properties_contribution")->text();
-  EXPECT_TRUE(tile.contains("test-model")) << tile.toStdString();
-  EXPECT_TRUE(tile.contains("A researched note"));
+  ASSERT_TRUE(waitUntil([&] { return part<AiContributionTile>("ai_contribution_tile") != nullptr; }));
+  auto* tile = part<AiContributionTile>("ai_contribution_tile");
+  EXPECT_EQ(tile->badge().text, "NOTE");
+  const QString source = tile->findChild<QLabel*>("ai_contribution_source")->text();
+  EXPECT_TRUE(source.startsWith("test-model  \u00B7  ")) << source.toStdString();
+  EXPECT_EQ(tile->findChild<ClampedText*>("ai_contribution_preview")->text(), "A researched note");
+  EXPECT_FALSE(texts().contains("No AI contributions yet."));
 
   // With rows, the section is there without asking, and the panel is not compact.
   open(stored("a"));
   EXPECT_FALSE(panel->isCompact());
   EXPECT_TRUE(texts().contains("AI CONTRIBUTIONS"));
+}
+
+TEST_F(NodePropertiesPanelTest, ANewRowAppearsOnTopWhileOpenAndRowsOfOneTimeKeepTheDatabasesOrder) {
+  addContribution("m-older", "note", 1'700'000'000);
+  open(stored("a"));
+  EXPECT_EQ(tileBadges(), QStringList{"NOTE"});
+
+  addContribution("z-newer", "link", 1'700'000'500);
+  ASSERT_TRUE(waitUntil([&] { return tileBadges().size() == 2; }));
+  EXPECT_EQ(tileBadges(), (QStringList{"LINK", "NOTE"}));
+
+  // Written later, at the same second: the database puts it first.
+  addContribution("a-same", "paper", 1'700'000'500);
+  ASSERT_TRUE(waitUntil([&] { return tileBadges().size() == 3; }));
+  QStringList inDatabase;
+  for (const schema::DbAiContribution& row : nodeContributions(db(), "m", "a"))
+    inDatabase.append(contributionBadge(row.contributionType).text);
+  EXPECT_EQ(inDatabase, (QStringList{"PAPER", "LINK", "NOTE"}));
+  EXPECT_EQ(tileBadges(), inDatabase);
 }
 
 TEST_F(NodePropertiesPanelTest, TheContributionsAreScrolledIntoViewAfterTheFirstFrame) {
@@ -220,9 +256,74 @@ TEST_F(NodePropertiesPanelTest, ArrivingContributionsKeepTheReadersPlace) {
   open(node);
   panel->body()->verticalScrollBar()->setValue(40);
   addContribution("c1");
-  ASSERT_TRUE(waitUntil([&] { return part<QLabel>("node_properties_contribution") != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return part<AiContributionTile>("ai_contribution_tile") != nullptr; }));
   EXPECT_TRUE(waitUntil([&] { return panel->body()->verticalScrollBar()->value() == 40; }));
   EXPECT_FALSE(part<QFrame>("scroll_edge_divider")->isHidden()) << "still scrolled, so the divider stays";
+}
+
+// The pixels of `part` as drawn in the panel, and the panel's surface behind them.
+struct Drawn {
+  QImage image;
+  QColor surface;
+};
+Drawn drawnPart(QWidget& part) {
+  const QImage image = part.grab().toImage();
+  return {image, part.window()->palette().color(QPalette::Window)};
+}
+
+// Where the text of the note's first link lies in the note view's viewport.
+QRect firstLinkArea(QTextEdit& view) {
+  for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      if (!it.fragment().charFormat().isAnchor()) continue;
+      QTextCursor cursor(view.document());
+      cursor.setPosition(it.fragment().position());
+      const QRect start = view.cursorRect(cursor);
+      cursor.setPosition(it.fragment().position() + it.fragment().length());
+      const QRect end = view.cursorRect(cursor);
+      return QRect(QPoint(start.right() + 1, start.top()), QPoint(end.left() - 1, end.bottom()));
+    }
+  }
+  return {};
+}
+
+TEST_F(NodePropertiesPanelTest, LinksAndInfoIconsAreDrawnInThePrimaryColourInBothThemes) {
+  const QPalette before = QApplication::palette();
+  for (const QPalette& theme : {lightPalette(), darkPalette()}) {
+    QApplication::setPalette(theme);
+    const QColor primary = theme.color(QPalette::Highlight);
+    const QString name = theme.color(QPalette::Window).lightness() < 128 ? "dark" : "light";
+
+    open(stored("a"));
+    ASSERT_TRUE(panel->isCompact());
+    auto* bigInfo = part<QLabel>("node_properties_info");
+    ASSERT_NE(bigInfo, nullptr);
+    const Drawn big = drawnPart(*bigInfo);
+    EXPECT_TRUE(drawnIn(big.image, big.image.rect(), primary, big.surface)) << name.toStdString();
+
+    MapNode node = stored("a");
+    node.link = QStringLiteral("https://example.com/docs/plan");
+    node.noteHtml = QStringLiteral("<p>See <a href=\"https://example.com/spec\">the written plan</a> first.</p>");
+    open(node);
+    ASSERT_FALSE(panel->isCompact());
+    auto* info = part<QLabel>("node_properties_info");
+    ASSERT_NE(info, nullptr);
+    const Drawn title = drawnPart(*info);
+    EXPECT_TRUE(drawnIn(title.image, info->contentsRect(), primary, title.surface)) << name.toStdString();
+
+    auto* link = part<QToolButton>("node_properties_link");
+    ASSERT_NE(link, nullptr);
+    const Drawn row = drawnPart(*link);
+    EXPECT_TRUE(drawnIn(row.image, row.image.rect(), primary, row.surface)) << name.toStdString();
+
+    auto* note = part<QTextEdit>("node_properties_note");
+    ASSERT_NE(note, nullptr);
+    const QRect linkArea = firstLinkArea(*note);
+    ASSERT_FALSE(linkArea.isEmpty());
+    const Drawn text = drawnPart(*note->viewport());
+    EXPECT_TRUE(drawnIn(text.image, linkArea, primary, text.surface)) << name.toStdString();
+  }
+  QApplication::setPalette(before);
 }
 
 } // namespace

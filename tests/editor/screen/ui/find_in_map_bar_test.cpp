@@ -1,9 +1,9 @@
 #include "canvas/canvas_fixture.h"
 #include "pinned_fonts.h"
 
+#include "app/frame/clamped_text.h"
 #include "app/ui/theme.h"
 #include "articles/search/embedding_progress.h"
-#include "editor/screen/ui/clamped_text.h"
 #include "editor/screen/ui/find_in_map_bar.h"
 #include "view/ui/canvas/map_canvas.h"
 

@@ -1,4 +1,4 @@
-#include "editor/screen/ui/clamped_text.h"
+#include "app/frame/clamped_text.h"
 
 #include <QPainter>
 #include <QTextLayout>
