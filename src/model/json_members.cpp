@@ -28,6 +28,9 @@ Json parseJsonText(const QString& text, const QString& what) {
     return Json::parse(utf8);
   } catch (const Json::parse_error& error) {
     throw FormatException(what + QStringLiteral(" is not valid JSON"), qint64(error.byte));
+  } catch (const Json::exception&) {
+    // A number too large for a double ("1e999") is nlohmann's out_of_range, not a parse error.
+    throw FormatException(what + QStringLiteral(" is not valid JSON"));
   }
 }
 

@@ -320,6 +320,8 @@ TEST(NodeJsonColumns, NestingDeeperThan256LevelsIsAFormatError) {
   row.sheetId = "s";
   row.tagsJson = QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'));
   EXPECT_THROW(MapNode::fromRow(row), FormatException);
+  // A number beyond a double is nlohmann's out_of_range, still a FormatException.
+  EXPECT_THROW(parseJsonText("[1e99999]", "column"), FormatException);
   // Brackets inside texts are no nesting.
   EXPECT_NO_THROW(parseJsonText("[\"" + QString(1000, QLatin1Char('[')) + "\"]", "column"));
 }

@@ -4,7 +4,7 @@
 
 namespace corvane {
 
-void requireJsonDepth(std::string_view text, const QString& what) {
+qint64 jsonTooDeepAt(std::string_view text) {
   int depth = 0;
   bool inString = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -17,12 +17,17 @@ void requireJsonDepth(std::string_view text, const QString& what) {
     if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth)
-        throw FormatException(what + QStringLiteral(" nests deeper than %1 levels").arg(kMaxJsonDepth), qint64(i));
+      if (++depth > kMaxJsonDepth) return qint64(i);
     } else if (c == ']' || c == '}') {
       --depth;
     }
   }
+  return -1;
+}
+
+void requireJsonDepth(std::string_view text, const QString& what) {
+  if (const qint64 at = jsonTooDeepAt(text); at >= 0)
+    throw FormatException(what + QStringLiteral(" nests deeper than %1 levels").arg(kMaxJsonDepth), at);
 }
 
 } // namespace corvane

@@ -30,6 +30,9 @@ Json parseFeedManifest(const QByteArray& body) {
     return Json::parse(body.constBegin(), body.constEnd());
   } catch (const Json::parse_error& error) {
     throw FormatException(QStringLiteral("the manifest is not JSON"), qint64(error.byte));
+  } catch (const Json::exception&) {
+    // A number too large for a double ("1e999") is nlohmann's out_of_range, not a parse error.
+    throw FormatException(QStringLiteral("the manifest is not JSON"));
   }
 }
 

@@ -61,6 +61,7 @@ TEST(UpdateFeedTest, FirstAcceptedNameInFeedOrderWins) {
 TEST(UpdateFeedTest, AManifestNestedDeeperThan256LevelsIsAFormatError) {
   EXPECT_THROW(parseFeedManifest(QByteArray(100000, '[') + QByteArray(100000, ']')), FormatException);
   EXPECT_THROW(parseFeedManifest("{\"version\": 1"), FormatException);
+  EXPECT_THROW(parseFeedManifest(R"({"version": 1e99999})"), FormatException);
   EXPECT_EQ(parseFeedManifest(R"({"version":"1.2.0"})")["version"], "1.2.0");
 }
 

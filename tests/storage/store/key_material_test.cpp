@@ -142,6 +142,7 @@ TEST(CryptoHeader, SettingsAndHeaderNestedDeeperThan256LevelsAreFormatErrors) {
   const QByteArray deep = QByteArray(100000, '{') + QByteArray(100000, '}');
   EXPECT_THROW(parseCryptoHeader(deep), FormatException);
   EXPECT_THROW(parseSettingsObject(deep), FormatException);
+  EXPECT_THROW(parseSettingsObject(R"({"text_scale":1e99999})"), FormatException);
   EXPECT_THROW(parseSettingsObject("{\"a\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"), FormatException);
 }
 

@@ -39,6 +39,9 @@ SettingsMap parseSettingsObject(const QByteArray& text) {
   } catch (const nlohmann::json::parse_error& error) {
     // The parser's own text quotes the input, which may hold an API key: only the offset is kept.
     throw FormatException(QStringLiteral("settings are not JSON"), qint64(error.byte));
+  } catch (const nlohmann::json::exception&) {
+    // A number too large for a double ("1e999") is nlohmann's out_of_range, not a parse error.
+    throw FormatException(QStringLiteral("settings are not JSON"));
   }
   if (!map.is_object()) throw FormatException(QStringLiteral("settings are not a JSON object"));
   return map;
