@@ -17,6 +17,7 @@
 #include "map_editor_screen_fixture.h"
 #include "model/commands/rename_node_command.h"
 #include "model/commands/toggle_collapse_command.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "view/canvas/map_view_state_store.h"
 #include "view/canvas/saved_view_keeper.h"
@@ -332,7 +333,7 @@ TEST_F(MapEditorScreenTest, AChain25000LevelsDeepOpensUnplacedAndPlaced) {
   closeWindow();
 
   // Opening may have placed the chain already; the back-fill places whatever is left.
-  store.backfillNodePositions(QFont());
+  awaitTask(store.backfillNodePositions(QFont()));
   ASSERT_TRUE(stored(deepest).hasPosition());
   open("deep");
   EXPECT_NE(page().canvas()->nodeView(deepest), nullptr);
