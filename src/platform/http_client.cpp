@@ -1,10 +1,7 @@
 #include "platform/http_client.h"
 
-#include "ai/providers/reach/endpoint_reach.h"
-#include "app/log/errors.h"
+#include "platform/http_exchange.h"
 
-#include <QCoroNetworkReply>
-#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,111 +9,151 @@
 
 namespace corvane {
 
-bool HttpResponse::isJson() const {
-  const QByteArray type = contentType.toLower();
-  return type.startsWith("application/json") || type.contains("+json");
+struct HttpClient::Call {
+  QByteArray method;
+  QUrl url;
+  const HttpHeaders* headers = nullptr;
+  QByteArray body;
+  HttpBodyMode mode = HttpBodyMode::whole;
+  std::chrono::milliseconds receiveTimeout;
+  std::shared_ptr<CancelToken> cancel;
+  std::function<void(const QByteArray&)> sink;
+  Progress progress;
+};
+
+HttpBodyStream::HttpBodyStream(HttpExchangeHandle exchange) : exchange_(std::move(exchange)) {}
+
+HttpBodyStream::~HttpBodyStream() = default;
+
+QCoro::AsyncGenerator<QByteArray> HttpBodyStream::pieces() { return read(shared_from_this(), -1); }
+
+QCoro::AsyncGenerator<QByteArray> HttpBodyStream::read(std::shared_ptr<HttpBodyStream> self, qint64 budget) {
+  HttpExchange& exchange = *self->exchange_;
+  while (budget != 0) {
+    exchange.throwIfFailed();
+    QByteArray piece = exchange.takeAvailable(budget);
+    if (!piece.isEmpty()) {
+      if (budget > 0) budget -= piece.size();
+      co_yield piece;
+      continue;
+    }
+    if (exchange.isFinished()) break;
+    co_await exchange.nextChange();
+  }
+  if (budget != 0 && !exchange.hasErrorStatus() && exchange.reply()->error() != QNetworkReply::NoError) exchange.result();
 }
 
-bool isFetchableUrl(const QUrl& url, bool allowLoopbackHttp) {
-  if (!url.isValid() || url.host().isEmpty()) return false;
-  const QString scheme = url.scheme().toLower();
-  if (scheme == QLatin1String("https")) return true;
-  return scheme == QLatin1String("http") && allowLoopbackHttp &&
-         classifyEndpoint(url.toString()) == EndpointReach::loopback;
+QCoro::Task<HttpBodyStream::Collected> HttpBodyStream::collect(qsizetype limit, std::chrono::milliseconds within) {
+  Collected collected;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  HttpExchange* exchange = exchange_.get();
+  QObject::connect(&deadline, &QTimer::timeout, exchange, [exchange, within] {
+    exchange->expire(QStringLiteral("The body did not arrive within %1 ms.").arg(within.count()));
+  });
+  deadline.start(within);
+  try {
+    auto body = read(shared_from_this(), limit);
+    for (auto it = co_await body.begin(); it != body.end(); co_await ++it) collected.bytes += *it;
+  } catch (const HttpClientException& error) {
+    collected.failure = error;
+  }
+  if (collected.bytes.size() >= limit) exchange->expire(QStringLiteral("Reading stopped at %1 bytes.").arg(limit));
+  co_return collected;
 }
 
 HttpClient::HttpClient(HttpClientOptions options)
-    : options_(std::move(options)), network_(std::make_unique<QNetworkAccessManager>()) {}
+    : options_(std::move(options)), network_(std::make_shared<QNetworkAccessManager>()) {}
 
 HttpClient::~HttpClient() = default;
 
-QNetworkReply* HttpClient::start(const QUrl& url, std::chrono::milliseconds receiveTimeout) {
-  if (!isFetchableUrl(url, options_.allowLoopbackHttp)) {
-    throw HttpClientException(QStringLiteral("refused_scheme"), QStringLiteral("Only https addresses are fetched."));
+HttpExchangeHandle HttpClient::start(const Call& call) {
+  if (auto refusal = urlRefusal(call.url, options_.plainHttp)) {
+    throw HttpClientException(HttpFailureKind::other, refusal->message, std::nullopt, nullptr, refusal->reason);
   }
-  QNetworkRequest request(url);
-  request.setHeader(QNetworkRequest::UserAgentHeader, options_.userAgent);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setTransferTimeout(int(receiveTimeout.count()));
+  if (call.cancel && call.cancel->isCancelled()) {
+    throw HttpClientException(HttpFailureKind::cancelled, QStringLiteral("The request was cancelled."));
+  }
+  QNetworkRequest request(call.url);
+  if (!options_.userAgent.isEmpty()) request.setRawHeader("User-Agent", options_.userAgent);
+  // Every redirect passes the address rules before it is followed (HttpExchange::onRedirected).
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  // HTTP/1.1 reports each phase of a request (encrypted, upload progress, request sent), which
+  // the time-outs follow; model servers gain nothing from multiplexing one request.
+  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
   if (options_.tls) request.setSslConfiguration(*options_.tls);
-  return network_->get(request);
+  if (call.headers) {
+    for (const auto& [name, value] : *call.headers) request.setRawHeader(name, value);
+  }
+  if (call.method == "POST" && request.header(QNetworkRequest::ContentTypeHeader).isNull()) {
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+  }
+  QNetworkReply* reply = call.method == "POST" ? network_->post(request, call.body) : network_->get(request);
+  HttpExchangeSetup setup{
+      .network = network_,
+      .limits = {options_.connectTimeout, options_.sendTimeout, call.receiveTimeout},
+      .mode = call.mode,
+      .plainHttp = options_.plainHttp,
+      .maxBodyBytes = options_.maxBodyBytes,
+      .uploadBytes = call.body.size(),
+      .cancel = call.cancel,
+      .sink = call.sink,
+      .progress = call.progress,
+  };
+  return HttpExchangeHandle(new HttpExchange(reply, call.url, std::move(setup)), &HttpExchange::discard);
 }
 
-QCoro::Task<HttpResponse> HttpClient::transfer(QNetworkReply* reply, std::shared_ptr<CancelToken> cancel,
-                                   std::chrono::milliseconds receiveTimeout,
-                                   const std::function<void(const QByteArray&)>& onChunk, const Progress& progress) {
-  std::unique_ptr<QNetworkReply> owned(reply);
-  QString failure;
-  // Until the first byte of the answer arrives, the connect limit applies; afterwards the
-  // receive limit between chunks (QNetworkRequest's transfer time-out).
-  QTimer connectTimer;
-  connectTimer.setSingleShot(true);
-  QObject::connect(&connectTimer, &QTimer::timeout, reply, [&] {
-    failure = QStringLiteral("connect_timeout");
-    reply->abort();
-  });
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
-  connectTimer.start(options_.connectTimeout);
-  QMetaObject::Connection cancelListener;
-  if (cancel) {
-    if (cancel->isCancelled()) reply->abort();
-    cancelListener = QObject::connect(cancel.get(), &CancelToken::cancelled, reply, [&] {
-      failure = QStringLiteral("cancelled");
-      reply->abort();
-    });
+QCoro::Task<> HttpClient::settle(HttpExchange& exchange, bool untilHeaders) {
+  while (!exchange.isOver() && !(untilHeaders && exchange.headersArrived())) {
+    co_await exchange.nextChange();
   }
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
-    if (progress) progress(received, total);
-  });
-  QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] { onChunk(reply->readAll()); });
-
-  if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished);
-  QObject::disconnect(cancelListener);
-  if (reply->bytesAvailable() > 0) onChunk(reply->readAll());
-
-  if (cancel && cancel->isCancelled()) failure = QStringLiteral("cancelled");
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (failure.isEmpty() && reply->error() == QNetworkReply::OperationCanceledError) {
-    failure = QStringLiteral("receive_timeout");  // the transfer time-out aborts this way
-  }
-  if (!failure.isEmpty()) {
-    throw HttpClientException(failure, failure == QLatin1String("cancelled") ? QStringLiteral("The transfer was cancelled.")
-                                                                              : QStringLiteral("The transfer timed out."));
-  }
-  if (status != 0 && (status < 200 || status > 299)) {
-    throw HttpClientException(QStringLiteral("status"), QStringLiteral("The server answered %1").arg(status), status);
-  }
-  if (reply->error() != QNetworkReply::NoError) {
-    throw HttpClientException(QStringLiteral("network"), reply->errorString(), status ? std::optional(status) : std::nullopt);
-  }
-  Q_UNUSED(receiveTimeout);
-  HttpResponse head;
-  head.status = status;
-  head.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-  co_return head;
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(QUrl url, std::shared_ptr<CancelToken> cancel) {
-  QNetworkReply* reply = start(url, options_.receiveTimeout);
-  QByteArray body;
-  // Callbacks are built before the co_await: g++ 12 may destroy temporaries made inside a co_await
-  // expression twice.
-  const std::function<void(const QByteArray&)> collect = [&](const QByteArray& chunk) { body += chunk; };
-  const Progress noProgress;
-  HttpResponse response = co_await transfer(reply, std::move(cancel), options_.receiveTimeout, collect, noProgress);
-  response.body = std::move(body);
+  Call call{.method = "GET", .url = std::move(url), .receiveTimeout = options_.receiveTimeout, .cancel = std::move(cancel)};
+  HttpExchangeHandle exchange = start(call);
+  co_await settle(*exchange, false);
+  co_return exchange->result();
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QUrl url, HttpHeaders headers, QByteArray body, std::shared_ptr<CancelToken> cancel) {
+  Call call{.method = "POST", .url = std::move(url), .headers = &headers, .body = std::move(body),
+            .receiveTimeout = options_.receiveTimeout, .cancel = std::move(cancel)};
+  HttpExchangeHandle exchange = start(call);
+  co_await settle(*exchange, false);
+  co_return exchange->result();
+}
+
+QCoro::Task<HttpResponse> HttpClient::postStream(QUrl url, HttpHeaders headers, QByteArray body,
+                                                 std::shared_ptr<CancelToken> cancel) {
+  Call call{.method = "POST", .url = std::move(url), .headers = &headers, .body = std::move(body),
+            .mode = HttpBodyMode::stream, .receiveTimeout = options_.receiveTimeout, .cancel = std::move(cancel)};
+  HttpExchangeHandle exchange = start(call);
+  co_await settle(*exchange, true);
+  exchange->throwIfFailed();
+  if (!exchange->headersArrived()) exchange->result();  // ended before any answer: throws its failure
+  HttpResponse response = exchange->head();
+  const bool errorStatus = exchange->hasErrorStatus();
+  response.bodyStream = std::make_shared<HttpBodyStream>(std::move(exchange));
+  if (errorStatus) {
+    const QString message = HttpExchange::statusMessageFor(response.status);
+    throw HttpClientException(HttpFailureKind::badResponse, message, std::move(response));
+  }
   co_return response;
 }
 
 QCoro::Task<> HttpClient::download(QUrl url, QIODevice& target, std::shared_ptr<CancelToken> cancel, Progress progress,
                                    std::optional<std::chrono::milliseconds> receiveTimeout) {
-  const auto timeout = receiveTimeout.value_or(options_.receiveTimeout);
-  QNetworkReply* reply = start(url, timeout);
   QString writeFailure;
-  const std::function<void(const QByteArray&)> store = [&](const QByteArray& chunk) {
-    if (writeFailure.isEmpty() && target.write(chunk) != chunk.size()) writeFailure = target.errorString();
-  };
-  co_await transfer(reply, std::move(cancel), timeout, store, progress);
+  Call call{.method = "GET", .url = std::move(url), .mode = HttpBodyMode::sink,
+            .receiveTimeout = receiveTimeout.value_or(options_.receiveTimeout), .cancel = std::move(cancel),
+            .sink = [&](const QByteArray& piece) {
+              if (writeFailure.isEmpty() && target.write(piece) != piece.size()) writeFailure = target.errorString();
+            },
+            .progress = std::move(progress)};
+  HttpExchangeHandle exchange = start(call);
+  co_await settle(*exchange, false);
+  exchange->result();
   if (!writeFailure.isEmpty()) throw FileSystemException(ErrorKind::FileSystem, writeFailure);
 }
 

@@ -9,49 +9,98 @@
 #include <QTcpServer>
 
 #include <chrono>
-#include <functional>
+#include <memory>
+#include <ostream>
+#include <utility>
 
 namespace corvane::test {
+
+using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
 struct CannedResponse {
   int status = 200;
   QByteArray contentType = "application/json";
   QByteArray body;
-  // Sent in pieces this far apart (0: all at once), to test progress, cancel and time-outs.
+  // Sent in this many equal pieces this far apart (0: all at once), to test progress, cancel and
+  // time-outs.
   std::chrono::milliseconds chunkDelay{0};
   int chunks = 1;
   bool sendLength = true;
   // Answer nothing at all (for connect/receive time-outs).
   bool silent = false;
+  // Empty: the usual phrase for the status.
+  QByteArray statusMessage;
+  HeaderList headers;  // besides Content-Type, Connection and the length or chunking
+  // The body cut at these byte offsets into raw pieces, `pause` apart (in place of `chunks`).
+  QList<qsizetype> cuts;
+  std::chrono::milliseconds pause{0};
+  bool chunked = false;  // each piece one chunk
+  // Time between reading the whole request and sending the headers.
+  std::chrono::milliseconds headerDelay{0};
+  // After the last piece: end the reply, close the connection before the body's end (a chunked
+  // body without its final chunk, a body short of its length), or keep it open and silent.
+  enum class Ending { complete, drop, hold } ending = Ending::complete;
+  // Read the request head, then nothing more: the client cannot finish sending its body.
+  bool stopReading = false;
+};
+
+struct RecordedRequest {
+  QByteArray method;
+  QByteArray path;
+  HeaderList headers;
+  QByteArray body;
+  QByteArray header(const QByteArray& name) const;  // first of that name, any case
 };
 
 // An HTTP/1.1 server on 127.0.0.1 for tests, plain or TLS with a self-signed certificate that
-// the test's client trusts. Each path gets a canned response; requests are recorded.
+// the test's client trusts. Each path gets a scripted sequence of replies; requests are recorded.
 class LoopbackHttpServer : public QObject {
   Q_OBJECT
  public:
+  // stalledTls accepts connections for an https address and never answers the handshake.
+  enum class Transport { plain, tls, stalledTls };
   // With `tls`, the certificate and key made for the tests at build time are used.
-  explicit LoopbackHttpServer(bool tls);
+  explicit LoopbackHttpServer(bool tls) : LoopbackHttpServer(tls ? Transport::tls : Transport::plain) {}
+  explicit LoopbackHttpServer(Transport transport);
   ~LoopbackHttpServer() override;
 
-  void respond(const QByteArray& path, CannedResponse response) { responses_[path] = std::move(response); }
+  void respond(const QByteArray& path, CannedResponse response) { script(path, {std::move(response)}); }
+  // Each request to `path` takes the next reply; the last one repeats. Unscripted paths get 404.
+  void script(const QByteArray& path, QList<CannedResponse> replies) { scripts_[path] = std::move(replies); }
   QString baseUrl() const;  // "https://127.0.0.1:<port>/"
+  quint16 port() const { return server_->serverPort(); }
   // A client configuration that trusts this server's certificate.
   QSslConfiguration clientTls() const;
 
-  QList<QByteArray> requestedPaths() const { return requestedPaths_; }
-  QList<QByteArray> userAgents() const { return userAgents_; }
+  QList<QByteArray> requestedPaths() const;
+  QList<QByteArray> userAgents() const;
+  const QList<RecordedRequest>& requests() const { return requests_; }
+  int connections() const { return connections_; }
+  // Connections the client closed while a reply was still being sent or held open.
+  int earlyCloses() const { return earlyCloses_; }
 
  private:
+  struct Exchange;
   void handle(QTcpSocket* socket);
-  void answer(QTcpSocket* socket, const QByteArray& path);
+  void readRequest(QTcpSocket* socket, const std::shared_ptr<Exchange>& exchange);
+  CannedResponse nextReply(const QByteArray& path);
+  void answer(QTcpSocket* socket, const std::shared_ptr<Exchange>& exchange);
 
-  bool tls_;
+  Transport transport_;
   QTcpServer* server_;
   QSslCertificate certificate_;
-  QHash<QByteArray, CannedResponse> responses_;
-  QList<QByteArray> requestedPaths_;
-  QList<QByteArray> userAgents_;
+  QHash<QByteArray, QList<CannedResponse>> scripts_;
+  QList<RecordedRequest> requests_;
+  int connections_ = 0;
+  int earlyCloses_ = 0;
 };
+
+inline void PrintTo(LoopbackHttpServer::Transport transport, std::ostream* out) {
+  switch (transport) {
+    case LoopbackHttpServer::Transport::plain: *out << "plain"; break;
+    case LoopbackHttpServer::Transport::tls: *out << "tls"; break;
+    case LoopbackHttpServer::Transport::stalledTls: *out << "stalledTls"; break;
+  }
+}
 
 } // namespace corvane::test

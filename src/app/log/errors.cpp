@@ -20,9 +20,56 @@ QString PlatformException::detail() const {
   return hasIdentifierShape(code_) ? QStringLiteral("code=") + code_ : QString();
 }
 
+QByteArray HttpResponse::header(QByteArrayView name) const {
+  for (const auto& [key, value] : headers) {
+    if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+  }
+  return {};
+}
+
+bool HttpResponse::isJson() const {
+  const QByteArray type = contentType().toLower();
+  return type.startsWith("application/json") || type.contains("+json");
+}
+
+QString enumName(HttpFailureKind kind) {
+  switch (kind) {
+    case HttpFailureKind::connectionTimeout: return QStringLiteral("connectionTimeout");
+    case HttpFailureKind::sendTimeout: return QStringLiteral("sendTimeout");
+    case HttpFailureKind::receiveTimeout: return QStringLiteral("receiveTimeout");
+    case HttpFailureKind::certificateRejected: return QStringLiteral("certificateRejected");
+    case HttpFailureKind::badResponse: return QStringLiteral("badResponse");
+    case HttpFailureKind::cancelled: return QStringLiteral("cancelled");
+    case HttpFailureKind::connectionError: return QStringLiteral("connectionError");
+    case HttpFailureKind::other: return QStringLiteral("other");
+  }
+  return {};
+}
+
+QString enumName(HttpFailureReason reason) {
+  switch (reason) {
+    case HttpFailureReason::none: return QStringLiteral("none");
+    case HttpFailureReason::scheme: return QStringLiteral("scheme");
+    case HttpFailureReason::cleartext: return QStringLiteral("cleartext");
+    case HttpFailureReason::tooLarge: return QStringLiteral("tooLarge");
+  }
+  return {};
+}
+
+bool HttpClientException::isTimeout() const {
+  return failure_ == HttpFailureKind::connectionTimeout || failure_ == HttpFailureKind::sendTimeout ||
+         failure_ == HttpFailureKind::receiveTimeout;
+}
+
+std::optional<int> HttpClientException::status() const {
+  if (!response_ || response_->status == 0) return std::nullopt;
+  return response_->status;
+}
+
 QString HttpClientException::detail() const {
-  QString text = QStringLiteral("type=") + failureType_;
-  if (status_) text += QStringLiteral(" status=%1").arg(*status_);
+  QString text = QStringLiteral("type=") + enumName(failure_);
+  if (reason_ != HttpFailureReason::none) text += QStringLiteral(" reason=") + enumName(reason_);
+  if (const auto code = status()) text += QStringLiteral(" status=%1").arg(*code);
   return text;
 }
 

@@ -2,7 +2,14 @@
 
 #include "app/log/app_error.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <exception>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace corvane {
 
@@ -127,19 +134,70 @@ class PlatformException : public AppError {
   QString code_;
 };
 
-// Every failure raised by the HTTP client (time-out, refused connection, bad response,
-// cancellation) shares one kind; the failure type tells them apart in the detail.
+// The body of a streamed reply, pulled piece by piece; defined by the HTTP client, which is the
+// only one that makes them. Dropping the last handle aborts the connection.
+class HttpBodyStream;
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+// What a server answered: status, headers and either the whole body or, for a streamed request,
+// the body still to be read.
+struct HttpResponse {
+  int status = 0;
+  QString statusMessage;
+  HttpHeaders headers;
+  QByteArray body;
+  std::shared_ptr<HttpBodyStream> bodyStream;
+
+  // The first header of that name, compared without regard to case; empty when absent.
+  QByteArray header(QByteArrayView name) const;
+  QByteArray contentType() const { return header("content-type"); }
+  bool isJson() const;
+};
+
+enum class HttpFailureKind {
+  connectionTimeout,
+  sendTimeout,
+  receiveTimeout,
+  certificateRejected,
+  badResponse,
+  cancelled,
+  connectionError,
+  other,
+};
+
+QString enumName(HttpFailureKind kind);
+
+// Why a request was refused or a reply rejected, where the kind alone does not say it.
+enum class HttpFailureReason { none, scheme, cleartext, tooLarge };
+
+QString enumName(HttpFailureReason reason);
+
+// Every failure raised by the HTTP client. The failure kind tells time-outs, refusals, error
+// statuses and broken connections apart; the response is present once the headers arrived.
 class HttpClientException : public AppError {
  public:
-  HttpClientException(QString failureType, QString message, std::optional<int> status = std::nullopt)
-      : AppError(ErrorKind::HttpClient, std::move(message)), failureType_(std::move(failureType)), status_(status) {}
-  const QString& failureType() const { return failureType_; }
-  std::optional<int> status() const { return status_; }
+  HttpClientException(HttpFailureKind failure, QString message, std::optional<HttpResponse> response = std::nullopt,
+                      std::exception_ptr inner = nullptr, HttpFailureReason reason = HttpFailureReason::none)
+      : AppError(ErrorKind::HttpClient, std::move(message)),
+        failure_(failure),
+        reason_(reason),
+        response_(std::move(response)),
+        inner_(std::move(inner)) {}
+  HttpFailureKind failureKind() const { return failure_; }
+  HttpFailureReason reason() const { return reason_; }
+  bool isTimeout() const;
+  const std::optional<HttpResponse>& response() const { return response_; }
+  std::optional<int> status() const;
+  // The lower-level failure (socket, TLS) that caused this one, when there was one.
+  const std::exception_ptr& inner() const { return inner_; }
   QString detail() const override;
 
  private:
-  QString failureType_;
-  std::optional<int> status_;
+  HttpFailureKind failure_;
+  HttpFailureReason reason_;
+  std::optional<HttpResponse> response_;
+  std::exception_ptr inner_;
 };
 
 } // namespace corvane

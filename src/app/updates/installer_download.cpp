@@ -46,8 +46,7 @@ void removeFolder(QTemporaryDir& folder, const char* warning) {
 }
 
 QString failureReason(const HttpClientException& error) {
-  const QString type = error.failureType();
-  if (type == QLatin1String("connect_timeout") || type == QLatin1String("receive_timeout")) {
+  if (error.isTimeout()) {
     return QStringLiteral("the download timed out (the update server may be unreachable)");
   }
   return error.message().isEmpty() ? errorKindName(error.kind()) : error.message();
@@ -79,11 +78,11 @@ QCoro::Task<UpdateDownloadOutcome> downloadInstaller(UpdateChecker& checker, con
   try {
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly)) throw FileSystemException(ErrorKind::FileSystem, file.errorString());
-    co_await checker.http().download(QUrl(url), file, cancel, progress, std::chrono::seconds(30));
+    co_await checker.http().download(QUrl(url), file, cancel, progress, checker.downloadTimeout());
     file.close();
   } catch (const HttpClientException& error) {
     removeFolder(folder, "[update] a partial download was not cleaned up");
-    if (error.failureType() == QLatin1String("cancelled")) {
+    if (error.failureKind() == HttpFailureKind::cancelled) {
       Log::debug(QStringLiteral("[update] download cancelled by user"));
       co_return UpdateDownloadOutcome{false, QStringLiteral("Update download cancelled.")};
     }

@@ -61,7 +61,8 @@ UpdateChecker::Options UpdateChecker::defaultOptions() {
   options.http.userAgent = "corvane-updater";
   options.http.connectTimeout = std::chrono::seconds(8);
   options.http.receiveTimeout = std::chrono::seconds(12);
-  options.http.allowLoopbackHttp = false;
+  options.http.plainHttp = PlainHttp::never;
+  options.downloadTimeout = std::chrono::seconds(30);
   return options;
 }
 

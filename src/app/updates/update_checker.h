@@ -39,6 +39,8 @@ class UpdateChecker {
     std::function<InstallChannel()> channel;
     std::function<QDateTime()> now;  // UTC
     HttpClientOptions http;
+    // The longest silence an installer download may have, headers included.
+    std::chrono::milliseconds downloadTimeout{30000};
   };
   static Options defaultOptions();
 
@@ -62,6 +64,7 @@ class UpdateChecker {
   HttpClient& http() { return http_; }
   const QString& currentVersion() const { return options_.currentVersion; }
   InstallChannel channel() const { return options_.channel(); }
+  std::chrono::milliseconds downloadTimeout() const { return options_.downloadTimeout; }
 
  private:
   QCoro::Task<> storeAnswer(const QString& latestVersion, const std::optional<UpdateAsset>& asset, const QString& notes);

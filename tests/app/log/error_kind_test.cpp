@@ -36,10 +36,13 @@ std::exception_ptr capture(auto&& throwing) {
 TEST(ErrorKindTest, ProjectAndStandardErrorsMapToKinds) {
   namespace fs = std::filesystem;
   const KindCase cases[] = {
-      {"http client", std::make_exception_ptr(HttpClientException("timeout", "slow", 503)), "HttpClientException",
-       "type=timeout status=503"},
-      {"http client no status", std::make_exception_ptr(HttpClientException("cancelled", "stop")), "HttpClientException",
+      {"http client", std::make_exception_ptr(HttpClientException(HttpFailureKind::badResponse, "slow", HttpResponse{.status = 503})),
+       "HttpClientException", "type=badResponse status=503"},
+      {"http client no status", std::make_exception_ptr(HttpClientException(HttpFailureKind::cancelled, "stop")), "HttpClientException",
        "type=cancelled"},
+      {"http client refusal",
+       std::make_exception_ptr(HttpClientException(HttpFailureKind::other, "no", std::nullopt, nullptr, HttpFailureReason::cleartext)),
+       "HttpClientException", "type=other reason=cleartext"},
       {"socket", std::make_exception_ptr(SocketException("x", OsError{104, "Connection reset by peer"})), "SocketException",
        "os=104 Connection reset by peer"},
       {"handshake", std::make_exception_ptr(TlsException("x", true)), "HandshakeException", ""},

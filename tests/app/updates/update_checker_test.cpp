@@ -59,6 +59,7 @@ class UpdateCheckerTest : public ::testing::Test {
     options.http.tls = server.clientTls();
     options.http.connectTimeout = 1500ms;
     options.http.receiveTimeout = 1500ms;
+    options.downloadTimeout = 1500ms;
     return std::make_unique<UpdateChecker>(settings.tracked, options);
   }
 };
@@ -180,6 +181,18 @@ TEST_F(UpdateCheckerTest, ASecondCheckWhileOneRunsAnswersAtOnce) {
 TEST_F(UpdateCheckerTest, PlainHttpFeedIsRefused) {
   auto checker = makeChecker("http://updates.example.com/feed");
   EXPECT_THROW(test::awaitTask(checker->check(true)), HttpClientException);
+
+  // Not even to this computer: an update is fetched over https only.
+  test::LoopbackHttpServer plain{false};
+  plain.respond("/feed/latest.json", {200, "application/json", feedJson("1.5.0", "abc")});
+  checker = makeChecker(plain.baseUrl() + "feed");
+  try {
+    test::awaitTask(checker->check(true));
+    ADD_FAILURE() << "a plain http feed was fetched";
+  } catch (const HttpClientException& error) {
+    EXPECT_EQ(error.reason(), HttpFailureReason::cleartext);
+  }
+  EXPECT_EQ(plain.connections(), 0);
 }
 
 // The download, verify and start path, with the accepted name of a platform that has an installer.

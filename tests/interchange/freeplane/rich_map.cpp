@@ -46,7 +46,7 @@ MapNode fullyStyledNode() {
   node.icons = {"idea", "rocket"};
   node.attributes = {{"owner", "Ann & Bob"}, {"cvx.analysisKey", "src/a.cpp"}};
   node.tags = {"urgent", "q1"};
-  node.task = NodeTask{2, 50, QStringLiteral("ann"), std::nullopt};
+  node.task = NodeTask{2, 50, QStringLiteral("ann"), utcAt(1'700'086'400'000)};
   node.link = "node:n-2";
   node.noteHtml = "first<br>second";
   node.detailHtml = "<p>A detail</p>";
