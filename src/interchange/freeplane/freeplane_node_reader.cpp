@@ -78,6 +78,16 @@ QStringList tagsOf(const XmlTree& tree, XmlTree::Index element) {
 
 } // namespace
 
+std::optional<XmlTree::Index> readFontFamilySizeAndWeight(const XmlTree& tree, XmlTree::Index element, NodeStyle& style) {
+  const auto font = firstChildElement(tree, element, u"font");
+  if (!font) return std::nullopt;
+  style.fontFamily = xmlAttribute(tree, *font, u"NAME");
+  style.fontSize = parseDecimal(xmlAttribute(tree, *font, u"SIZE"));
+  style.bold = xmlFlag(tree, *font, u"BOLD");
+  style.italic = xmlFlag(tree, *font, u"ITALIC");
+  return font;
+}
+
 std::optional<Json> readNodeAppData(const XmlTree& tree, XmlTree::Index node) {
   const auto element = firstChildElement(tree, node, u"corvane");
   if (!element) return std::nullopt;
@@ -256,11 +266,7 @@ NodeStyle FreeplaneNodeReader::styleOf(XmlTree::Index element) const {
   style.borderWidthLikeEdge = xmlFlag(tree_, element, u"BORDER_WIDTH_LIKE_EDGE");
   style.borderColorLikeEdge = xmlFlag(tree_, element, u"BORDER_COLOR_LIKE_EDGE");
   style.borderDashLikeEdge = xmlFlag(tree_, element, u"BORDER_DASH_LIKE_EDGE");
-  if (const auto font = firstChildElement(tree_, element, u"font")) {
-    style.fontFamily = xmlAttribute(tree_, *font, u"NAME");
-    style.fontSize = parseDecimal(xmlAttribute(tree_, *font, u"SIZE"));
-    style.bold = xmlFlag(tree_, *font, u"BOLD");
-    style.italic = xmlFlag(tree_, *font, u"ITALIC");
+  if (const auto font = readFontFamilySizeAndWeight(tree_, element, style)) {
     style.strikethrough = xmlFlag(tree_, *font, u"STRIKETHROUGH");
     style.underline = xmlFlag(tree_, *font, u"UNDERLINED");
   }

@@ -19,6 +19,10 @@ namespace corvane {
 // DATA, text that is not JSON or not an object).
 std::optional<Json> readNodeAppData(const XmlTree& tree, XmlTree::Index node);
 
+// The family, size, bold and italic of the element's first `font` child into `style`; that
+// child, or none when there is none.
+std::optional<XmlTree::Index> readFontFamilySizeAndWeight(const XmlTree& tree, XmlTree::Index element, NodeStyle& style);
+
 // The text of a `richcontent` of type NODE, or none when it gives no text.
 std::optional<QString> richContentToText(const XmlTree& tree, XmlTree::Index richContent);
 

@@ -92,12 +92,7 @@ QList<NamedStyle> fileStylesOf(const XmlTree& tree, std::optional<XmlTree::Index
     style.shape = nodeShapeFromFreeplane(xmlAttribute(tree, element, u"STYLE"));
     style.color = xmlAttribute(tree, element, u"COLOR");
     style.backgroundColor = xmlAttribute(tree, element, u"BACKGROUND_COLOR");
-    if (const auto font = firstChildElement(tree, element, u"font")) {
-      style.fontFamily = xmlAttribute(tree, *font, u"NAME");
-      style.fontSize = parseDecimal(xmlAttribute(tree, *font, u"SIZE"));
-      style.bold = xmlFlag(tree, *font, u"BOLD");
-      style.italic = xmlFlag(tree, *font, u"ITALIC");
-    }
+    readFontFamilySizeAndWeight(tree, element, style);
     styles.append(NamedStyle{newId(), mapId, *name, style});
   }
   return styles;

@@ -7,6 +7,7 @@
 #include "model/unpositioned_placement.h"
 #include "rich_map.h"
 #include "scripted_file_picker.h"
+#include "storage/store/coroutine_waiters.h"
 #include "support/await_task.h"
 
 #include <QDir>
@@ -127,6 +128,19 @@ TEST_F(ImportFlowTest, ShareFilesGoOneByOneToTheShareImportThenTheOthersAreImpor
   run({file("c.cvshare", "z")});
   EXPECT_EQ(message(), "Opening share files is not available yet.");
   EXPECT_EQ(mapCount(), 1);
+}
+
+TEST_F(ImportFlowTest, ASecondImportWhileOneRunsStartsNothing) {
+  CoroutineWaiters release;
+  import_.importShareFile = [&release](InterchangeHomeContext, QString) -> QCoro::Task<> { co_await release.wait(); };
+  picker.nextFiles = {file("a.cvshare", "x")};
+  QCoro::Task<> first = importFromHome(import_, home());
+  awaitTask(importFromHome(import_, home()));
+  EXPECT_EQ(picker.opened, 1);
+  release.wakeAll();
+  awaitTask(std::move(first));
+  run({});
+  EXPECT_EQ(picker.opened, 2);
 }
 
 TEST_F(ImportFlowTest, AFileOverTheSizeLimitIsNotRead) {
