@@ -286,7 +286,8 @@ NodeStyle FreeplaneNodeReader::styleOf(XmlTree::Index element) const {
 QDateTime FreeplaneNodeReader::timeOf(XmlTree::Index element, QStringView name) const {
   const auto milliseconds = parseInteger(xmlAttribute(tree_, element, name));
   if (!milliseconds || *milliseconds == 0) return context_.readTime;
-  const QDateTime time = QDateTime::fromMSecsSinceEpoch(*milliseconds);
+  // In UTC: the same instant, without a time-zone lookup per node.
+  const QDateTime time = QDateTime::fromMSecsSinceEpoch(*milliseconds, Qt::UTC);
   return time.isValid() ? time : context_.readTime;
 }
 

@@ -53,7 +53,7 @@ std::optional<QString> jsonTextMember(const Json& object, const char* key) {
 QDateTime jsonTime(const Json& object, const char* key, const QDateTime& fallback) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_number_integer()) return fallback;
-  const QDateTime time = QDateTime::fromMSecsSinceEpoch(it->get<qint64>());
+  const QDateTime time = QDateTime::fromMSecsSinceEpoch(it->get<qint64>(), Qt::UTC);
   return time.isValid() ? time : fallback;
 }
 

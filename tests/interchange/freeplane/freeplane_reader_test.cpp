@@ -178,6 +178,16 @@ TEST(FreeplaneReaderTest, FreeplaneFileReadsStylesTagsAttributesAndKeepsTheStyle
   EXPECT_EQ(style.endArrow, ArrowType::none);
 }
 
+TEST(FreeplaneReaderTest, EveryVersionAndRootElementNameReadsAlike) {
+  for (const char* map : {"<map version=\"0.9.0\">", "<map version=\"1.0.1\">", "<map version=\"freeplane 1.3.0\">",
+                          "<map version=\"freeplane 1.12.1\">", "<mindmap>"}) {
+    const QString close = QLatin1String(map).startsWith(QLatin1String("<mindmap")) ? "</mindmap>" : "</map>";
+    const auto read = readMm(QLatin1String(map) + QStringLiteral("<node TEXT=\" Root \"><node TEXT=\"a\"/></node>") + close);
+    EXPECT_EQ(read.document.title, "Root") << map;
+    EXPECT_EQ(read.document.nodes.size(), 2) << map;
+  }
+}
+
 TEST(FreeplaneReaderTest, ValueTablesReadAsTheFormatMeansThem) {
   struct Case {
     const char* attributes;
