@@ -1,10 +1,13 @@
 #include "app/log/errors.h"
+#include "app/log/log.h"
 #include "interchange/freeplane/freeplane_reader.h"
 #include "interchange/freeplane/import_rules.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace corvane {
 namespace {
@@ -233,6 +236,23 @@ TEST(FreeplaneReaderTest, TimesBefore1970AreKeptAndOnlyUnusableOnesTakeTheTimeOf
   EXPECT_EQ(nodes[0].createdAt.toMSecsSinceEpoch(), -86400000);
   for (const QDateTime& time : {nodes[0].modifiedAt, nodes[1].createdAt, nodes[1].modifiedAt, nodes[2].createdAt})
     EXPECT_GE(time, before);
+}
+
+TEST(FreeplaneReaderTest, LinksThatOpenNothingHereAndRelationsToNoNodeAreCountedInTheLog) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(Log::openSink(folder.filePath("read.log")));
+  const auto read = readMm(QStringLiteral(
+      "<map><node TEXT=\"r\" LINK=\"file:///etc/passwd\"><node TEXT=\"a\" LINK=\"#ID_404\"><arrowlink DESTINATION=\"ID_gone\"/></node>"
+      "<node TEXT=\"b\" LINK=\"mailto:ana@example.org\"/><node TEXT=\"c\" LINK=\"javascript:alert(1)\"/></node></map>"));
+  EXPECT_EQ(read.document.relations.size(), 0);
+  EXPECT_EQ(nodeWithText(read.document, "b").link, "mailto:ana@example.org");
+  Log::flush();
+  QFile log(folder.filePath("read.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(text.contains("[import] left out links")) << text.toStdString();
+  EXPECT_TRUE(text.contains("links=3")) << text.toStdString();
+  EXPECT_TRUE(text.contains("relations=1")) << text.toStdString();
 }
 
 TEST(FreeplaneReaderTest, DuplicateIdsGetTheirOwnIdsAndReferencesResolveToTheFirst) {
