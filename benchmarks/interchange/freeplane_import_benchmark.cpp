@@ -3,6 +3,7 @@
 // QXmlStreamReader pass over the same bytes plus the bare insert of the same rows with prepared
 // statements; and the same file with every node unplaced beside laying the sheet out cold, which
 // is all the placement adds. Sheets of 1,000 to 100,000 nodes. "nodes" counts nodes per second.
+#include "interchange/freeplane/freeplane_reader.h"
 #include "interchange/freeplane/freeplane_writer.h"
 #include "interchange/import_arrivals.h"
 #include "interchange/import_reading.h"
@@ -82,15 +83,27 @@ void importBackup(benchmark::State& state, bool placed) {
 void BM_ImportBackupFile(benchmark::State& state) { importBackup(state, true); }
 BENCHMARK(BM_ImportBackupFile)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// The reader alone, to tell its share of the import from the store's.
+void BM_ReadBackupFile(benchmark::State& state) {
+  const QByteArray bytes = backupBytes(int(state.range(0)), true);
+  for (auto _ : state) benchmark::DoNotOptimize(readFreeplaneDocument(bytes, QStringLiteral("large.mm")));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadBackupFile)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 using bench::insertAll;
 
 // The floor: every token and attribute of the file read once, then the rows the import writes
-// inserted as they are in one transaction.
+// (their ids as random as the reader's) inserted as they are in one transaction.
 void BM_ImportBackupFileFloor(benchmark::State& state) {
   bench::ensureGuiApplication();
   const QByteArray bytes = backupBytes(int(state.range(0)), true);
   Store store;
-  store.database.insertMapDocument(backupDocument(int(state.range(0)), true));
+  // The rows the import writes, with the new ids the reader gives, captured from one import.
+  const ImporterRegistry registry = ImporterRegistry::standard();
+  NodeMeasurer measurer;
+  const ImportReadResult read = readChosenFiles({{QStringLiteral("large.mm"), bytes}}, registry, measurer);
+  writeImportEntries(store.database, compareWithStoredMaps(store.database, read.maps), {});
   auto& db = store.database.connection();
   QList<QPair<QString, QList<sql::SqlRow>>> tables;
   for (const char* table : {"maps", "sheets", "nodes", "edges", "named_styles", "boundaries"})
