@@ -216,6 +216,16 @@ TEST_F(ImportFlowTest, StoredMapsAreKeptOrReplacedAsChosen) {
   EXPECT_EQ(message(), "Updated 1 map.");  // a cancelled choice writes nothing and says nothing new
 }
 
+TEST_F(ImportFlowTest, AMapChangedHereAfterItsBackupIsOfferedAsNewerHere) {
+  store.insertMapDocument(test::richThreeSheetMap());
+  MapDocument older = store.loadMapDocument("m1");
+  older.modifiedAt = older.modifiedAt.addSecs(-1);
+  run(backupOf(older));
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(offered->first().arrival, MapArrival::hereNewer);
+  EXPECT_EQ(message(), "Kept 1 map.");
+}
+
 TEST_F(ImportFlowTest, OneSheetOfAnUnstoredBackupIsAddedAlone) {
   const QStringList files = backupOf(test::richThreeSheetMap());
   run({files[1], files[1]});
