@@ -1,6 +1,7 @@
 // The map store beside the floor of the same rows read or written with plain prepared statements
 // in one transaction: loading and inserting a 10,000-node map, a stamped write of 1,000 nodes, and
 // removing and restoring a 5,000-node branch. "rows" counts the rows of one iteration.
+#include "bare_rows.h"
 #include "storage/sql/statement.h"
 #include "storage/store/app_database.h"
 #include "storage/store/session/database_instance.h"
@@ -80,20 +81,7 @@ qint64 readAll(sql::Connection& db, const char* sql, const sql::SqlArgs& args) {
   return rows;
 }
 
-// Inserts rows as they are, one prepared statement per table, column by column.
-void insertAll(sql::Connection& db, const QString& table, const QList<sql::SqlRow>& rows) {
-  if (rows.isEmpty()) return;
-  const QStringList columns = rows.first().keys();
-  sql::Statement statement(db.handle(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                            .arg(table, columns.join(QStringLiteral(", ")),
-                                                 QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-  for (const auto& row : rows) {
-    sql::SqlArgs args;
-    for (const auto& column : columns) args.push_back(row.value(column));
-    statement.bindAll(args);
-    statement.step();
-  }
-}
+using bench::insertAll;
 
 void BM_LoadMapDocument(benchmark::State& state) {
   Bench bench(kMapNodes);

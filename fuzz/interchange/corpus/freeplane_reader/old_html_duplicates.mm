@@ -1,0 +1,1 @@
+<map version="0.9.0"><node TEXT="&lt;html&gt;&lt;body&gt;&lt;p&gt;Old&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;"><node ID="x" TEXT="a"/><node ID="x" TEXT="b" LINK="#x"/><node TEXT="c" STYLE="fork" CREATED="-1000"><cloud/></node></node></map>
