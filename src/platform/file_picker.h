@@ -15,7 +15,8 @@ struct FileTypeGroup {
   QStringList extensions;  // without the dot
 };
 
-// Open, save and folder dialogs. Each returns nothing when the user cancels.
+// Open, save and folder dialogs. Each returns nothing when the user cancels. A save dialog adds the
+// first extension of its first group to a name typed without one.
 class FilePicker {
  public:
   virtual ~FilePicker() = default;
@@ -23,7 +24,8 @@ class FilePicker {
                                              bool allowMultiple) = 0;
   virtual QCoro::Task<std::optional<QString>> saveLocation(QString title, QString suggestedName,
                                                            QList<FileTypeGroup> groups, QString startFolder) = 0;
-  virtual QCoro::Task<std::optional<QString>> folder(QString title, QString startFolder) = 0;
+  // `acceptLabel` names the confirm button ("Export here"); empty keeps the platform's own.
+  virtual QCoro::Task<std::optional<QString>> folder(QString title, QString startFolder, QString acceptLabel = {}) = 0;
 };
 
 // The name filter text of a file dialog: "Mind maps (*.mm *.xmind);;Share files (*.cvshare)".

@@ -10,6 +10,8 @@
 #include "app/startup/version_label.h"
 #include "app/ui/application_shell.h"
 #include "editor/screen/ui/map_editor_screen.h"
+#include "interchange/ui/backup_export.h"
+#include "interchange/ui/export_map_dialog.h"
 #include "platform/platform_services.h"
 #include "platform/standard_folders.h"
 #include "storage/store/coroutine_waiters.h"
@@ -35,7 +37,25 @@ QWidget* ApplicationScreens::makeHome() {
   services.openMapEditor = [this](QWidget* from, QString mapId, QString title) {
     return openMapEditor(from, std::move(mapId), std::move(title));
   };
+  services.openExportMapDialog = [this](QWidget* from, QString mapId, QString title) {
+    return openExportMapDialog(exportServices(), from, std::move(mapId), std::move(title));
+  };
+  services.exportSelectedMaps = [this](HomeScreenContext home, QList<QString> mapIds) {
+    return exportSelectedMaps(exportServices(), {home.screen, home.messages, home.leaveSelection}, std::move(mapIds));
+  };
   return new HomeScreen(HomeDependencies{context_.mapStore, context_.mapList, context_.mapSort, context_.clipboard, services});
+}
+
+ExportServices ApplicationScreens::exportServices() {
+  if (!fileSave_) fileSave_ = std::make_unique<FileSaveService>(*services_.filePicker);
+  if (!folderExport_) folderExport_ = std::make_unique<FolderExportService>(*services_.filePicker);
+  ExportServices export_;
+  export_.database = &context_.mapStore;
+  export_.fileSave = fileSave_.get();
+  export_.folderExport = folderExport_.get();
+  export_.messages = messages_;
+  export_.backupRunning = backupRunning_;
+  return export_;
 }
 
 SettingsScreenServices ApplicationScreens::settingsServices(QWidget* screen) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "interchange/file_save_service.h"
+#include "interchange/folder_export_service.h"
+#include "interchange/ui/export_services.h"
 #include "settings/ui/settings_screen.h"
 
 #include <QCoroTask>
@@ -7,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -33,11 +37,16 @@ class ApplicationScreens {
  private:
   QWidget* makeHome();
   SettingsScreenServices settingsServices(QWidget* screen);
+  // The save routes are made on first use and live as long as the screens.
+  ExportServices exportServices();
 
   AppContext& context_;
   PlatformServices& services_;
   QString assetsFolder_;
   QPointer<MessageBarHost> messages_;
+  std::unique_ptr<FileSaveService> fileSave_;
+  std::unique_ptr<FolderExportService> folderExport_;
+  std::shared_ptr<bool> backupRunning_ = std::make_shared<bool>(false);
 };
 
 } // namespace corvane

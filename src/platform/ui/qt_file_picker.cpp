@@ -33,12 +33,14 @@ QCoro::Task<std::optional<QString>> QtFilePicker::saveLocation(QString title, QS
                                                                QList<FileTypeGroup> groups, QString startFolder) {
   auto* dialog = new QFileDialog(parent_, title, QDir(startIn(startFolder)).filePath(suggestedName), nameFilterText(groups));
   dialog->setAcceptMode(QFileDialog::AcceptSave);
+  if (!groups.isEmpty() && !groups.first().extensions.isEmpty()) dialog->setDefaultSuffix(groups.first().extensions.first());
   const QStringList chosen = co_await runDialog(dialog);
   co_return chosen.isEmpty() ? std::nullopt : std::optional(chosen.first());
 }
 
-QCoro::Task<std::optional<QString>> QtFilePicker::folder(QString title, QString startFolder) {
+QCoro::Task<std::optional<QString>> QtFilePicker::folder(QString title, QString startFolder, QString acceptLabel) {
   auto* dialog = new QFileDialog(parent_, title, startIn(startFolder));
+  if (!acceptLabel.isEmpty()) dialog->setLabelText(QFileDialog::Accept, acceptLabel);
   dialog->setFileMode(QFileDialog::Directory);
   dialog->setOption(QFileDialog::ShowDirsOnly, true);
   const QStringList chosen = co_await runDialog(dialog);

@@ -16,7 +16,7 @@ class QtFilePicker : public FilePicker {
                                      bool allowMultiple) override;
   QCoro::Task<std::optional<QString>> saveLocation(QString title, QString suggestedName, QList<FileTypeGroup> groups,
                                                    QString startFolder) override;
-  QCoro::Task<std::optional<QString>> folder(QString title, QString startFolder) override;
+  QCoro::Task<std::optional<QString>> folder(QString title, QString startFolder, QString acceptLabel = {}) override;
 
  private:
   QPointer<QWidget> parent_;

@@ -8,11 +8,14 @@
 
 namespace corvane::test {
 
-// Stands in for the native file dialogs: answers with the files or folder a test sets, or as if
-// the user cancelled.
+// Stands in for the native file dialogs: answers with the files, save path or folders a test
+// sets, or as if the user cancelled, and records what each dialog was asked to show.
 class ScriptedFilePicker : public FilePicker {
  public:
   QStringList nextFiles;
+  std::optional<QString> nextSavePath;
+  // Answers of the folder dialog in turn; once they run out, `nextFolder` answers.
+  QList<std::optional<QString>> folders;
   std::optional<QString> nextFolder;
   int opened = 0;
 
@@ -21,15 +24,23 @@ class ScriptedFilePicker : public FilePicker {
     lastGroups = std::move(groups);
     co_return QStringList(nextFiles);
   }
-  QCoro::Task<std::optional<QString>> saveLocation(QString, QString, QList<FileTypeGroup>, QString) override {
-    co_return std::nullopt;
-  }
-  QCoro::Task<std::optional<QString>> folder(QString, QString) override {
+  QCoro::Task<std::optional<QString>> saveLocation(QString, QString suggestedName, QList<FileTypeGroup> groups,
+                                                   QString) override {
     ++opened;
+    suggestedNames << suggestedName;
+    lastGroups = std::move(groups);
+    co_return std::optional<QString>(nextSavePath);
+  }
+  QCoro::Task<std::optional<QString>> folder(QString, QString, QString acceptLabel = {}) override {
+    ++opened;
+    folderLabels << acceptLabel;
+    if (!folders.isEmpty()) co_return folders.takeFirst();
     co_return std::optional<QString>(nextFolder);
   }
 
   QList<FileTypeGroup> lastGroups;
+  QStringList suggestedNames;
+  QStringList folderLabels;
 };
 
 } // namespace corvane::test
