@@ -1,0 +1,238 @@
+#include "interchange/xmind/xmind_assembly.h"
+
+#include "app/log/errors.h"
+#include "model/node_links.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace corvane {
+
+namespace {
+
+constexpr qint64 maxDateMs = 8'640'000'000'000'000LL;
+
+QString freshId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QString simplifiedTitle(const QString& text) { return text.simplified(); }
+
+// The first half (rounded up) of the root's main branches on one side, the rest on the other,
+// unless they already stand on both sides.
+void balanceRootChildren(QList<MapNode>& nodes, const QString& rootId) {
+  QList<qsizetype> children;
+  for (qsizetype i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].parentId == rootId && nodes[i].nodeType != NodeType::floating) children.append(i);
+  }
+  if (children.size() < 2) return;
+  bool left = false;
+  bool right = false;
+  for (const qsizetype i : children) (nodes[i].positionSide == PositionSide::topOrLeft ? left : right) = true;
+  if (left && right) return;
+  const qsizetype firstHalf = (children.size() + 1) / 2;
+  for (qsizetype k = 0; k < children.size(); ++k) {
+    nodes[children[k]].positionSide = k < firstHalf ? PositionSide::bottomOrRight : PositionSide::topOrLeft;
+  }
+}
+
+QString titleFromName(const QString& fileName) {
+  const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
+  return dot < 0 ? fileName : fileName.left(dot);
+}
+
+qint64 rangeNumber(const QString& digits) {
+  bool ok = false;
+  const qint64 value = digits.toLongLong(&ok);
+  if (!ok) throw FormatException(QStringLiteral("The range number %1 does not fit in 64 bits").arg(digits));
+  return value;
+}
+
+} // namespace
+
+const QHash<QString, QString>& xmindMarkerIcons() {
+  static const QHash<QString, QString> table = [] {
+    QHash<QString, QString> t;
+    for (const char* colour : {"red", "orange", "yellow", "blue", "purple"}) {
+      t.insert(QStringLiteral("flag-") + QLatin1String(colour), QStringLiteral("flag"));
+    }
+    t.insert(QStringLiteral("flag-green"), QStringLiteral("checkmark"));
+    for (const char* colour : {"green", "red", "orange", "yellow", "blue", "purple"}) {
+      t.insert(QStringLiteral("star-") + QLatin1String(colour), QStringLiteral("star"));
+    }
+    for (int i = 1; i <= 9; ++i) t.insert(QStringLiteral("priority-%1").arg(i), QStringLiteral("priority_%1").arg(i));
+    t.insert(QStringLiteral("other-lightbulb"), QStringLiteral("idea"));
+    t.insert(QStringLiteral("other-exclam"), QStringLiteral("important"));
+    t.insert(QStringLiteral("other-coffee-cup"), QStringLiteral("coffee"));
+    t.insert(QStringLiteral("other-smiley"), QStringLiteral("thumbs_up"));
+    t.insert(QStringLiteral("other-sad"), QStringLiteral("thumbs_down"));
+    t.insert(QStringLiteral("other-stop"), QStringLiteral("stop"));
+    t.insert(QStringLiteral("other-bomb"), QStringLiteral("stop"));
+    for (const char* task : {"task-start", "task-done", "task-todo", "task-inf"}) {
+      t.insert(QLatin1String(task), QStringLiteral("checkmark"));
+    }
+    t.insert(QStringLiteral("task-quarter"), QStringLiteral("priority_4"));
+    t.insert(QStringLiteral("task-half"), QStringLiteral("priority_5"));
+    t.insert(QStringLiteral("task-3quar"), QStringLiteral("priority_7"));
+    return t;
+  }();
+  return table;
+}
+
+QStringList xmindRangeMembers(const QString& rangeText, const QStringList& attachedIds) {
+  static const QRegularExpression pair(QStringLiteral("\\((\\d+),(\\d+)\\)"));
+  const QRegularExpressionMatch match = pair.match(rangeText);
+  if (!match.hasMatch()) return {};
+  const qint64 first = rangeNumber(match.captured(1));
+  const qint64 last = std::min<qint64>(rangeNumber(match.captured(2)), attachedIds.size() - 1);
+  QStringList members;
+  for (qint64 i = first; i <= last; ++i) members.append(attachedIds[i]);
+  return members;
+}
+
+void rejectXmindPlaceholder(const MapDocument& document) {
+  static const QStringList words = {QStringLiteral("warning"), QStringLiteral("warnung"), QStringLiteral("attention"),
+                                    QStringLiteral("警告"), QStringLiteral("경고")};
+  static const QStringList phrases = {QStringLiteral("can not be opened normally"),
+                                      QStringLiteral("cannot be opened normally"), QStringLiteral("xmind 8 update 3"),
+                                      QStringLiteral("永久性丢失"), QStringLiteral("영구적으로 손실")};
+  bool hasWord = false;
+  bool hasPhrase = false;
+  for (const MapNode& node : document.nodes) {
+    if (node.text.trimmed().isEmpty()) continue;
+    const QString text = node.text.toLower();
+    hasWord = hasWord || std::any_of(words.begin(), words.end(), [&](const QString& w) { return text.contains(w); });
+    hasPhrase = hasPhrase || std::any_of(phrases.begin(), phrases.end(), [&](const QString& p) { return text.contains(p); });
+    if (hasWord && hasPhrase) {
+      throw FormatException(QStringLiteral(
+          "XMind warning placeholder detected. Please open and resave this file in XMind 8 Update 3+ (or a newer "
+          "XMind version), then import again."));
+    }
+  }
+}
+
+XmindAssembly::XmindAssembly(QString mapId, QDateTime importTime)
+    : mapId_(std::move(mapId)), importTime_(std::move(importTime)) {}
+
+QString XmindAssembly::translate(const QString& xmindId) {
+  if (xmindId.isEmpty()) return freshId();
+  auto found = ids_.constFind(xmindId);
+  if (found == ids_.constEnd()) found = ids_.insert(xmindId, freshId());
+  return *found;
+}
+
+QString XmindAssembly::translateKnown(const QString& xmindId) const { return ids_.value(xmindId, xmindId); }
+
+QString XmindAssembly::recordId(Kind kind, const QString& xmindId) {
+  if (xmindId.isEmpty()) return freshId();
+  QSet<QString>& used = usedIds_[static_cast<int>(kind)];
+  if (used.contains(xmindId)) return freshId();
+  used.insert(xmindId);
+  return translate(xmindId);
+}
+
+void XmindAssembly::checkTopicDepth(int depth) {
+  if (depth > maxTopicDepth) {
+    throw FormatException(QStringLiteral("This mind map nests more than 512 levels deep, which no editor produces — "
+                                         "the file is damaged or not a mind map."));
+  }
+}
+
+MapNode XmindAssembly::newNode(const QString& id, const QString& sheetId, const std::optional<QString>& parentId,
+                               NodeType nodeType, std::optional<qint64> timestampMs) const {
+  MapNode node;
+  node.id = id;
+  node.mapId = mapId_;
+  node.sheetId = sheetId;
+  node.parentId = parentId;
+  node.nodeType = nodeType;
+  QDateTime time = importTime_;
+  if (timestampMs && *timestampMs >= 1) {
+    if (*timestampMs > maxDateMs) {
+      throw FormatException(QStringLiteral("The time stamp %1 lies outside the range of dates").arg(*timestampMs));
+    }
+    time = QDateTime::fromMSecsSinceEpoch(*timestampMs);
+  }
+  node.createdAt = time;
+  node.modifiedAt = time;
+  return node;
+}
+
+void XmindAssembly::appendNode(MapNode node) {
+  if (!firstNodeIndex_.contains(node.id)) firstNodeIndex_.insert(node.id, nodes_.size());
+  nodes_.append(std::move(node));
+}
+
+void XmindAssembly::applySummary(const QString& targetId, const QStringList& memberIds) {
+  if (memberIds.isEmpty()) return;
+  const auto found = firstNodeIndex_.constFind(targetId);
+  if (found == firstNodeIndex_.constEnd()) return;
+  MapNode& target = nodes_[*found];
+  target.nodeType = NodeType::summary;
+  target.summaryOf = memberIds;
+}
+
+void XmindAssembly::appendBoundary(const QString& id, const QString& sheetId, QStringList memberIds,
+                                   const QString& title) {
+  MapBoundary boundary;
+  boundary.id = id;
+  boundary.mapId = mapId_;
+  boundary.sheetId = sheetId;
+  boundary.nodeIds = std::move(memberIds);
+  if (const QString trimmed = title.trimmed(); !trimmed.isEmpty()) boundary.title = trimmed;
+  boundaries_.append(std::move(boundary));
+}
+
+void XmindAssembly::appendRelation(const QString& id, const QString& sheetId, QString sourceId, QString targetId,
+                                   const QString& label) {
+  MapRelation relation;
+  relation.id = id;
+  relation.mapId = mapId_;
+  relation.sheetId = sheetId;
+  relation.sourceId = std::move(sourceId);
+  relation.targetId = std::move(targetId);
+  if (const QString trimmed = label.trimmed(); !trimmed.isEmpty()) relation.label = trimmed;
+  relations_.append(std::move(relation));
+}
+
+void XmindAssembly::appendSheet(const QString& id, const QString& rootNodeId, const QString& rootTitle,
+                                const QString& sheetTitle, qint64 position) {
+  QString title = simplifiedTitle(rootTitle);
+  if (title.isEmpty()) title = simplifiedTitle(sheetTitle);
+  if (title.isEmpty()) title = QStringLiteral("Sheet %1").arg(position + 1);
+  sheets_.append(MapSheet{id, mapId_, title, rootNodeId, position});
+}
+
+MapDocument XmindAssembly::finish(const QString& fileName, QList<NamedStyle> namedStyles,
+                                  MapDisplayOptions displayOptions) {
+  for (const MapSheet& sheet : sheets_) balanceRootChildren(nodes_, sheet.rootNodeId);
+  MapDocument document;
+  document.id = mapId_;
+  document.title = sheets_.isEmpty() ? titleFromName(fileName) : sheets_.first().title;
+  document.sourceFormat = SourceFormat::xmind;
+  document.createdAt = importTime_;
+  document.modifiedAt = importTime_;
+  document.sheets = std::move(sheets_);
+  document.nodes = std::move(nodes_);
+  document.relations = std::move(relations_);
+  document.boundaries = std::move(boundaries_);
+  document.namedStyles = std::move(namedStyles);
+  document.displayOptions = std::move(displayOptions);
+  return document;
+}
+
+void XmindAssembly::appendIcons(QStringList& icons, const QString& markerId) {
+  const auto found = xmindMarkerIcons().constFind(markerId.toLower());
+  if (found != xmindMarkerIcons().constEnd()) icons.append(*found);
+}
+
+std::optional<QString> XmindAssembly::importedLink(const QString& link) {
+  if (link.startsWith(QLatin1String("xmind:"))) return std::nullopt;
+  return normaliseLink(link);
+}
+
+std::optional<QString> XmindAssembly::importedImage(const QString& src) {
+  const QString ref = src.startsWith(QLatin1String("xap:")) ? src.mid(4) : src;
+  if (ref.isEmpty()) return std::nullopt;
+  return ref;
+}
+
+} // namespace corvane
