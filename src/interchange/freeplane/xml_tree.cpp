@@ -1,5 +1,8 @@
 #include "interchange/freeplane/xml_tree.h"
 
+#include "app/log/errors.h"
+#include "interchange/strict_xml.h"
+
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -197,42 +200,11 @@ QString escapeXmlAttribute(const QString& value) { return escaped(value, true); 
 QString escapeXmlText(const QString& text) { return escaped(text, false); }
 
 std::optional<ParsedXml> tryParseXmlElement(const QString& text) {
-  QXmlStreamReader reader(text);
-  // Namespace declarations stay ordinary attributes, so they are written back as they came.
-  reader.setNamespaceProcessing(false);
-  ParsedXml parsed;
-  bool haveRoot = false;
-  std::vector<XmlTree::Index> open;
-  while (!reader.atEnd()) {
-    switch (reader.readNext()) {
-      case QXmlStreamReader::DTD:
-      case QXmlStreamReader::EntityReference:
-        return std::nullopt;
-      case QXmlStreamReader::StartElement: {
-        const XmlTree::Index element = parsed.tree.addElement(reader.qualifiedName().toString());
-        for (const auto& attribute : reader.attributes())
-          parsed.tree.setAttribute(element, attribute.qualifiedName().toString(), attribute.value().toString());
-        if (open.empty()) {
-          parsed.root = element;
-          haveRoot = true;
-        } else {
-          parsed.tree.append(open.back(), element);
-        }
-        open.push_back(element);
-        break;
-      }
-      case QXmlStreamReader::EndElement:
-        if (!open.empty()) open.pop_back();
-        break;
-      case QXmlStreamReader::Characters:
-        if (!open.empty()) parsed.tree.append(open.back(), parsed.tree.addText(reader.text().toString()));
-        break;
-      default:
-        break;
-    }
+  try {
+    return parseXmlText(text, DocumentTypes::refused);
+  } catch (const FormatException&) {
+    return std::nullopt;
   }
-  if (reader.hasError() || !haveRoot) return std::nullopt;
-  return parsed;
 }
 
 } // namespace corvane
