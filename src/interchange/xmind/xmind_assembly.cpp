@@ -1,6 +1,8 @@
 #include "interchange/xmind/xmind_assembly.h"
 
 #include "app/log/errors.h"
+#include "interchange/freeplane/freeplane_reader.h"
+#include "interchange/freeplane/import_rules.h"
 #include "model/node_links.h"
 
 #include <QRegularExpression>
@@ -13,31 +15,6 @@ namespace {
 constexpr qint64 maxDateMs = 8'640'000'000'000'000LL;
 
 QString freshId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
-QString simplifiedTitle(const QString& text) { return text.simplified(); }
-
-// The first half (rounded up) of the root's main branches on one side, the rest on the other,
-// unless they already stand on both sides.
-void balanceRootChildren(QList<MapNode>& nodes, const QString& rootId) {
-  QList<qsizetype> children;
-  for (qsizetype i = 0; i < nodes.size(); ++i) {
-    if (nodes[i].parentId == rootId && nodes[i].nodeType != NodeType::floating) children.append(i);
-  }
-  if (children.size() < 2) return;
-  bool left = false;
-  bool right = false;
-  for (const qsizetype i : children) (nodes[i].positionSide == PositionSide::topOrLeft ? left : right) = true;
-  if (left && right) return;
-  const qsizetype firstHalf = (children.size() + 1) / 2;
-  for (qsizetype k = 0; k < children.size(); ++k) {
-    nodes[children[k]].positionSide = k < firstHalf ? PositionSide::bottomOrRight : PositionSide::topOrLeft;
-  }
-}
-
-QString titleFromName(const QString& fileName) {
-  const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
-  return dot < 0 ? fileName : fileName.left(dot);
-}
 
 qint64 rangeNumber(const QString& digits) {
   bool ok = false;
@@ -131,8 +108,7 @@ QString XmindAssembly::recordId(Kind kind, const QString& xmindId) {
 
 void XmindAssembly::checkTopicDepth(int depth) {
   if (depth > maxTopicDepth) {
-    throw FormatException(QStringLiteral("This mind map nests more than 512 levels deep, which no editor produces — "
-                                         "the file is damaged or not a mind map."));
+    throw FormatException(nestingLimitMessage());
   }
 }
 
@@ -195,18 +171,18 @@ void XmindAssembly::appendRelation(const QString& id, const QString& sheetId, QS
 
 void XmindAssembly::appendSheet(const QString& id, const QString& rootNodeId, const QString& rootTitle,
                                 const QString& sheetTitle, qint64 position) {
-  QString title = simplifiedTitle(rootTitle);
-  if (title.isEmpty()) title = simplifiedTitle(sheetTitle);
+  QString title = rootTitle.simplified();
+  if (title.isEmpty()) title = sheetTitle.simplified();
   if (title.isEmpty()) title = QStringLiteral("Sheet %1").arg(position + 1);
   sheets_.append(MapSheet{id, mapId_, title, rootNodeId, position});
 }
 
 MapDocument XmindAssembly::finish(const QString& fileName, QList<NamedStyle> namedStyles,
                                   MapDisplayOptions displayOptions) {
-  for (const MapSheet& sheet : sheets_) balanceRootChildren(nodes_, sheet.rootNodeId);
+  for (const MapSheet& sheet : sheets_) nodes_ = balanceImportedRootSides(nodes_, sheet.rootNodeId);
   MapDocument document;
   document.id = mapId_;
-  document.title = sheets_.isEmpty() ? titleFromName(fileName) : sheets_.first().title;
+  document.title = sheets_.isEmpty() ? titleFromFileName(fileName) : sheets_.first().title;
   document.sourceFormat = SourceFormat::xmind;
   document.createdAt = importTime_;
   document.modifiedAt = importTime_;
