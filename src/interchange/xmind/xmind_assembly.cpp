@@ -3,6 +3,7 @@
 #include "app/log/errors.h"
 #include "interchange/freeplane/freeplane_reader.h"
 #include "interchange/freeplane/import_rules.h"
+#include "model/html_subset_text.h"
 #include "model/node_links.h"
 
 #include <QRegularExpression>
@@ -203,6 +204,11 @@ void XmindAssembly::appendIcons(QStringList& icons, const QString& markerId) {
 std::optional<QString> XmindAssembly::importedLink(const QString& link) {
   if (link.startsWith(QLatin1String("xmind:"))) return std::nullopt;
   return normaliseLink(link);
+}
+
+QString XmindAssembly::plainNote(QString text) {
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  return escapeHtmlTextContent(text).replace(QLatin1Char('\n'), QLatin1String("<br>"));
 }
 
 std::optional<QString> XmindAssembly::importedImage(const QString& src) {

@@ -60,6 +60,8 @@ class XmindAssembly {
   static void appendIcons(QStringList& icons, const QString& markerId);
   // A link as written unless it points inside an XMind document; then through the link rules.
   static std::optional<QString> importedLink(const QString& link);
+  // Plain note text as note markup: escaped, each line break a "<br>".
+  static QString plainNote(QString text);
   // The image reference without its "xap:" prefix; none when nothing remains.
   static std::optional<QString> importedImage(const QString& src);
 

@@ -2,7 +2,6 @@
 
 #include "app/log/errors.h"
 #include "interchange/xmind/xmind_assembly.h"
-#include "model/html_subset_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -113,11 +112,6 @@ std::optional<qint64> wholeNumber(const json& value) {
     if (digits.match(text).hasMatch()) failNumber(text.toStdString());
   }
   return std::nullopt;
-}
-
-QString escapedText(QString text) {
-  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  return escapeHtmlTextContent(text).replace(QLatin1Char('\n'), QLatin1String("<br>"));
 }
 
 class JsonContentReader {
@@ -254,7 +248,7 @@ class JsonContentReader {
       const json* object = objectAt(notes, part.key);
       if (object == nullptr) continue;
       const auto text = firstStringValue(*object, {"content", "text"});
-      if (text && !text->trimmed().isEmpty()) return part.escape ? escapedText(*text) : *text;
+      if (text && !text->trimmed().isEmpty()) return part.escape ? XmindAssembly::plainNote(*text) : *text;
     }
     return firstStringValue(notes, {"content", "text"});
   }
