@@ -7,7 +7,10 @@
 #include "model/node_links.h"
 
 #include <QRegularExpression>
+#include <QRandomGenerator>
 #include <QUuid>
+
+#include <array>
 
 namespace corvane {
 
@@ -15,7 +18,18 @@ namespace {
 
 constexpr qint64 maxDateMs = 8'640'000'000'000'000LL;
 
-QString freshId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+// A random version-4 UUID. The system source behind QUuid::createUuid costs a microsecond per
+// id on some machines, a tenth of a large import; these ids name rows and guard nothing, so the
+// securely seeded global generator serves.
+QString freshId() {
+  std::array<quint32, 4> words;
+  QRandomGenerator::global()->fillRange(words.data(), words.size());
+  const auto byte = [&](int i) { return static_cast<uchar>(words[2 + i / 4] >> (8 * (i % 4))); };
+  const QUuid uuid(words[0], static_cast<ushort>(words[1]), static_cast<ushort>(((words[1] >> 16) & 0x0fff) | 0x4000),
+                   static_cast<uchar>((byte(0) & 0x3f) | 0x80), byte(1), byte(2), byte(3), byte(4), byte(5), byte(6),
+                   byte(7));
+  return uuid.toString(QUuid::WithoutBraces);
+}
 
 qint64 rangeNumber(const QString& digits) {
   bool ok = false;
@@ -77,8 +91,9 @@ void rejectXmindPlaceholder(const MapDocument& document) {
   for (const MapNode& node : document.nodes) {
     if (node.text.trimmed().isEmpty()) continue;
     const QString text = node.text.toLower();
-    hasWord = hasWord || std::any_of(words.begin(), words.end(), [&](const QString& w) { return text.contains(w); });
-    hasPhrase = hasPhrase || std::any_of(phrases.begin(), phrases.end(), [&](const QString& p) { return text.contains(p); });
+    const auto within = [&](const QString& part) { return text.contains(part); };
+    hasWord = hasWord || std::any_of(words.begin(), words.end(), within);
+    hasPhrase = hasPhrase || std::any_of(phrases.begin(), phrases.end(), within);
     if (hasWord && hasPhrase) {
       throw FormatException(QStringLiteral(
           "XMind warning placeholder detected. Please open and resave this file in XMind 8 Update 3+ (or a newer "
@@ -134,8 +149,9 @@ MapNode XmindAssembly::newNode(const QString& id, const QString& sheetId, const 
 }
 
 void XmindAssembly::appendNode(MapNode node) {
-  if (!firstNodeIndex_.contains(node.id)) firstNodeIndex_.insert(node.id, nodes_.size());
-  nodes_.append(std::move(node));
+  static_assert(std::is_nothrow_move_constructible_v<MapNode>);
+  if (!firstNodeIndex_.contains(node.id)) firstNodeIndex_.insert(node.id, static_cast<qsizetype>(nodes_.size()));
+  nodes_.push_back(std::move(node));
 }
 
 void XmindAssembly::applySummary(const QString& targetId, const QStringList& memberIds) {
@@ -180,7 +196,11 @@ void XmindAssembly::appendSheet(const QString& id, const QString& rootNodeId, co
 
 MapDocument XmindAssembly::finish(const QString& fileName, QList<NamedStyle> namedStyles,
                                   MapDisplayOptions displayOptions) {
-  for (const MapSheet& sheet : sheets_) nodes_ = balanceImportedRootSides(nodes_, sheet.rootNodeId);
+  QList<MapNode> nodes;
+  nodes.reserve(static_cast<qsizetype>(nodes_.size()));
+  for (MapNode& node : nodes_) nodes.append(std::move(node));
+  nodes_.clear();
+  for (const MapSheet& sheet : sheets_) nodes = balanceImportedRootSides(nodes, sheet.rootNodeId);
   MapDocument document;
   document.id = mapId_;
   document.title = sheets_.isEmpty() ? titleFromFileName(fileName) : sheets_.first().title;
@@ -188,7 +208,7 @@ MapDocument XmindAssembly::finish(const QString& fileName, QList<NamedStyle> nam
   document.createdAt = importTime_;
   document.modifiedAt = importTime_;
   document.sheets = std::move(sheets_);
-  document.nodes = std::move(nodes_);
+  document.nodes = std::move(nodes);
   document.relations = std::move(relations_);
   document.boundaries = std::move(boundaries_);
   document.namedStyles = std::move(namedStyles);

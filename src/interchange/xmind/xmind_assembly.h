@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <optional>
+#include <vector>
 
 namespace corvane {
 
@@ -72,7 +73,7 @@ class XmindAssembly {
   QSet<QString> usedIds_[4];
   QHash<QString, qsizetype> firstNodeIndex_;
   QList<MapSheet> sheets_;
-  QList<MapNode> nodes_;
+  std::vector<MapNode> nodes_;  // grows by moving, where a QList of nodes would copy them
   QList<MapRelation> relations_;
   QList<MapBoundary> boundaries_;
 };
