@@ -194,13 +194,31 @@ void XmindAssembly::appendSheet(const QString& id, const QString& rootNodeId, co
   sheets_.append(MapSheet{id, mapId_, title, rootNodeId, position});
 }
 
+// Balancing looks only at a root's own children, so it is given just those: handing it every
+// node would copy the whole list once per sheet.
+void XmindAssembly::balanceRootSides() {
+  QHash<QString, std::vector<size_t>> childrenOfRoot;
+  for (const MapSheet& sheet : sheets_) childrenOfRoot.insert(sheet.rootNodeId, {});
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    if (!nodes_[i].parentId) continue;
+    const auto found = childrenOfRoot.find(*nodes_[i].parentId);
+    if (found != childrenOfRoot.end()) found->push_back(i);
+  }
+  for (auto root = childrenOfRoot.cbegin(); root != childrenOfRoot.cend(); ++root) {
+    QList<MapNode> children;
+    for (const size_t i : root.value()) children.append(nodes_[i]);
+    const QList<MapNode> balanced = balanceImportedRootSides(children, root.key());
+    for (size_t k = 0; k < root.value().size(); ++k) nodes_[root.value()[k]].positionSide = balanced[k].positionSide;
+  }
+}
+
 MapDocument XmindAssembly::finish(const QString& fileName, QList<NamedStyle> namedStyles,
                                   MapDisplayOptions displayOptions) {
+  balanceRootSides();
   QList<MapNode> nodes;
   nodes.reserve(static_cast<qsizetype>(nodes_.size()));
   for (MapNode& node : nodes_) nodes.append(std::move(node));
   nodes_.clear();
-  for (const MapSheet& sheet : sheets_) nodes = balanceImportedRootSides(nodes, sheet.rootNodeId);
   MapDocument document;
   document.id = mapId_;
   document.title = sheets_.isEmpty() ? titleFromFileName(fileName) : sheets_.first().title;

@@ -67,6 +67,8 @@ class XmindAssembly {
   static std::optional<QString> importedImage(const QString& src);
 
  private:
+  void balanceRootSides();
+
   QString mapId_;
   QDateTime importTime_;
   QHash<QString, QString> ids_;

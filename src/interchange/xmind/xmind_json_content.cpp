@@ -22,39 +22,45 @@ using Kind = XmindAssembly::Kind;
   throw FormatException(QStringLiteral("The number %1 in content.json does not fit in 64 bits").arg(QString::fromStdString(text)));
 }
 
-// A first pass over the text that builds nothing: it refuses nesting the reader could not walk
-// and integers that only a lossy conversion could hold, before the document is parsed.
-class NestingCheck : public nlohmann::json_sax<json> {
+// The one pass over the text: it builds the document as the library's own parser does, and
+// refuses nesting deeper than the reader could walk and integers that only a lossy conversion
+// could hold the moment it meets them.
+class CheckedDomParser : public nlohmann::detail::json_sax_dom_parser<json> {
+  using Base = nlohmann::detail::json_sax_dom_parser<json>;
+
  public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t& text) override {
+  explicit CheckedDomParser(json& result) : Base(result) {}
+
+  bool number_float(number_float_t value, const string_t& text) {
     if (text.find_first_of(".eE") == std::string::npos) failNumber(text);
-    return true;
+    return Base::number_float(value, text);
   }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return enter(); }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return leave(); }
-  bool start_array(std::size_t) override { return enter(); }
-  bool end_array() override { return leave(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+  bool start_object(std::size_t length) {
+    enter();
+    return Base::start_object(length);
+  }
+  bool end_object() {
+    --depth_;
+    return Base::end_object();
+  }
+  bool start_array(std::size_t length) {
+    enter();
+    return Base::start_array(length);
+  }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& error) {
     throw FormatException(QString::fromUtf8(error.what()));
   }
 
  private:
-  bool enter() {
+  void enter() {
     if (++depth_ > maxJsonNesting) {
       throw FormatException(QStringLiteral("content.json nests more than %1 levels deep").arg(maxJsonNesting));
     }
-    return true;
-  }
-  bool leave() {
-    --depth_;
-    return true;
   }
   int depth_ = 0;
 };
@@ -272,14 +278,9 @@ MapDocument readXmindJsonContent(const QByteArray& contentBytes, const QString& 
                                  const MapDisplayOptions& displayOptions) {
   const auto* begin = reinterpret_cast<const std::uint8_t*>(contentBytes.constData());
   const auto* end = begin + contentBytes.size();
-  NestingCheck check;
-  json::sax_parse(begin, end, &check);
   json content;
-  try {
-    content = json::parse(begin, end);
-  } catch (const json::exception& error) {
-    throw FormatException(QString::fromUtf8(error.what()));
-  }
+  CheckedDomParser parser(content);
+  json::sax_parse(begin, end, &parser);
   XmindAssembly assembly(mapId, importTime);
   JsonContentReader(assembly).readSheets(content);
   return assembly.finish(fileName, namedStyles, displayOptions);
