@@ -43,19 +43,17 @@ struct BackupGroup {
   QList<ImportedDocument> sheets;
 };
 
-QString failureText(const std::exception_ptr& error) {
+} // namespace
+
+QString refusalMessage(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
-  } catch (const AppError& appError) {
-    return appError.message();
-  } catch (const std::exception& other) {
-    return QString::fromUtf8(other.what());
+  } catch (const AppError& refusal) {
+    return refusal.message();
   } catch (...) {
-    return QStringLiteral("unknown error");
+    return errorText(error);
   }
 }
-
-} // namespace
 
 QList<MapDocument> splitXmindWorkbook(const MapDocument& workbook) {
   if (workbook.sheets.size() < 2) return {workbook};
@@ -125,7 +123,7 @@ ImportReadResult readChosenFiles(const QList<PickedImportFile>& files, const Imp
     } catch (...) {
       const auto error = std::current_exception();
       Log::warn(QStringLiteral("[backup] a chosen file could not be read"), {ErrorLogField(QStringLiteral("err"), error)});
-      result.failed.append({file.name, failureText(error)});
+      result.failed.append({file.name, refusalMessage(error)});
     }
   }
   for (const QString& mapId : groupOrder) {

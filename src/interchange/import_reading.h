@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
+
 namespace corvane {
 
 // Larger files are not read at all: no mind map comes near it.
@@ -35,6 +37,10 @@ struct ImportReadResult {
   QList<ReadMap> maps;            // in the order first met
   QList<FailedImportFile> failed; // in the order met
 };
+
+// What the user reads of a refused file or import: an application error's own message, else
+// the error's text form.
+QString refusalMessage(const std::exception_ptr& error);
 
 // One map per sheet of a workbook with several; each gets a new map id, a copy of every named
 // style, display order 0, and its root's text as title. A workbook of one sheet stays whole.

@@ -12,6 +12,7 @@
 #include "editor/screen/ui/map_editor_screen.h"
 #include "interchange/ui/backup_export.h"
 #include "interchange/ui/export_map_dialog.h"
+#include "interchange/ui/import_from_home.h"
 #include "platform/platform_services.h"
 #include "platform/standard_folders.h"
 #include "storage/store/coroutine_waiters.h"
@@ -41,7 +42,10 @@ QWidget* ApplicationScreens::makeHome() {
     return openExportMapDialog(exportServices(), from, std::move(mapId), std::move(title));
   };
   services.exportSelectedMaps = [this](HomeScreenContext home, QList<QString> mapIds) {
-    return exportSelectedMaps(exportServices(), {home.screen, home.messages, home.leaveSelection}, std::move(mapIds));
+    return exportSelectedMaps(exportServices(), {home.screen, home.messages, home.leaveSelection, home.refreshList}, std::move(mapIds));
+  };
+  services.importFromHome = [this](HomeScreenContext home) {
+    return importFromHome(importServices(), {home.screen, home.messages, home.leaveSelection, home.refreshList});
   };
   return new HomeScreen(HomeDependencies{context_.mapStore, context_.mapList, context_.mapSort, context_.clipboard, services});
 }
@@ -56,6 +60,16 @@ ExportServices ApplicationScreens::exportServices() {
   export_.messages = messages_;
   export_.backupRunning = backupRunning_;
   return export_;
+}
+
+ImportServices ApplicationScreens::importServices() {
+  if (!importers_) importers_ = std::make_unique<ImporterRegistry>(ImporterRegistry::standard());
+  ImportServices import;
+  import.database = &context_.mapStore;
+  import.filePicker = services_.filePicker.get();
+  import.importers = importers_.get();
+  import.importRunning = importRunning_;
+  return import;
 }
 
 SettingsScreenServices ApplicationScreens::settingsServices(QWidget* screen) {

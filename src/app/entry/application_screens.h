@@ -2,7 +2,9 @@
 
 #include "interchange/file_save_service.h"
 #include "interchange/folder_export_service.h"
+#include "interchange/importer_registry.h"
 #include "interchange/ui/export_services.h"
+#include "interchange/ui/import_from_home.h"
 #include "settings/ui/settings_screen.h"
 
 #include <QCoroTask>
@@ -39,6 +41,8 @@ class ApplicationScreens {
   SettingsScreenServices settingsServices(QWidget* screen);
   // The save routes are made on first use and live as long as the screens.
   ExportServices exportServices();
+  // The importers are made on first use and live as long as the screens.
+  ImportServices importServices();
 
   AppContext& context_;
   PlatformServices& services_;
@@ -47,6 +51,8 @@ class ApplicationScreens {
   std::unique_ptr<FileSaveService> fileSave_;
   std::unique_ptr<FolderExportService> folderExport_;
   std::shared_ptr<bool> backupRunning_ = std::make_shared<bool>(false);
+  std::unique_ptr<ImporterRegistry> importers_;
+  std::shared_ptr<bool> importRunning_ = std::make_shared<bool>(false);
 };
 
 } // namespace corvane

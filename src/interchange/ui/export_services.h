@@ -35,6 +35,7 @@ struct InterchangeHomeContext {
   QPointer<QWidget> screen;
   QPointer<MessageBarHost> messages;
   std::function<void()> leaveSelection;
+  std::function<void()> refreshList;
 
   bool shown() const { return screen && screen->isVisible(); }
 };

@@ -2,6 +2,7 @@
 
 #include "app/frame/buttons.h"
 #include "app/frame/line_icon.h"
+#include "app/frame/plain_text.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -26,8 +27,7 @@ QColor warningEdge(const QPalette& palette) {
 }
 
 QLabel* wrappingLabel(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
+  auto* label = plainLabel(text);
   label->setWordWrap(true);
   return label;
 }

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoroTimer>
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
@@ -86,7 +87,18 @@ class ExportDialogsTest : public test::HomeScreenFixture {
     waitUntil([&] { return !dialog || !dialog->isVisible() || confirm()->isEnabled(); });
   }
 
-  test::ScriptedFilePicker picker;
+  // A save dialog that the user takes a moment to answer.
+  struct SlowPicker : test::ScriptedFilePicker {
+    std::chrono::milliseconds saveDelay{0};
+    QCoro::Task<std::optional<QString>> saveLocation(QString title, QString name, QList<FileTypeGroup> groups,
+                                                     QString start) override {
+      co_await QCoro::sleepFor(saveDelay);
+      auto answering = ScriptedFilePicker::saveLocation(title, name, groups, start);
+      co_return co_await std::move(answering);
+    }
+  };
+
+  SlowPicker picker;
   FileSaveService fileSave{picker};
   FolderExportService folderExport{picker};
   ExportServices services_;
@@ -125,8 +137,11 @@ TEST_F(ExportDialogsTest, ACancelledSaveKeepsTheDialogOpenAndASecondExportWaits)
   loadDialog();
   EXPECT_EQ(dialog->findChild<QRadioButton*>("export_sheet_m1-s1"), nullptr);
   understood()->click();
-  // The second press meets the running export and starts nothing.
+  // The second press meets the running export (its save dialog still open) and starts nothing.
+  picker.saveDelay = std::chrono::milliseconds(200);
   QCoro::Task<> first = dialog->exportSheetAsFreeplane();
+  EXPECT_FALSE(confirm()->isEnabled());
+  EXPECT_FALSE(understood()->isEnabled());
   QCoro::Task<> second = dialog->exportSheetAsFreeplane();
   test::awaitTask(std::move(first));
   test::awaitTask(std::move(second));
@@ -134,6 +149,20 @@ TEST_F(ExportDialogsTest, ACancelledSaveKeepsTheDialogOpenAndASecondExportWaits)
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(confirm()->isEnabled());
   EXPECT_FALSE(errorLine()->isVisible());
+  EXPECT_EQ(message(), QString());
+}
+
+TEST_F(ExportDialogsTest, ADialogClosedDuringTheExportSaysNothingAfterwards) {
+  store.insertMapDocument(mapWithSheets("m1", "T", {"Only"}));
+  openDialog("m1", "T");
+  loadDialog();
+  understood()->click();
+  picker.saveDelay = std::chrono::milliseconds(100);
+  picker.nextSavePath = out.filePath("T.mm");
+  QCoro::Task<> running = dialog->exportSheetAsFreeplane();
+  dialog->reject();
+  test::awaitTask(std::move(running));
+  EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(message(), QString());
 }
 

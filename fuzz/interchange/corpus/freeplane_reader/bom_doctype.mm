@@ -1,0 +1,1 @@
+﻿<!DOCTYPE map><map><node TEXT="café"/></map>

@@ -1,0 +1,1 @@
+<map version="0.9.0"><node ID="Freemind_Link_1" TEXT="Root"><node ID="Freemind_Link_2" TEXT="a" POSITION="left" LINK="#Freemind_Link_1"><arrowlink DESTINATION="Freemind_Link_1" ENDARROW="Default"/><richcontent TYPE="NOTE"><html><head/><body><p>n</p></body></html></richcontent></node></node></map>

@@ -1,0 +1,2 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<map version="freeplane 1.12.1"><node TEXT="R" ID="ID_1"><hook NAME="MapStyle"><properties show_icons="HIDE"/><map_styles><stylenode LOCALIZED_TEXT="default" STYLE="oval"><font BOLD="true"/></stylenode></map_styles></hook><node TEXT="t" ID="ID_2" TAGS="a&#xa;b" LOCALIZED_STYLE_REF="default" MAX_WIDTH="5 cm"><tags><tag>c</tag></tags><attribute NAME="k" VALUE="v"/><cloud SHAPE="STAR"/><edge STYLE="bezier" WIDTH="2"/><richcontent TYPE="NODE"><text>x &lt;b&gt;y&lt;/b&gt;</text></richcontent></node></node></map>
