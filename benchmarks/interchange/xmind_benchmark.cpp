@@ -97,13 +97,17 @@ void BM_ReadJsonWorkbook(benchmark::State& state) {
   readWorkbook(state, test::writeZip({{"content.json", jsonWorkbook(topics)}}), topics);
 }
 
-void BM_FloorJsonWorkbook(benchmark::State& state) {
-  const int topics = static_cast<int>(state.range(0));
-  const QByteArray archive = test::writeZip({{"content.json", jsonWorkbook(topics)}});
+void floorJson(benchmark::State& state, const QByteArray& content) {
+  const QByteArray archive = test::writeZip({{"content.json", content}});
   for (auto _ : state) {
     const QByteArray bytes = inflate(archive, "content.json");
     benchmark::DoNotOptimize(nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size()));
   }
+}
+
+void BM_FloorJsonWorkbook(benchmark::State& state) {
+  const int topics = static_cast<int>(state.range(0));
+  floorJson(state, jsonWorkbook(topics));
   state.counters["topics"] = benchmark::Counter(topics, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -135,11 +139,7 @@ void BM_ReadWideJsonTopic(benchmark::State& state) {
 
 void BM_FloorWideJsonTopic(benchmark::State& state) {
   const int keys = static_cast<int>(state.range(0));
-  const QByteArray archive = test::writeZip({{"content.json", wideJsonWorkbook(keys)}});
-  for (auto _ : state) {
-    const QByteArray bytes = inflate(archive, "content.json");
-    benchmark::DoNotOptimize(nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size()));
-  }
+  floorJson(state, wideJsonWorkbook(keys));
   state.counters["keys"] = benchmark::Counter(keys, benchmark::Counter::kIsIterationInvariantRate);
 }
 

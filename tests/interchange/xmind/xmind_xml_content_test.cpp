@@ -1,6 +1,6 @@
 #include "interchange/xmind/xmind_xml_content.h"
 
-#include "app/log/errors.h"
+#include "content_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -9,27 +9,14 @@
 namespace corvane {
 namespace {
 
-const QDateTime importTime = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
+using test::nodeWithText;
+const QDateTime importTime = test::xmindImportTime;
 
 MapDocument readXml(const QByteArray& content, const QString& fileName = QStringLiteral("notes.xmind")) {
-  return readXmindXmlContent(content, fileName, QStringLiteral("map-1"), {}, importTime, MapDisplayOptions{});
+  return test::readContent(readXmindXmlContent, content, fileName);
 }
 
-QString errorOf(const QByteArray& content) {
-  try {
-    readXml(content);
-  } catch (const FormatException& error) {
-    return error.message();
-  }
-  return QStringLiteral("no error");
-}
-
-const MapNode& nodeWithText(const MapDocument& document, const QString& text) {
-  for (const MapNode& node : document.nodes) {
-    if (node.text == text) return node;
-  }
-  throw std::runtime_error("no node " + text.toStdString());
-}
+QString errorOf(const QByteArray& content) { return test::contentError(readXmindXmlContent, content); }
 
 QByteArray workbook(const QByteArray& sheets) {
   return R"x(<?xml version="1.0" encoding="UTF-8" standalone="no"?>
