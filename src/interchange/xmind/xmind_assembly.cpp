@@ -7,10 +7,12 @@
 #include "model/node_links.h"
 
 #include <QRegularExpression>
+#include <QStringMatcher>
 #include <QRandomGenerator>
 #include <QUuid>
 
 #include <array>
+#include <initializer_list>
 
 namespace corvane {
 
@@ -81,17 +83,20 @@ QStringList xmindRangeMembers(const QString& rangeText, const QStringList& attac
 }
 
 void rejectXmindPlaceholder(const MapDocument& document) {
-  static const QStringList words = {QStringLiteral("warning"), QStringLiteral("warnung"), QStringLiteral("attention"),
-                                    QStringLiteral("警告"), QStringLiteral("경고")};
-  static const QStringList phrases = {QStringLiteral("can not be opened normally"),
-                                      QStringLiteral("cannot be opened normally"), QStringLiteral("xmind 8 update 3"),
-                                      QStringLiteral("永久性丢失"), QStringLiteral("영구적으로 손실")};
+  // Matchers search without lower-casing a copy of every text.
+  const auto matchers = [](std::initializer_list<const char16_t*> texts) {
+    std::vector<QStringMatcher> list;
+    for (const char16_t* text : texts) list.emplace_back(QString::fromUtf16(text), Qt::CaseInsensitive);
+    return list;
+  };
+  static const std::vector<QStringMatcher> words = matchers({u"warning", u"warnung", u"attention", u"警告", u"경고"});
+  static const std::vector<QStringMatcher> phrases =
+      matchers({u"can not be opened normally", u"cannot be opened normally", u"xmind 8 update 3", u"永久性丢失",
+                u"영구적으로 손실"});
   bool hasWord = false;
   bool hasPhrase = false;
   for (const MapNode& node : document.nodes) {
-    if (node.text.trimmed().isEmpty()) continue;
-    const QString text = node.text.toLower();
-    const auto within = [&](const QString& part) { return text.contains(part); };
+    const auto within = [&](const QStringMatcher& matcher) { return matcher.indexIn(node.text) >= 0; };
     hasWord = hasWord || std::any_of(words.begin(), words.end(), within);
     hasPhrase = hasPhrase || std::any_of(phrases.begin(), phrases.end(), within);
     if (hasWord && hasPhrase) {
@@ -147,6 +152,8 @@ MapNode XmindAssembly::newNode(const QString& id, const QString& sheetId, const 
   node.modifiedAt = time;
   return node;
 }
+
+void XmindAssembly::reserveNodes(qsizetype count) { nodes_.reserve(static_cast<size_t>(count)); }
 
 void XmindAssembly::appendNode(MapNode node) {
   static_assert(std::is_nothrow_move_constructible_v<MapNode>);

@@ -47,6 +47,7 @@ class XmindAssembly {
   // A node with the defaults of an imported topic; the caller fills in what the topic gives.
   MapNode newNode(const QString& id, const QString& sheetId, const std::optional<QString>& parentId,
                   NodeType nodeType, std::optional<qint64> timestampMs) const;
+  void reserveNodes(qsizetype count);
   void appendNode(MapNode node);
   // Marks the first node with `targetId` as a summary of the members (none: no effect).
   void applySummary(const QString& targetId, const QStringList& memberIds);

@@ -47,10 +47,12 @@ class XmlContentReader {
   // read later, and refuses topics nested past the limit before any node exists.
   void assignXmindIds(Index root) {
     std::vector<std::pair<Index, int>> stack{{root, isTopic(root) ? 0 : -1}};
+    qsizetype topics = 0;
     while (!stack.empty()) {
       const auto [element, topicDepth] = stack.back();
       stack.pop_back();
       XmindAssembly::checkTopicDepth(topicDepth);
+      if (isTopic(element)) ++topics;
       if (const auto id = xmlAttribute(tree_, element, u"id"); id && !id->isEmpty()) assembly_.translate(*id);
       const auto& children = tree_.item(element).children;
       for (auto child = children.rbegin(); child != children.rend(); ++child) {
@@ -58,6 +60,7 @@ class XmlContentReader {
         stack.emplace_back(*child, isTopic(*child) ? topicDepth + 1 : topicDepth);
       }
     }
+    assembly_.reserveNodes(topics);
   }
 
   void readSheets(Index root) {
@@ -98,33 +101,58 @@ class XmlContentReader {
                              childText(relationship, u"title"));
   }
 
+  // The first child of each kind a topic reads, found in one pass over its children.
+  struct TopicParts {
+    std::optional<Index> title, notes, img, markers, labels, children, summaries, boundaries;
+  };
+
+  TopicParts topicParts(Index topic) const {
+    TopicParts parts;
+    const auto keepFirst = [](std::optional<Index>& slot, Index child) {
+      if (!slot) slot = child;
+    };
+    for (const Index child : tree_.item(topic).children) {
+      const XmlTree::Item& item = tree_.item(child);
+      if (item.isText) continue;
+      if (item.name == u"img") keepFirst(parts.img, child);
+      const QStringView local = xmlLocalName(item.name);
+      if (local == u"title") keepFirst(parts.title, child);
+      else if (local == u"notes") keepFirst(parts.notes, child);
+      else if (local == u"marker-refs") keepFirst(parts.markers, child);
+      else if (local == u"labels") keepFirst(parts.labels, child);
+      else if (local == u"children") keepFirst(parts.children, child);
+      else if (local == u"summaries") keepFirst(parts.summaries, child);
+      else if (local == u"boundaries") keepFirst(parts.boundaries, child);
+    }
+    return parts;
+  }
+
   // Depth is bounded by the pre-walk, so this recursion stays within 513 frames.
   QString readTopic(Index topic, const QString& sheetId, const std::optional<QString>& parentId, NodeType nodeType) {
+    const TopicParts parts = topicParts(topic);
     const QString id = assembly_.recordId(Kind::topic, attribute(topic, u"id"));
     bool timestampRead = false;
     const qint64 timestamp = attribute(topic, u"timestamp").toLongLong(&timestampRead);
     MapNode node = assembly_.newNode(id, sheetId, parentId, nodeType, timestampRead ? timestamp : 0);
-    node.text = childText(topic, u"title").trimmed();
+    if (parts.title) node.text = xmlTextContent(tree_, *parts.title).trimmed();
     node.localisedStyleRef = xmlAttribute(tree_, topic, u"style-id");
     if (const auto link = xmlAttribute(tree_, topic, u"xlink:href")) node.link = XmindAssembly::importedLink(*link);
-    node.noteHtml = readNotes(topic);
-    if (const auto img = firstChildElement(tree_, topic, u"img")) {
-      node.imageRef = XmindAssembly::importedImage(attribute(*img, u"src"));
-    }
-    if (const auto markers = firstChildByLocalName(tree_, topic, u"marker-refs")) {
-      for (const Index marker : childElements(tree_, *markers, u"marker-ref")) {
+    if (parts.notes) node.noteHtml = readNotes(*parts.notes);
+    if (parts.img) node.imageRef = XmindAssembly::importedImage(attribute(*parts.img, u"src"));
+    if (parts.markers) {
+      for (const Index marker : childElements(tree_, *parts.markers, u"marker-ref")) {
         XmindAssembly::appendIcons(node.icons, attribute(marker, u"marker-id"));
       }
     }
-    if (const auto labels = firstChildByLocalName(tree_, topic, u"labels")) {
-      for (const Index label : childElements(tree_, *labels, u"label")) {
+    if (parts.labels) {
+      for (const Index label : childElements(tree_, *parts.labels, u"label")) {
         if (const QString text = xmlTextContent(tree_, label).trimmed(); !text.isEmpty()) node.tags.append(text);
       }
     }
     if (attribute(topic, u"structure-class").contains(u"curve")) node.edgeStyle = EdgeStyle{EdgeStyleType::bezier};
     assembly_.appendNode(std::move(node));
 
-    const auto children = firstChildByLocalName(tree_, topic, u"children");
+    const auto& children = parts.children;
     if (children) {
       for (const Index group : childElements(tree_, *children, u"topics")) {
         // Detached topics become ordinary children: the model has no free-standing topics.
@@ -132,8 +160,8 @@ class XmlContentReader {
         for (const Index child : childElements(tree_, group, u"topic")) readTopic(child, sheetId, id, type);
       }
     }
-    const auto summaries = firstChildByLocalName(tree_, topic, u"summaries");
-    const auto boundaries = firstChildByLocalName(tree_, topic, u"boundaries");
+    const auto& summaries = parts.summaries;
+    const auto& boundaries = parts.boundaries;
     if (!summaries && !boundaries) return id;
     const QStringList attached = attachedTopicIds(children);
     if (summaries) {
@@ -172,11 +200,9 @@ class XmlContentReader {
   }
 
   // The "html" part as markup; without one, a "plain" part as escaped text.
-  std::optional<QString> readNotes(Index topic) const {
-    const auto notes = firstChildByLocalName(tree_, topic, u"notes");
-    if (!notes) return std::nullopt;
-    if (const auto html = firstChildByLocalName(tree_, *notes, u"html")) return noteMarkup(tree_, *html);
-    if (const auto plain = firstChildByLocalName(tree_, *notes, u"plain")) {
+  std::optional<QString> readNotes(Index notes) const {
+    if (const auto html = firstChildByLocalName(tree_, notes, u"html")) return noteMarkup(tree_, *html);
+    if (const auto plain = firstChildByLocalName(tree_, notes, u"plain")) {
       const QString text = xmlTextContent(tree_, *plain);
       if (!text.trimmed().isEmpty()) return XmindAssembly::plainNote(text);
     }
