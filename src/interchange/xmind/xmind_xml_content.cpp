@@ -74,9 +74,16 @@ class XmlContentReader {
 
   QString attribute(Index element, QStringView name) const { return xmlAttribute(tree_, element, name).value_or(QString()); }
 
+  // Most titles and labels are one text item: that is taken as it is, without a walk.
+  QString elementText(Index element) const {
+    const auto& children = tree_.item(element).children;
+    if (children.size() == 1 && tree_.item(children[0]).isText) return tree_.item(children[0]).name;
+    return xmlTextContent(tree_, element);
+  }
+
   QString childText(Index element, QStringView localName) const {
     const auto child = firstChildByLocalName(tree_, element, localName);
-    return child ? xmlTextContent(tree_, *child) : QString();
+    return child ? elementText(*child) : QString();
   }
 
   void readSheet(Index sheet, qint64 position) {
@@ -134,7 +141,7 @@ class XmlContentReader {
     bool timestampRead = false;
     const qint64 timestamp = attribute(topic, u"timestamp").toLongLong(&timestampRead);
     MapNode node = assembly_.newNode(id, sheetId, parentId, nodeType, timestampRead ? timestamp : 0);
-    if (parts.title) node.text = xmlTextContent(tree_, *parts.title).trimmed();
+    if (parts.title) node.text = elementText(*parts.title).trimmed();
     node.localisedStyleRef = xmlAttribute(tree_, topic, u"style-id");
     if (const auto link = xmlAttribute(tree_, topic, u"xlink:href")) node.link = XmindAssembly::importedLink(*link);
     if (parts.notes) node.noteHtml = readNotes(*parts.notes);
@@ -146,7 +153,7 @@ class XmlContentReader {
     }
     if (parts.labels) {
       for (const Index label : childElements(tree_, *parts.labels, u"label")) {
-        if (const QString text = xmlTextContent(tree_, label).trimmed(); !text.isEmpty()) node.tags.append(text);
+        if (const QString text = elementText(label).trimmed(); !text.isEmpty()) node.tags.append(text);
       }
     }
     if (attribute(topic, u"structure-class").contains(u"curve")) node.edgeStyle = EdgeStyle{EdgeStyleType::bezier};
