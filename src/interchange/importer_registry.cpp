@@ -1,12 +1,14 @@
 #include "interchange/importer_registry.h"
 
 #include "interchange/freeplane/freemind_importer.h"
+#include "interchange/xmind/xmind_importer.h"
 
 namespace corvane {
 
 ImporterRegistry ImporterRegistry::standard() {
   std::vector<std::unique_ptr<Importer>> importers;
   importers.push_back(std::make_unique<FreeMindImporter>());
+  importers.push_back(std::make_unique<XmindImporter>());
   return ImporterRegistry(std::move(importers));
 }
 

@@ -11,7 +11,7 @@ namespace corvane {
 class ImporterRegistry {
  public:
   explicit ImporterRegistry(std::vector<std::unique_ptr<Importer>> importers) : importers_(std::move(importers)) {}
-  // The application's importers: FreeMind/Freeplane first.
+  // The application's importers: FreeMind/Freeplane first, then XMind.
   static ImporterRegistry standard();
 
   // The first importer for the extension of `nameOrExtension` (the text after its last ".", or

@@ -1,7 +1,7 @@
-// interchange_probe FILE [--export OUT.mm]: imports one .mm file as the import does, into a
-// temporary encrypted database, loads the map back and prints what each sheet holds as one JSON
-// line; a refused file prints {"error":MESSAGE} and exits 1. --export writes the first sheet of
-// the loaded map back as a .mm file.
+// interchange_probe FILE [--export OUT.mm]: imports one .mm or .xmind file as the import does,
+// into a temporary encrypted database, loads each map it gives back and prints what each sheet
+// holds as one JSON line; a refused file prints {"error":MESSAGE} and exits 1. --export writes
+// the first sheet of the first map back as a .mm file.
 #include "app/log/app_error.h"
 #include "interchange/freeplane/freeplane_writer.h"
 #include "interchange/import_reading.h"

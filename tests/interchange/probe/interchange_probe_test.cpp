@@ -1,5 +1,6 @@
 #include "file_helpers.h"
 #include "interchange/freeplane/freeplane_reader.h"
+#include "zip_writer.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,6 +44,24 @@ TEST(InterchangeProbeTest, ARefusedFileGivesItsErrorAndExitsOne) {
   const ProbeRun run = probe({in});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output.toStdString(), R"({"error":"No root node in .mm file"})");
+}
+
+TEST(InterchangeProbeTest, ReadsAnXmindWorkbookAsOneEntryPerMap) {
+  QTemporaryDir folder;
+  const QString in = folder.filePath("book.xmind");
+  test::writeFile(in, test::writeZip({{"content.json", R"j([{"rootTopic":{"title":"One","children":{"attached":[{"title":"A"}]}}},
+    {"rootTopic":{"title":"Two","notes":"<p>n</p>"}}])j"}}));
+  const ProbeRun run = probe({in});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output.toStdString(),
+            R"({"sheets":[{"title":"One","nodeCount":2,"depth":1,"notes":0,"details":0,"relations":0,"outline":["One","  A"]},)"
+            R"({"title":"Two","nodeCount":1,"depth":0,"notes":1,"details":0,"relations":0,"outline":["Two"]}]})");
+
+  const QString bad = folder.filePath("bad.xmind");
+  test::writeFile(bad, test::writeZip({{"Content.json", "[]"}}));
+  const ProbeRun refused = probe({bad});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.output.toStdString(), R"({"error":"Neither content.xml nor content.json found in .xmind archive"})");
 }
 
 } // namespace
