@@ -63,13 +63,16 @@ QCoro::Task<HttpBodyStream::Collected> HttpBodyStream::collect(qsizetype limit, 
 }
 
 HttpClient::HttpClient(HttpClientOptions options)
-    : options_(std::move(options)), network_(std::make_unique<QNetworkAccessManager>()) {}
+    : options_(std::move(options)), network_(std::make_shared<QNetworkAccessManager>()) {}
 
 HttpClient::~HttpClient() = default;
 
 HttpExchangeHandle HttpClient::start(const Call& call) {
   if (auto refusal = urlRefusal(call.url, options_.plainHttp)) {
     throw HttpClientException(HttpFailureKind::other, refusal->message, std::nullopt, nullptr, refusal->reason);
+  }
+  if (call.cancel && call.cancel->isCancelled()) {
+    throw HttpClientException(HttpFailureKind::cancelled, QStringLiteral("The request was cancelled."));
   }
   QNetworkRequest request(call.url);
   if (!options_.userAgent.isEmpty()) request.setRawHeader("User-Agent", options_.userAgent);
@@ -87,6 +90,7 @@ HttpExchangeHandle HttpClient::start(const Call& call) {
   }
   QNetworkReply* reply = call.method == "POST" ? network_->post(request, call.body) : network_->get(request);
   HttpExchangeSetup setup{
+      .network = network_,
       .limits = {options_.connectTimeout, options_.sendTimeout, call.receiveTimeout},
       .mode = call.mode,
       .plainHttp = options_.plainHttp,

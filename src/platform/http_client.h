@@ -93,7 +93,9 @@ class HttpClient {
   static QCoro::Task<> settle(HttpExchange& exchange, bool untilHeaders);
 
   HttpClientOptions options_;
-  std::unique_ptr<QNetworkAccessManager> network_;
+  // Shared with every request in flight, which may outlive the client (a replaced AI client's
+  // stream is read to its end).
+  std::shared_ptr<QNetworkAccessManager> network_;
 };
 
 } // namespace corvane

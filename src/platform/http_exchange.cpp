@@ -53,8 +53,10 @@ HttpExchange::HttpExchange(QNetworkReply* reply, QUrl url, HttpExchangeSetup set
             [this] { fail(HttpFailureKind::cancelled, QStringLiteral("The request was cancelled.")); });
   }
   enter(Phase::connecting);
-  if (setup_.cancel && setup_.cancel->isCancelled()) fail(HttpFailureKind::cancelled, QStringLiteral("The request was cancelled."));
 }
+
+// The reply goes before the manager it belongs to, which the setup may hold last.
+HttpExchange::~HttpExchange() { delete reply_; }
 
 HttpExchange::ChangeAwaiter::~ChangeAwaiter() {
   if (exchange_) exchange_->waiter_ = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/cancel_token.h"
 #include "platform/http_url_policy.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
 #include <QSslError>
@@ -32,6 +33,7 @@ struct HttpLimits {
 enum class HttpBodyMode { whole, sink, stream };
 
 struct HttpExchangeSetup {
+  std::shared_ptr<QNetworkAccessManager> network;  // kept until the reply is gone
   HttpLimits limits;
   HttpBodyMode mode = HttpBodyMode::whole;
   PlainHttp plainHttp = PlainHttp::never;
@@ -49,6 +51,7 @@ class HttpExchange : public QObject {
   Q_OBJECT
  public:
   HttpExchange(QNetworkReply* reply, QUrl url, HttpExchangeSetup setup);
+  ~HttpExchange() override;
 
   // Aborts a reply still running and deletes it once control is back in the event loop, so an
   // exchange may be dropped from inside one of its own signals.

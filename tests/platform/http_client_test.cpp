@@ -176,6 +176,33 @@ TEST_P(HttpClientTest, StreamedBodyOutlivesEveryLimitUntilCancelled) {
   EXPECT_TRUE(test::waitUntil([&] { return server.earlyCloses() == 1; }, 5s));
 }
 
+TEST_P(HttpClientTest, CancellingAWholeRequestClosesItsConnection) {
+  server.respond("/slow", {.status = 200, .contentType = "text/plain", .body = "late", .headerDelay = 2s});
+  HttpClient client(options);
+  auto cancel = CancelToken::create();
+  QTimer::singleShot(150, [cancel] { cancel->cancel("user_cancelled"); });
+  const auto failure = test::failureOf(client.post(url("/slow"), {}, "{}", cancel));
+  EXPECT_EQ(test::kindOf(failure), "cancelled");
+  EXPECT_TRUE(test::waitUntil([&] { return server.earlyCloses() == 1; }, 5s));
+  // An already cancelled token sends nothing.
+  EXPECT_EQ(test::kindOf(test::failureOf(client.post(url("/slow"), {}, "{}", cancel))), "cancelled");
+  EXPECT_EQ(server.connections(), 1);
+}
+
+TEST_P(HttpClientTest, AStreamOutlivesTheClientThatStartedIt) {
+  server.respond("/stream", {.status = 200, .contentType = "text/event-stream", .body = "data: one\n\ndata: two\n\n",
+                             .cuts = {11}, .pause = 200ms});
+  auto client = std::make_unique<HttpClient>(options);
+  const HttpResponse response = test::awaitTask(client->postStream(url("/stream"), {}, "{}"));
+  client.reset();
+  QList<ReceivedPiece> pieces;
+  std::optional<HttpClientException> failure;
+  bool ended = false;
+  test::awaitTask(readStream(response, &pieces, &failure, &ended));
+  EXPECT_FALSE(failure.has_value());
+  EXPECT_EQ(joined(pieces), "data: one\n\ndata: two\n\n");
+}
+
 TEST_P(HttpClientTest, DroppingAStreamClosesTheConnection) {
   server.respond("/stream", {.status = 200, .contentType = "text/event-stream", .body = "data: first\n\n", .chunked = true,
                              .ending = CannedResponse::Ending::hold});
