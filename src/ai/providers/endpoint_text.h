@@ -4,8 +4,8 @@
 
 namespace corvane {
 
-// `url` without a user name or password ("http://user:secret@host" becomes "http://host"), for
-// every text that shows or logs an endpoint. Text that is no URL is returned as it is.
+// `text` with every URL in it stripped of its user name and password ("http://user:secret@host"
+// becomes "http://host"), for every text that shows or logs an endpoint.
 QString withoutUserInfo(const QString& url);
 
 } // namespace corvane
