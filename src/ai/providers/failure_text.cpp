@@ -53,7 +53,9 @@ FailureText describeHttpFailure(const HttpClientException& failure, const QStrin
             QStringLiteral("The server sent a reply too large to read. Check the base URL in Settings.")};
   if (const auto overflow = contextOverflowMessage(detail)) return withDetail(*overflow);
   const bool hosted = isHostedProvider(providerId);
-  if (response && response->status > 0) {
+  // A reply that failed after a successful status (cut off, cancelled, stalled) is told by its kind.
+  const bool errorStatus = response && response->status >= 400;
+  if (errorStatus) {
     const int status = response->status;
     const auto provider = providerErrorMessage(body);
     if (status == 401) {
@@ -84,7 +86,7 @@ FailureText describeHttpFailure(const HttpClientException& failure, const QStrin
                       console +
                       QStringLiteral(" (Settings → Billing) — the app and your API key are both fine, and waiting will not clear this."));
   }
-  if (response && response->status > 0) {
+  if (errorStatus) {
     const int status = response->status;
     if (status == 429) {
       if (const auto seconds = retryAfterSeconds(*response))
