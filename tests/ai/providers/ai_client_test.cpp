@@ -356,6 +356,7 @@ TEST(AiClientTest, ARequestOutlivesItsClient) {
 }
 
 TEST(AiClientTest, TheKeyReachesNoLogLine) {
+  const QString path = logPath();
   Harness h;
   h.server.respond("/v1/chat/completions",
                    {.status = 401, .body = R"({"error":{"message":"Incorrect API key provided: sk-distinctive-key-4711"}})"});
@@ -364,7 +365,7 @@ TEST(AiClientTest, TheKeyReachesNoLogLine) {
   EXPECT_FALSE(text.detail.contains("distinctive"));
   EXPECT_FALSE(text.message.contains("distinctive"));
   Log::flush();
-  QFile log(logPath());
+  QFile log(path);
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QByteArray lines = log.readAll();
   EXPECT_TRUE(lines.contains("[ai] request"));
