@@ -54,6 +54,27 @@ void BM_LayoutSheetWarm(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A chain of `count` nodes, each the only child of the one before; placed as the position
+// back-fill leaves it when `placed`. Compare with BM_LayoutSheetWarm, six children a node.
+void BM_LayoutChainWarm(benchmark::State& state) {
+  ensureGuiApplication();
+  QList<MapNode> nodes = generatedSheet(int(state.range(0)));
+  for (int i = 1; i < nodes.size(); ++i) nodes[i].parentId = nodes[i - 1].id;
+  NodeMeasurer measurer;
+  measureAll(measurer, nodes);
+  if (state.range(1) != 0) {
+    const SheetLayout unplaced = layoutSheet(nodes, rootId, &measurer);
+    const QPointF root = unplaced.positions.value(rootId);
+    for (MapNode& node : nodes) {
+      if (node.id == rootId) continue;
+      node.positionX = unplaced.positions.value(node.id).x() - root.x();
+      node.positionY = unplaced.positions.value(node.id).y() - root.y();
+    }
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(layoutSheet(nodes, rootId, &measurer));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_DocumentFromRows(benchmark::State& state) {
   MapDocumentRows rows;
   rows.map.id = QStringLiteral("map");
@@ -76,6 +97,7 @@ BENCHMARK(BM_MeasureSheetCold)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benc
 BENCHMARK(BM_MeasureSheetWarm)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutSheetCold)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutSheetWarm)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutChainWarm)->ArgsProduct({{10'000, 100'000}, {0, 1}})->ArgNames({"nodes", "placed"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentFromRows)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "model/json_members.h"
 
 #include "app/log/errors.h"
+#include "app/log/json_depth.h"
 
 namespace corvane {
 
@@ -21,10 +22,15 @@ const Json* member(const Json& object, const char* key) {
 } // namespace
 
 Json parseJsonText(const QString& text, const QString& what) {
+  const std::string utf8 = text.toStdString();
+  requireJsonDepth(utf8, what);
   try {
-    return Json::parse(text.toStdString());
+    return Json::parse(utf8);
   } catch (const Json::parse_error& error) {
     throw FormatException(what + QStringLiteral(" is not valid JSON"), qint64(error.byte));
+  } catch (const Json::exception&) {
+    // A number too large for a double ("1e999") is nlohmann's out_of_range, not a parse error.
+    throw FormatException(what + QStringLiteral(" is not valid JSON"));
   }
 }
 

@@ -23,9 +23,10 @@ void buildChildren(LayoutRun& run) {
 StoredPositions storedPositions(const LayoutRun& run) {
   const SheetTree& tree = run.tree;
   StoredPositions stored(size_t(tree.nodes().size()));
+  const std::vector<bool> underFloating = tree.floatingAncestorFlags();
   for (int i = 0; i < tree.nodes().size(); ++i) {
     const MapNode& node = tree.nodes()[i];
-    if (isFloating(node) || i == tree.rootIndex() || !node.hasPosition() || tree.hasFloatingAncestor(i)) continue;
+    if (isFloating(node) || i == tree.rootIndex() || !node.hasPosition() || underFloating[size_t(i)]) continue;
     stored[size_t(i)] = layout::rootCentre + QPointF(*node.positionX, *node.positionY);
   }
   return stored;

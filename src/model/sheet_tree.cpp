@@ -1,5 +1,6 @@
 #include "model/sheet_tree.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace corvane {
@@ -25,13 +26,38 @@ void SheetTree::forEachAncestor(int index, const std::function<bool(int)>& visit
   }
 }
 
-bool SheetTree::hasFloatingAncestor(int index) const {
-  bool found = false;
-  forEachAncestor(index, [&](int ancestor) {
-    found = nodes_[ancestor].nodeType == NodeType::floating;
-    return !found;
-  });
-  return found;
+std::vector<bool> SheetTree::floatingAncestorFlags() const {
+  enum class State : char { unknown, onPath, without, with };
+  std::vector<State> states(size_t(nodes_.size()), State::unknown);
+  const auto isFloating = [this](int index) { return nodes_[index].nodeType == NodeType::floating; };
+  std::vector<int> path;
+  for (int start = 0; start < nodes_.size(); ++start) {
+    path.clear();
+    int current = start;
+    while (current >= 0 && states[size_t(current)] == State::unknown) {
+      states[size_t(current)] = State::onPath;
+      path.push_back(current);
+      current = parentIndex(current);
+    }
+    auto unresolved = path.end();
+    if (current >= 0 && states[size_t(current)] == State::onPath) {
+      // The walk came back to its own path: every node of the cycle has all the others as
+      // ancestors, itself included.
+      unresolved = std::find(path.begin(), path.end(), current);
+      const bool any = std::any_of(unresolved, path.end(), isFloating);
+      for (auto it = unresolved; it != path.end(); ++it) states[size_t(*it)] = any ? State::with : State::without;
+    }
+    // The rest from the top down: each node has a floating ancestor when its parent is floating or has one.
+    while (unresolved != path.begin()) {
+      const int index = *--unresolved;
+      const int parent = parentIndex(index);
+      const bool with = parent >= 0 && (isFloating(parent) || states[size_t(parent)] == State::with);
+      states[size_t(index)] = with ? State::with : State::without;
+    }
+  }
+  std::vector<bool> flags(states.size());
+  for (size_t i = 0; i < states.size(); ++i) flags[i] = states[i] == State::with;
+  return flags;
 }
 
 qsizetype SheetTree::countNodesOnParentCycles() const {

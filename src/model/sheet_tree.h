@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace corvane {
 
@@ -27,7 +28,8 @@ class SheetTree {
 
   // Calls `visit` for each ancestor, nearest first, until it returns false.
   void forEachAncestor(int index, const std::function<bool(int)>& visit) const;
-  bool hasFloatingAncestor(int index) const;
+  // By index, whether any ancestor is a floating node; one pass over the list whatever its depth.
+  std::vector<bool> floatingAncestorFlags() const;
 
   // How many nodes stand on a cycle of the stored parent ids, the root's own parent id included.
   qsizetype countNodesOnParentCycles() const;

@@ -40,10 +40,11 @@ QList<MapNode> placeUnpositionedNodes(const QList<MapNode>& nodes, const QString
   if (root == sheet.positions.cend()) return {};
 
   const SheetTree tree(nodes, rootId);
+  const std::vector<bool> underFloating = tree.floatingAncestorFlags();
   QList<MapNode> placed;
   for (int i = 0; i < nodes.size(); ++i) {
     const MapNode& node = nodes[i];
-    if (node.id == rootId || node.hasPosition() || tree.hasFloatingAncestor(i)) continue;
+    if (node.id == rootId || node.hasPosition() || underFloating[size_t(i)]) continue;
     const auto point = sheet.positions.constFind(node.id);
     if (point == sheet.positions.cend()) continue;
     placed.append(withPosition(node, point->x() - root->x(), point->y() - root->y()));

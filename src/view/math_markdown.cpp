@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <vector>
+
 namespace corvane {
 
 const QRegularExpression& inlineMathPattern() {
@@ -62,6 +64,15 @@ QString SyntaxPass::protectDisplayBlocks(const QString& text) {
   static const QRegularExpression opener(QStringLiteral("^\\s*(\\$\\$|\\\\\\[)"));
   static const QRegularExpression fence(QStringLiteral("^\\s*(`{3,}|~{3,})"));
   const QStringList lines = text.split(QLatin1Char('\n'));
+  // For each line, the first line from it on that holds each closer: an opener never closed
+  // would otherwise search all the rest of the text, once per opener.
+  const auto nextLinesWith = [&lines](const QString& closer) {
+    std::vector<qsizetype> next(size_t(lines.size()) + 1, -1);
+    for (qsizetype j = lines.size() - 1; j >= 0; --j) next[size_t(j)] = lines[j].contains(closer) ? j : next[size_t(j) + 1];
+    return next;
+  };
+  const std::vector<qsizetype> nextDollars = nextLinesWith(QStringLiteral("$$"));
+  const std::vector<qsizetype> nextBracket = nextLinesWith(QStringLiteral("\\]"));
   QStringList out;
   QString openFence;
   for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -84,14 +95,12 @@ QString SyntaxPass::protectDisplayBlocks(const QString& text) {
     const QString closer = open.captured(1) == QLatin1String("$$") ? QStringLiteral("$$") : QStringLiteral("\\]");
     // The first closer after the opener decides: it must end its line, or this is no block.
     qsizetype closeLine = -1;
-    qsizetype closeAt = -1;
-    for (qsizetype j = i; j < lines.size() && closeLine < 0; ++j) {
-      const qsizetype from = j == i ? open.capturedEnd(1) : 0;
-      const qsizetype at = lines[j].indexOf(closer, from);
-      if (at >= 0) {
-        closeLine = j;
-        closeAt = at;
-      }
+    qsizetype closeAt = lines[i].indexOf(closer, open.capturedEnd(1));
+    if (closeAt >= 0) {
+      closeLine = i;
+    } else {
+      closeLine = (closer == QLatin1String("$$") ? nextDollars : nextBracket)[size_t(i) + 1];
+      if (closeLine >= 0) closeAt = lines[closeLine].indexOf(closer);
     }
     if (closeLine < 0 || !lines[closeLine].mid(closeAt + closer.size()).trimmed().isEmpty()) {
       out.append(line);

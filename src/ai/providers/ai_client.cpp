@@ -7,6 +7,7 @@
 #include "ai/providers/reply_text.h"
 #include "ai/providers/request_paths.h"
 #include "ai/providers/stream_line_splitter.h"
+#include "app/log/json_depth.h"
 #include "app/log/log.h"
 
 #include <QElapsedTimer>
@@ -283,7 +284,9 @@ QCoro::Task<QString> AiClient::wholeAttempt(std::shared_ptr<AiClient> self, std:
     if (error.reason() == HttpFailureReason::tooLarge) throw ReplyTooLarge(options.maxBodyBytes);
     throw;
   }
-  const auto reply = nlohmann::json::parse(response.body.toStdString(), nullptr, false);
+  const std::string replyText = response.body.toStdString();
+  requireJsonDepth(replyText, QStringLiteral("The reply"));
+  const auto reply = nlohmann::json::parse(replyText, nullptr, false);
   QString text;
   switch (wireDialectFor(settings)) {
     case WireDialect::ollamaNative: text = textAt(reply, {"message", "content"}); break;

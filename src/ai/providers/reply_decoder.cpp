@@ -3,6 +3,7 @@
 #include "ai/providers/ai_errors.h"
 #include "ai/providers/error_body.h"
 #include "ai/providers/reply_readers.h"
+#include "app/log/json_depth.h"
 #include "app/log/log.h"
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,13 @@ const QString kCutOff = QStringLiteral(
     "with a larger output limit.");
 
 std::exception_ptr caught() { return std::current_exception(); }
+
+// A frame nested too deep to copy or write safely counts as undecodable.
+json parseShallow(const QString& text) {
+  const std::string utf8 = text.toStdString();
+  if (jsonTooDeepAt(utf8) >= 0) return json(json::value_t::discarded);
+  return json::parse(utf8, nullptr, false);
+}
 
 // The usage object of an Anthropic event: its own, or its message's.
 const json* usageOf(const json& frame) {
@@ -59,7 +67,7 @@ std::optional<ReplyDelta> ReplyDecoder::eventLine(const QString& trimmed) {
     endAt("[ai] stream ended empty at DONE");
     return std::nullopt;
   }
-  const json frame = json::parse(payload.toStdString(), nullptr, false);
+  const json frame = parseShallow(payload);
   if (frame.is_discarded() || !frame.is_object()) {
     Log::debug(QStringLiteral("[ai] undecodable SSE frame"),
                {CharCountLogField(QStringLiteral("frame"), payload),
@@ -104,7 +112,7 @@ std::optional<ReplyDelta> ReplyDecoder::eventLine(const QString& trimmed) {
 
 std::optional<ReplyDelta> ReplyDecoder::ndjsonLine(const QString& trimmed) {
   if (trimmed.isEmpty()) return std::nullopt;
-  const json object = json::parse(trimmed.toStdString(), nullptr, false);
+  const json object = parseShallow(trimmed);
   if (object.is_discarded() || !object.is_object()) {
     Log::debug(QStringLiteral("[ai] undecodable NDJSON line"),
                {CharCountLogField(QStringLiteral("line"), trimmed),

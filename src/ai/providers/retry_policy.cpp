@@ -3,6 +3,7 @@
 #include "ai/providers/ai_errors.h"
 #include "ai/providers/error_body.h"
 #include "ai/providers/provider_catalogue.h"
+#include "app/log/json_depth.h"
 
 #include <QRandomGenerator>
 
@@ -17,6 +18,12 @@ using namespace std::chrono_literals;
 constexpr auto kLongestDelay = 8000ms;
 constexpr int kMostAttempts = 3;
 
+// The body as a JSON value, or a discarded one when it is none or nests too deep to handle.
+nlohmann::json parsedBody(const std::string& text) {
+  if (jsonTooDeepAt(text) >= 0) return nlohmann::json(nlohmann::json::value_t::discarded);
+  return nlohmann::json::parse(text, nullptr, false);
+}
+
 QString lowerTextMember(const nlohmann::json& object, const char* key) {
   const auto found = object.find(key);
   return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()).toLower() : QString();
@@ -27,7 +34,7 @@ QString lowerTextMember(const nlohmann::json& object, const char* key) {
 std::optional<QString> providerErrorMessage(const QByteArray& body) {
   const QString text = QString::fromUtf8(body).trimmed();
   if (text.isEmpty()) return std::nullopt;
-  const auto json = nlohmann::json::parse(text.toStdString(), nullptr, false);
+  const auto json = parsedBody(text.toStdString());
   if (!json.is_discarded() && json.is_object())
     if (const auto message = errorBodyMessage(json)) return compactErrorText(*message);
   return compactErrorText(text);
@@ -37,7 +44,7 @@ bool isQuotaError(const QByteArray& body) {
   const QString message = providerErrorMessage(body).value_or(QString()).toLower();
   QString type;
   QString code;
-  const auto json = nlohmann::json::parse(body.toStdString(), nullptr, false);
+  const auto json = parsedBody(body.toStdString());
   if (!json.is_discarded() && json.is_object())
     if (const auto error = json.find("error"); error != json.end() && error->is_object()) {
       type = lowerTextMember(*error, "type");

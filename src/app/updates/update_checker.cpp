@@ -1,9 +1,13 @@
 #include "app/updates/update_checker.h"
 
+#include "app/log/errors.h"
 #include "app/log/time_text.h"
 #include "app/log/log.h"
 #include "app/startup/version_label.h"
 #include "app/updates/versions.h"
+#include "platform/cancel_token.h"
+
+#include <QIODevice>
 
 namespace corvane {
 
@@ -11,6 +15,32 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 constexpr qint64 kStoredAnswerLifetimeMs = 6LL * 60 * 60 * 1000;
+
+// The reply body up to kMaxFeedBytes: one byte more cancels the transfer, so a hostile feed
+// cannot make the check hold more than that.
+class CappedBody : public QIODevice {
+ public:
+  explicit CappedBody(std::shared_ptr<CancelToken> cancel) : cancel_(std::move(cancel)) { open(QIODevice::WriteOnly); }
+  const QByteArray& bytes() const { return bytes_; }
+  bool overflowed() const { return overflowed_; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (bytes_.size() + size > kMaxFeedBytes) {
+      overflowed_ = true;
+      cancel_->cancel(QStringLiteral("the manifest is too long"));
+      return -1;
+    }
+    bytes_.append(data, qsizetype(size));
+    return size;
+  }
+
+ private:
+  std::shared_ptr<CancelToken> cancel_;
+  QByteArray bytes_;
+  bool overflowed_ = false;
+};
 
 std::optional<QString> nonEmpty(const QString& text) {
   return text.trimmed().isEmpty() ? std::nullopt : std::optional(text.trimmed());
@@ -131,10 +161,22 @@ QCoro::Task<UpdateCheckResult> UpdateChecker::check(bool force) {
   if (!base) co_return notAvailable(current);
 
   const QUrl feedUrl = base->resolved(QUrl(QStringLiteral("latest.json")));
-  const HttpResponse response = co_await http_.get(feedUrl);
+  const auto cancel = CancelToken::create();
+  CappedBody body(cancel);
+  const HttpClient::Progress noProgress;
+  try {
+    co_await http_.download(feedUrl, body, cancel, noProgress);
+  } catch (const HttpClientException&) {
+    if (!body.overflowed()) throw;
+  }
+  if (body.overflowed()) {
+    Log::error(QStringLiteral("[update] the manifest is longer than 1 MiB, the most that is read"),
+               {UrlLogField(QStringLiteral("at"), feedUrl.toString())});
+    co_return notAvailable(current);
+  }
   Json document;
   try {
-    document = Json::parse(response.body.constData(), response.body.constData() + response.body.size());
+    document = parseFeedManifest(body.bytes());
   } catch (...) {
     Log::error(QStringLiteral("[update] the manifest is not JSON"), {UrlLogField(QStringLiteral("at"), feedUrl.toString())},
                std::current_exception());

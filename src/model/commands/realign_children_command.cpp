@@ -16,19 +16,25 @@ QList<MapNode> chooseTargets(const QList<MapNode>& nodes, const QString& nodeId,
     if (nodes[i].parentId) children[*nodes[i].parentId].append(i);
   QList<MapNode> targets;
   QSet<QString> seen{nodeId};
-  std::function<bool(const QString&)> visit = [&](const QString& parent) {
-    for (int index : children.value(parent)) {
-      const MapNode& node = nodes[index];
-      if (seen.contains(node.id)) continue;
-      seen.insert(node.id);
-      if (node.positionManual && mode == RealignMode::keepWholeBranchIfAny) return false;
-      if (node.positionManual && mode == RealignMode::keepBranches) continue;
-      targets.append(node);
-      if (!visit(node.id)) return false;
+  // Each entry: a parent and the next of its children to visit, on an explicit stack since a
+  // legal chain is far deeper than the call stack.
+  const QList<int> none;
+  std::vector<std::pair<const QList<int>*, qsizetype>> pending{{&none, 0}};
+  if (const auto top = children.constFind(nodeId); top != children.constEnd()) pending.back().first = &*top;
+  while (!pending.empty()) {
+    auto& [kids, next] = pending.back();
+    if (next >= kids->size()) {
+      pending.pop_back();
+      continue;
     }
-    return true;
-  };
-  if (!visit(nodeId)) return {};
+    const MapNode& node = nodes[kids->at(next++)];
+    if (seen.contains(node.id)) continue;
+    seen.insert(node.id);
+    if (node.positionManual && mode == RealignMode::keepWholeBranchIfAny) return {};
+    if (node.positionManual && mode == RealignMode::keepBranches) continue;
+    targets.append(node);
+    if (const auto below = children.constFind(node.id); below != children.constEnd()) pending.emplace_back(&*below, 0);
+  }
   return targets;
 }
 

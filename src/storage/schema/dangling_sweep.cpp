@@ -1,5 +1,6 @@
 #include "storage/schema/dangling_sweep.h"
 
+#include "app/log/json_depth.h"
 #include "app/log/log.h"
 #include "storage/schema/schema_inspection.h"
 #include "storage/schema/table_statements.h"
@@ -77,8 +78,11 @@ void addCount(QList<QPair<QString, qint64>>& counts, const QString& table, qint6
 }
 
 QStringList memberList(const QString& json) {
-  const auto value = nlohmann::json::parse(json.toStdString(), nullptr, false);
+  const std::string utf8 = json.toStdString();
   QStringList members;
+  // A member is written back with dump, which recurses once per level.
+  if (jsonTooDeepAt(utf8) >= 0) return members;
+  const auto value = nlohmann::json::parse(utf8, nullptr, false);
   if (value.is_discarded() || !value.is_array()) return members;
   for (const auto& element : value)
     members << QString::fromStdString(element.is_string() ? element.get<std::string>() : element.dump());

@@ -22,6 +22,7 @@ void MarkdownMathView::setMarkdown(const QString& markdown) {
   QTextCursor cursor(document());
   const MarkdownNode root = parseMathMarkdown(normaliseMarkdownLists(normaliseLatex(markdown)));
   writeBlocks(cursor, root.children, 0);
+  endBuild();
 }
 
 void MarkdownMathView::startBlock(QTextCursor& cursor, const QTextBlockFormat& format) {

@@ -50,6 +50,7 @@ void RichNoteView::setNoteHtml(const QString& html) {
     cursor.select(QTextCursor::Document);
     cursor.mergeBlockFormat(spacing);
   }
+  endBuild();
 }
 
 } // namespace corvane

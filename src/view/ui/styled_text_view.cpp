@@ -75,7 +75,15 @@ void StyledTextView::beginBuild() {
   tapTargets_.clear();
   formulas_.clear();
   document()->clear();
+  document()->setUndoRedoEnabled(false);
   document()->documentLayout()->registerHandler(kMathObjectType, mathHandler_.get());
+  buildEdit_ = QTextCursor(document());
+  buildEdit_.beginEditBlock();
+}
+
+void StyledTextView::endBuild() {
+  buildEdit_.endEditBlock();
+  buildEdit_ = QTextCursor();
 }
 
 QTextCharFormat StyledTextView::baseFormat() const {

@@ -3,6 +3,7 @@
 #include "view/styled_text.h"
 #include "view/tex/math_typesetter.h"
 
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -35,8 +36,10 @@ class StyledTextView : public QTextEdit {
   void activate(int index);
 
  protected:
-  // Starts a new build: the old content and its tap targets go.
+  // Starts a new build: the old content and its tap targets go. The document is laid out once,
+  // at endBuild: laid out after every insert, a block of n formulas costs n squared.
   void beginBuild();
+  void endBuild();
   void writeSpans(QTextCursor& cursor, const StyledSpans& spans, const QTextCharFormat& base);
   void writeDisplayMath(QTextCursor& cursor, const MathSource& math, bool firstBlock);
   QTextCharFormat baseFormat() const;
@@ -57,6 +60,7 @@ class StyledTextView : public QTextEdit {
   BoxMathTypesetter typesetter_;
   std::vector<MathBox> formulas_;
   std::unique_ptr<QObject> mathHandler_;
+  QTextCursor buildEdit_;
 };
 
 } // namespace corvane

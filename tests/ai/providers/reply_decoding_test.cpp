@@ -10,6 +10,14 @@ namespace corvane {
 
 const char kBuildLogLevel[] = "debug";
 
+void PrintTo(const ReplyDelta& delta, std::ostream* os) {
+  *os << "{text: \"" << delta.text.toStdString() << "\", reasoning: \"" << delta.reasoning.toStdString() << "\", calls:";
+  for (const auto& f : delta.toolCalls)
+    *os << " [" << f.arguments.toStdString() << " | " << f.id.value_or("-").toStdString() << " | " << f.index << " | "
+        << f.name.value_or("-").toStdString() << "]";
+  *os << "}";
+}
+
 namespace {
 
 ReplyDelta text(const QString& piece) { return {piece, {}, {}}; }
@@ -66,14 +74,6 @@ Outcome decode(const DecodingCase& c, const QList<QByteArrayView>& pieces) {
   return out;
 }
 
-void PrintTo(const ReplyDelta& delta, std::ostream* os) {
-  *os << "{text: \"" << delta.text.toStdString() << "\", reasoning: \"" << delta.reasoning.toStdString() << "\", calls:";
-  for (const auto& f : delta.toolCalls)
-    *os << " [" << f.arguments.toStdString() << " | " << f.id.value_or("-").toStdString() << " | " << f.index << " | "
-        << f.name.value_or("-").toStdString() << "]";
-  *os << "}";
-}
-
 const QString kCutOff =
     "The reply was cut off at the length limit before it finished. Ask for a smaller part of the map, or pick a model with a "
     "larger output limit.";
@@ -116,6 +116,11 @@ const DecodingCase kCases[] = {
      "data: {\"choices\":{\"delta\":{}}}\n"
      "data: {\"choices\":[{\"delta\":{\"content\":\"\xc3\xa9\"}}]}\n"
      "data:[DONE]\n",
+     {text("\u00e9")},
+     {}},
+    {"openai_too_deep_frame_is_skipped", ReplyFormat::openAiEvents, false,
+     "data: {\"error\":" + QByteArray(300, '[') + QByteArray(300, ']') + "}\n"
+     "data: {\"choices\":[{\"delta\":{\"content\":\"\xc3\xa9\"}}]}\n",
      {text("\u00e9")},
      {}},
     {"openai_only_reasoning_at_done", ReplyFormat::openAiEvents, false,

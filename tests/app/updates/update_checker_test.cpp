@@ -85,6 +85,16 @@ TEST_F(UpdateCheckerTest, NewerVersionIsOfferedWithItsNotesAndInstaller) {
   EXPECT_EQ(settings.map()["update_cached_notes_version"], "1.5.0");
 }
 
+TEST_F(UpdateCheckerTest, AManifestLongerThanOneMebibyteIsNotReadToTheEnd) {
+  const QByteArray padded = R"({"version":"1.5.0","notes":")" + QByteArray(1024 * 1024, 'x') + R"("})";
+  server.respond("/feed/latest.json", {200, "application/json", padded});
+  auto checker = makeChecker();
+  EXPECT_FALSE(test::awaitTask(checker->checkGuarded(true)).available);
+  const QByteArray justUnder = R"({"version":"1.5.0","notes":")" + QByteArray(1024 * 1024 - 64, 'x') + R"("})";
+  server.respond("/feed/latest.json", {200, "application/json", justUnder});
+  EXPECT_TRUE(test::awaitTask(checker->checkGuarded(true)).available);
+}
+
 TEST_F(UpdateCheckerTest, StoredAnswerIsTrustedForSixHoursUnlessForced) {
   server.respond("/feed/latest.json", {200, "application/json", feedJson("1.5.0", "abc")});
   auto checker = makeChecker();

@@ -143,6 +143,9 @@ TEST_F(SweepTest, BoundariesLosingMembersShrinkOrGo) {
        "('shrinks', 'm1', 's1', '[\"n1\",\"ghost\",\"o1\",\"ghost\"]', 'kept title'), "
        "('goes', 'm2', 's2', '[\"ghost\"]', NULL), "
        "('unreadable', 'm1', 's1', 'not json', NULL)");
+  // Members nested 100,000 deep are as unreadable: a member is written back with dump.
+  db->execute("INSERT INTO boundaries (id, map_id, sheet_id, node_ids_json) VALUES ('deep', 'm1', 's1', ?)",
+              {QString(100000, '[') + QString(100000, ']')});
   const auto outcome = sweep();
   EXPECT_EQ(outcome.boundaryMembers, 3);
   EXPECT_EQ(outcome.removedCounts, (Counts{{"boundaries", 1}}));
@@ -150,7 +153,7 @@ TEST_F(SweepTest, BoundariesLosingMembersShrinkOrGo) {
   EXPECT_EQ(shrunk["node_ids_json"], sql::SqlValue(QStringLiteral("[\"n1\",\"o1\"]")));
   EXPECT_EQ(shrunk["title"], sql::SqlValue(QStringLiteral("kept title")));
   EXPECT_EQ(shrunk["rev_counter"], sql::SqlValue(qint64(1))) << "rewritten through the stamped store write";
-  EXPECT_EQ(ids("boundaries"), (QStringList{"shrinks", "unreadable"}));
+  EXPECT_EQ(ids("boundaries"), (QStringList{"deep", "shrinks", "unreadable"}));
   EXPECT_EQ(db->selectRows("SELECT * FROM deletions WHERE table_name = 'boundaries' AND origin_id = 'goes'").size(), 1);
   EXPECT_TRUE(newLog().last().contains("rows=1 tables=1 boundaryMembers=3"));
 }

@@ -18,18 +18,26 @@ QHash<QString, int> depthsAmong(const QList<sql::SqlRow>& rows) {
   for (const auto& row : rows) parentOf.insert(textColumn(row, QStringLiteral("id")), textColumn(row, QStringLiteral("parent_id")));
   QHash<QString, int> depths;
   const int limit = int(rows.size());
+  QStringList path;
   for (auto it = parentOf.begin(); it != parentOf.end(); ++it) {
-    int depth = 0;
+    if (depths.contains(it.key())) continue;
+    // Up to a row whose depth is known, or out of the rows; every row passed gets its depth, so
+    // each row is walked once however the hash orders them.
+    path = {it.key()};
+    int base = -1;
     QString at = it.value();
-    while (depth < limit && parentOf.contains(at)) {
+    while (int(path.size()) <= limit && parentOf.contains(at)) {
       if (const auto known = depths.constFind(at); known != depths.constEnd()) {
-        depth = std::min(limit, depth + 1 + *known);
+        base = *known;
         break;
       }
-      ++depth;
+      path.append(at);
       at = parentOf.value(at);
     }
-    depths.insert(it.key(), depth);
+    // A walk longer than the rows went round a parent cycle: all it passed stand at the limit.
+    const bool cycled = int(path.size()) > limit;
+    for (qsizetype i = path.size() - 1, step = 1; i >= 0; --i, ++step)
+      depths.insert(path[i], cycled ? limit : std::min(limit, base + int(step)));
   }
   return depths;
 }

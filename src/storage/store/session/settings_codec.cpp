@@ -1,6 +1,7 @@
 #include "storage/store/session/settings_codec.h"
 
 #include "app/log/errors.h"
+#include "app/log/json_depth.h"
 #include "storage/store/crypto/hkdf.h"
 #include "storage/store/crypto/sealed_blob.h"
 #include "storage/store/crypto/secure_bytes.h"
@@ -30,6 +31,7 @@ SettingsMap SecureSettingsCodec::decrypt(const QByteArray& sealed) const {
 }
 
 SettingsMap parseSettingsObject(const QByteArray& text) {
+  requireJsonDepth(std::string_view(text.constData(), size_t(text.size())), QStringLiteral("settings"));
   SettingsMap map;
   try {
     // nlohmann's parser refuses malformed UTF-8 inside strings, which is the strict decoding.
@@ -37,6 +39,9 @@ SettingsMap parseSettingsObject(const QByteArray& text) {
   } catch (const nlohmann::json::parse_error& error) {
     // The parser's own text quotes the input, which may hold an API key: only the offset is kept.
     throw FormatException(QStringLiteral("settings are not JSON"), qint64(error.byte));
+  } catch (const nlohmann::json::exception&) {
+    // A number too large for a double ("1e999") is nlohmann's out_of_range, not a parse error.
+    throw FormatException(QStringLiteral("settings are not JSON"));
   }
   if (!map.is_object()) throw FormatException(QStringLiteral("settings are not a JSON object"));
   return map;

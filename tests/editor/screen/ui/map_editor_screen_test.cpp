@@ -317,5 +317,26 @@ TEST_F(MapEditorScreenTest, FindMarksItsResultsFollowsTheEditedMapAndStartsOverO
   EXPECT_EQ(searches.existing("two", "s1"), nullptr);
 }
 
+// A chain 25,000 levels deep is a legal map: it opens unplaced, and again once the position
+// back-fill has placed it, with its deepest node laid out.
+TEST_F(MapEditorScreenTest, AChain25000LevelsDeepOpensUnplacedAndPlaced) {
+  constexpr int depth = 25'000;
+  QList<MapNode> nodes{node("c0", std::nullopt, 0, 0, "deep", "ds")};
+  for (int i = 1; i <= depth; ++i) {
+    nodes.append(makeNode(QStringLiteral("c%1").arg(i), "deep", "ds", QStringLiteral("c%1").arg(i - 1)));
+  }
+  insertMap("deep", "ds", nodes);
+  const QString deepest = QStringLiteral("c%1").arg(depth);
+  open("deep");
+  EXPECT_NE(page().canvas()->nodeView(deepest), nullptr);
+  closeWindow();
+
+  // Opening may have placed the chain already; the back-fill places whatever is left.
+  store.backfillNodePositions(QFont());
+  ASSERT_TRUE(stored(deepest).hasPosition());
+  open("deep");
+  EXPECT_NE(page().canvas()->nodeView(deepest), nullptr);
+}
+
 } // namespace
 } // namespace corvane::test

@@ -1,0 +1,33 @@
+#include "app/log/json_depth.h"
+
+#include "app/log/errors.h"
+
+namespace corvane {
+
+qint64 jsonTooDeepAt(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return qint64(i);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return -1;
+}
+
+void requireJsonDepth(std::string_view text, const QString& what) {
+  if (const qint64 at = jsonTooDeepAt(text); at >= 0)
+    throw FormatException(what + QStringLiteral(" nests deeper than %1 levels").arg(kMaxJsonDepth), at);
+}
+
+} // namespace corvane
