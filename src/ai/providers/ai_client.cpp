@@ -88,6 +88,9 @@ struct AiClient::Prepared {
   std::optional<int> activity;
 };
 
+AiClient::AiClient(AiSettings settings, AiClientParts parts)
+    : settings_(std::move(settings)), parts_(std::move(parts)), http_(std::make_unique<HttpClient>(httpOptions())) {}
+
 std::shared_ptr<AiClient> AiClient::create(AiSettings settings, AiClientParts parts) {
   return std::shared_ptr<AiClient>(new AiClient(std::move(settings), std::move(parts)));
 }
@@ -191,7 +194,7 @@ QCoro::AsyncGenerator<ReplyDelta> AiClient::textOf(QCoro::AsyncGenerator<ReplyDe
 QCoro::AsyncGenerator<ReplyDelta> AiClient::streamAttempt(std::shared_ptr<AiClient> self, std::shared_ptr<const Prepared> request,
                                                           std::shared_ptr<CancelToken> cancel) {
   const AiSettings& settings = self->settings_;
-  HttpClient http(self->httpOptions());
+  HttpClient& http = *self->http_;
   auto attemptCancel = childOf(cancel);
   std::exception_ptr failure;
   HttpResponse response;
@@ -259,11 +262,14 @@ QCoro::AsyncGenerator<ReplyDelta> AiClient::streamAttempt(std::shared_ptr<AiClie
       throw;
     }
     bytesEnded = *it == pieces.end();
-    const QStringList lines = bytesEnded ? splitter.finish() : splitter.push(**it);
-    for (const QString& line : lines) {
-      if (decoder.ended()) break;
+    QStringList rest;
+    if (bytesEnded) rest = splitter.finish();
+    else splitter.append(**it);
+    for (qsizetype i = 0; !decoder.ended();) {
+      std::optional<QString> line = bytesEnded ? (i < rest.size() ? std::optional(rest[i++]) : std::nullopt) : splitter.nextLine();
+      if (!line) break;
       if (std::chrono::milliseconds(clock.elapsed()) > limit) throw StallTimeout(limit, decoder.anythingReceived());
-      std::optional<ReplyDelta> delta = decoder.line(line);
+      std::optional<ReplyDelta> delta = decoder.line(*line);
       if (delta) co_yield *delta;
     }
   }
@@ -273,8 +279,8 @@ QCoro::AsyncGenerator<ReplyDelta> AiClient::streamAttempt(std::shared_ptr<AiClie
 QCoro::Task<QString> AiClient::wholeAttempt(std::shared_ptr<AiClient> self, std::shared_ptr<const Prepared> request,
                                             std::shared_ptr<CancelToken> cancel) {
   const AiSettings& settings = self->settings_;
-  const HttpClientOptions options = self->httpOptions();
-  HttpClient http(options);
+  const HttpClientOptions& options = self->http_->options();
+  HttpClient& http = *self->http_;
   std::exception_ptr failure;
   HttpResponse response;
   try {

@@ -55,7 +55,7 @@ class AiClient : public std::enable_shared_from_this<AiClient> {
   QCoro::Task<QString> requestSearchTerms(QList<RequestMessage> messages, std::shared_ptr<CancelToken> cancel = nullptr);
 
  private:
-  AiClient(AiSettings settings, AiClientParts parts) : settings_(std::move(settings)), parts_(std::move(parts)) {}
+  AiClient(AiSettings settings, AiClientParts parts);
 
   struct Prepared;
   // Generators start on their first read, so each request takes its share of the client here.
@@ -77,6 +77,8 @@ class AiClient : public std::enable_shared_from_this<AiClient> {
 
   AiSettings settings_;
   AiClientParts parts_;
+  // One transport for all requests of these settings, so its connections and worker are reused.
+  std::unique_ptr<HttpClient> http_;
 };
 
 } // namespace corvane

@@ -9,7 +9,7 @@ namespace corvane {
 
 namespace {
 
-// `bytes` holds whole lines only, so it never ends inside a character.
+// `bytes` is a whole line, so it never ends inside a character.
 QString decodeWhole(QByteArrayView bytes) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = decoder(bytes);
@@ -19,25 +19,44 @@ QString decodeWhole(QByteArrayView bytes) {
 
 } // namespace
 
-QStringList StreamLineSplitter::push(QByteArrayView bytes) {
+void StreamLineSplitter::append(QByteArrayView bytes) {
   const qsizetype lastFeed = bytes.lastIndexOf('\n');
-  if (lastFeed < 0) {
-    if (partial_.size() + bytes.size() > kMaxPartialLineBytes) throw ReplyTooLarge(kMaxPartialLineBytes);
-    partial_.append(bytes);
-    return {};
+  partialBytes_ = lastFeed < 0 ? partialBytes_ + bytes.size() : bytes.size() - lastFeed - 1;
+  if (partialBytes_ > kMaxPartialLineBytes) throw ReplyTooLarge(kMaxPartialLineBytes);
+  if (read_ > 0 && read_ == pending_.size()) {
+    pending_.clear();
+    read_ = 0;
   }
-  partial_.append(bytes.first(lastFeed));
-  const QString complete = decodeWhole(partial_);
-  partial_ = bytes.sliced(lastFeed + 1).toByteArray();
-  if (partial_.size() > kMaxPartialLineBytes) throw ReplyTooLarge(kMaxPartialLineBytes);
-  return complete.split(u'\n');
+  pending_.append(bytes);
+}
+
+std::optional<QString> StreamLineSplitter::nextLine() {
+  const qsizetype feed = pending_.indexOf('\n', read_);
+  if (feed < 0) {
+    pending_.remove(0, read_);  // keep only the unfinished line
+    read_ = 0;
+    return std::nullopt;
+  }
+  const QString line = decodeWhole(QByteArrayView(pending_).sliced(read_, feed - read_));
+  read_ = feed + 1;
+  return line;
+}
+
+QStringList StreamLineSplitter::push(QByteArrayView bytes) {
+  append(bytes);
+  QStringList lines;
+  while (auto line = nextLine()) lines << *line;
+  return lines;
 }
 
 QStringList StreamLineSplitter::finish() {
-  if (partial_.isEmpty()) return {};
-  const QString rest = decodeWhole(partial_);
-  partial_.clear();
-  return {rest};
+  QStringList lines;
+  while (auto line = nextLine()) lines << *line;
+  if (pending_.isEmpty()) return lines;
+  lines << decodeWhole(pending_);
+  pending_.clear();
+  partialBytes_ = 0;
+  return lines;
 }
 
 } // namespace corvane
