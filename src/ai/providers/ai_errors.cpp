@@ -2,13 +2,9 @@
 
 namespace corvane {
 
-namespace {
-
-QString plural(qint64 count, const char* noun) {
+QString countedNoun(qint64 count, const char* noun) {
   return QString::number(count) + u' ' + QString::fromLatin1(noun) + (count == 1 ? QString() : QStringLiteral("s"));
 }
-
-} // namespace
 
 qint64 wholeMinutes(std::chrono::microseconds duration) { return duration.count() / 60'000'000; }
 
@@ -41,8 +37,8 @@ AgentTimeout::AgentTimeout(std::chrono::microseconds budget)
     : AiError(QStringLiteral("The run took longer than %1 minutes and was stopped.").arg(wholeMinutes(budget))), budget_(budget) {}
 
 UnreadableEditsError::UnreadableEditsError(int attempts, std::chrono::microseconds timeSpent, int lastReplyLength)
-    : AiError(QStringLiteral("No parseable mapEdits after ") + plural(attempts, "attempt") + QStringLiteral(" (last reply ") +
-              plural(lastReplyLength, "character") + QStringLiteral(").")),
+    : AiError(QStringLiteral("No parseable mapEdits after ") + countedNoun(attempts, "attempt") + QStringLiteral(" (last reply ") +
+              countedNoun(lastReplyLength, "character") + QStringLiteral(").")),
       attempts_(attempts),
       timeSpent_(timeSpent),
       lastReplyLength_(lastReplyLength) {}

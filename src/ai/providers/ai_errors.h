@@ -18,6 +18,8 @@ class AiError : public AppError {
 
 // The whole minutes of a duration, rounded down.
 qint64 wholeMinutes(std::chrono::microseconds duration);
+// "1 attempt", "3 attempts": the count and the noun, plural unless the count is 1.
+QString countedNoun(qint64 count, const char* noun);
 
 // A hosted provider would receive a larger prompt than the user's limit allows.
 class PromptOverLimit : public AiError {

@@ -24,10 +24,6 @@ bool containsAny(const QString& text, std::initializer_list<const char*> needles
   return false;
 }
 
-QString plural(qint64 count, const char* noun) {
-  return QString::number(count) + u' ' + QString::fromLatin1(noun) + (count == 1 ? QString() : QStringLiteral("s"));
-}
-
 QString masked(QString text, const QString& secret) {
   const QString key = secret.trimmed();
   if (key.size() >= 4) text.replace(key, QStringLiteral("<redacted>"));
@@ -243,7 +239,7 @@ FailureText describeModelError(const std::exception_ptr& failure, const QString&
                             QStringLiteral(". Use https://, or point at a server on your own network.")};
     } catch (const UnreadableEditsError& e) {
       return {e.text(), QStringLiteral("The model replied, but nothing in it was a map change the app could read. Tried ") +
-                            plural(e.attempts(), "time") + QStringLiteral(" over ") +
+                            countedNoun(e.attempts(), "time") + QStringLiteral(" over ") +
                             formatDurationHms(std::chrono::duration_cast<std::chrono::milliseconds>(e.timeSpent())) +
                             QStringLiteral(". Try again, or pick another model in Settings.")};
     } catch (const ModelNotListedError& e) {
