@@ -178,7 +178,14 @@ TEST(AiClientTest, BusyHostedProviderIsRetriedWithExactDelaysStreamedAndWhole) {
   EXPECT_EQ(h.waits, QList<std::chrono::milliseconds>{8000ms});
 }
 
+QByteArray logSoFar(const QString& path) {
+  Log::flush();
+  QFile log(path);
+  return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
 TEST(AiClientTest, NoRetryForQuotaLocalCustomOrAfterADelta) {
+  const QString path = logPath();
   Harness h;
   h.server.respond("/v1/chat/completions",
                    {.status = 429, .body = R"({"error":{"message":"You exceeded your current quota","type":"insufficient_quota"}})"});
@@ -194,6 +201,7 @@ TEST(AiClientTest, NoRetryForQuotaLocalCustomOrAfterADelta) {
   const Collected cut = collect(h.client("openai")->stream(CancelToken::create(), AiFeature::chat, question()));
   EXPECT_EQ(cut.deltas.size(), 2);
   EXPECT_NE(failureText(cut.failure), "");
+  EXPECT_TRUE(logSoFar(path).contains("[ai] reply text text=6c")) << "the two deltas were not counted";
   EXPECT_EQ(h.server.requests().size(), 4);
   EXPECT_TRUE(h.waits.isEmpty());
 }
@@ -271,6 +279,16 @@ TEST(AiClientTest, WholeRepliesOfEachDialect) {
               "Ask for a smaller part of the map, or pick a model with a larger output limit.");
   }
   EXPECT_EQ(h.usage->totals(), (TokenUsageTotals{4, 8192, 1}));
+
+  h.server.respond("/v1/chat/completions", {.body = QByteArray(17 * 1024 * 1024, ' ')});
+  try {
+    test::awaitTask(h.client("custom")->requestSearchTerms(question()));
+    ADD_FAILURE() << "an oversized reply was read";
+  } catch (const ReplyTooLarge& error) {
+    EXPECT_EQ(describeModelError(std::current_exception(), "", "custom"),
+              (FailureText{"The reply was larger than 16 MiB.",
+                           "The server sent a reply too large to read. Check the base URL in Settings."}));
+  }
 }
 
 TEST(AiClientTest, StreamTextDropsEmptyDeltasAndToolPieces) {
@@ -364,10 +382,7 @@ TEST(AiClientTest, TheKeyReachesNoLogLine) {
   const FailureText text = describeModelError(got.failure, h.settings("openai").baseUrl, "openai", kKey);
   EXPECT_FALSE(text.detail.contains("distinctive"));
   EXPECT_FALSE(text.message.contains("distinctive"));
-  Log::flush();
-  QFile log(path);
-  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  const QByteArray lines = log.readAll();
+  const QByteArray lines = logSoFar(path);
   EXPECT_TRUE(lines.contains("[ai] request"));
   EXPECT_FALSE(lines.contains("distinctive"));
 }
