@@ -44,6 +44,7 @@ class AiClient : public std::enable_shared_from_this<AiClient> {
   static std::shared_ptr<AiClient> create(AiSettings settings, AiClientParts parts);
 
   const AiSettings& settings() const { return settings_; }
+  const AiClientParts& parts() const { return parts_; }
 
   // The streamed reply. Dropping the stream closes the connection.
   QCoro::AsyncGenerator<ReplyDelta> stream(std::shared_ptr<CancelToken> cancel, AiFeature purpose, QList<RequestMessage> messages,
