@@ -2,10 +2,13 @@
 // through the AI client (request, transport, line splitting, decoding, retry wrapper), beside a
 // floor that sends the same request on a bare QTcpSocket, splits the lines and parses each
 // payload. Both are timed from the request's start, connect included; "first_us" is the time
-// to the first delta (pipeline) or the first parsed frame (floor).
+// to the first delta (pipeline) or the first parsed frame (floor). BM_StreamTransportFirstPiece
+// shows what of the first delta is the HTTP client's: the time to its first body piece.
 #include "ai/providers/ai_client.h"
 #include "support/await_task.h"
 #include "support/loopback_http_server.h"
+
+#include "platform/http_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -132,6 +135,42 @@ void BM_StreamFloorBareSocket(benchmark::State& state) {
   }
   report(state, firstNs, frames);
 }
+
+QCoro::Task<Timing> throughTransport(HttpClient* http, QUrl url, QElapsedTimer* clock) {
+  Timing timing;
+  HttpHeaders headers;
+  headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+  const QByteArray body("{\"model\":\"m\"}");
+  HttpResponse response = co_await http->postStream(url, headers, body);
+  auto pieces = response.bodyStream->pieces();
+  for (auto it = co_await pieces.begin(); it != pieces.end(); co_await ++it) {
+    if (timing.firstNs < 0) timing.firstNs = clock->nsecsElapsed();
+    ++timing.frames;
+  }
+  co_return timing;
+}
+
+void BM_StreamTransportFirstPiece(benchmark::State& state) {
+  application();
+  const int frames = int(state.range(0));
+  test::LoopbackHttpServer server(test::LoopbackHttpServer::Transport::plain);
+  server.respond("/v1/chat/completions", {.contentType = "text/event-stream", .body = framesOf(frames)});
+  HttpClientOptions options;
+  options.plainHttp = PlainHttp::offPublicInternet;
+  HttpClient http(options);
+  qint64 firstNs = 0;
+  int pieces = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    const Timing timing = test::awaitTask(throughTransport(&http, QUrl(server.baseUrl() + "v1/chat/completions"), &clock));
+    firstNs += timing.firstNs;
+    pieces = timing.frames;
+  }
+  state.counters["first_us"] = benchmark::Counter(double(firstNs) / 1000.0 / double(state.iterations()));
+  state.counters["pieces"] = pieces;
+}
+BENCHMARK(BM_StreamTransportFirstPiece)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_StreamFloorBareSocket)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamThroughPipeline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -19,15 +19,26 @@ QString decodeWhole(QByteArrayView bytes) {
 
 } // namespace
 
-void StreamLineSplitter::append(QByteArrayView bytes) {
+void StreamLineSplitter::checkPartial(QByteArrayView bytes) {
   const qsizetype lastFeed = bytes.lastIndexOf('\n');
   partialBytes_ = lastFeed < 0 ? partialBytes_ + bytes.size() : bytes.size() - lastFeed - 1;
   if (partialBytes_ > kMaxPartialLineBytes) throw ReplyTooLarge(kMaxPartialLineBytes);
-  if (read_ > 0 && read_ == pending_.size()) {
+}
+
+void StreamLineSplitter::append(QByteArrayView bytes) {
+  checkPartial(bytes);
+  if (read_ == pending_.size()) {
     pending_.clear();
     read_ = 0;
   }
   pending_.append(bytes);
+}
+
+void StreamLineSplitter::append(const QByteArray& bytes) {
+  if (read_ != pending_.size()) return append(QByteArrayView(bytes));
+  checkPartial(bytes);
+  pending_ = bytes;  // nothing unfinished is held: the piece is shared rather than copied
+  read_ = 0;
 }
 
 std::optional<QString> StreamLineSplitter::nextLine() {

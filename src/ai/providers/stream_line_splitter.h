@@ -17,6 +17,7 @@ class StreamLineSplitter {
 
   // Takes more bytes. Throws ReplyTooLarge when the unfinished line grows past the limit.
   void append(QByteArrayView bytes);
+  void append(const QByteArray& bytes);
   // The next complete line, decoded one at a time so that the first line of a large piece is
   // ready before the rest is read. Throws FormatException for malformed UTF-8.
   std::optional<QString> nextLine();
@@ -26,6 +27,8 @@ class StreamLineSplitter {
   QStringList finish();
 
  private:
+  void checkPartial(QByteArrayView bytes);
+
   QByteArray pending_;
   qsizetype read_ = 0;         // bytes of pending_ already handed out as lines
   qsizetype partialBytes_ = 0;  // bytes after the last line feed
