@@ -6,7 +6,8 @@
 
 namespace corvane {
 
-// A request would carry the user's key and map over plain http to a public host.
+// A request would carry the user's key and map over plain http to a public host. The text shows
+// the URL without any user name or password in it; `url` keeps it whole.
 class CleartextRefused : public AppError {
  public:
   explicit CleartextRefused(QString url);

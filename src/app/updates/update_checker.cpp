@@ -1,7 +1,7 @@
 #include "app/updates/update_checker.h"
 
-#include "app/frame/time_text.h"
 #include "app/log/errors.h"
+#include "app/log/time_text.h"
 #include "app/log/log.h"
 #include "app/startup/version_label.h"
 #include "app/updates/versions.h"

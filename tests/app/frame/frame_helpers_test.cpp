@@ -1,6 +1,6 @@
 #include "app/frame/dialog_sizing.h"
 #include "app/frame/path_text.h"
-#include "app/frame/time_text.h"
+#include "app/log/time_text.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -2,7 +2,7 @@
 
 #include "app/frame/message_bar.h"
 #include "app/frame/plain_text.h"
-#include "app/frame/time_text.h"
+#include "app/log/time_text.h"
 #include "app/log/fire_and_forget.h"
 #include "app/startup/install_channel.h"
 #include "app/updates/release_notes.h"

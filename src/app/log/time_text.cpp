@@ -1,4 +1,4 @@
-#include "app/frame/time_text.h"
+#include "app/log/time_text.h"
 
 namespace corvane {
 
