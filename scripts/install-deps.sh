@@ -21,6 +21,7 @@ PACKAGES=(
   python3-onnx fonts-dejavu-core
   dbus dbus-x11 gnome-keyring xvfb xauth openbox wmctrl x11-utils imagemagick
   binutils
+  clang libclang-rt-14-dev
 )
 BACKPORT_PACKAGES=(libsqlcipher-dev sqlcipher)
 

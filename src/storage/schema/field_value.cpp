@@ -15,6 +15,8 @@ namespace corvane::schema {
 namespace {
 
 template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
+// clang 14 does not deduce an aggregate's template arguments by itself.
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 QString storedText(const sql::SqlValue& stored) {
   return std::visit(Overloaded{[](std::monostate) { return QString(); },
