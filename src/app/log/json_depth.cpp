@@ -4,7 +4,7 @@
 
 namespace corvane {
 
-void requireJsonDepth(std::string_view text, const QString& what) {
+void requireJsonDepth(std::string_view text, const QString& what, int maxDepth) {
   int depth = 0;
   bool inString = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -17,8 +17,8 @@ void requireJsonDepth(std::string_view text, const QString& what) {
     if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth)
-        throw FormatException(what + QStringLiteral(" nests deeper than %1 levels").arg(kMaxJsonDepth), qint64(i));
+      if (++depth > maxDepth)
+        throw FormatException(what + QStringLiteral(" nests deeper than %1 levels").arg(maxDepth), qint64(i));
     } else if (c == ']' || c == '}') {
       --depth;
     }
