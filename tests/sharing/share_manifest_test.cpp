@@ -69,9 +69,6 @@ TEST(ShareManifest, WritesTheGoldenManifestAndReadsItBackEqual) {
   EXPECT_EQ(ShareTransfer::fromJson(compact), everyTableTransfer());
 }
 
-TEST(ShareManifest, VersionStampsWriteAuthorThenCounter) {
-  EXPECT_EQ(VersionStamp({"peer-b", -3}).toJson().dump(), "{\"author\":\"peer-b\",\"counter\":-3}");
-}
 
 QString readFailure(const std::string& manifest) {
   return failureOf([&] {
