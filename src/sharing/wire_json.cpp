@@ -2,6 +2,8 @@
 
 #include "sharing/share_errors.h"
 
+#include <utility>
+
 namespace corvane {
 
 void appendMember(nlohmann::ordered_json& object, std::string key, nlohmann::ordered_json value) {
@@ -15,9 +17,13 @@ void unreadableValue(std::string_view key) {
   throw ShareMalformed(QStringLiteral("the value of %1 cannot be read").arg(QString::fromUtf8(key.data(), qsizetype(key.size()))));
 }
 
-nlohmann::json* memberOf(nlohmann::json& object, const char* key) {
+const nlohmann::json* memberOf(const nlohmann::json& object, const char* key) {
   const auto found = object.find(key);
   return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+nlohmann::json* memberOf(nlohmann::json& object, const char* key) {
+  return const_cast<nlohmann::json*>(memberOf(std::as_const(object), key));
 }
 
 QString takeText(nlohmann::json& object, const char* key, const QString& fallback) {

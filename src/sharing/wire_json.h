@@ -21,5 +21,6 @@ QString takeText(nlohmann::json& object, const char* key, const QString& fallbac
 
 // The member, or null when missing or null.
 nlohmann::json* memberOf(nlohmann::json& object, const char* key);
+const nlohmann::json* memberOf(const nlohmann::json& object, const char* key);
 
 } // namespace corvane
