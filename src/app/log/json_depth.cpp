@@ -4,7 +4,7 @@
 
 namespace corvane {
 
-qint64 jsonTooDeepAt(std::string_view text) {
+qint64 jsonTooDeepAt(std::string_view text, int maxDepth) {
   int depth = 0;
   bool inString = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -17,7 +17,7 @@ qint64 jsonTooDeepAt(std::string_view text) {
     if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return qint64(i);
+      if (++depth > maxDepth) return qint64(i);
     } else if (c == ']' || c == '}') {
       --depth;
     }
@@ -25,9 +25,9 @@ qint64 jsonTooDeepAt(std::string_view text) {
   return -1;
 }
 
-void requireJsonDepth(std::string_view text, const QString& what) {
-  if (const qint64 at = jsonTooDeepAt(text); at >= 0)
-    throw FormatException(what + QStringLiteral(" nests deeper than %1 levels").arg(kMaxJsonDepth), at);
+void requireJsonDepth(std::string_view text, const QString& what, int maxDepth) {
+  if (const qint64 at = jsonTooDeepAt(text, maxDepth); at >= 0)
+    throw FormatException(what + QStringLiteral(" nests deeper than %1 levels").arg(maxDepth), at);
 }
 
 } // namespace corvane

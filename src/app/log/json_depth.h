@@ -10,10 +10,10 @@ namespace corvane {
 // dump recurse once per level, so a deep enough value from outside would end the process.
 inline constexpr int kMaxJsonDepth = 256;
 
-// The offset at which the text's arrays and objects nest deeper than kMaxJsonDepth, or -1.
+// The offset at which the text's arrays and objects nest deeper than `maxDepth`, or -1.
 // Counts brackets outside strings in one pass; text that is no JSON at all is left to the parser.
-qint64 jsonTooDeepAt(std::string_view text);
-// FormatException "<what> nests deeper than 256 levels" when the text's arrays and objects do.
-void requireJsonDepth(std::string_view text, const QString& what);
+qint64 jsonTooDeepAt(std::string_view text, int maxDepth = kMaxJsonDepth);
+// FormatException "<what> nests deeper than N levels" when the text's arrays and objects do.
+void requireJsonDepth(std::string_view text, const QString& what, int maxDepth = kMaxJsonDepth);
 
 } // namespace corvane
