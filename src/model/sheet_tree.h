@@ -28,14 +28,10 @@ class SheetTree {
 
   // Calls `visit` for each ancestor, nearest first, until it returns false.
   void forEachAncestor(int index, const std::function<bool(int)>& visit) const;
-<<<<<<< HEAD
-  bool hasFloatingAncestor(int index) const;
   // Whether `id` is `ancestorId` or names a node that lies below it.
   bool isWithin(const QString& id, const QString& ancestorId) const;
-=======
   // By index, whether any ancestor is a floating node; one pass over the list whatever its depth.
   std::vector<bool> floatingAncestorFlags() const;
->>>>>>> issue19
 
   // How many nodes stand on a cycle of the stored parent ids, the root's own parent id included.
   qsizetype countNodesOnParentCycles() const;
