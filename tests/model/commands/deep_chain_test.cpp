@@ -66,7 +66,7 @@ TEST_F(DeepChainTest, EditsInsideA25000LevelChainAndTheirUndoLeaveTheStoreAsBefo
   EXPECT_EQ(tree(), before);
 
   QHash<QString, QString> newIds;
-  const QSet<QString> lower = subtreeIds(mid, sheetNodes("deep"));
+  const QSet<QString> lower = subtreeIds(mid, sheetNodes("deep"), "c0");
   for (const QString& id : lower) newIds.insert(id, QUuid::createUuid().toString(QUuid::WithoutBraces));
   QList<MapNode> copies;
   for (const MapNode& source : sheetNodes("deep")) {
@@ -113,7 +113,7 @@ TEST_F(DeepChainTest, A100000LevelChainNeedsNoDeepStackForAnyWalk) {
     QList<MapNode> after = placedChain;
     after[depth / 2] = wider;
     buildResizeReflow(after, placedChain, measurer, store, {mid}, "c0");
-    EXPECT_EQ(subtreeIds(mid, placedChain).size(), depth / 2 + 1);
+    EXPECT_EQ(subtreeIds(mid, placedChain, "c0").size(), depth / 2 + 1);
     RealignChildrenCommand(store, measurer, "c0", placedChain, "c0", false, RealignMode::realign);
     const RemovedBranchRows removed = store.removeNode(mid, true);
     EXPECT_EQ(count("nodes", "map_id = 'deep'"), depth / 2);
