@@ -1,5 +1,6 @@
 // Frame times of the map canvas on the offscreen platform: a full repaint at 100 % and at fit,
-// and one pan step, for sheets of growing size.
+// and one pan step, for sheets of growing size. A full repaint keeps its view, so after the first
+// frame its connectors come from the kept layer; a pan step moves the view and strokes them all.
 #include "sheet_fixture.h"
 #include "view/ui/canvas/map_canvas.h"
 
