@@ -1,5 +1,6 @@
 // Frame times of the map canvas on the offscreen platform: a full repaint at 100 % and at fit,
-// and one pan step, for sheets of growing size.
+// and one pan step, for sheets of growing size. A full repaint keeps its view, so its connectors
+// come from the kept layer; a pan step moves the view and strokes them all.
 #include "sheet_fixture.h"
 #include "view/ui/canvas/map_canvas.h"
 
@@ -70,6 +71,9 @@ void renderFrame(MapCanvas& canvas, QImage& frame) {
 
 void runFrames(benchmark::State& state, MapCanvas& canvas, const std::function<void()>& beforeFrame = {}) {
   QImage frame(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  // The view's first frame is left out, so a repaint is timed as a repaint whatever the number of
+  // iterations; the frame at a new view is what a pan step times.
+  if (!beforeFrame) renderFrame(canvas, frame);
   for (auto _ : state) {
     if (beforeFrame) beforeFrame();
     renderFrame(canvas, frame);

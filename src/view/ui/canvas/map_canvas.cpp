@@ -527,19 +527,19 @@ void MapCanvas::showEvent(QShowEvent* event) {
 void MapCanvas::paintEvent(QPaintEvent* event) {
   ++paintedFrames_;
   QPainter painter(this);
-  painter.fillRect(event->rect(), theme_.page);
   if (shown_.empty()) {
+    painter.fillRect(event->rect(), theme_.page);
     paintHintCard(painter);
     lastPainted_ = 0;
     return;
   }
+  const QTransform shown = shownTransform();
+  edgeLayer_.paint(painter, event->rect(), rect(), theme_.page, shown, edges_);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  const QTransform shown = shownTransform();
   painter.setTransform(shown);
   const QRectF visible = shown.inverted().mapRect(QRectF(event->rect()));
   const double s = scaleOf(shown);
-  edges_->paint(painter, visible);
   if (movingEdges_) movingEdges_->paint(painter, visible);
   int painted = 0;
   const bool movingSubtree = drag_.active() && drag_.grabbedId() != rootId_;

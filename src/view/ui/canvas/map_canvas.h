@@ -13,6 +13,7 @@
 #include "view/canvas/view_animator.h"
 #include "view/canvas/view_transform.h"
 #include "view/paint/edge_painter.h"
+#include "view/ui/canvas/edge_layer_cache.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -221,7 +222,8 @@ class MapCanvas : public QWidget {
   QHash<QString, int> shownIndex_;
   QSet<QString> staleIds_;
   SpatialIndex index_;
-  std::unique_ptr<EdgePainter> edges_;
+  std::shared_ptr<EdgePainter> edges_;
+  EdgeLayerCache edgeLayer_;
   // While a branch is dragged its own connectors and relations are redrawn on every step, the
   // rest of the layer stays as it was at the drag's start.
   std::unique_ptr<EdgePainter> movingEdges_;

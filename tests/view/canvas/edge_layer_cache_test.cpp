@@ -1,0 +1,123 @@
+#include "canvas_fixture.h"
+#include "view/paint/edge_painter.h"
+#include "view/ui/canvas/edge_layer_cache.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+// A root with a fan of children far above and below it, in two branch colours: every connector
+// crosses a view around the root and the long ones are cut to the pieces near the view.
+std::shared_ptr<const EdgePainter> fan(double spread) {
+  QList<MapNode> nodes{test::fixtureNode(QStringLiteral("root"), std::nullopt, QStringLiteral("root"))};
+  AnchorMap anchors{{QStringLiteral("root"), {0, 0}}};
+  EdgePainterInput input;
+  for (int i = 0; i < 1'000; ++i) {
+    const QString id = QStringLiteral("n%1").arg(i);
+    nodes.append(test::fixtureNode(id, QStringLiteral("root"), id));
+    anchors.insert(id, {250, (i - 500) * spread});
+    if (i % 3 == 0) input.connectorColors.insert(id, QColor(0xd0, 0x40, 0x20));
+  }
+  input.nodes = std::make_shared<const QList<MapNode>>(nodes);
+  input.anchors = std::make_shared<const AnchorMap>(anchors);
+  input.defaultConnectorColor = QColor(0x60, 0x70, 0x80);
+  input.defaultRelationColor = Qt::blue;
+  return std::make_shared<const EdgePainter>(std::move(input));
+}
+
+struct View {
+  QTransform shown;
+  QColor page;
+};
+
+constexpr QSize frameSize(400, 300);
+
+// The page and the connectors as a frame painted them before they were kept.
+QImage paintedDirectly(QImage::Format format, const View& view, const EdgePainter& edges) {
+  QImage image(frameSize, format);
+  QPainter painter(&image);
+  painter.fillRect(image.rect(), view.page);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setTransform(view.shown);
+  edges.paint(painter, view.shown.inverted().mapRect(QRectF(image.rect())));
+  return image;
+}
+
+QImage paintedThrough(EdgeLayerCache& cache, QImage::Format format, const View& view,
+                      const std::shared_ptr<const EdgePainter>& edges, QRect exposed = {}) {
+  QImage image(frameSize, format);
+  image.fill(Qt::magenta); // whatever a copy leaves unpainted shows
+  QPainter painter(&image);
+  const QRect whole(QPoint(0, 0), frameSize);
+  cache.paint(painter, exposed.isNull() ? whole : exposed, whole, view.page, view.shown, edges);
+  return image;
+}
+
+TEST(EdgeLayerCache, AKeptFrameEqualsAPaintedOneAtEveryViewAndFormat) {
+  const auto edges = fan(30);
+  const View at100{QTransform::fromTranslate(100, 150), Qt::white};
+  const View zoomedOut{QTransform(0.01, 0, 0, 0.01, 60, 150), QColor(0x20, 0x22, 0x28)};
+  const View offPixel{QTransform(1.37, 0, 0, 1.37, 41.3, 150.6), Qt::white};
+  for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+    for (const View& view : {at100, zoomedOut, offPixel}) {
+      SCOPED_TRACE(testing::Message() << "format " << int(format) << ", scale " << view.shown.m11());
+      EdgeLayerCache cache;
+      const QImage expected = paintedDirectly(format, view, *edges);
+      EXPECT_EQ(paintedThrough(cache, format, view, edges), expected); // painted into the kept image
+      EXPECT_EQ(cache.copiedFrames(), 0);
+      EXPECT_EQ(paintedThrough(cache, format, view, edges), expected); // copied from it
+      EXPECT_EQ(cache.copiedFrames(), 1);
+    }
+  }
+}
+
+TEST(EdgeLayerCache, AChangedViewLayerOrPageIsPaintedAfresh) {
+  const auto edges = fan(30);
+  const View view{QTransform::fromTranslate(100, 150), Qt::white};
+  const View panned{QTransform::fromTranslate(101, 150), Qt::white};
+  const View darkPage{view.shown, QColor(0x20, 0x22, 0x28)};
+  const auto moved = fan(31);
+  const auto equalButNew = fan(30); // a rebuilt layer is a new layer, even when it looks the same
+  const auto format = QImage::Format_ARGB32_Premultiplied;
+  struct Step {
+    View view;
+    std::shared_ptr<const EdgePainter> edges;
+  };
+  EdgeLayerCache cache;
+  paintedThrough(cache, format, view, edges);
+  for (const Step& step : {Step{panned, edges}, Step{darkPage, edges}, Step{view, moved}, Step{view, equalButNew}}) {
+    EXPECT_EQ(paintedThrough(cache, format, step.view, step.edges), paintedDirectly(format, step.view, *step.edges));
+    EXPECT_EQ(cache.copiedFrames(), 0);
+  }
+}
+
+TEST(EdgeLayerCache, APartialRepaintASeeThroughPageOrAScaledTargetIsPaintedDirectly) {
+  const auto edges = fan(30);
+  const View view{QTransform::fromTranslate(100, 150), Qt::white};
+  const auto format = QImage::Format_ARGB32_Premultiplied;
+  EdgeLayerCache cache;
+  paintedThrough(cache, format, view, edges);
+  // Only the exposed part is painted: the rest keeps what was there.
+  const QImage partial = paintedThrough(cache, format, view, edges, QRect(10, 10, 50, 40));
+  EXPECT_EQ(partial.pixelColor(100, 100), QColor(Qt::magenta));
+  EXPECT_EQ(partial.pixelColor(20, 20), QColor(Qt::white));
+  EXPECT_EQ(cache.copiedFrames(), 0);
+
+  const View seeThrough{view.shown, QColor(255, 255, 255, 128)};
+  // Half white over the magenta the target held.
+  EXPECT_NEAR(paintedThrough(cache, format, seeThrough, edges).pixelColor(0, 0).green(), 128, 2);
+  EXPECT_EQ(cache.copiedFrames(), 0);
+
+  QImage scaled(frameSize, format);
+  QPainter painter(&scaled);
+  painter.scale(0.5, 0.5);
+  cache.paint(painter, QRect(QPoint(0, 0), frameSize), QRect(QPoint(0, 0), frameSize), view.page, view.shown, edges);
+  EXPECT_EQ(cache.copiedFrames(), 0);
+}
+
+} // namespace
+} // namespace corvane
