@@ -1,6 +1,7 @@
 #include "model/json_members.h"
 
 #include "app/log/errors.h"
+#include "app/log/json_depth.h"
 
 namespace corvane {
 
@@ -21,8 +22,10 @@ const Json* member(const Json& object, const char* key) {
 } // namespace
 
 Json parseJsonText(const QString& text, const QString& what) {
+  const std::string utf8 = text.toStdString();
+  requireJsonDepth(utf8, what);
   try {
-    return Json::parse(text.toStdString());
+    return Json::parse(utf8);
   } catch (const Json::parse_error& error) {
     throw FormatException(what + QStringLiteral(" is not valid JSON"), qint64(error.byte));
   }

@@ -7,6 +7,7 @@
 #include <QSizeF>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -36,6 +37,11 @@ struct LayoutRun {
   std::vector<double> subtreeHeights;       // NaN until computed
   QSet<QString> analysed;
   std::vector<std::optional<QPointF>> positions;
+  // The horizontal reach of each placed node's subtree, set once its subtree is placed: box
+  // gathering skips subtrees that cannot reach a free slot's column.
+  std::vector<std::pair<double, double>> subtreeSpans;
+  // How many boxes the run gathered as obstacles for free slots.
+  qsizetype gatheredBoxes = 0;
 
   const MapNode& node(int index) const { return tree.nodes()[index]; }
   QSizeF sizeOf(int index) const { return sizes[size_t(index)].value_or(layout::unmeasuredSize); }
@@ -53,7 +59,8 @@ std::vector<double> gridRowHeights(const LayoutRun& run, const std::vector<int>&
 double subtreeHeight(LayoutRun& run, int index);
 
 // Places `children` of `parent` in a column (or a grid) on side +1 (right) or -1 (left), around
-// the children that keep their stored places.
+// the children that keep their stored places, and lays out their subtrees. Neither this nor
+// placeNodeAt recurses: a chain of any depth is laid out on an explicit stack.
 void layoutSubtreeSide(LayoutRun& run, const StoredPositions& stored, int parent, const std::vector<int>& children,
                        int side);
 // Puts the node at `point` and lays out its children unless it is collapsed.

@@ -47,20 +47,52 @@ QString attributeText(const MD_ATTRIBUTE& attribute) {
   return text;
 }
 
+// Deeper markup is flattened: the tree's copies, destruction and every writer recurse once per
+// level, so nesting stops here and what lies deeper joins plain paragraphs of the deepest level.
+constexpr qsizetype kMaxNesting = 256;
+
+bool holdsBlocks(MarkdownKind kind) {
+  switch (kind) {
+    case MarkdownKind::document:
+    case MarkdownKind::blockquote:
+    case MarkdownKind::bulletList:
+    case MarkdownKind::orderedList:
+    case MarkdownKind::listItem:
+    case MarkdownKind::table:
+    case MarkdownKind::tableRow: return true;
+    default: return false;
+  }
+}
+
 struct TreeBuilder {
   MarkdownNode root;
   QList<MarkdownNode*> stack{&root};
+  // Levels md4c opened past the limit, and the paragraph their text goes to.
+  int flattened = 0;
+  MarkdownNode* flatParagraph = nullptr;
 
   void open(MarkdownKind kind) {
     MarkdownNode* parent = stack.last();
+    if (stack.size() > kMaxNesting) {
+      ++flattened;
+      if (kind < MarkdownKind::text && holdsBlocks(parent->kind)) {
+        parent->children.append(MarkdownNode{MarkdownKind::paragraph});
+        flatParagraph = &parent->children.last();
+      }
+      return;
+    }
     parent->children.append(MarkdownNode{kind});
     stack.append(&parent->children.last());
   }
   void close() {
+    if (flattened > 0) {
+      if (--flattened == 0) flatParagraph = nullptr;
+      return;
+    }
     if (stack.size() > 1) stack.removeLast();
   }
   void addText(MarkdownKind kind, const QString& text) {
-    QList<MarkdownNode>& children = stack.last()->children;
+    QList<MarkdownNode>& children = (flatParagraph ? flatParagraph : stack.last())->children;
     if (kind == MarkdownKind::text && !children.isEmpty() && children.last().kind == MarkdownKind::text) {
       children.last().text += text;
       return;

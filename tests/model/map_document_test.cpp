@@ -1,5 +1,7 @@
 #include "app/log/errors.h"
+#include "model/json_members.h"
 #include "model/map_document_rows.h"
+#include "storage/schema/row_records.h"
 #include "written_row.h"
 
 #include <QFile>
@@ -307,6 +309,19 @@ TEST(MapDisplayOptions, MembersDefaultIndividually) {
   EXPECT_EQ(options.withEdgeColors({"#111111"}).edgeColorConfiguration, QStringList{"#111111"});
   EXPECT_FALSE(options.withEdgeColors({}).showNoteIcons);
   EXPECT_THROW(MapDisplayOptions::fromJson(Json::parse(R"({"edgeColorConfiguration":[1]})")), FormatException);
+}
+
+TEST(NodeJsonColumns, NestingDeeperThan256LevelsIsAFormatError) {
+  const QString nested256 = QString(256, QLatin1Char('[')) + QString(256, QLatin1Char(']'));
+  EXPECT_NO_THROW(parseJsonText(nested256, "column"));
+  schema::DbNode row;
+  row.id = "n";
+  row.mapId = "m";
+  row.sheetId = "s";
+  row.tagsJson = QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'));
+  EXPECT_THROW(MapNode::fromRow(row), FormatException);
+  // Brackets inside texts are no nesting.
+  EXPECT_NO_THROW(parseJsonText("[\"" + QString(1000, QLatin1Char('[')) + "\"]", "column"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/log/log.h"
 #include "fixed_size_measurer.h"
+#include "model/layout_run.h"
 #include "model/sheet_layout.h"
 #include "model/unpositioned_placement.h"
 
@@ -228,6 +229,58 @@ TEST(LayoutMovedSubtree, RePlacedSiblingsKeepTheirOrderAndHiddenNodesFollow) {
   // "b1" lies below the collapsed "b", gets no place of its own and moves as "b" moved.
   EXPECT_EQ(*moved["b1"].positionX, 500 + (*moved["b"].positionX - 400));
   EXPECT_EQ(*moved["b1"].positionY, -300 + (*moved["b"].positionY + 300));
+}
+
+// A spine of stored nodes, each stored child standing off its parent's column, with a free
+// sibling at every level: each free leaf is pushed below its stored sibling and that sibling's
+// own stored child.
+QList<MapNode> storedComb(int depth) {
+  QList<MapNode> nodes{node("root")};
+  for (int k = 1; k <= depth; ++k) {
+    const QString parent = k == 1 ? QString("root") : QString("s%1").arg(k - 1);
+    nodes.append(placed(node(QString("s%1").arg(k), parent), 120.0 * k, 30.0 * k));
+    nodes.append(node(QString("f%1").arg(k), parent));
+  }
+  return nodes;
+}
+
+TEST(SheetLayout, FreeSiblingsOfAStoredSpineClearEveryStoredBoxBelowThem) {
+  const Relative r = layOut(storedComb(5));
+  const QList<std::pair<QString, QPointF>> expected{
+      {"s1", {120, 30}},  {"f1", {160, 122}}, {"s2", {240, 60}},  {"f2", {280, 152}}, {"s3", {360, 90}},
+      {"f3", {400, 182}}, {"s4", {480, 120}}, {"f4", {520, 212}}, {"s5", {600, 150}}, {"f5", {640, 212}}};
+  for (const auto& [id, at] : expected) EXPECT_EQ(r.at(id), at) << id.toStdString();
+}
+
+// The boxes one layout of the whole sheet gathers as obstacles for free slots.
+qsizetype gatheredBoxes(const QList<MapNode>& nodes) {
+  const SheetTree tree(nodes, "root");
+  LayoutRun run(tree);
+  StoredPositions stored(size_t(nodes.size()));
+  for (int i = 0; i < nodes.size(); ++i) {
+    if (const int parent = tree.parentIndex(i); parent >= 0) run.children[size_t(parent)].push_back(i);
+    if (nodes[i].hasPosition()) stored[size_t(i)] = layout::rootCentre + QPointF(*nodes[i].positionX, *nodes[i].positionY);
+  }
+  subtreeHeight(run, tree.rootIndex());
+  placeNodeAt(run, stored, tree.rootIndex(), layout::rootCentre);
+  return run.gatheredBoxes;
+}
+
+TEST(SheetLayout, DeepStoredBranchesAreNotWalkedOncePerLevel) {
+  constexpr int depth = 10000;
+  QList<MapNode> chain{node("root")};
+  for (int i = 1; i <= depth; ++i) chain.append(node(QString("n%1").arg(i), i == 1 ? QString("root") : QString("n%1").arg(i - 1)));
+  const Relative unplaced = layOut(chain);
+  for (MapNode& n : chain) {
+    if (n.id == "root") continue;
+    const QPointF at = unplaced.at(n.id);
+    n.positionX = at.x();
+    n.positionY = at.y();
+  }
+  const Relative replaced = layOut(chain);
+  EXPECT_EQ(replaced.at(QString("n%1").arg(depth)), unplaced.at(QString("n%1").arg(depth)));
+  EXPECT_LT(gatheredBoxes(chain), 2 * depth);
+  EXPECT_LT(gatheredBoxes(storedComb(depth)), 4 * depth);
 }
 
 } // namespace

@@ -132,9 +132,14 @@ QCoro::Task<UpdateCheckResult> UpdateChecker::check(bool force) {
 
   const QUrl feedUrl = base->resolved(QUrl(QStringLiteral("latest.json")));
   const HttpResponse response = co_await http_.get(feedUrl);
+  if (response.body.size() > kMaxFeedBytes) {
+    Log::error(QStringLiteral("[update] the manifest is longer than 1 MiB, the most that is read"),
+               {UrlLogField(QStringLiteral("at"), feedUrl.toString())});
+    co_return notAvailable(current);
+  }
   Json document;
   try {
-    document = Json::parse(response.body.constData(), response.body.constData() + response.body.size());
+    document = parseFeedManifest(response.body);
   } catch (...) {
     Log::error(QStringLiteral("[update] the manifest is not JSON"), {UrlLogField(QStringLiteral("at"), feedUrl.toString())},
                std::current_exception());

@@ -1,6 +1,7 @@
 #include "app/updates/update_feed.h"
 
 #include "app/log/errors.h"
+#include "app/log/json_depth.h"
 #include "app/updates/versions.h"
 
 namespace corvane {
@@ -21,6 +22,15 @@ QString text(const Json& object, const char* key) {
 QString UpdateFeed::versionForChannel(const QString& channelId) const {
   const QString pinned = channelVersions.value(channelId);
   return pinned.isEmpty() ? version : pinned;
+}
+
+Json parseFeedManifest(const QByteArray& body) {
+  requireJsonDepth(std::string_view(body.constData(), size_t(body.size())), QStringLiteral("the manifest"));
+  try {
+    return Json::parse(body.constBegin(), body.constEnd());
+  } catch (const Json::parse_error& error) {
+    throw FormatException(QStringLiteral("the manifest is not JSON"), qint64(error.byte));
+  }
 }
 
 UpdateFeed parseUpdateFeed(const Json& document) {

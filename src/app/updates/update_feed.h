@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -29,6 +30,12 @@ struct UpdateFeed {
   // The channel's own version when the feed pins one, else the default line's.
   QString versionForChannel(const QString& channelId) const;
 };
+
+// The most of the feed's reply that is read; a longer one fails as a body that is not JSON.
+inline constexpr qint64 kMaxFeedBytes = 1024 * 1024;
+
+// The reply body as JSON; FormatException when it is not JSON or nests deeper than 256 levels.
+nlohmann::ordered_json parseFeedManifest(const QByteArray& body);
 
 // Throws FormatException when a field has the wrong JSON type.
 UpdateFeed parseUpdateFeed(const nlohmann::ordered_json& document);

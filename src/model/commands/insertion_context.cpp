@@ -3,6 +3,7 @@
 #include "model/commands/add_child_node_command.h"
 #include "model/commands/realign_children_command.h"
 #include "model/commands/reparent_nodes_command.h"
+#include "model/subtree_ids.h"
 
 #include <QSet>
 
@@ -67,15 +68,7 @@ QList<MapNode> InsertionContext::nodesWithMovedUnderTarget(const QString& movedI
 std::shared_ptr<CommandBatch> appendParentRealign(EditCommandPtr command, AppDatabase& database, const MapNode& node,
                                                   NodeMeasurer& measurer, const QString& rootNodeId,
                                                   const QList<MapNode>& nodes) {
-  QSet<QString> branch{node.id};
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const MapNode& other : nodes)
-      if (other.parentId && branch.contains(*other.parentId) && !branch.contains(other.id)) {
-        branch.insert(other.id);
-        grew = true;
-      }
-  }
+  const QSet<QString> branch = subtreeIds(node.id, nodes);
   QList<MapNode> outside;
   for (const MapNode& other : nodes)
     if (!branch.contains(other.id)) outside.append(other);

@@ -2,6 +2,8 @@
 
 #include <QPointF>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace corvane {
 
@@ -15,11 +17,20 @@ class Displacements {
       : nodes_(nodes), children_(children) {}
 
   // Shifts the node and its subtree; a node without a position or placed by hand stops the walk.
-  void shift(const QString& id, QPointF by, int depth = 0) {
-    const auto found = nodes_.find(id);
-    if (found == nodes_.end() || !found->hasPosition() || found->positionManual || depth > nodes_.size()) return;
-    add(id, by);
-    for (const QString& child : children_.value(id)) shift(child, by, depth + 1);
+  // An explicit stack, as a legal chain can be far deeper than the call stack; the depth bound
+  // ends a walk around a cycle of parent ids.
+  void shift(const QString& id, QPointF by) {
+    std::vector<std::pair<QString, qsizetype>> pending{{id, 0}};
+    while (!pending.empty()) {
+      const auto [current, depth] = std::move(pending.back());
+      pending.pop_back();
+      const auto found = nodes_.find(current);
+      if (found == nodes_.end() || !found->hasPosition() || found->positionManual || depth > nodes_.size()) continue;
+      add(current, by);
+      const auto kids = children_.constFind(current);
+      if (kids == children_.constEnd()) continue;
+      for (const QString& child : *kids) pending.emplace_back(child, depth + 1);
+    }
   }
   void add(const QString& id, QPointF by) { moves_[id] += by; }
   const QHash<QString, QPointF>& moves() const { return moves_; }

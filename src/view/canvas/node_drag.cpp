@@ -8,23 +8,6 @@
 
 namespace corvane {
 
-QSet<QString> subtreeIds(const QString& rootId, const QList<MapNode>& nodes) {
-  QHash<QString, QStringList> children;
-  for (const MapNode& node : nodes)
-    if (node.parentId) children[*node.parentId].append(node.id);
-  QSet<QString> ids{rootId};
-  QStringList pending{rootId};
-  while (!pending.isEmpty()) {
-    const QString id = pending.takeLast();
-    for (const QString& child : children.value(id))
-      if (!ids.contains(child)) {
-        ids.insert(child);
-        pending.append(child);
-      }
-  }
-  return ids;
-}
-
 void NodeDrag::start(const QString& grabbedId, const QList<MapNode>& sheetNodes,
                      const QHash<QString, QPointF>& positions, const QString& rootId) {
   grabbedId_ = grabbedId;

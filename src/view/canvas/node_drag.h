@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/map_node.h"
+#include "model/subtree_ids.h"
 #include "view/canvas/node_drop_handler.h"
 #include "view/canvas/spatial_index.h"
 
@@ -71,8 +72,5 @@ class NodeDrag {
   QSet<QString> pendingIds_;
   QPointF pendingOffset_;
 };
-
-// The node and all its descendants among `nodes`.
-QSet<QString> subtreeIds(const QString& rootId, const QList<MapNode>& nodes);
 
 } // namespace corvane

@@ -10,6 +10,9 @@ namespace corvane {
 namespace {
 
 constexpr int kMaxExpansions = 1000;
+// Deeper formulas are unparsable: the parser, the tree's copies and the typesetter all recurse
+// once per level.
+constexpr int kMaxNesting = 256;
 
 struct Macro {
   int arguments;
@@ -97,6 +100,20 @@ class TexParser {
 
  private:
   [[noreturn]] void fail(const char* what) const { throw FormatException(QString::fromLatin1(what), pos_); }
+
+  // One level of nesting (a list, or an atom taken as a bare argument) for as long as it lives.
+  class Level {
+   public:
+    explicit Level(TexParser& parser) : depth_(parser.depth_) {
+      if (++depth_ > kMaxNesting) parser.fail("nested too deep");
+    }
+    ~Level() { --depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    int& depth_;
+  };
   bool atEnd() const { return pos_ >= src_.size(); }
   QChar peek() const { return atEnd() ? QChar() : src_.at(pos_); }
   void skipSpaces() {
@@ -122,6 +139,7 @@ class TexParser {
 
   // Stops before "}", "&", "\\", \right, \end and \middle, which the caller takes.
   TexList parseList(bool stopAtBracket) {
+    const Level level(*this);
     TexList list;
     while (true) {
       skipSpaces();
@@ -180,6 +198,7 @@ class TexParser {
       return list;
     }
     if (peek() == QLatin1Char('}') || peek() == QLatin1Char('&')) fail("missing argument");
+    const Level level(*this);
     return {parseAtom()};
   }
 
@@ -269,6 +288,7 @@ class TexParser {
       QString body = macro->body;
       for (int i = 1; i <= macro->arguments; ++i) body.replace(QStringLiteral("#%1").arg(i), readRawGroup());
       src_.insert(pos_, body);
+      const Level level(*this);
       return parseAtom();
     }
     if (const auto symbol = texSymbol(name)) return symbolNode(symbol->glyph, symbol->atom, symbol->font);
@@ -381,6 +401,7 @@ class TexParser {
       return node;
     }
     if (name == QLatin1String("not")) {
+      const Level level(*this);
       TexNode negated = parseAtom();
       if (negated.kind != TexNode::Kind::symbol) fail("\\not before a non-symbol");
       negated.text += QChar(0x0338);
@@ -472,6 +493,7 @@ class TexParser {
   QString src_;
   qsizetype pos_ = 0;
   int expansions_ = 0;
+  int depth_ = 0;
 };
 
 } // namespace

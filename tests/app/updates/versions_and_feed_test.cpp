@@ -58,5 +58,11 @@ TEST(UpdateFeedTest, FirstAcceptedNameInFeedOrderWins) {
   EXPECT_FALSE(chooseInstallerAsset(candidates, {}).has_value());
 }
 
+TEST(UpdateFeedTest, AManifestNestedDeeperThan256LevelsIsAFormatError) {
+  EXPECT_THROW(parseFeedManifest(QByteArray(100000, '[') + QByteArray(100000, ']')), FormatException);
+  EXPECT_THROW(parseFeedManifest("{\"version\": 1"), FormatException);
+  EXPECT_EQ(parseFeedManifest(R"({"version":"1.2.0"})")["version"], "1.2.0");
+}
+
 } // namespace
 } // namespace corvane

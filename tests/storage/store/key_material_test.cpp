@@ -3,6 +3,7 @@
 #include "storage/store/session/crypto_header.h"
 #include "storage/store/session/key_material.h"
 #include "storage/store/session/session_key_slot.h"
+#include "storage/store/session/settings_codec.h"
 
 #include "support/await_task.h"
 
@@ -135,6 +136,13 @@ TEST(MasterKey, HexIsLowerCaseAndDestroyedKeyRefusesUse) {
   }
   EXPECT_EQ(copy.bytes().size(), 32);
   EXPECT_THROW(MasterKey(QByteArray(31, 'x')), ArgumentError);
+}
+
+TEST(CryptoHeader, SettingsAndHeaderNestedDeeperThan256LevelsAreFormatErrors) {
+  const QByteArray deep = QByteArray(100000, '{') + QByteArray(100000, '}');
+  EXPECT_THROW(parseCryptoHeader(deep), FormatException);
+  EXPECT_THROW(parseSettingsObject(deep), FormatException);
+  EXPECT_THROW(parseSettingsObject("{\"a\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"), FormatException);
 }
 
 } // namespace

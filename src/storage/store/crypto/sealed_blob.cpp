@@ -28,6 +28,14 @@ void requireKeyShape(const QByteArray& key, const QByteArray& nonce) {
   if (nonce.size() != kSealNonceBytes) throw ArgumentError(QStringLiteral("AES-GCM needs a 12-byte nonce"));
 }
 
+// Associated data goes in as an update without output before the payload; none skips the step.
+bool addAssociatedData(EVP_CIPHER_CTX* context, const QByteArray& associatedData, bool encrypt) {
+  if (associatedData.isEmpty()) return true;
+  int ignored = 0;
+  const auto update = encrypt ? &EVP_EncryptUpdate : &EVP_DecryptUpdate;
+  return update(context, nullptr, &ignored, bytesOf(associatedData), int(associatedData.size())) == 1;
+}
+
 } // namespace
 
 SealedParts splitSealedBlob(const QByteArray& blob) {
@@ -37,7 +45,8 @@ SealedParts splitSealedBlob(const QByteArray& blob) {
           blob.last(kSealTagBytes)};
 }
 
-QByteArray sealWithNonce(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain) {
+QByteArray sealWithNonce(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain,
+                         const QByteArray& associatedData) {
   requireKeyShape(key, nonce);
   CipherContext context = newContext();
   QByteArray cipherText(plain.size(), '\0');
@@ -45,6 +54,7 @@ QByteArray sealWithNonce(const QByteArray& key, const QByteArray& nonce, const Q
   int written = 0;
   int finalWritten = 0;
   const bool ok = EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, bytesOf(key), bytesOf(nonce)) == 1 &&
+                  addAssociatedData(context.get(), associatedData, true) &&
                   EVP_EncryptUpdate(context.get(), bytesOf(cipherText), &written, bytesOf(plain), int(plain.size())) == 1 &&
                   EVP_EncryptFinal_ex(context.get(), bytesOf(cipherText) + written, &finalWritten) == 1 &&
                   EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kSealTagBytes, tag.data()) == 1;
@@ -56,7 +66,7 @@ QByteArray seal(const QByteArray& key, const QByteArray& plain) {
   return sealWithNonce(key, fillRandomKey(kSealNonceBytes), plain);
 }
 
-QByteArray openSealed(const QByteArray& key, const QByteArray& blob) {
+QByteArray openSealed(const QByteArray& key, const QByteArray& blob, const QByteArray& associatedData) {
   SealedParts parts = splitSealedBlob(blob);
   requireKeyShape(key, parts.nonce);
   CipherContext context = newContext();
@@ -64,6 +74,7 @@ QByteArray openSealed(const QByteArray& key, const QByteArray& blob) {
   int written = 0;
   int finalWritten = 0;
   const bool started = EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, bytesOf(key), bytesOf(parts.nonce)) == 1 &&
+                       addAssociatedData(context.get(), associatedData, false) &&
                        EVP_DecryptUpdate(context.get(), bytesOf(plain), &written, bytesOf(parts.cipherText),
                                          int(parts.cipherText.size())) == 1 &&
                        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kSealTagBytes, parts.tag.data()) == 1;

@@ -20,12 +20,13 @@ struct SealedParts {
 SealedParts splitSealedBlob(const QByteArray& blob);
 
 // Seals `plain` under the 32-byte `key` with the given 12-byte nonce; returns nonce, cipher text
-// and tag joined.
-QByteArray sealWithNonce(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain);
+// and tag joined. `associatedData` is authenticated with the tag but not stored in the blob.
+QByteArray sealWithNonce(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain,
+                         const QByteArray& associatedData = {});
 // Seals with a fresh random nonce.
 QByteArray seal(const QByteArray& key, const QByteArray& plain);
-// Opens a sealed blob; throws AuthenticationError when the tag does not verify (wrong key or
-// altered bytes) and ArgumentError when the blob is too short.
-QByteArray openSealed(const QByteArray& key, const QByteArray& blob);
+// Opens a sealed blob; throws AuthenticationError when the tag does not verify (wrong key, altered
+// bytes or other associated data) and ArgumentError when the blob is too short.
+QByteArray openSealed(const QByteArray& key, const QByteArray& blob, const QByteArray& associatedData = {});
 
 } // namespace corvane

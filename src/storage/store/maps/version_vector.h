@@ -16,6 +16,9 @@ struct VersionStamp {
   qint64 counter = 0;
 
   bool operator==(const VersionStamp&) const = default;
+
+  // {"author": ..., "counter": ...}
+  nlohmann::ordered_json toJson() const;
 };
 
 // For each participant of a map (a replica, named by a UUID) the highest revision counter of it
@@ -31,6 +34,7 @@ class VersionVector {
   // an integer above 0 are kept, the rest are dropped silently. Anything but an object or null
   // throws a FormatException.
   static VersionVector fromJson(const nlohmann::ordered_json& json);
+  static VersionVector fromJson(const nlohmann::json& json);
   // The same filter over plain counts.
   static VersionVector fromCounts(const QList<Entry>& counts);
 
@@ -57,5 +61,17 @@ class VersionVector {
   QList<Entry> entries_;
   QHash<QString, qint64> counters_;
 };
+
+// How an incoming version of a row (or tombstone) stands to the local version of the same row.
+enum class CausalRelation { alreadySeen, incomingWins, localWins, concurrent };
+
+// "CausalRelation.alreadySeen" and so on.
+QString causalRelationText(CausalRelation relation);
+
+// The first rule that holds: equal stamps were already seen; a local vector that has seen the
+// incoming stamp keeps the local row (it has that version or a later one); an incoming vector
+// that has seen the local stamp wins; otherwise the two were written concurrently.
+CausalRelation relate(const VersionStamp& incoming, const VersionStamp& local, const VersionVector& localVector,
+                      const VersionVector& incomingVector);
 
 } // namespace corvane

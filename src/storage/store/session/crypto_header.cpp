@@ -1,6 +1,7 @@
 #include "storage/store/session/crypto_header.h"
 
 #include "app/log/errors.h"
+#include "app/log/json_depth.h"
 #include "app/log/log.h"
 #include "storage/store/file_writes.h"
 
@@ -47,6 +48,7 @@ QByteArray cryptoHeaderJson(const CryptoHeader& header) {
 }
 
 CryptoHeader parseCryptoHeader(const QByteArray& text) {
+  requireJsonDepth(std::string_view(text.constData(), size_t(text.size())), QStringLiteral("key header"));
   try {
     const Json json = Json::parse(text.toStdString());
     if (!json.is_object()) throw FormatException(QStringLiteral("key header is not a JSON object"));

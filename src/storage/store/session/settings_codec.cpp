@@ -1,6 +1,7 @@
 #include "storage/store/session/settings_codec.h"
 
 #include "app/log/errors.h"
+#include "app/log/json_depth.h"
 #include "storage/store/crypto/hkdf.h"
 #include "storage/store/crypto/sealed_blob.h"
 #include "storage/store/crypto/secure_bytes.h"
@@ -30,6 +31,7 @@ SettingsMap SecureSettingsCodec::decrypt(const QByteArray& sealed) const {
 }
 
 SettingsMap parseSettingsObject(const QByteArray& text) {
+  requireJsonDepth(std::string_view(text.constData(), size_t(text.size())), QStringLiteral("settings"));
   SettingsMap map;
   try {
     // nlohmann's parser refuses malformed UTF-8 inside strings, which is the strict decoding.

@@ -38,6 +38,38 @@ TEST(VersionVectorTest, SeeingMergingAndEquality) {
   EXPECT_NE(vectorOf({{"a", 1}}), vectorOf({{"a", 1}, {"b", 2}}));
 }
 
+TEST(VersionVectorTest, RelateTakesTheFirstRuleThatHolds) {
+  const auto local = vectorOf({{"me", 5}, {"peer", 2}});
+  const auto incoming = vectorOf({{"me", 3}, {"peer", 6}});
+  const struct {
+    const char* name;
+    VersionStamp incomingStamp;
+    VersionStamp localStamp;
+    VersionVector localVector;
+    VersionVector incomingVector;
+    CausalRelation expected;
+  } cases[] = {
+      {"equal stamps, neither vector knows the author", {"x", 9}, {"x", 9}, {}, {}, CausalRelation::alreadySeen},
+      {"local has seen the incoming version", {"peer", 2}, {"me", 5}, local, incoming, CausalRelation::localWins},
+      {"incoming saw the local version", {"peer", 6}, {"me", 3}, local, incoming, CausalRelation::incomingWins},
+      {"neither saw the other", {"peer", 6}, {"me", 5}, local, incoming, CausalRelation::concurrent},
+      {"both saw each other: local first", {"peer", 2}, {"me", 3}, local, incoming, CausalRelation::localWins},
+      {"same author, other counter, empty vectors", {"x", 2}, {"x", 1}, {}, {}, CausalRelation::concurrent},
+      {"incoming counter 0 is always seen", {"x", 0}, {"y", 4}, {}, {}, CausalRelation::localWins},
+  };
+  for (const auto& c : cases) {
+    const CausalRelation relation = relate(c.incomingStamp, c.localStamp, c.localVector, c.incomingVector);
+    EXPECT_EQ(causalRelationText(relation), causalRelationText(c.expected)) << c.name;
+  }
+  EXPECT_EQ(causalRelationText(CausalRelation::incomingWins), "CausalRelation.incomingWins");
+}
+
+TEST(VersionVectorTest, StampsWriteTheirJsonForm) {
+  EXPECT_EQ(VersionStamp({"peer", 12}).toJson().dump(), R"({"author":"peer","counter":12})");
+  nlohmann::json unordered = nlohmann::json::parse(R"({"a": 3, "b": "x"})");
+  EXPECT_EQ(VersionVector::fromJson(unordered), vectorOf({{"a", 3}}));
+}
+
 using SharingStateTest = MapStoreFixture;
 
 TEST_F(SharingStateTest, ParticipantSharingPeersAndTheStoredVector) {

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "storage/store/maps/version_vector.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+// One row on the wire: column name to a text, number, boolean or null, keys in the order the
+// row was made (column order when built, the manifest's order when read).
+using ShareRow = nlohmann::ordered_json;
+
+struct ShareTable {
+  std::string name;
+  std::vector<ShareRow> rows;
+
+  // Rows compare by their members whatever their key order: a manifest is parsed unordered.
+  bool operator==(const ShareTable& other) const;
+};
+
+// Which part of the map travels: the whole map, or branches with the chain above them.
+struct ShareScope {
+  QString mapOriginId;
+  std::set<QString> sheetOriginIds;
+  std::set<QString> anchorOriginIds;
+  QStringList ancestorOriginIds;  // root first
+  std::set<QString> memberOriginIds;
+  bool whole = false;
+
+  nlohmann::ordered_json toJson() const;
+  static ShareScope fromJson(nlohmann::json& json);
+  bool operator==(const ShareScope&) const = default;
+};
+
+// A deletion on the sender's side.
+struct ShareTombstone {
+  QString table;
+  QString originId;
+  VersionStamp stamp;
+  QDateTime deletedAt;
+
+  nlohmann::ordered_json toJson() const;
+  static ShareTombstone fromJson(nlohmann::json& json);
+  bool operator==(const ShareTombstone&) const = default;
+};
+
+// The contents of a share manifest: rows of the synced tables keyed by origin ids, tombstones,
+// the sender's version vectors, the scope and the sender.
+struct ShareTransfer {
+  QString appVersion;
+  qint64 dbSchemaVersion = 14;
+  QDateTime exportedAt;
+  QString senderParticipantId;
+  VersionVector context;
+  ShareScope scope;
+  std::vector<ShareTable> tables;
+  std::vector<ShareTombstone> tombstones;
+  std::optional<QDateTime> tombstoneHorizon;
+  QString kind = QStringLiteral("snapshot");
+  std::optional<VersionVector> since;
+
+  // The rows of `name`, or null when the transfer has no such table.
+  const std::vector<ShareRow>* rowsOf(std::string_view name) const;
+  qsizetype rowCountOf(std::string_view name) const;
+
+  // The manifest, keys in their fixed order.
+  nlohmann::ordered_json toJson() const;
+  // Reads a received manifest, refusing in a fixed order (format, contracts, counts, then the
+  // type of every value read). Consumes `json`: texts are moved out, not copied.
+  static ShareTransfer fromJson(nlohmann::json& json);
+
+  bool operator==(const ShareTransfer&) const = default;
+};
+
+} // namespace corvane
