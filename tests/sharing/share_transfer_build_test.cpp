@@ -205,6 +205,57 @@ TEST_F(ShareTransferBuild, NullOriginIdsTravelAsTheirIdsAndASecondBuildDiffersOn
   EXPECT_EQ(second.toJson().dump(), first.toJson().dump());
 }
 
+struct ScopeCase {
+  const char* name;
+  QStringList anchors;
+  const char* table;
+  std::set<QString> travels;
+};
+
+TEST_F(ShareTransferBuild, WhichRowsTravelForEachScope) {
+  const std::set<QString> allSheets{"o-m1-s0", "o-m1-s1", "o-m1-s2"};
+  const ScopeCase cases[] = {
+      {"whole map: every edge", {}, "edges", {"o-m1-s0-rel", "o-m1-s1-rel", "o-m1-s2-rel", "o-e-in", "o-e-out"}},
+      {"whole map: the map chat", {}, "map_chat_messages", {"o-map-chat"}},
+      {"whole map: empty and split boundaries too", {}, "boundaries",
+       {"o-m1-s0-boundary", "o-m1-s1-boundary", "o-m1-s2-boundary", "o-b-in", "o-b-half", "o-b-empty"}},
+      {"branch: every sheet", {"m1-s1-c-second"}, "sheets", allSheets},
+      {"branch: the named styles", {"m1-s1-c-second"}, "named_styles", {"o-m1-style"}},
+      {"branch: its root and chain only", {"m1-s1-c-second"}, "nodes", {"o-m1-s1-a-root", "o-m1-s1-c-second"}},
+      {"branch: no edge with an end outside", {"m1-s0-b-first"}, "edges", {}},
+      {"branch: no boundary with a member outside", {"m1-s0-b-first"}, "boundaries", {}},
+      {"branch: chats of the included nodes", {"m1-s0-b-first"}, "node_chat_messages", {"o-chat-out"}},
+      {"branch: contributions of ancestors travel", {"c4"}, "ai_contributions", {"o-ai-in"}},
+      {"branch: contributions outside stay", {"c1"}, "ai_contributions", {"o-ai-in"}},
+      {"two branches: an edge between them", {"c4", "m1-s0-b-first"}, "edges", {"o-e-in", "o-e-out"}},
+      {"two branches: boundaries across them and over the chain", {"c5", "m1-s0-b-first"}, "boundaries",
+       {"o-b-half", "o-b-in"}},
+      {"branch: never the map chat", {"c1"}, "map_chat_messages", {}},
+      {"an anchor that is no node: no node", {"ghost"}, "nodes", {}},
+      {"an anchor that is no node: still the sheets", {"ghost"}, "sheets", allSheets},
+  };
+  for (const ScopeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ShareTransfer transfer = build(c.anchors);
+    EXPECT_EQ(originIds(transfer, c.table), c.travels);
+    EXPECT_EQ(transfer.toJson()["counts"].size(), 9u);  // zeros included
+  }
+}
+
+TEST_F(ShareTransferBuild, AMapWithANodeTooDeepIsRefused) {
+  QList<schema::NodesCompanion> deep;
+  QString parent = QStringLiteral("c5");
+  for (int i = 6; i <= 520; ++i) {
+    deep << makeNode(chain(i), "m1", "m1-s0", parent).toRow();
+    parent = chain(i);
+  }
+  store.upsertNodes(deep);
+  const QString refusal = QStringLiteral("ShareTooLarge: a node is nested more than 513 levels deep");
+  EXPECT_EQ(test::failureOf([&] { build(); }), refusal);
+  EXPECT_EQ(test::failureOf([&] { build({"c3"}); }), refusal);
+  EXPECT_EQ(build({"m1-s1-a-root"}).rowCountOf("nodes"), 3);  // another sheet still travels
+}
+
 TEST_F(ShareTransferBuild, AMissingMapFailsAndWritesNothing) {
   EXPECT_EQ(test::failureOf([&] { awaitTask(buildShareTransfer(store, {}, "nope", kBuiltAt)); }),
             "StateError: Map nope not found");
