@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace corvane {
 
@@ -97,6 +98,43 @@ std::optional<ordered_json> parsedColumn(const sql::SqlValue& column) {
   return parsed;
 }
 
+// A travelling column with what its value becomes, worked out once per table rather than per row.
+struct WireColumn {
+  enum class Role { plain, origin, reference, idList, link };
+  QString key;
+  std::string name;
+  Role role;
+};
+
+std::vector<WireColumn> planOf(const schema::TableDefinition& table, bool whole) {
+  std::vector<WireColumn> plan;
+  for (const schema::ColumnDefinition& column : table.columns) {
+    if (isLeftOut(table, column.name, whole)) continue;
+    auto role = WireColumn::Role::plain;
+    if (column.name == "origin_id") role = WireColumn::Role::origin;
+    else if (isReference(table, column.name)) role = WireColumn::Role::reference;
+    else if (isIdList(table, column.name)) role = WireColumn::Role::idList;
+    else if (&table == &schema::kNodesTable && column.name == "link") role = WireColumn::Role::link;
+    plan.push_back({schema::toQString(column.name), std::string(column.name), role});
+  }
+  return plan;
+}
+
+// The plans of the synced tables, whole and branch; another table is planned on each call.
+const std::vector<WireColumn>& wireColumnsOf(const schema::TableDefinition& table, bool whole) {
+  static const auto plans = [] {
+    std::vector<std::pair<const schema::TableDefinition*, std::array<std::vector<WireColumn>, 2>>> all;
+    for (const schema::TableDefinition* synced : schema::kSyncedTables)
+      all.push_back({synced, {planOf(*synced, false), planOf(*synced, true)}});
+    return all;
+  }();
+  for (const auto& [synced, plan] : plans)
+    if (synced == &table) return plan[whole ? 1 : 0];
+  thread_local std::vector<WireColumn> other;
+  other = planOf(table, whole);
+  return other;
+}
+
 } // namespace
 
 QString originIdOf(const sql::SqlRow& row) {
@@ -111,18 +149,18 @@ QString originIdOf(const sql::SqlRow& row) {
 
 ShareRow toWireRow(const schema::TableDefinition& table, const sql::SqlRow& row, const OriginIds& origins, bool whole) {
   ShareRow wire = ShareRow::object();
-  const bool isNodes = &table == &schema::kNodesTable;
-  for (const schema::ColumnDefinition& column : table.columns) {
-    if (isLeftOut(table, column.name, whole)) continue;
-    const auto found = row.constFind(schema::toQString(column.name));
+  for (const WireColumn& column : wireColumnsOf(table, whole)) {
+    const auto found = row.constFind(column.key);
     if (found == row.constEnd()) continue;
     ordered_json value;
-    if (column.name == "origin_id") value = text(originIdOf(row));
-    else if (isReference(table, column.name)) value = referenceValue(found.value(), origins);
-    else if (isIdList(table, column.name)) value = idListValue(found.value(), origins);
-    else if (isNodes && column.name == "link") value = linkValue(found.value(), origins);
-    else value = wireValue(found.value());
-    appendMember(wire, std::string(column.name), std::move(value));
+    switch (column.role) {
+      case WireColumn::Role::origin: value = text(originIdOf(row)); break;
+      case WireColumn::Role::reference: value = referenceValue(found.value(), origins); break;
+      case WireColumn::Role::idList: value = idListValue(found.value(), origins); break;
+      case WireColumn::Role::link: value = linkValue(found.value(), origins); break;
+      case WireColumn::Role::plain: value = wireValue(found.value()); break;
+    }
+    appendMember(wire, column.name, std::move(value));
   }
   mergeExtJson(wire, row.value(QStringLiteral("ext_json")), table);
   return wire;

@@ -41,7 +41,7 @@ class ShareTransferBuild : public test::MapStoreFixture {
     sql("UPDATE nodes SET link = 'node:ghost' WHERE id = 'c4'");              // to no row
     sql("UPDATE nodes SET link = 'https://example.org' WHERE id = 'c2'");
     sql("UPDATE nodes SET summary_of_json = '[\"c5\",\"ghost\"]' WHERE id = 'c4'");
-    sql("UPDATE nodes SET ext_json = '{\"zeta_kept\":7,\"node_text\":\"stale\",\"alpha_kept\":\"x\"}' WHERE id = 'c5'");
+    sql("UPDATE nodes SET ext_json = '{\"zeta_kept\":7,\"node_text\":\"stale\",\"embedding\":\"AQI=\",\"alpha_kept\":\"x\"}' WHERE id = 'c5'");
     sql("UPDATE nodes SET ext_json = '{not json' WHERE id = 'c3'");
     sql("UPDATE nodes SET embedding = x'0102' WHERE id = 'c4'");
     sql("INSERT INTO edges (id, map_id, sheet_id, source_id, target_id) VALUES "
@@ -172,6 +172,7 @@ TEST_F(ShareTransferBuild, WireRowsHoldOriginIdsInColumnOrderThenTheStoredExtKey
       "localised_style_ref", "origin_id", "rev_author",  "rev_counter",    "zeta_kept",   "alpha_kept"};
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(c5["node_text"], "Text of c5");  // the column wins over its ext_json namesake
+  EXPECT_FALSE(c5.contains("embedding"));     // and a left-out column stays out
   EXPECT_EQ(c5["parent_id"], "o-c4");
   EXPECT_EQ(c5["sheet_id"], "o-m1-s0");
   EXPECT_EQ(c5["map_id"], "o-m1");
