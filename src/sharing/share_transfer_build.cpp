@@ -48,6 +48,12 @@ QCoro::Task<ShareTransfer> buildShareTransfer(AppDatabase& database, QStringList
   }
   const QList<sql::SqlRow>& mapRows = rowsOf[0];
   if (mapRows.isEmpty()) throw StateError(QStringLiteral("Map ") + mapId + QStringLiteral(" not found"));
+  ShareTransfer transfer;
+  const sql::SqlRow& mapRow = mapRows.first();
+  const QString* participant = textAt(mapRow, QStringLiteral("participant_id"));
+  transfer.senderParticipantId = participant ? *participant : QString();
+  const auto horizon = mapRow.value(QStringLiteral("tombstone_horizon"));
+  if (const auto* seconds = std::get_if<qint64>(&horizon)) transfer.tombstoneHorizon = QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC);
   const QList<sql::SqlRow>& sheetRows = rowsOf[1];
   const QList<sql::SqlRow>& nodeRows = rowsOf[2];
 
@@ -58,6 +64,7 @@ QCoro::Task<ShareTransfer> buildShareTransfer(AppDatabase& database, QStringList
   for (const auto& rows : rowsOf)
     for (const sql::SqlRow& row : rows)
       if (const QString* id = textAt(row, QStringLiteral("id"))) origins.insert(*id, originIdOf(row));
+  co_await giveEventLoopATurn();
 
   std::vector<NodeParent> tree;
   tree.reserve(size_t(nodeRows.size()));
@@ -75,8 +82,8 @@ QCoro::Task<ShareTransfer> buildShareTransfer(AppDatabase& database, QStringList
   const BranchSpan span = branchSpan(tree, anchors);
   QSet<QString> included(span.ancestors.begin(), span.ancestors.end());
   included.unite(QSet<QString>(span.members.begin(), span.members.end()));
+  co_await giveEventLoopATurn();
 
-  ShareTransfer transfer;
   transfer.tables.reserve(schema::kSyncedTables.size());
   qsizetype sinceTurn = 0;
   for (size_t t = 0; t < schema::kSyncedTables.size(); ++t) {
@@ -91,13 +98,10 @@ QCoro::Task<ShareTransfer> buildShareTransfer(AppDatabase& database, QStringList
       }
     }
     transfer.tables.push_back(std::move(wire));
+    rowsOf[t] = {};  // what is sent no longer needs its stored form
   }
 
   transfer.tombstones = readMapTombstones(database, mapId);
-  const sql::SqlRow& mapRow = mapRows.first();
-  const QString* participant = textAt(mapRow, QStringLiteral("participant_id"));
-  const auto horizon = mapRow.value(QStringLiteral("tombstone_horizon"));
-  if (const auto* seconds = std::get_if<qint64>(&horizon)) transfer.tombstoneHorizon = QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC);
   transfer.context = database.loadVersionVector(mapId);
 
   ShareScope& scope = transfer.scope;
@@ -109,7 +113,6 @@ QCoro::Task<ShareTransfer> buildShareTransfer(AppDatabase& database, QStringList
   scope.whole = whole;
 
   transfer.exportedAt = builtAt;
-  transfer.senderParticipantId = participant ? *participant : QString();
   co_return transfer;
 }
 
