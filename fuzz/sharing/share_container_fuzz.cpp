@@ -31,12 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)validateShareTransfer(upgradeTransferRows(decodeSharePayload(payload)));
   } catch (const AuthenticationError&) {
     // ShareWrongCredentials when a user opens it.
-  } catch (const ShareNotAShareFile&) {
-  } catch (const ShareUnsupportedFile&) {
-  } catch (const ShareMalformedFile&) {
-  } catch (const ShareTooLarge&) {
-  } catch (const ShareUnsupported&) {
-  } catch (const ShareMalformed&) {
+  } catch (...) {
+    if (!isShareError(std::current_exception())) throw;
   }
   return 0;
 }

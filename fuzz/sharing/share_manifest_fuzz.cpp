@@ -17,10 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nlohmann::json manifest = parseShareJson(text, QStringLiteral("payload could not be read: "));
     if (!manifest.is_object()) return 0;
     (void)validateShareTransfer(upgradeTransferRows(ShareTransfer::fromJson(manifest)));
-  } catch (const ShareMalformedFile&) {
-  } catch (const ShareTooLarge&) {
-  } catch (const ShareUnsupported&) {
-  } catch (const ShareMalformed&) {
+  } catch (...) {
+    if (!isShareError(std::current_exception())) throw;
   }
   return 0;
 }

@@ -49,10 +49,19 @@ void repairNodeTree(NodeTreeRepair& repair) {
     }
   }
 
+  // The walk's memory: a row is remembered when its mark is the current walk's number.
+  std::vector<size_t> mark(nodes.size(), 0);
+  // For a node whose turn is over and that stayed below a root: how many ancestors below the root
+  // its walk passed. Those ancestors all stay where they are on their own turns, so a later walk
+  // that meets the node can add the count instead of climbing again; without it a broad map pays
+  // one climb (with a cache miss per ancestor) for every node.
+  std::vector<int> passedToRoot(nodes.size(), -1);
+
   // Nodes that went under another sheet's root, with the sheet they now belong to.
   std::vector<std::pair<size_t, std::string>> resheeted;
   const auto moveToRoot = [&](size_t i, const char* warning) {
     ShareRow& node = nodes[i];
+    passedToRoot[i] = 0;
     const std::string* sheetId = textOf(node, "sheet_id");
     const auto own = sheetId ? travellingRootOfSheet.find(*sheetId) : travellingRootOfSheet.end();
     if (own != travellingRootOfSheet.end()) {
@@ -62,12 +71,11 @@ void repairNodeTree(NodeTreeRepair& repair) {
       if (fallbackSheet && (!sheetId || *sheetId != *fallbackSheet)) resheeted.emplace_back(i, *fallbackSheet);
     } else {
       node["parent_id"] = nullptr;
+      passedToRoot[i] = -1;
     }
     repair.warnings.append(QString::fromLatin1(warning));
   };
 
-  // The walk's memory: a row is remembered when its mark is the current walk's number.
-  std::vector<size_t> mark(nodes.size(), 0);
   size_t walk = 0;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const std::string* origin = textOf(nodes[i], "origin_id");
@@ -98,7 +106,16 @@ void repairNodeTree(NodeTreeRepair& repair) {
         moveToRoot(i, "A loop in the node structure was broken by moving a node to the root.");
         break;
       }
-      if (roots.contains(*current)) break;
+      if (roots.contains(*current)) {
+        passedToRoot[i] = passed;
+        break;
+      }
+      if (passedToRoot[ancestor] >= 0) {
+        const int total = passed + 1 + passedToRoot[ancestor];
+        if (total > kMaxAncestors) moveToRoot(i, "A node was nested too deeply; it was moved to the root.");
+        else passedToRoot[i] = total;
+        break;
+      }
       if (passed == kMaxAncestors) {
         moveToRoot(i, "A node was nested too deeply; it was moved to the root.");
         break;

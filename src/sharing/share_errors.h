@@ -2,6 +2,8 @@
 
 #include "app/log/app_error.h"
 
+#include <exception>
+
 namespace corvane {
 
 // The failures of reading a share file that the import turns into its own user messages. Every
@@ -57,5 +59,9 @@ class ShareMalformed : public AppError {
   explicit ShareMalformed(QString message) : AppError(ErrorKind::Other, std::move(message)) {}
   QString typeName() const override { return QStringLiteral("ShareMalformed"); }
 };
+
+// Whether `failure` is one of the seven share errors above: the failures a reader of share files
+// expects and reports; anything else is a fault.
+bool isShareError(const std::exception_ptr& failure);
 
 } // namespace corvane

@@ -38,7 +38,7 @@ QByteArray prefixOf(const ShareHeader& header) {
 // The compressed manifest, refused when the receiver would refuse it.
 QByteArray compressedManifest(const ShareTransfer& transfer) {
   checkTransferLimits(transfer);
-  const std::string manifest = transfer.toJson().dump();
+  const std::string manifest = transfer.toJsonText();
   if (qsizetype(manifest.size()) > kShareMaxPayloadBytes) throw ShareTooLarge(QStringLiteral("payload inflates past 64 MB"));
   return deflateSharePayload(QByteArray::fromRawData(manifest.data(), qsizetype(manifest.size())));
 }

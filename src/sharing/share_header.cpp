@@ -1,6 +1,7 @@
 #include "sharing/share_header.h"
 
 #include "sharing/share_errors.h"
+#include "sharing/wire_json.h"
 #include "storage/schema/date_time_text.h"
 
 #include <QDate>
@@ -19,12 +20,6 @@ constexpr qsizetype kMinSaltBytes = 8;
 
 [[noreturn]] void unreadable(const char* key) {
   throw ShareMalformedFile(QStringLiteral("the header value %1 cannot be read").arg(QLatin1String(key)));
-}
-
-// The member, or none when it is missing or null.
-const json* memberOf(const json& header, const char* key) {
-  const auto found = header.find(key);
-  return found == header.end() || found->is_null() ? nullptr : &*found;
 }
 
 QString textOr(const json& header, const char* key, const QString& fallback) {

@@ -3,6 +3,8 @@
 #include "app/log/errors.h"
 #include "sharing/share_errors.h"
 
+#include <QtEndian>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -50,11 +52,15 @@ QByteArray inflateSharePayload(const QByteArray& gzip, qsizetype cap) {
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.constData()));
   stream.avail_in = uInt(gzip.size());
   QByteArray out;
+  // The trailer's size (modulo 2^32) saves regrowing the buffer; a false one costs no more than
+  // the cap allows anyway.
+  if (gzip.size() >= 18) out.reserve(std::min<qsizetype>(qFromLittleEndian<quint32>(gzip.constData() + gzip.size() - 4), cap + 1));
   qsizetype total = 0;
   for (;;) {
     // Never room for more than one byte past the cap, so a bomb is stopped holding at most that.
     const qsizetype room = std::min(kChunkBytes, cap + 1 - total);
-    if (out.size() < total + room) out.resize(std::max(total + room, std::min(cap + 1, out.size() * 2)));
+    if (out.size() < total + room)
+      out.resize(std::max({total + room, std::min(cap + 1, out.size() * 2), std::min(cap + 1, out.capacity())}));
     stream.next_out = reinterpret_cast<Bytef*>(out.data() + total);
     stream.avail_out = uInt(room);
     const int status = inflate(&stream, Z_NO_FLUSH);

@@ -69,15 +69,12 @@ void readTexts(json& object, const char* key, Add add) {
   }
 }
 
+// Checks the row's values and moves it out of the parsed manifest.
 ShareRow rowOf(json& row, const std::string& table) {
   if (!row.is_object()) unreadableValue(table);
-  ShareRow wire = ShareRow::object();
-  wire.get_ref<ShareRow::object_t&>().reserve(row.size());
-  for (auto& [column, value] : row.items()) {
+  for (const auto& [column, value] : row.items())
     if (!value.is_primitive() || value.is_binary()) unreadableValue(column);
-    appendMember(wire, column, orderedScalar(value));
-  }
-  return wire;
+  return std::move(row);
 }
 
 // The nine synced tables first in their fixed order, then any other table the sender put in.
@@ -109,20 +106,7 @@ VersionVector vectorOf(json& value, const char* key) {
   return VersionVector::fromJson(value);
 }
 
-bool sameRow(const ShareRow& a, const ShareRow& b) {
-  if (a.size() != b.size()) return false;
-  for (const auto& [key, value] : a.items()) {
-    const auto found = b.find(key);
-    if (found == b.end() || *found != value) return false;
-  }
-  return true;
-}
-
 } // namespace
-
-bool ShareTable::operator==(const ShareTable& other) const {
-  return name == other.name && std::equal(rows.begin(), rows.end(), other.rows.begin(), other.rows.end(), sameRow);
-}
 
 const std::vector<ShareRow>* ShareTransfer::rowsOf(std::string_view name) const {
   for (const ShareTable& table : tables)
@@ -195,36 +179,53 @@ ShareTombstone ShareTombstone::fromJson(json& json) {
   return tombstone;
 }
 
-ordered_json ShareTransfer::toJson() const {
-  ordered_json json;
-  json["schema"] = kWireSchema;
-  json["kind"] = kind.toStdString();
-  json["requires"] = ordered_json::array({kContract});
+std::string ShareTransfer::toJsonText() const {
+  ordered_json head;
+  head["schema"] = kWireSchema;
+  head["kind"] = kind.toStdString();
+  head["requires"] = ordered_json::array({kContract});
   ordered_json app;
   app["name"] = "corvane";
   app["version"] = appVersion.toStdString();
   app["dbSchemaVersion"] = dbSchemaVersion;
-  json["app"] = std::move(app);
-  json["exportedAt"] = wireMillis(exportedAt);
-  json["senderParticipantId"] = senderParticipantId.toStdString();
-  json["context"] = context.toJson();
-  json["since"] = since ? since->toJson() : ordered_json(nullptr);
-  json["scope"] = scope.toJson();
+  head["app"] = std::move(app);
+  head["exportedAt"] = wireMillis(exportedAt);
+  head["senderParticipantId"] = senderParticipantId.toStdString();
+  head["context"] = context.toJson();
+  head["since"] = since ? since->toJson() : ordered_json(nullptr);
+  head["scope"] = scope.toJson();
   ordered_json counts = ordered_json::object();
-  ordered_json tableRows = ordered_json::object();
-  for (const ShareTable& table : tables) {
-    appendMember(counts, table.name, table.rows.size());
-    appendMember(tableRows, table.name, ordered_json(table.rows));
-  }
-  json["counts"] = std::move(counts);
-  json["tables"] = std::move(tableRows);
+  for (const ShareTable& table : tables) appendMember(counts, table.name, table.rows.size());
+  head["counts"] = std::move(counts);
+
+  ordered_json tail;
   ordered_json deletions = ordered_json::array();
   for (const ShareTombstone& tombstone : tombstones) deletions.push_back(tombstone.toJson());
-  json["tombstones"] = std::move(deletions);
-  json["tombstoneHorizon"] = tombstoneHorizon ? ordered_json(wireMillis(*tombstoneHorizon)) : ordered_json(nullptr);
-  json["notes"] = {{"embeddingOmitted", true}};
-  return json;
+  tail["tombstones"] = std::move(deletions);
+  tail["tombstoneHorizon"] = tombstoneHorizon ? ordered_json(wireMillis(*tombstoneHorizon)) : ordered_json(nullptr);
+  tail["notes"] = {{"embeddingOmitted", true}};
+
+  // head without its closing brace, the tables, then tail without its opening brace.
+  std::string text = head.dump();
+  text.back() = ',';
+  text += "\"tables\":{";
+  for (size_t t = 0; t < tables.size(); ++t) {
+    if (t) text += ',';
+    text += ordered_json(tables[t].name).dump();
+    text += ":[";
+    for (size_t r = 0; r < tables[t].rows.size(); ++r) {
+      if (r) text += ',';
+      text += tables[t].rows[r].dump();
+    }
+    text += ']';
+  }
+  text += "},";
+  const std::string rest = tail.dump();
+  text.append(rest, 1);
+  return text;
 }
+
+ordered_json ShareTransfer::toJson() const { return ordered_json::parse(toJsonText()); }
 
 ShareTransfer ShareTransfer::fromJson(json& json) {
   const auto schemaFound = json.find("schema");

@@ -15,16 +15,16 @@
 
 namespace corvane {
 
-// One row on the wire: column name to a text, number, boolean or null, keys in the order the
-// row was made (column order when built, the manifest's order when read).
-using ShareRow = nlohmann::ordered_json;
+// One row on the wire: column name to a text, number, boolean or null. Held unordered (keys
+// sorted), so a received row is moved out of the parsed manifest as it is, and found by key in
+// logarithmic time.
+using ShareRow = nlohmann::json;
 
 struct ShareTable {
   std::string name;
   std::vector<ShareRow> rows;
 
-  // Rows compare by their members whatever their key order: a manifest is parsed unordered.
-  bool operator==(const ShareTable& other) const;
+  bool operator==(const ShareTable&) const = default;
 };
 
 // Which part of the map travels: the whole map, or branches with the chain above them.
@@ -72,7 +72,10 @@ struct ShareTransfer {
   const std::vector<ShareRow>* rowsOf(std::string_view name) const;
   qsizetype rowCountOf(std::string_view name) const;
 
-  // The manifest, keys in their fixed order.
+  // The compact manifest text, keys in their fixed order. Rows are written straight from the
+  // transfer, never copied into an ordered document first.
+  std::string toJsonText() const;
+  // The same manifest as a document.
   nlohmann::ordered_json toJson() const;
   // Reads a received manifest, refusing in a fixed order (format, contracts, counts, then the
   // type of every value read). Consumes `json`: texts are moved out, not copied.

@@ -11,7 +11,7 @@
 
 #include <functional>
 #include <map>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace corvane {
 
@@ -20,6 +20,9 @@ namespace {
 using nlohmann::json;
 
 constexpr qint64 kCurrentRowFormat = 10;
+
+// The node origin ids of the transfer, with their rows.
+using NodeIds = std::unordered_map<std::string, size_t>;
 
 // Row upgrades by the schema version they start from; none are needed yet.
 using RowUpgrade = std::function<std::vector<ShareTable>(std::vector<ShareTable>)>;
@@ -52,7 +55,7 @@ bool isSyncedTable(std::string_view name) {
   return false;
 }
 
-bool isNodeId(const std::unordered_set<std::string>& ids, const ShareRow& row, const char* column) {
+bool isNodeId(const NodeIds& ids, const ShareRow& row, const char* column) {
   const auto found = row.find(column);
   return found != row.end() && found->is_string() && ids.contains(found->get_ref<const std::string&>());
 }
@@ -89,7 +92,7 @@ ShareTable* tableOf(std::vector<ShareTable>& tables, std::string_view name) {
   return nullptr;
 }
 
-void dropDanglingEdges(std::vector<ShareTable>& tables, const std::unordered_set<std::string>& nodeIds,
+void dropDanglingEdges(std::vector<ShareTable>& tables, const NodeIds& nodeIds,
                        QStringList& warnings) {
   ShareTable* edges = tableOf(tables, "edges");
   if (!edges) return;
@@ -101,7 +104,7 @@ void dropDanglingEdges(std::vector<ShareTable>& tables, const std::unordered_set
     warnings.append(QStringLiteral("%1 link(s) pointed outside the transfer and were dropped.").arg(dropped));
 }
 
-void dropDanglingBoundaryMembers(std::vector<ShareTable>& tables, const std::unordered_set<std::string>& nodeIds,
+void dropDanglingBoundaryMembers(std::vector<ShareTable>& tables, const NodeIds& nodeIds,
                                  QStringList& warnings) {
   ShareTable* boundaries = tableOf(tables, "boundaries");
   if (!boundaries) return;
@@ -169,24 +172,22 @@ ShareTransfer upgradeTransferRows(ShareTransfer transfer) {
   return transfer;
 }
 
-ValidatedTransfer validateShareTransfer(const ShareTransfer& transfer) {
+ValidatedTransfer validateShareTransfer(ShareTransfer transfer) {
   requireOneMap(transfer);
   if (transfer.rowCountOf("sheets") == 0) throw ShareMalformed(QStringLiteral("a transfer must contain at least one sheet"));
   checkTransferLimits(transfer);
 
-  ValidatedTransfer result{transfer, {}};
+  ValidatedTransfer result{std::move(transfer), {}};
   auto& tables = result.transfer.tables;
   std::erase_if(tables, [](const ShareTable& table) { return !isSyncedTable(table.name); });
 
-  std::unordered_set<std::string> nodeIds;
-  if (ShareTable* nodes = tableOf(tables, "nodes")) {
-    static const std::vector<ShareRow> noSheets;
-    const ShareTable* sheets = tableOf(tables, "sheets");
-    NodeTreeRepair repair(nodes->rows, sheets ? sheets->rows : noSheets);
-    repairNodeTree(repair);
-    result.warnings += repair.warnings;
-    for (const auto& [origin, row] : repair.indexByOrigin) nodeIds.insert(origin);
-  }
+  std::vector<ShareRow> noRows;
+  ShareTable* nodes = tableOf(tables, "nodes");
+  const ShareTable* sheets = tableOf(tables, "sheets");
+  NodeTreeRepair repair(nodes ? nodes->rows : noRows, sheets ? sheets->rows : noRows);
+  repairNodeTree(repair);
+  result.warnings += repair.warnings;
+  const NodeIds& nodeIds = repair.indexByOrigin;
   dropDanglingEdges(tables, nodeIds, result.warnings);
   dropDanglingBoundaryMembers(tables, nodeIds, result.warnings);
   clearUnreadableJsonColumns(tables, result.warnings);

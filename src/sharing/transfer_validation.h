@@ -20,8 +20,9 @@ ShareTransfer upgradeTransferRows(ShareTransfer transfer);
 
 // Refuses a transfer that is not one map with sheets, or that breaks a limit; then mends the node
 // tree, drops links and groupings that point outside the transfer, clears formatting that cannot
-// be read and drops tables this build does not sync. The given transfer is not changed.
-ValidatedTransfer validateShareTransfer(const ShareTransfer& transfer);
+// be read and drops tables this build does not sync. Works on its own copy: pass an rvalue to
+// spare the copy of every row.
+ValidatedTransfer validateShareTransfer(ShareTransfer transfer);
 
 // upgradeTransferRows, then validateShareTransfer, on a worker thread.
 QCoro::Task<ValidatedTransfer> checkReceivedTransfer(ShareTransfer transfer);

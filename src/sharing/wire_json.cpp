@@ -2,6 +2,8 @@
 
 #include "sharing/share_errors.h"
 
+#include <utility>
+
 namespace corvane {
 
 void appendMember(nlohmann::ordered_json& object, std::string key, nlohmann::ordered_json value) {
@@ -11,24 +13,17 @@ void appendMember(nlohmann::ordered_json& object, std::string key, nlohmann::ord
   members.emplace_back(std::move(key), std::move(value));
 }
 
-nlohmann::ordered_json orderedScalar(nlohmann::json& value) {
-  switch (value.type()) {
-    case nlohmann::json::value_t::string: return std::move(value.get_ref<std::string&>());
-    case nlohmann::json::value_t::boolean: return value.get<bool>();
-    case nlohmann::json::value_t::number_integer: return value.get<std::int64_t>();
-    case nlohmann::json::value_t::number_unsigned: return value.get<std::uint64_t>();
-    case nlohmann::json::value_t::number_float: return value.get<double>();
-    default: return nullptr;
-  }
-}
-
 void unreadableValue(std::string_view key) {
   throw ShareMalformed(QStringLiteral("the value of %1 cannot be read").arg(QString::fromUtf8(key.data(), qsizetype(key.size()))));
 }
 
-nlohmann::json* memberOf(nlohmann::json& object, const char* key) {
+const nlohmann::json* memberOf(const nlohmann::json& object, const char* key) {
   const auto found = object.find(key);
   return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+nlohmann::json* memberOf(nlohmann::json& object, const char* key) {
+  return const_cast<nlohmann::json*>(memberOf(std::as_const(object), key));
 }
 
 QString takeText(nlohmann::json& object, const char* key, const QString& fallback) {

@@ -12,9 +12,6 @@ namespace corvane {
 // building a large object by `operator[]` costs the square of its size.
 void appendMember(nlohmann::ordered_json& object, std::string key, nlohmann::ordered_json value);
 
-// A scalar of a parsed manifest in ordered form (texts moved out); null for anything else.
-nlohmann::ordered_json orderedScalar(nlohmann::json& value);
-
 // ShareMalformed "the value of KEY cannot be read".
 [[noreturn]] void unreadableValue(std::string_view key);
 
@@ -24,5 +21,6 @@ QString takeText(nlohmann::json& object, const char* key, const QString& fallbac
 
 // The member, or null when missing or null.
 nlohmann::json* memberOf(nlohmann::json& object, const char* key);
+const nlohmann::json* memberOf(const nlohmann::json& object, const char* key);
 
 } // namespace corvane

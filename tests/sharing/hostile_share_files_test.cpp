@@ -20,22 +20,6 @@ using test::awaitTask;
 
 const ShareCredentials kCredentials{QStringLiteral("fixture password"), std::nullopt};
 
-bool isShareError(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ShareNotAShareFile&) {
-  } catch (const ShareUnsupportedFile&) {
-  } catch (const ShareMalformedFile&) {
-  } catch (const ShareTooLarge&) {
-  } catch (const ShareWrongCredentials&) {
-  } catch (const ShareUnsupported&) {
-  } catch (const ShareMalformed&) {
-  } catch (...) {
-    return false;
-  }
-  return true;
-}
-
 // A fixture transfer with a little of everything validation looks at.
 ShareTransfer fixtureTransfer() {
   ShareTransfer transfer = test::minimalTransfer();

@@ -5,6 +5,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -34,16 +35,19 @@ auto runOnWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work&>> {
       std::optional<Result> value;
       std::exception_ptr failure;
     };
-    QFuture<Outcome> future = QtConcurrent::run([work = std::move(work)]() mutable -> Outcome {
+    // The result travels beside the future, not in it: awaiting a QFuture copies its result, and a
+    // large result (a decoded share file) would be copied again on the caller's thread.
+    auto outcome = std::make_shared<Outcome>();
+    QFuture<void> future = QtConcurrent::run([work = std::move(work), outcome]() mutable {
       try {
-        return {work(), nullptr};
+        outcome->value.emplace(work());
       } catch (...) {
-        return {std::nullopt, std::current_exception()};
+        outcome->failure = std::current_exception();
       }
     });
-    Outcome outcome = co_await future;
-    if (outcome.failure) std::rethrow_exception(outcome.failure);
-    co_return std::move(*outcome.value);
+    co_await future;
+    if (outcome->failure) std::rethrow_exception(outcome->failure);
+    co_return std::move(*outcome->value);
   }
 }
 
