@@ -3,7 +3,6 @@
 #include "app/log/errors.h"
 #include "app/log/json_depth.h"
 #include "model/node_links.h"
-#include "sharing/wire_json.h"
 #include "storage/schema/table_definitions.h"
 
 #include <algorithm>
@@ -16,7 +15,7 @@ namespace corvane {
 
 namespace {
 
-using nlohmann::ordered_json;
+using Json = ShareRow;
 using std::string_view;
 
 // Local bookkeeping that means nothing on another copy; the embedding is rebuilt there.
@@ -45,11 +44,11 @@ bool isIdList(const schema::TableDefinition& table, string_view column) {
          (&table == &schema::kNodesTable && column == "summary_of_json");
 }
 
-ordered_json text(const QString& value) { return value.toStdString(); }
+Json text(const QString& value) { return value.toStdString(); }
 
-ordered_json wireValue(const sql::SqlValue& value) {
+Json wireValue(const sql::SqlValue& value) {
   return std::visit(
-      [](const auto& stored) -> ordered_json {
+      [](const auto& stored) -> Json {
         using T = std::decay_t<decltype(stored)>;
         if constexpr (std::is_same_v<T, qint64> || std::is_same_v<T, double>) return stored;
         else if constexpr (std::is_same_v<T, QString>) return text(stored);
@@ -61,30 +60,30 @@ ordered_json wireValue(const sql::SqlValue& value) {
 
 QString originOf(const QString& id, const OriginIds& origins) { return origins.value(id, id); }
 
-ordered_json referenceValue(const sql::SqlValue& value, const OriginIds& origins) {
+Json referenceValue(const sql::SqlValue& value, const OriginIds& origins) {
   const auto* id = std::get_if<QString>(&value);
-  return id ? text(originOf(*id, origins)) : ordered_json(nullptr);
+  return id ? text(originOf(*id, origins)) : Json(nullptr);
 }
 
-ordered_json linkValue(const sql::SqlValue& value, const OriginIds& origins) {
+Json linkValue(const sql::SqlValue& value, const OriginIds& origins) {
   const auto* link = std::get_if<QString>(&value);
   if (!link) return wireValue(value);
   const std::optional<QString> target = parseNodeLink(*link);
   if (!target) return text(*link);
   const auto found = origins.constFind(*target);
-  return found == origins.constEnd() ? ordered_json(nullptr) : text(QStringLiteral("node:") + found.value());
+  return found == origins.constEnd() ? Json(nullptr) : text(QStringLiteral("node:") + found.value());
 }
 
-ordered_json idListValue(const sql::SqlValue& value, const OriginIds& origins) {
+Json idListValue(const sql::SqlValue& value, const OriginIds& origins) {
   const QStringList ids = decodeIdList(value);
   if (ids.isEmpty()) return wireValue(value);
-  ordered_json list = ordered_json::array();
+  Json list = Json::array();
   for (const QString& id : ids) list.push_back(text(originOf(id, origins)));
   return text(QString::fromStdString(list.dump()));
 }
 
 // The JSON held in a text column, or none when it is absent, too deep to handle safely or no JSON.
-std::optional<ordered_json> parsedColumn(const sql::SqlValue& column) {
+std::optional<Json> parsedColumn(const sql::SqlValue& column) {
   const auto* stored = std::get_if<QString>(&column);
   if (!stored || stored->isEmpty()) return std::nullopt;
   const std::string source = stored->toStdString();
@@ -93,7 +92,7 @@ std::optional<ordered_json> parsedColumn(const sql::SqlValue& column) {
   } catch (const FormatException&) {
     return std::nullopt;
   }
-  ordered_json parsed = ordered_json::parse(source, nullptr, false);
+  Json parsed = Json::parse(source, nullptr, false);
   if (parsed.is_discarded()) return std::nullopt;
   return parsed;
 }
@@ -152,7 +151,7 @@ ShareRow toWireRow(const schema::TableDefinition& table, const sql::SqlRow& row,
   for (const WireColumn& column : wireColumnsOf(table, whole)) {
     const auto found = row.constFind(column.key);
     if (found == row.constEnd()) continue;
-    ordered_json value;
+    Json value;
     switch (column.role) {
       case WireColumn::Role::origin: value = text(originIdOf(row)); break;
       case WireColumn::Role::reference: value = referenceValue(found.value(), origins); break;
@@ -160,24 +159,24 @@ ShareRow toWireRow(const schema::TableDefinition& table, const sql::SqlRow& row,
       case WireColumn::Role::link: value = linkValue(found.value(), origins); break;
       case WireColumn::Role::plain: value = wireValue(found.value()); break;
     }
-    appendMember(wire, column.name, std::move(value));
+    wire.emplace(column.name, std::move(value));
   }
   mergeExtJson(wire, row.value(QStringLiteral("ext_json")), table);
   return wire;
 }
 
 void mergeExtJson(ShareRow& wire, const sql::SqlValue& extJson, const schema::TableDefinition& table) {
-  std::optional<ordered_json> parsed = parsedColumn(extJson);
+  std::optional<Json> parsed = parsedColumn(extJson);
   if (!parsed || !parsed->is_object()) return;
   for (auto& [key, value] : parsed->items())
-    if (!table.column(key)) appendMember(wire, key, std::move(value));
+    if (!table.column(key)) wire.emplace(key, std::move(value));
 }
 
 QStringList decodeIdList(const sql::SqlValue& column) {
-  const std::optional<ordered_json> parsed = parsedColumn(column);
+  const std::optional<Json> parsed = parsedColumn(column);
   QStringList ids;
   if (!parsed || !parsed->is_array()) return ids;
-  for (const ordered_json& element : *parsed)
+  for (const Json& element : *parsed)
     if (element.is_string()) ids.append(QString::fromStdString(element.get<std::string>()));
   return ids;
 }

@@ -102,13 +102,12 @@ class ShareTransferBuild : public test::MapStoreFixture {
 
 QString goldenPath() { return QStringLiteral(CORVANE_SHARING_TEST_DATA "/transfer/whole_map.json"); }
 
-// CORVANE_REGENERATE_GOLDEN=1 rewrites the golden file from the build. The file is the manifest
-// as written, so it also fixes the key order of every row.
+// CORVANE_REGENERATE_GOLDEN=1 rewrites the golden file from the build: the manifest as written.
 TEST_F(ShareTransferBuild, WholeMapSealedAndOpenedEqualsTheGoldenManifest) {
   const ShareTransfer built = build();
   const ShareTransfer opened = sealedAndOpened(built);
   EXPECT_EQ(opened, built);
-  const std::string written = built.toJson().dump(2) + "\n";
+  const std::string written = ordered_json::parse(built.toJsonText()).dump(2) + "\n";
   if (qEnvironmentVariableIsSet("CORVANE_REGENERATE_GOLDEN")) {
     QFile out(goldenPath());
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -159,12 +158,12 @@ TEST_F(ShareTransferBuild, BranchCarriesItsChainAndNothingOfItsSiblings) {
   EXPECT_EQ(opened.scope.sheetOriginIds.size(), 3u);
 }
 
-TEST_F(ShareTransferBuild, WireRowsHoldOriginIdsInColumnOrderThenTheStoredExtKeys) {
+TEST_F(ShareTransferBuild, WireRowsHoldOriginIdsAndTheKeptExtKeys) {
   const ShareTransfer transfer = build();
   const ShareRow& c5 = rowOf(transfer, "nodes", "o-c5");
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : c5.items()) keys.push_back(key);
-  const std::vector<std::string> expected{
+  std::set<std::string> keys;
+  for (const auto& [key, value] : c5.items()) keys.insert(key);
+  const std::set<std::string> expected{
       "map_id",        "sheet_id",      "parent_id",     "node_text",      "note_html",   "detail_html",
       "image_ref",     "link",          "position_x",    "position_y",     "collapsed",   "position_side",
       "position_manual", "node_type",   "created_at",    "modified_at",    "style_json",  "edge_style_json",
