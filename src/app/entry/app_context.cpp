@@ -33,7 +33,8 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       textScale(settings),
       dataDirectory(preferences),
       mapSort(settings),
-      updates(settings, UpdateChecker::defaultOptions()) {
+      updates(settings, UpdateChecker::defaultOptions()),
+      aiClient(aiSettings, {.usage = tokenUsage, .lastLoaded = lastLoadedModel}) {
   QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, &dataDirectory, &DataDirectorySetting::publish);
   dataDirectory.build();
   themeMode.build();
