@@ -7,6 +7,8 @@
 #include "interchange/freeplane/freeplane_writer.h"
 #include "interchange/import_arrivals.h"
 #include "interchange/import_reading.h"
+#include "model/commands/undo_histories.h"
+#include "storage/store/maps/map_document_provider.h"
 #include "model/sheet_layout.h"
 #include "sheet_fixture.h"
 #include "bare_rows.h"
@@ -60,6 +62,8 @@ struct Store {
   SessionKeySlot keys;
   DatabaseInstance instance;
   AppDatabase database;
+  MapDocumentProvider documents{database};
+  UndoHistories histories{database, documents};
 };
 
 // What the user waits for from the chosen file to the stored map; the map is removed, untimed.
@@ -72,7 +76,7 @@ void importBackup(benchmark::State& state, bool placed) {
     NodeMeasurer measurer;
     const ImportReadResult read = readChosenFiles({{QStringLiteral("large.mm"), bytes}}, registry, measurer);
     const QList<ArrivalEntry> entries = compareWithStoredMaps(store.database, read.maps);
-    benchmark::DoNotOptimize(writeImportEntries(store.database, entries, {}));
+    benchmark::DoNotOptimize(writeImportEntries(store.histories, entries, {}));
     state.PauseTiming();
     store.database.deleteMap(mapId);
     state.ResumeTiming();
@@ -103,7 +107,7 @@ void BM_ImportBackupFileFloor(benchmark::State& state) {
   const ImporterRegistry registry = ImporterRegistry::standard();
   NodeMeasurer measurer;
   const ImportReadResult read = readChosenFiles({{QStringLiteral("large.mm"), bytes}}, registry, measurer);
-  writeImportEntries(store.database, compareWithStoredMaps(store.database, read.maps), {});
+  writeImportEntries(store.histories, compareWithStoredMaps(store.database, read.maps), {});
   auto& db = store.database.connection();
   QList<QPair<QString, QList<sql::SqlRow>>> tables;
   for (const char* table : {"maps", "sheets", "nodes", "edges", "named_styles", "boundaries"})

@@ -5,6 +5,7 @@
 #include "app/log/error_kind.h"
 #include "app/log/errors.h"
 #include "app/log/log.h"
+#include "model/commands/undo_histories.h"
 #include "storage/store/run_on_worker.h"
 
 #include <QFile>
@@ -137,7 +138,7 @@ QCoro::Task<> importFiles(ImportServices services, InterchangeHomeContext home, 
     const QFont font = home.screen ? home.screen->font() : QFont();
     auto reading = runOnWorker([paths, importers, font] { return readFilesAt(paths, *importers, font); });
     const ImportReadResult read = co_await std::move(reading);
-    const QList<ArrivalEntry> entries = compareWithStoredMaps(*services.database, read.maps);
+    const QList<ArrivalEntry> entries = compareWithStoredMaps(services.histories->database(), read.maps);
     if (!home.shown()) co_return;
     QSet<QString> useFile;
     if (needsChoice(entries)) {
@@ -146,7 +147,7 @@ QCoro::Task<> importFiles(ImportServices services, InterchangeHomeContext home, 
       if (!choice) co_return;
       useFile = *choice;
     }
-    const ImportCounts counts = writeImportEntries(*services.database, entries, useFile);
+    const ImportCounts counts = writeImportEntries(*services.histories, entries, useFile);
     if (home.refreshList) home.refreshList();
     if (const QString summary = importSummary(counts, read.failed, names, entries); !summary.isEmpty()) show(messages, summary);
   } catch (...) {

@@ -16,6 +16,8 @@
 
 namespace corvane {
 
+class UndoHistories;
+
 // The share import of one file, by its path; it shows its own outcome. Until sharing can open
 // files it refuses each with "Opening share files is not available yet.".
 using ShareFileImport = std::function<QCoro::Task<>(InterchangeHomeContext home, QString path)>;
@@ -28,7 +30,8 @@ QCoro::Task<std::optional<QSet<QString>>> keepStoredMaps(InterchangeHomeContext 
 
 // What the import works with, owned by the composition root.
 struct ImportServices {
-  AppDatabase* database = nullptr;
+  // The maps' work queues and histories, and through them the database.
+  UndoHistories* histories = nullptr;
   FilePicker* filePicker = nullptr;
   const ImporterRegistry* importers = nullptr;
   ShareFileImport importShareFile = refuseShareFile;

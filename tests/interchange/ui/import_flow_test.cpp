@@ -4,10 +4,13 @@
 #include "interchange/freeplane/freeplane_reader.h"
 #include "interchange/freeplane/freeplane_writer.h"
 #include "interchange/ui/import_from_home.h"
+#include "model/commands/rename_node_command.h"
+#include "model/commands/undo_histories.h"
 #include "model/unpositioned_placement.h"
 #include "rich_map.h"
 #include "scripted_file_picker.h"
 #include "storage/store/coroutine_waiters.h"
+#include "storage/store/maps/map_document_provider.h"
 #include "support/await_task.h"
 
 #include <QDir>
@@ -32,7 +35,7 @@ class ImportFlowTest : public test::HomeScreenFixture {
  protected:
   void SetUp() override {
     showScreen();
-    import_.database = &store;
+    import_.histories = &histories;
     import_.filePicker = &picker;
     import_.importers = &registry;
     import_.importShareFile = [this](InterchangeHomeContext, QString path) -> QCoro::Task<> {
@@ -41,7 +44,9 @@ class ImportFlowTest : public test::HomeScreenFixture {
     };
     import_.chooseExistingMaps = [this](InterchangeHomeContext, QList<ArrivalEntry> entries) -> QCoro::Task<std::optional<QSet<QString>>> {
       offered = entries;
-      co_return choice;
+      // A copy: co_return of the member would move it away after the first import.
+      const std::optional<QSet<QString>> chosen = choice;
+      co_return chosen;
     };
   }
 
@@ -70,7 +75,21 @@ class ImportFlowTest : public test::HomeScreenFixture {
     awaitTask(importFromHome(import_, home()));
   }
 
+  // A chat message and an AI contribution on the map's first node.
+  void addChatAndAiHistory(const QString& mapId) {
+    const QString node = store.loadMapDocument(mapId).nodes.first().id;
+    db().execute("INSERT INTO node_chat_messages (id, map_id, node_id, role, content, created_at) VALUES (?, ?, ?, 'user', 'hello', 5)",
+                 {"chat-" + mapId, mapId, node});
+    db().execute("INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at) VALUES (?, ?, ?, 'extend', 'model', 5)",
+                 {"ai-" + mapId, node, mapId});
+  }
+  qint64 chatsAndAiRows(const QString& mapId) {
+    return count("node_chat_messages", "map_id = ?", {mapId}) + count("ai_contributions", "map_id = ?", {mapId});
+  }
+
   QTemporaryDir folder;
+  MapDocumentProvider documents{store};
+  UndoHistories histories{store, documents};
   test::ScriptedFilePicker picker;
   ImporterRegistry registry = ImporterRegistry::standard();
   ImportServices import_;
@@ -244,6 +263,61 @@ TEST_F(ImportFlowTest, AFailingWriteKeepsTheMapsBeforeItAndNothingOfItsOwn) {
   EXPECT_EQ(count("nodes"), 2);
   settle();
   EXPECT_EQ(listedTitles(), QStringList({"One"}));
+}
+
+TEST_F(ImportFlowTest, AReplaceThatFailsLeavesTheOldMapWholeAndTheNextImportWorks) {
+  store.insertMapDocument(test::richThreeSheetMap());
+  store.insertMapDocument(test::threeSheetDocument("other"));
+  addChatAndAiHistory("m1");
+  addChatAndAiHistory("other");
+  const MapDocument before = canonicalDocument(store.loadMapDocument("m1"));
+  const MapDocument other = canonicalDocument(store.loadMapDocument("other"));
+  MapDocument newer = store.loadMapDocument("m1");
+  newer.modifiedAt = newer.modifiedAt.addSecs(60);
+  const QStringList files = backupOf(newer);
+  choice = QSet<QString>{"m1"};
+
+  db().execute("CREATE TRIGGER refuse BEFORE INSERT ON nodes BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  run(files);
+  EXPECT_TRUE(message().startsWith("Import failed: ")) << message().toStdString();
+  EXPECT_TRUE(message().contains("disk full")) << message().toStdString();
+  EXPECT_EQ(canonicalDocument(store.loadMapDocument("m1")), before);
+  EXPECT_EQ(chatsAndAiRows("m1"), 2);
+
+  db().execute("DROP TRIGGER refuse");
+  run(files);
+  EXPECT_EQ(message(), "Updated 1 map.");
+  EXPECT_EQ(chatsAndAiRows("m1"), 0);
+  EXPECT_EQ(chatsAndAiRows("other"), 2);
+  EXPECT_EQ(canonicalDocument(store.loadMapDocument("other")), other);
+}
+
+TEST_F(ImportFlowTest, AfterAReplaceUndoAndRedoOfTheMapDoNothing) {
+  store.insertMapDocument(test::richThreeSheetMap());
+  const MapDocument stored = store.loadMapDocument("m1");
+  UndoHistory& history = histories.history("m1");
+  history.push(std::make_shared<RenameNodeCommand>(store, stored.nodes[0], QStringLiteral("First rename")));
+  history.push(std::make_shared<RenameNodeCommand>(store, store.loadMapDocument("m1").nodes[0], QStringLiteral("AI rename")));
+  histories.aiChangeMarkers().setPending("m1", history.undoList().last(), {});
+  history.push(std::make_shared<RenameNodeCommand>(store, store.loadMapDocument("m1").nodes[1], QStringLiteral("Last rename")));
+  history.undo();
+  ASSERT_TRUE(history.canUndo() && history.canRedo());
+
+  MapDocument file = store.loadMapDocument("m1");
+  file.modifiedAt = file.modifiedAt.addSecs(60);
+  file.nodes[0].text = "From the file";
+  choice = QSet<QString>{"m1"};
+  run(backupOf(file));
+  ASSERT_EQ(message(), "Updated 1 map.");
+
+  const MapDocument replaced = canonicalDocument(store.loadMapDocument("m1"));
+  EXPECT_FALSE(history.canUndo());
+  EXPECT_FALSE(history.canRedo());
+  EXPECT_EQ(histories.aiChangeMarkers().pendingBatch("m1"), nullptr);
+  undoMapEdit(histories, "m1");
+  history.redo();
+  EXPECT_EQ(canonicalDocument(store.loadMapDocument("m1")), replaced);
+  EXPECT_EQ(documents.document("m1").nodes.size(), replaced.nodes.size());
 }
 
 } // namespace
