@@ -80,10 +80,6 @@ QCoro::Task<> refuseShareFile(InterchangeHomeContext, QString) {
   co_return;
 }
 
-QCoro::Task<std::optional<QSet<QString>>> keepStoredMaps(InterchangeHomeContext, QList<ArrivalEntry>) {
-  co_return QSet<QString>();
-}
-
 QList<FileTypeGroup> importFileTypeGroups() {
   return {{QStringLiteral("Mind maps"), {QStringLiteral("mm"), QStringLiteral("xmind"), QStringLiteral("cvshare")}},
           {QStringLiteral("Shared map (encrypted)"), {QStringLiteral("cvshare")}}};

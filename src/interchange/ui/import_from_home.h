@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interchange/import_arrivals.h"
+#include "interchange/ui/existing_maps_dialog.h"
 #include "interchange/importer_registry.h"
 #include "interchange/ui/export_services.h"
 #include "platform/file_picker.h"
@@ -24,9 +25,8 @@ using ShareFileImport = std::function<QCoro::Task<>(InterchangeHomeContext home,
 QCoro::Task<> refuseShareFile(InterchangeHomeContext home, QString path);
 
 // The keep-mine or use-file choice: the ids of the maps whose file copy replaces the stored one,
-// or none when the user cancelled. Until that dialog exists every stored map is kept.
+// or none when the user cancelled.
 using ExistingMapsChoice = std::function<QCoro::Task<std::optional<QSet<QString>>>(InterchangeHomeContext home, QList<ArrivalEntry> entries)>;
-QCoro::Task<std::optional<QSet<QString>>> keepStoredMaps(InterchangeHomeContext home, QList<ArrivalEntry> entries);
 
 // What the import works with, owned by the composition root.
 struct ImportServices {
@@ -35,7 +35,7 @@ struct ImportServices {
   FilePicker* filePicker = nullptr;
   const ImporterRegistry* importers = nullptr;
   ShareFileImport importShareFile = refuseShareFile;
-  ExistingMapsChoice chooseExistingMaps = keepStoredMaps;
+  ExistingMapsChoice chooseExistingMaps = corvane::chooseExistingMaps;
   // Set while an import runs, so another press of Import starts nothing.
   std::shared_ptr<bool> importRunning = std::make_shared<bool>(false);
 };
