@@ -154,6 +154,8 @@ ExistingMapRow::ExistingMapRow(const ArrivalEntry& entry, bool useFile, QWidget*
   auto* choice = new SegmentedChoice({keepMine, useFileText}, QStringLiteral("update_maps_choice_"));
   choice->setObjectName(QStringLiteral("update_maps_choice"));
   choice->setSelected(useFile ? 1 : 0);
+  // The chosen copy must stand out in the dark palette too, where a pressed segment barely does.
+  choice->setStyleSheet(QStringLiteral("QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); }"));
   // A tap on the selected segment keeps it selected, so exactly one is always chosen.
   connect(choice, &SegmentedChoice::chosen, this, [this, mapId](int index) { emit chosen(mapId, index == 1); });
   column->addWidget(choice, 0, Qt::AlignLeft);
