@@ -9,6 +9,8 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace corvane {
 
@@ -251,9 +253,13 @@ ShareTransfer ShareTransfer::fromJson(Json& json) {
   transfer.tables = tablesOf(objectMember(json, "tables"));
 
   if (Json* counts = objectMember(json, "counts")) {
+    // Found by hash: a file may name as many tables as it has counts.
+    std::unordered_map<std::string_view, qsizetype> carriedRows;
+    for (const ShareTable& table : transfer.tables) carriedRows.emplace(table.name, qsizetype(table.rows.size()));
     for (const auto& [table, stated] : counts->items()) {
       if (!stated.is_number_integer()) continue;
-      const qsizetype carried = transfer.rowCountOf(table);
+      const auto found = carriedRows.find(table);
+      const qsizetype carried = found == carriedRows.end() ? 0 : found->second;
       const bool same = stated.is_number_unsigned() ? stated.get<std::uint64_t>() == std::uint64_t(carried)
                                                     : stated.get<std::int64_t>() == carried;
       if (!same)
