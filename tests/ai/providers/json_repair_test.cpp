@@ -1,5 +1,6 @@
 #include "ai/providers/json/argument_readers.h"
 #include "ai/providers/json/json_repair.h"
+#include "ai/providers/tools/text_tool_protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,9 @@ struct BrokenOutput {
   std::string text;
   std::optional<std::string> parsed;   // parseArgumentsObject's object as JSON text, or none
   std::optional<std::string> coerced;  // coerceToolArguments' with the names "path" and "depth"
+  // The arguments of a <tool_call> block that holds the text as its "arguments", when they are
+  // not the parsed object (or an empty one for none).
+  std::optional<std::string> inBlock = std::nullopt;
 };
 
 std::vector<BrokenOutput> brokenOutputs() {
@@ -35,7 +39,7 @@ std::vector<BrokenOutput> brokenOutputs() {
       {"slashes inside a string beside a comment", "{\"u\": \"http://x\" // the page\n}", R"({"u": "http://x"})",
        R"({"u": "http://x"})"},
       {"escaped quotes before a comment", R"({"a": "say \"hi\" // no"} // yes)", R"({"a": "say \"hi\" // no"})",
-       R"({"a": "say \"hi\" // no"})"},
+       R"({"a": "say \"hi\" // no"})", "{}"},  // in a block the comment swallows the closing brace
       {"known key with only its closing quote", R"({path": "src"})", none, R"({"path": "src"})"},
       {"bare known key with a string value", R"({path: "src", "depth": 2})", none, R"({"path": "src", "depth": 2})"},
       {"bare known key with a number stays invalid", R"({depth: 3})", none, none},
@@ -44,7 +48,7 @@ std::vector<BrokenOutput> brokenOutputs() {
        R"({"a": "x", "b": "y", "c": "z"})", R"({"a": "x", "b": "y", "c": "z"})"},
       {"all repairs at once", "{\n  path: \"a\" // where\n  \"mode\": \"r\" /* how */\n}", none,
        R"({"path": "a", "mode": "r"})"},
-      {"fenced", "```json\n{\"a\": 1}\n```", none, none},
+      {"fenced", "```json\n{\"a\": 1}\n```", none, none, R"({"a": 1})"},  // a block drops its fence marks
       {"trailing garbage", R"({"a": 1} thanks!)", none, none},
       {"unclosed object", R"({"a": 1)", none, none},
       {"unclosed string", R"({"a": "x)", none, none},
@@ -53,9 +57,9 @@ std::vector<BrokenOutput> brokenOutputs() {
       {"a string", R"("text")", none, none},
       {"blanks", " \n\t ", "{}", "{}"},
       {"empty", "", "{}", "{}"},
-      {"unterminated block comment after the object", R"({"a": 1} /* rest)", R"({"a": 1})", R"({"a": 1})"},
+      {"unterminated block comment after the object", R"({"a": 1} /* rest)", R"({"a": 1})", R"({"a": 1})", "{}"},
       {"unterminated block comment inside the object", R"({"a": 1 /* }")", none, none},
-      {"256 levels", nested(256), nested(256), nested(256)},
+      {"256 levels", nested(256), nested(256), nested(256), "{}"},  // one more level in a block
       {"300 levels", nested(300), none, none},
       {"100000 levels", nested(100000), none, none},
   };
@@ -70,6 +74,13 @@ TEST(JsonRepairTest, BrokenModelOutputsThroughBothReaders) {
     };
     EXPECT_EQ(parseArgumentsObject(row.text), expect(row.parsed));
     EXPECT_EQ(coerceToolArguments(nlohmann::json(row.text), names), expect(row.coerced));
+    const TextToolCalls block = parseTextToolCalls(
+        QString::fromStdString("Reading. <tool_call>{\"name\": \"t\", \"arguments\": " + row.text + "}</tool_call>"));
+    EXPECT_EQ(block.text, "Reading.");
+    ASSERT_EQ(block.calls.size(), 1);
+    EXPECT_EQ(block.calls[0].toolName, "t");
+    EXPECT_EQ(block.calls[0].arguments.dump(),
+              nlohmann::ordered_json::parse(row.inBlock.value_or(row.parsed.value_or("{}"))).dump());
   }
 }
 
