@@ -25,6 +25,8 @@ struct ToolCall {
   // The arguments as the model wrote them, when they came as text; the tool registry reads them
   // itself, with the tool's parameter names at hand.
   std::optional<QString> rawArguments;
+  // The streamed arguments outgrew what a call may carry; the call is answered as unreadable.
+  bool argumentsTooLong = false;
   bool operator==(const ToolCall&) const = default;
 };
 
