@@ -105,6 +105,13 @@ std::optional<ToolCall> readBlock(const QString& body, int callsSoFar) {
   return call;
 }
 
+std::optional<QString> schemaText(const nlohmann::json& parameter, const char* key) {
+  if (!parameter.is_object()) return std::nullopt;
+  const auto found = parameter.find(key);
+  if (found == parameter.end() || !found->is_string()) return std::nullopt;
+  return QString::fromStdString(found->get<std::string>());
+}
+
 } // namespace
 
 QString textProtocolPrompt(const QList<ModelTool>& tools) {
@@ -128,13 +135,10 @@ QString textProtocolPrompt(const QList<ModelTool>& tools) {
     QStringList parameters;
     if (const auto properties = schema.find("properties"); properties != schema.end() && properties->is_object()) {
       for (const auto& [name, parameter] : properties->items()) {
-        const auto text = [&](const char* key) -> std::optional<QString> {
-          if (!parameter.is_object() || !parameter.contains(key) || !parameter[key].is_string()) return std::nullopt;
-          return QString::fromStdString(parameter[key].get<std::string>());
-        };
-        QString line = QString::fromStdString(name) + QStringLiteral(": ") + text("type").value_or(QStringLiteral("string"));
+        QString line = QString::fromStdString(name) + QStringLiteral(": ") +
+                       schemaText(parameter, "type").value_or(QStringLiteral("string"));
         if (isRequired(name)) line += QStringLiteral(", required");
-        if (const auto description = text("description")) line += QStringLiteral(" - ") + *description;
+        if (const auto description = schemaText(parameter, "description")) line += QStringLiteral(" - ") + *description;
         parameters << line;
       }
     }
