@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <variant>
 
 namespace corvane {
@@ -21,6 +22,11 @@ struct ToolCall {
   QString callId;
   QString toolName;
   nlohmann::ordered_json arguments = nlohmann::ordered_json::object();
+  // The arguments as the model wrote them, when they came as text; the tool registry reads them
+  // itself, with the tool's parameter names at hand.
+  std::optional<QString> rawArguments;
+  // The streamed arguments outgrew what a call may carry; the call is answered as unreadable.
+  bool argumentsTooLong = false;
   bool operator==(const ToolCall&) const = default;
 };
 
