@@ -19,7 +19,9 @@ namespace {
   throw FormatException(QStringLiteral("The model list is malformed: ") + why);
 }
 
-QStringList idsOf(const QByteArray& body) {
+} // namespace
+
+QStringList readModelIds(const QByteArray& body) {
   const std::string text = body.toStdString();
   requireJsonDepth(text, QStringLiteral("The model list"));
   const auto reply = nlohmann::json::parse(text, nullptr, false);
@@ -39,8 +41,6 @@ QStringList idsOf(const QByteArray& body) {
   return ids;
 }
 
-} // namespace
-
 QString modelsPath(const QString& baseUrl) {
   return chatCompletionsPath(baseUrl) == QLatin1String("/chat/completions") ? QStringLiteral("/models") : QStringLiteral("/v1/models");
 }
@@ -59,7 +59,7 @@ QCoro::Task<QStringList> fetchModelIds(std::shared_ptr<const AiClient> client, A
     if (error.reason() == HttpFailureReason::cleartext) throw CleartextRefused(settings.baseUrl);
     throw;
   }
-  co_return idsOf(response.body);
+  co_return readModelIds(response.body);
 }
 
 QCoro::Task<ModelListResult> listProviderModels(std::shared_ptr<const AiClient> client, AiSettings settings,

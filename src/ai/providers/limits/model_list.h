@@ -23,6 +23,9 @@ struct ModelListResult {
 // "/models" for a base URL whose chat path is "/chat/completions" (it names its version), else "/v1/models".
 QString modelsPath(const QString& baseUrl);
 
+// The sorted ids of a models answer; FormatException for any shape other than the one below.
+QStringList readModelIds(const QByteArray& body);
+
 // GETs the provider's model list with the client's transport settings and `settings`' credentials.
 // No "data" lists nothing; an element without an id is skipped; any other shape fails.
 QCoro::Task<QStringList> fetchModelIds(std::shared_ptr<const AiClient> client, AiSettings settings,
