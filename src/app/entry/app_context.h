@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/providers/limits/learned_limits.h"
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
 #include "articles/search/embedding_progress.h"
@@ -43,6 +44,7 @@ struct AppContext {
   EmbeddingProgressNotifier embeddingProgress;
   FindInMapControllers findInMap;
   TrackedSettings settings;
+  LearnedLimits learnedLimits;
   ThemeModeNotifier themeMode;
   TextScaleNotifier textScale;
   DataDirectorySetting dataDirectory;

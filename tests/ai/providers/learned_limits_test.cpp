@@ -1,4 +1,5 @@
 #include "ai/providers/limits/context_limit_store.h"
+#include "ai/providers/limits/learned_limits.h"
 #include "ai/providers/limits/learned_output_limit.h"
 #include "ai/providers/limits/model_limit_key.h"
 #include "ai/providers/limits/output_limit_store.h"
@@ -181,4 +182,26 @@ TEST_F(LearnedLimitsTest, ASaveWhileLockedIsLoggedNotThrown) {
   ASSERT_TRUE(test::waitUntil([&] { return sealed.tracked.pendingCount() == 0; }));
   EXPECT_TRUE(logText().contains(QStringLiteral("[limits] saving learned limits failed")));
   EXPECT_EQ(store.entryFor(kKey), 4096);
+}
+
+TEST_F(LearnedLimitsTest, StoresBuiltWhileLockedGetTheStoredLimitsOnceUnlocked) {
+  const QString ollama = QStringLiteral("ollama|http://127.0.0.1:11434|q");
+  sealed.store({{"ai_output_limits", {{kKey.toStdString(), 64000}}},
+                {"ai_context_limits", {{ollama.toStdString(), {{"proven", 8192}, {"ceiling", 32768}}}}}});
+  sealed.keys.forget();
+  LearnedLimits limits(sealed.tracked);
+  limits.reload();
+  ASSERT_TRUE(test::waitUntil([&] { return sealed.tracked.pendingCount() == 0; }));
+  EXPECT_TRUE(limits.outputs->published().isEmpty());
+  EXPECT_TRUE(limits.contexts->published().isEmpty());
+
+  sealed.keys.set(MasterKey(QByteArray(32, '\x05')));
+  limits.reload();
+  ASSERT_TRUE(test::waitUntil([&] { return limits.contexts->entryFor(ollama).has_value(); }));
+  EXPECT_EQ(limits.outputs->entryFor(kKey), 64000);
+  EXPECT_EQ(limits.contexts->entryFor(ollama), (ContextLimit{8192, std::nullopt, std::nullopt}));
+
+  limits.clear();
+  EXPECT_FALSE(limits.outputs->entryFor(kKey));
+  EXPECT_FALSE(limits.contexts->entryFor(ollama));
 }
