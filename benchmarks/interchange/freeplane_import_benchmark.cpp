@@ -1,12 +1,17 @@
 // Importing one backup file as the user waits for it (reading and checking the file, comparing it
 // with the store, inserting the map into an encrypted database) beside the floor of a bare
 // QXmlStreamReader pass over the same bytes plus the bare insert of the same rows with prepared
-// statements; and the same file with every node unplaced beside laying the sheet out cold, which
-// is all the placement adds. Sheets of 1,000 to 100,000 nodes. "nodes" counts nodes per second.
+// statements; the same file with every node unplaced beside laying the sheet out cold, which
+// is all the placement adds; and replacing a stored map with its backup (delete and insert in one
+// transaction of the map's work queue) beside a bare delete and insert of the same rows. Sheets of
+// 1,000 to 100,000 nodes. "nodes" counts nodes per second.
 #include "interchange/freeplane/freeplane_reader.h"
 #include "interchange/freeplane/freeplane_writer.h"
 #include "interchange/import_arrivals.h"
 #include "interchange/import_reading.h"
+#include "interchange/map_replacement.h"
+#include "model/commands/undo_histories.h"
+#include "storage/store/maps/map_document_provider.h"
 #include "model/sheet_layout.h"
 #include "sheet_fixture.h"
 #include "bare_rows.h"
@@ -60,6 +65,8 @@ struct Store {
   SessionKeySlot keys;
   DatabaseInstance instance;
   AppDatabase database;
+  MapDocumentProvider documents{database};
+  UndoHistories histories{database, documents};
 };
 
 // What the user waits for from the chosen file to the stored map; the map is removed, untimed.
@@ -72,7 +79,7 @@ void importBackup(benchmark::State& state, bool placed) {
     NodeMeasurer measurer;
     const ImportReadResult read = readChosenFiles({{QStringLiteral("large.mm"), bytes}}, registry, measurer);
     const QList<ArrivalEntry> entries = compareWithStoredMaps(store.database, read.maps);
-    benchmark::DoNotOptimize(writeImportEntries(store.database, entries, {}));
+    benchmark::DoNotOptimize(writeImportEntries(store.histories, entries, {}));
     state.PauseTiming();
     store.database.deleteMap(mapId);
     state.ResumeTiming();
@@ -103,7 +110,7 @@ void BM_ImportBackupFileFloor(benchmark::State& state) {
   const ImporterRegistry registry = ImporterRegistry::standard();
   NodeMeasurer measurer;
   const ImportReadResult read = readChosenFiles({{QStringLiteral("large.mm"), bytes}}, registry, measurer);
-  writeImportEntries(store.database, compareWithStoredMaps(store.database, read.maps), {});
+  writeImportEntries(store.histories, compareWithStoredMaps(store.database, read.maps), {});
   auto& db = store.database.connection();
   QList<QPair<QString, QList<sql::SqlRow>>> tables;
   for (const char* table : {"maps", "sheets", "nodes", "edges", "named_styles", "boundaries"})
@@ -143,6 +150,43 @@ void BM_LayoutSheetColdFloor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LayoutSheetColdFloor)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+const char* const mapTables[] = {"sheets", "nodes", "edges", "named_styles", "boundaries"};
+
+// The stored map is the file's copy after each run, so every run replaces the same rows.
+void BM_ReplaceMapWithBackup(benchmark::State& state) {
+  const MapDocument document = backupDocument(int(state.range(0)), true);
+  Store store;
+  store.database.insertMapDocument(document);
+  for (auto _ : state) replaceStoredMap(store.histories, document);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReplaceMapWithBackup)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceMapWithBackupFloor(benchmark::State& state) {
+  const MapDocument document = backupDocument(int(state.range(0)), true);
+  Store store;
+  store.database.insertMapDocument(document);
+  auto& db = store.database.connection();
+  QList<QPair<QString, QList<sql::SqlRow>>> tables{{QStringLiteral("maps"), db.selectRows(QStringLiteral("SELECT * FROM maps"))}};
+  for (const char* table : mapTables)
+    tables.append({QString::fromLatin1(table), db.selectRows(QStringLiteral("SELECT * FROM %1").arg(table))});
+  for (auto _ : state) {
+    db.inTransaction([&] {
+      for (const char* table : mapTables) {
+        sql::Statement remove(db.handle(), QStringLiteral("DELETE FROM %1 WHERE map_id = ?").arg(table));
+        remove.bindAll({mapId});
+        remove.step();
+      }
+      sql::Statement remove(db.handle(), QStringLiteral("DELETE FROM maps WHERE id = ?"));
+      remove.bindAll({mapId});
+      remove.step();
+      for (const auto& [table, rows] : tables) bench::insertAll(db, table, rows);
+    });
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReplaceMapWithBackupFloor)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace corvane

@@ -4,12 +4,12 @@
 // returns a fixed key); it costs the same for every file. Then the peak memory of opening a
 // payload at the 64 MiB cap and of refusing a 4 GiB gzip bomb, and the longest stall of the UI
 // thread while a file of about 32 MiB opens with the real derivation.
+#include "share_bench_support.h"
 #include "sharing/share_container.h"
 #include "sharing/share_file.h"
 #include "sharing/share_payload.h"
 #include "sharing/transfer_validation.h"
 #include "storage/store/crypto/sealed_blob.h"
-#include "support/await_task.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -30,25 +30,9 @@
 namespace corvane {
 namespace {
 
-QCoreApplication& application() {
-  static int argc = 1;
-  static char name[] = "share_benchmark";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
-
-template <typename T>
-T wait(QCoro::Task<T> task) {
-  application();
-  return test::awaitTask(std::move(task));
-}
-
-const QByteArray kKey(32, '\x11');
-
-ShareKeyDerivation fixedKey() {
-  return [](QString, std::optional<QByteArray>, QByteArray, KdfCost) -> QCoro::Task<QByteArray> { co_return kKey; };
-}
+using bench::application;
+using bench::fixedKey;
+using bench::wait;
 
 const ShareCredentials kCredentials{QStringLiteral("benchmark"), std::nullopt};
 
@@ -137,7 +121,7 @@ void BM_OpenAndValidate(benchmark::State& state) {
 // zlib's inflate into a buffer of the known size, then nlohmann's parse: nothing checked.
 void BM_OpenFloor(benchmark::State& state) {
   const QByteArray file = wait(sealShareFile(transferOf(int(state.range(0))), kCredentials, fixedKey()));
-  const QByteArray gzip = openSealed(kKey, readShareContainer(file).sealed, readShareContainer(file).associatedData);
+  const QByteArray gzip = openSealed(bench::kShareKey, readShareContainer(file).sealed, readShareContainer(file).associatedData);
   const qsizetype plainSize = inflateSharePayload(gzip).size();
   for (auto _ : state) {
     QByteArray plain(plainSize, Qt::Uninitialized);
@@ -202,7 +186,7 @@ double peakGrowthMiB(const std::function<void()>& work) {
 // Opens, decodes and validates synchronously, as the worker steps do.
 void openNow(const QByteArray& file) {
   const ShareContainer container = readShareContainer(file);
-  const QByteArray gzip = openSealed(kKey, container.sealed, container.associatedData);
+  const QByteArray gzip = openSealed(bench::kShareKey, container.sealed, container.associatedData);
   benchmark::DoNotOptimize(validateShareTransfer(upgradeTransferRows(decodeSharePayload(gzip))));
 }
 
@@ -235,7 +219,7 @@ void BM_PeakMemoryOfAGzipBomb(benchmark::State& state) {
   deflateEnd(&stream);
   ShareHeader header;
   header.salt = QByteArray(16, 's');
-  const QByteArray file = sealSharePayload(header, gzip, kKey);
+  const QByteArray file = sealSharePayload(header, gzip, bench::kShareKey);
   double peak = 0;
   for (auto _ : state) peak = peakGrowthMiB([&] { openNow(file); });
   state.counters["file_MiB"] = double(file.size()) / (1 << 20);

@@ -3,6 +3,7 @@
 // dumping the same manifest and deflating it at level 6. The key derivation is timed on its own;
 // it costs the same for every map. Then the longest stall of the UI thread while the 50,000-node
 // map is built and sealed.
+#include "share_bench_support.h"
 #include "sharing/map_rows.h"
 #include "sharing/share_file.h"
 #include "sharing/share_payload.h"
@@ -11,7 +12,6 @@
 #include "storage/store/app_database.h"
 #include "storage/store/session/database_instance.h"
 #include "storage/store/session/session_key_slot.h"
-#include "support/await_task.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,27 +26,11 @@
 namespace corvane {
 namespace {
 
-QCoreApplication& application() {
-  static int argc = 1;
-  static char name[] = "share_build_benchmark";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
-
-template <typename T>
-T wait(QCoro::Task<T> task) {
-  application();
-  return test::awaitTask(std::move(task));
-}
-
 const ShareCredentials kCredentials{QStringLiteral("benchmark"), std::nullopt};
 
-ShareKeyDerivation fixedKey() {
-  return [](QString, std::optional<QByteArray>, QByteArray, KdfCost) -> QCoro::Task<QByteArray> {
-    co_return QByteArray(32, '\x11');
-  };
-}
+using bench::application;
+using bench::fixedKey;
+using bench::wait;
 
 QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
 

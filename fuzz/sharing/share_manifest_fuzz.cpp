@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace corvane;
   const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
   try {
-    nlohmann::json manifest = parseShareJson(text, QStringLiteral("payload could not be read: "));
+    nlohmann::ordered_json manifest = parseShareManifest(text, QStringLiteral("payload could not be read: "));
     if (!manifest.is_object()) return 0;
     (void)validateShareTransfer(upgradeTransferRows(ShareTransfer::fromJson(manifest)));
   } catch (...) {

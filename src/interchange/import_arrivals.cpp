@@ -1,5 +1,8 @@
 #include "interchange/import_arrivals.h"
 
+#include "interchange/map_replacement.h"
+#include "model/commands/undo_histories.h"
+
 #include "storage/schema/row_records.h"
 #include "storage/sql/connection.h"
 #include "storage/store/app_database.h"
@@ -34,7 +37,8 @@ QList<ArrivalEntry> compareWithStoredMaps(AppDatabase& database, const QList<Rea
   return entries;
 }
 
-ImportCounts writeImportEntries(AppDatabase& database, const QList<ArrivalEntry>& entries, const QSet<QString>& useFile) {
+ImportCounts writeImportEntries(UndoHistories& histories, const QList<ArrivalEntry>& entries, const QSet<QString>& useFile) {
+  AppDatabase& database = histories.database();
   ImportCounts counts;
   for (const ArrivalEntry& entry : entries) {
     const MapDocument& document = entry.readMap.document;
@@ -52,10 +56,7 @@ ImportCounts writeImportEntries(AppDatabase& database, const QList<ArrivalEntry>
           ++counts.kept;
           break;
         }
-        database.connection().inTransaction([&] {
-          database.deleteMap(document.id);
-          database.insertMapDocument(document);
-        });
+        replaceStoredMap(histories, document);
         ++counts.updated;
         break;
       case MapArrival::incomplete:

@@ -13,6 +13,7 @@
 namespace corvane {
 
 class AppDatabase;
+class UndoHistories;
 
 // How a map read from the files stands to the stored map of its id.
 enum class MapArrival { add, upToDate, fileNewer, hereNewer, incomplete };
@@ -35,9 +36,9 @@ struct ImportCounts {
 };
 
 // Writes the entries one by one, each add or replace in its own transaction: new maps are
-// added, the maps in `useFile` replaced by the file's copy, the others kept. A failing write
-// throws; what was written before it stays.
-ImportCounts writeImportEntries(AppDatabase& database, const QList<ArrivalEntry>& entries, const QSet<QString>& useFile);
+// added, the maps in `useFile` replaced by the file's copy (replaceStoredMap), the others kept.
+// A failing write throws; what was written before it stays.
+ImportCounts writeImportEntries(UndoHistories& histories, const QList<ArrivalEntry>& entries, const QSet<QString>& useFile);
 
 // The message bar line that sums up an import; empty when there is nothing to say.
 QString importSummary(const ImportCounts& counts, const QList<FailedImportFile>& failed, const QStringList& chosenNames,

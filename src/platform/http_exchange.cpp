@@ -140,8 +140,9 @@ void HttpExchange::onRedirected(const QUrl& target) {
 
 void HttpExchange::onHeaders() {
   const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  // A redirect's own headers are not the answer; the policy decides in onRedirected.
-  if (isRedirectStatus(status) && reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) return;
+  // A redirect's own headers are not the answer; the policy decides in onRedirected. Qt reports
+  // them before it records the redirect's target, so the Location header is what tells.
+  if (isRedirectStatus(status) && reply_->hasRawHeader("Location")) return;
   if (headersArrived_ || status == 0) return;
   headersArrived_ = true;
   enter(Phase::body);

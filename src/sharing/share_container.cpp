@@ -2,6 +2,7 @@
 
 #include "app/log/errors.h"
 #include "app/log/json_depth.h"
+#include "sharing/ordered_json_reader.h"
 #include "sharing/share_errors.h"
 
 #include <QFile>
@@ -16,20 +17,29 @@ namespace {
 
 const QString kTooLargeFile = QStringLiteral("file is larger than 32 MB");
 
-} // namespace
-
-nlohmann::json parseShareJson(const QByteArray& text, const QString& prefix) {
+// The parsers reject ill-formed UTF-8 inside strings and any non-ASCII byte outside them, so a
+// successful parse is also the strict UTF-8 check.
+template <typename Parse>
+auto parseWithin(const QByteArray& text, const QString& prefix, Parse parse) {
   const std::string_view view(text.constData(), size_t(text.size()));
   try {
     requireJsonDepth(view, QStringLiteral("the JSON"), kShareMaxJsonDepth);
-    // The parser rejects ill-formed UTF-8 inside strings and any non-ASCII byte outside them, so
-    // a successful parse is also the strict UTF-8 check.
-    return nlohmann::json::parse(view);
+    return parse(view);
   } catch (const FormatException& error) {
     throw ShareMalformedFile(prefix + error.message());
   } catch (const nlohmann::json::exception& error) {
     throw ShareMalformedFile(prefix + QString::fromUtf8(error.what()));
   }
+}
+
+} // namespace
+
+nlohmann::json parseShareJson(const QByteArray& text, const QString& prefix) {
+  return parseWithin(text, prefix, [](std::string_view view) { return nlohmann::json::parse(view); });
+}
+
+nlohmann::ordered_json parseShareManifest(const QByteArray& text, const QString& prefix) {
+  return parseWithin(text, prefix, parseOrderedJson);
 }
 
 ShareContainer readShareContainer(const QByteArray& bytes) {

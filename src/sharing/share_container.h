@@ -33,8 +33,10 @@ ShareContainer readShareContainer(const QByteArray& bytes);
 // (ShareTooLarge). Read failures throw the file system's errors. Blocks: call it on a worker.
 QByteArray readShareFile(const QString& path);
 
-// Parses share JSON (header or payload) after checking its depth. Throws ShareMalformedFile with
+// Parses share JSON (a header) after checking its depth. Throws ShareMalformedFile with
 // `prefix` followed by the parser's or the depth check's text.
 nlohmann::json parseShareJson(const QByteArray& text, const QString& prefix);
+// The same for a manifest, its keys kept in their written order.
+nlohmann::ordered_json parseShareManifest(const QByteArray& text, const QString& prefix);
 
 } // namespace corvane

@@ -56,7 +56,7 @@ QByteArray sealSharePayload(const ShareHeader& header, const QByteArray& gzipPay
 }
 
 ShareTransfer decodeSharePayload(const QByteArray& gzipPayload) {
-  nlohmann::json manifest = parseShareJson(inflateSharePayload(gzipPayload), QStringLiteral("payload could not be read: "));
+  nlohmann::ordered_json manifest = parseShareManifest(inflateSharePayload(gzipPayload), QStringLiteral("payload could not be read: "));
   if (!manifest.is_object()) throw ShareMalformedFile(QStringLiteral("payload is not an object"));
   return ShareTransfer::fromJson(manifest);
 }

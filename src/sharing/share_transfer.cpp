@@ -9,13 +9,16 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace corvane {
 
 namespace {
 
-using nlohmann::json;
 using nlohmann::ordered_json;
+// A received manifest, keys in their written order.
+using Json = nlohmann::ordered_json;
 
 constexpr int kWireSchema = 1;
 const std::string kContract = "causality/v1";
@@ -25,7 +28,7 @@ qint64 wireMillis(const QDateTime& time) { return time.toMSecsSinceEpoch(); }
 QDateTime epochLocal() { return QDateTime(QDate(1970, 1, 1), QTime(0, 0)); }
 
 // A signed 64-bit integer, or none for any other value (including unsigned values past it).
-std::optional<qint64> integerOf(const json& value) {
+std::optional<qint64> integerOf(const Json& value) {
   if (value.is_number_unsigned()) {
     const auto unsignedValue = value.get<std::uint64_t>();
     if (unsignedValue > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
@@ -36,7 +39,7 @@ std::optional<qint64> integerOf(const json& value) {
 }
 
 // Milliseconds in UTC as a time; none when QDateTime cannot hold them.
-std::optional<QDateTime> utcTimeOf(const json& value) {
+std::optional<QDateTime> utcTimeOf(const Json& value) {
   const auto millis = integerOf(value);
   if (!millis) return std::nullopt;
   QDateTime time = QDateTime::fromMSecsSinceEpoch(*millis, QTimeZone::utc());
@@ -51,26 +54,26 @@ ordered_json textList(const auto& ids) {
 }
 
 // A member that must be an object when present; none when missing or null.
-json* objectMember(json& object, const char* key) {
-  json* value = memberOf(object, key);
+Json* objectMember(Json& object, const char* key) {
+  Json* value = memberOf(object, key);
   if (value && !value->is_object()) unreadableValue(key);
   return value;
 }
 
 // The texts of a list member (missing: none); a non-list or a non-text entry is unreadable.
 template <typename Add>
-void readTexts(json& object, const char* key, Add add) {
-  json* value = memberOf(object, key);
+void readTexts(Json& object, const char* key, Add add) {
+  Json* value = memberOf(object, key);
   if (!value) return;
   if (!value->is_array()) unreadableValue(key);
-  for (json& entry : *value) {
+  for (Json& entry : *value) {
     if (!entry.is_string()) unreadableValue(key);
     add(QString::fromStdString(entry.get_ref<const std::string&>()));
   }
 }
 
 // Checks the row's values and moves it out of the parsed manifest.
-ShareRow rowOf(json& row, const std::string& table) {
+ShareRow rowOf(Json& row, const std::string& table) {
   if (!row.is_object()) unreadableValue(table);
   for (const auto& [column, value] : row.items())
     if (!value.is_primitive() || value.is_binary()) unreadableValue(column);
@@ -84,7 +87,7 @@ int tableRank(const std::string& name) {
   return int(schema::kSyncedTables.size());
 }
 
-std::vector<ShareTable> tablesOf(json* tables) {
+std::vector<ShareTable> tablesOf(Json* tables) {
   std::vector<ShareTable> result;
   if (!tables) return result;
   for (auto& [name, rows] : tables->items()) {
@@ -92,7 +95,7 @@ std::vector<ShareTable> tablesOf(json* tables) {
     if (!rows.is_null()) {
       if (!rows.is_array()) unreadableValue(name);
       table.rows.reserve(rows.size());
-      for (json& row : rows) table.rows.push_back(rowOf(row, name));
+      for (Json& row : rows) table.rows.push_back(rowOf(row, name));
     }
     result.push_back(std::move(table));
   }
@@ -101,7 +104,7 @@ std::vector<ShareTable> tablesOf(json* tables) {
   return result;
 }
 
-VersionVector vectorOf(json& value, const char* key) {
+VersionVector vectorOf(Json& value, const char* key) {
   if (!value.is_object()) unreadableValue(key);
   return VersionVector::fromJson(value);
 }
@@ -130,14 +133,14 @@ ordered_json ShareScope::toJson() const {
   return json;
 }
 
-ShareScope ShareScope::fromJson(json& json) {
+ShareScope ShareScope::fromJson(Json& json) {
   ShareScope scope;
   scope.mapOriginId = takeText(json, "mapOriginId");
   readTexts(json, "sheetOriginIds", [&](QString id) { scope.sheetOriginIds.insert(std::move(id)); });
   readTexts(json, "anchorOriginIds", [&](QString id) { scope.anchorOriginIds.insert(std::move(id)); });
   readTexts(json, "ancestorOriginIds", [&](QString id) { scope.ancestorOriginIds.append(std::move(id)); });
   readTexts(json, "memberOriginIds", [&](QString id) { scope.memberOriginIds.insert(std::move(id)); });
-  if (const nlohmann::json* whole = memberOf(json, "whole")) {
+  if (const Json* whole = memberOf(json, "whole")) {
     if (!whole->is_boolean()) unreadableValue("whole");
     scope.whole = whole->get<bool>();
   }
@@ -154,15 +157,15 @@ ordered_json ShareTombstone::toJson() const {
   return json;
 }
 
-ShareTombstone ShareTombstone::fromJson(json& json) {
+ShareTombstone ShareTombstone::fromJson(Json& json) {
   if (!json.is_object()) unreadableValue("tombstones");
-  const auto required = [&](const char* key) -> nlohmann::json& {
-    nlohmann::json* value = memberOf(json, key);
+  const auto required = [&](const char* key) -> Json& {
+    Json* value = memberOf(json, key);
     if (!value) unreadableValue(key);
     return *value;
   };
   const auto text = [&](const char* key) {
-    nlohmann::json& value = required(key);
+    Json& value = required(key);
     if (!value.is_string()) unreadableValue(key);
     return QString::fromStdString(value.get_ref<const std::string&>());
   };
@@ -227,7 +230,7 @@ std::string ShareTransfer::toJsonText() const {
 
 ordered_json ShareTransfer::toJson() const { return ordered_json::parse(toJsonText()); }
 
-ShareTransfer ShareTransfer::fromJson(json& json) {
+ShareTransfer ShareTransfer::fromJson(Json& json) {
   const auto schemaFound = json.find("schema");
   if (schemaFound == json.end() || !schemaFound->is_number_integer())
     throw ShareMalformed(QStringLiteral("no wire-contract version"));
@@ -245,14 +248,18 @@ ShareTransfer ShareTransfer::fromJson(json& json) {
     throw ShareUnsupported(QStringLiteral("this file needs %1, which this version of the app does not implement")
                                .arg(unknown.join(QStringLiteral(", "))));
 
-  nlohmann::json* app = objectMember(json, "app");
+  Json* app = objectMember(json, "app");
   ShareTransfer transfer;
   transfer.tables = tablesOf(objectMember(json, "tables"));
 
-  if (nlohmann::json* counts = objectMember(json, "counts")) {
+  if (Json* counts = objectMember(json, "counts")) {
+    // Found by hash: a file may name as many tables as it has counts.
+    std::unordered_map<std::string_view, qsizetype> carriedRows;
+    for (const ShareTable& table : transfer.tables) carriedRows.emplace(table.name, qsizetype(table.rows.size()));
     for (const auto& [table, stated] : counts->items()) {
       if (!stated.is_number_integer()) continue;
-      const qsizetype carried = transfer.rowCountOf(table);
+      const auto found = carriedRows.find(table);
+      const qsizetype carried = found == carriedRows.end() ? 0 : found->second;
       const bool same = stated.is_number_unsigned() ? stated.get<std::uint64_t>() == std::uint64_t(carried)
                                                     : stated.get<std::int64_t>() == carried;
       if (!same)
@@ -265,7 +272,7 @@ ShareTransfer ShareTransfer::fromJson(json& json) {
   if (app) {
     transfer.appVersion = takeText(*app, "version");
     transfer.dbSchemaVersion = 0;
-    if (const nlohmann::json* version = memberOf(*app, "dbSchemaVersion")) {
+    if (const Json* version = memberOf(*app, "dbSchemaVersion")) {
       const auto value = integerOf(*version);
       if (!value) unreadableValue("dbSchemaVersion");
       transfer.dbSchemaVersion = *value;
@@ -277,15 +284,15 @@ ShareTransfer ShareTransfer::fromJson(json& json) {
   const auto exported = json.find("exportedAt");
   transfer.exportedAt = exported == json.end() ? epochLocal() : utcTimeOf(*exported).value_or(epochLocal());
   transfer.senderParticipantId = takeText(json, "senderParticipantId");
-  if (nlohmann::json* context = memberOf(json, "context")) transfer.context = vectorOf(*context, "context");
-  if (nlohmann::json* since = memberOf(json, "since")) transfer.since = vectorOf(*since, "since");
+  if (Json* context = memberOf(json, "context")) transfer.context = vectorOf(*context, "context");
+  if (Json* since = memberOf(json, "since")) transfer.since = vectorOf(*since, "since");
   transfer.kind = takeText(json, "kind", QStringLiteral("snapshot"));
-  if (nlohmann::json* scope = objectMember(json, "scope")) transfer.scope = ShareScope::fromJson(*scope);
+  if (Json* scope = objectMember(json, "scope")) transfer.scope = ShareScope::fromJson(*scope);
 
-  if (nlohmann::json* tombstones = memberOf(json, "tombstones")) {
+  if (Json* tombstones = memberOf(json, "tombstones")) {
     if (!tombstones->is_array()) unreadableValue("tombstones");
     transfer.tombstones.reserve(tombstones->size());
-    for (nlohmann::json& entry : *tombstones) transfer.tombstones.push_back(ShareTombstone::fromJson(entry));
+    for (Json& entry : *tombstones) transfer.tombstones.push_back(ShareTombstone::fromJson(entry));
   }
   const auto horizon = json.find("tombstoneHorizon");
   if (horizon != json.end()) transfer.tombstoneHorizon = utcTimeOf(*horizon);

@@ -15,10 +15,10 @@
 
 namespace corvane {
 
-// One row on the wire: column name to a text, number, boolean or null. Held unordered (keys
-// sorted), so a received row is moved out of the parsed manifest as it is, and found by key in
-// logarithmic time.
-using ShareRow = nlohmann::json;
+// One row on the wire: column name to a text, number, boolean or null, in the order the row was
+// built (the table's columns, then its ext_json keys) or written. A key is found by a linear
+// search, so code reading rows looks up a fixed set of columns, never each key of a row in turn.
+using ShareRow = nlohmann::ordered_json;
 
 struct ShareTable {
   std::string name;
@@ -37,7 +37,7 @@ struct ShareScope {
   bool whole = false;
 
   nlohmann::ordered_json toJson() const;
-  static ShareScope fromJson(nlohmann::json& json);
+  static ShareScope fromJson(nlohmann::ordered_json& json);
   bool operator==(const ShareScope&) const = default;
 };
 
@@ -49,7 +49,7 @@ struct ShareTombstone {
   QDateTime deletedAt;
 
   nlohmann::ordered_json toJson() const;
-  static ShareTombstone fromJson(nlohmann::json& json);
+  static ShareTombstone fromJson(nlohmann::ordered_json& json);
   bool operator==(const ShareTombstone&) const = default;
 };
 
@@ -78,8 +78,8 @@ struct ShareTransfer {
   // The same manifest as a document.
   nlohmann::ordered_json toJson() const;
   // Reads a received manifest, refusing in a fixed order (format, contracts, counts, then the
-  // type of every value read). Consumes `json`: texts are moved out, not copied.
-  static ShareTransfer fromJson(nlohmann::json& json);
+  // type of every value read). Consumes `json`: rows are moved out, not copied.
+  static ShareTransfer fromJson(nlohmann::ordered_json& json);
 
   bool operator==(const ShareTransfer&) const = default;
 };

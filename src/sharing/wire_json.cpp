@@ -2,7 +2,6 @@
 
 #include "sharing/share_errors.h"
 
-#include <utility>
 
 namespace corvane {
 
@@ -15,22 +14,6 @@ void appendMember(nlohmann::ordered_json& object, std::string key, nlohmann::ord
 
 void unreadableValue(std::string_view key) {
   throw ShareMalformed(QStringLiteral("the value of %1 cannot be read").arg(QString::fromUtf8(key.data(), qsizetype(key.size()))));
-}
-
-const nlohmann::json* memberOf(const nlohmann::json& object, const char* key) {
-  const auto found = object.find(key);
-  return found == object.end() || found->is_null() ? nullptr : &*found;
-}
-
-nlohmann::json* memberOf(nlohmann::json& object, const char* key) {
-  return const_cast<nlohmann::json*>(memberOf(std::as_const(object), key));
-}
-
-QString takeText(nlohmann::json& object, const char* key, const QString& fallback) {
-  nlohmann::json* value = memberOf(object, key);
-  if (!value) return fallback;
-  if (!value->is_string()) unreadableValue(key);
-  return QString::fromStdString(value->get_ref<const std::string&>());
 }
 
 } // namespace corvane

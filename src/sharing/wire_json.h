@@ -15,12 +15,21 @@ void appendMember(nlohmann::ordered_json& object, std::string key, nlohmann::ord
 // ShareMalformed "the value of KEY cannot be read".
 [[noreturn]] void unreadableValue(std::string_view key);
 
-// A text member moved out of `object`, `fallback` when missing or null; other types throw
-// unreadableValue.
-QString takeText(nlohmann::json& object, const char* key, const QString& fallback = {});
+// The member, or null when missing or null. For a header (keys sorted) or a manifest (keys in
+// their written order).
+template <typename Json>
+Json* memberOf(Json& object, const char* key) {
+  const auto found = object.find(key);
+  return found == object.end() || found->is_null() ? nullptr : &*found;
+}
 
-// The member, or null when missing or null.
-nlohmann::json* memberOf(nlohmann::json& object, const char* key);
-const nlohmann::json* memberOf(const nlohmann::json& object, const char* key);
+// A text member of `object`, `fallback` when missing or null; other types throw unreadableValue.
+template <typename Json>
+QString takeText(Json& object, const char* key, const QString& fallback = {}) {
+  const Json* value = memberOf(object, key);
+  if (!value) return fallback;
+  if (!value->is_string()) unreadableValue(key);
+  return QString::fromStdString(value->template get_ref<const std::string&>());
+}
 
 } // namespace corvane

@@ -3,6 +3,8 @@
 #include "app/log/errors.h"
 #include "app/log/json_depth.h"
 #include "model/node_links.h"
+#include "sharing/ordered_json_reader.h"
+#include "sharing/wire_json.h"
 #include "storage/schema/table_definitions.h"
 
 #include <algorithm>
@@ -92,9 +94,12 @@ std::optional<Json> parsedColumn(const sql::SqlValue& column) {
   } catch (const FormatException&) {
     return std::nullopt;
   }
-  Json parsed = Json::parse(source, nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
+  try {
+    // In its written order, so ext_json's keys travel in the order they are stored.
+    return parseOrderedJson(source);
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
 }
 
 // A travelling column with what its value becomes, worked out once per table rather than per row.
@@ -159,7 +164,7 @@ ShareRow toWireRow(const schema::TableDefinition& table, const sql::SqlRow& row,
       case WireColumn::Role::link: value = linkValue(found.value(), origins); break;
       case WireColumn::Role::plain: value = wireValue(found.value()); break;
     }
-    wire.emplace(column.name, std::move(value));
+    appendMember(wire, column.name, std::move(value));  // the plan names each column once
   }
   mergeExtJson(wire, row.value(QStringLiteral("ext_json")), table);
   return wire;
@@ -168,8 +173,9 @@ ShareRow toWireRow(const schema::TableDefinition& table, const sql::SqlRow& row,
 void mergeExtJson(ShareRow& wire, const sql::SqlValue& extJson, const schema::TableDefinition& table) {
   std::optional<Json> parsed = parsedColumn(extJson);
   if (!parsed || !parsed->is_object()) return;
+  // The parsed object holds each key once and none of them is a column, so none is in `wire` yet.
   for (auto& [key, value] : parsed->items())
-    if (!table.column(key)) wire.emplace(key, std::move(value));
+    if (!table.column(key)) appendMember(wire, key, std::move(value));
 }
 
 QStringList decodeIdList(const sql::SqlValue& column) {

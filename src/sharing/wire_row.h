@@ -23,7 +23,9 @@ QString originIdOf(const sql::SqlRow& row);
 // properties, which a branch leaves behind.
 ShareRow toWireRow(const schema::TableDefinition& table, const sql::SqlRow& row, const OriginIds& origins, bool whole);
 
-// Adds the members of the ext_json object that name none of the table's columns: a real column wins, and a left-out column stays out. Null, empty, unreadable
+// Appends, in their stored order, the members of the ext_json object that name none of the
+// table's columns: a real column wins, and a left-out column stays out. `wire` holds only column
+// keys. Null, empty, unreadable
 // or non-object text adds nothing.
 void mergeExtJson(ShareRow& wire, const sql::SqlValue& extJson, const schema::TableDefinition& table);
 

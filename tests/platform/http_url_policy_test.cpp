@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 using test::CannedResponse;
 using test::LoopbackHttpServer;
 
-enum class Method { get, post, download };
+enum class Method { get, post, postStream, download };
 
 // One request by each road into the client; they must all follow the same address rules.
 QCoro::Task<HttpResponse> send(HttpClient& client, Method method, QUrl url) {
@@ -22,6 +22,14 @@ QCoro::Task<HttpResponse> send(HttpClient& client, Method method, QUrl url) {
       HttpHeaders headers{{"Content-Type", "application/json"}};
       QByteArray body = "{\"map\":1}";
       co_return co_await client.post(url, std::move(headers), std::move(body));
+    }
+    case Method::postStream: {
+      HttpHeaders headers{{"Content-Type", "application/json"}};
+      QByteArray body = "{\"map\":1}";
+      HttpResponse response = co_await client.postStream(url, std::move(headers), std::move(body));
+      const HttpBodyStream::Collected collected = co_await response.bodyStream->collect(1 << 20, std::chrono::seconds(5));
+      response.body = collected.bytes;
+      co_return response;
     }
     case Method::download: {
       QBuffer target;
@@ -68,7 +76,7 @@ TEST_F(HttpUrlPolicyTest, OneTableForEveryMethod) {
   };
   int passed = 0;
   for (const auto& c : cases) {
-    for (const Method method : {Method::get, Method::post, Method::download}) {
+    for (const Method method : {Method::get, Method::post, Method::postStream, Method::download}) {
       SCOPED_TRACE(c.url.toStdString() + " option " + std::to_string(int(c.plainHttp)) + " method " + std::to_string(int(method)));
       HttpClientOptions options;
       options.plainHttp = c.plainHttp;
@@ -87,10 +95,10 @@ TEST_F(HttpUrlPolicyTest, OneTableForEveryMethod) {
   }
   // Refusals send nothing: the loopback server saw only the passing requests, the proxy only
   // the private address.
-  EXPECT_EQ(plain.requests().size(), 6);
-  EXPECT_EQ(proxy.connections(), 3);
+  EXPECT_EQ(plain.requests().size(), 8);
+  EXPECT_EQ(proxy.connections(), 4);
   for (const auto& line : proxy.requestLines()) EXPECT_TRUE(line.contains("192.168.1.20")) << line.toStdString();
-  EXPECT_EQ(passed, 9);
+  EXPECT_EQ(passed, 12);
 }
 
 TEST_F(HttpUrlPolicyTest, RedirectsPassTheSameRuleFirst) {
@@ -124,6 +132,9 @@ TEST_F(HttpUrlPolicyTest, RedirectsPassTheSameRuleFirst) {
   ASSERT_FALSE(tls.requests().isEmpty());
   EXPECT_EQ(tls.requests().last().method, "POST");
   EXPECT_EQ(tls.requests().last().body, QByteArray(4096, 'p'));
+  // A streamed POST follows a redirect too instead of answering with the redirect's own status.
+  EXPECT_EQ(test::awaitTask(send(client, Method::postStream, QUrl(tls.baseUrl() + "post-307"))).body, "slow target");
+  EXPECT_EQ(tls.requests().last().body, "{\"map\":1}");
 
   struct Case {
     QString url;
@@ -136,7 +147,7 @@ TEST_F(HttpUrlPolicyTest, RedirectsPassTheSameRuleFirst) {
       {plain.baseUrl() + "plain-to-public", HttpFailureReason::cleartext},
   };
   for (const auto& c : cases) {
-    for (const Method method : {Method::get, Method::post, Method::download}) {
+    for (const Method method : {Method::get, Method::post, Method::postStream, Method::download}) {
       SCOPED_TRACE(c.url.toStdString() + " method " + std::to_string(int(method)));
       const auto failure = test::failureOf(send(client, method, QUrl(c.url)));
       ASSERT_TRUE(failure.has_value());

@@ -1,5 +1,6 @@
 #include "share_test_support.h"
 
+#include "sharing/ordered_json_reader.h"
 #include "sharing/share_errors.h"
 #include "sharing/share_transfer.h"
 
@@ -65,14 +66,14 @@ TEST(ShareManifest, WritesTheGoldenManifestAndReadsItBackEqual) {
   ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
   EXPECT_EQ(written, golden.readAll().toStdString());
 
-  nlohmann::json compact = nlohmann::json::parse(everyTableTransfer().toJson().dump());
+  nlohmann::ordered_json compact = parseOrderedJson(everyTableTransfer().toJson().dump());
   EXPECT_EQ(ShareTransfer::fromJson(compact), everyTableTransfer());
 }
 
 
 QString readFailure(const std::string& manifest) {
   return failureOf([&] {
-    nlohmann::json json = nlohmann::json::parse(manifest);
+    nlohmann::ordered_json json = parseOrderedJson(manifest);
     ShareTransfer::fromJson(json);
   });
 }
@@ -136,7 +137,7 @@ TEST(ShareManifest, ReaderRefusesInItsFixedOrder) {
 }
 
 TEST(ShareManifest, MissingMembersReadAsTheirDefaults) {
-  nlohmann::json json = nlohmann::json::parse(R"({"schema":1,"exportedAt":"soon","tombstoneHorizon":1.5,
+  nlohmann::ordered_json json = parseOrderedJson(R"({"schema":1,"exportedAt":"soon","tombstoneHorizon":1.5,
       "context":{"a":3,"b":0,"c":-2,"d":"7","e":1.5},"since":null,"scope":{"sheetOriginIds":["s","s"]}})");
   const ShareTransfer transfer = ShareTransfer::fromJson(json);
   EXPECT_EQ(transfer.dbSchemaVersion, 0);
@@ -149,6 +150,32 @@ TEST(ShareManifest, MissingMembersReadAsTheirDefaults) {
   EXPECT_EQ(transfer.scope.sheetOriginIds, std::set<QString>{"s"});
   EXPECT_FALSE(transfer.scope.whole);
   EXPECT_TRUE(transfer.tables.empty());
+}
+
+
+TEST(ShareManifest, ParsedKeysKeepTheirWrittenOrderAndARepeatedKeyItsFirstPlace) {
+  struct Case {
+    std::string text;
+    std::string expected;  // compact dump
+  };
+  std::string wide = "{";
+  std::string wideExpected = "{";
+  for (int i = 40; i > 0; --i) {
+    wide += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    wideExpected += "\"k" + std::to_string(i) + "\":" + std::to_string(i == 7 ? -7 : i) + (i > 1 ? "," : "");
+  }
+  wide += R"("k7":-7})";  // past the scanned size, so found through the key index
+  wideExpected += "}";
+  const std::vector<Case> cases{
+      {R"({"z":1,"a":{"y":[{"q":1,"b":2}],"c":null},"m":"t"})", R"({"z":1,"a":{"y":[{"q":1,"b":2}],"c":null},"m":"t"})"},
+      {R"({"b":1,"a":2,"b":3})", R"({"b":3,"a":2})"},
+      {R"({"b":{"x":1},"b":[true]})", R"({"b":[true]})"},
+      {R"([1.5,-2,18446744073709551615,"é"])", R"([1.5,-2,18446744073709551615,"é"])"},
+      {wide, wideExpected},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseOrderedJson(c.text).dump(), c.expected) << c.text;
+  for (const std::string bad : {R"({"a":1)", R"({"a" 1})", "", R"(["\xff"])"})
+    EXPECT_THROW(parseOrderedJson(bad), nlohmann::json::parse_error) << bad;
 }
 
 } // namespace

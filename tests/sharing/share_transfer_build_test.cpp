@@ -161,9 +161,10 @@ TEST_F(ShareTransferBuild, BranchCarriesItsChainAndNothingOfItsSiblings) {
 TEST_F(ShareTransferBuild, WireRowsHoldOriginIdsAndTheKeptExtKeys) {
   const ShareTransfer transfer = build();
   const ShareRow& c5 = rowOf(transfer, "nodes", "o-c5");
-  std::set<std::string> keys;
-  for (const auto& [key, value] : c5.items()) keys.insert(key);
-  const std::set<std::string> expected{
+  // The table's column order, then ext_json's keys in their stored order (not sorted).
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : c5.items()) keys.push_back(key);
+  const std::vector<std::string> expected{
       "map_id",        "sheet_id",      "parent_id",     "node_text",      "note_html",   "detail_html",
       "image_ref",     "link",          "position_x",    "position_y",     "collapsed",   "position_side",
       "position_manual", "node_type",   "created_at",    "modified_at",    "style_json",  "edge_style_json",

@@ -185,9 +185,8 @@ QCoro::AsyncGenerator<ReplyDelta> AiClient::streamText(std::shared_ptr<CancelTok
 
 QCoro::AsyncGenerator<ReplyDelta> AiClient::textOf(QCoro::AsyncGenerator<ReplyDelta> deltas) {
   for (auto it = co_await deltas.begin(); it != deltas.end(); co_await ++it) {
-    if ((*it).text.isEmpty() && (*it).reasoning.isEmpty()) continue;
     ReplyDelta textOnly{(*it).text, (*it).reasoning, {}};
-    co_yield textOnly;
+    if (isTextDelta(textOnly)) co_yield textOnly;
   }
 }
 

@@ -26,4 +26,10 @@ struct ReplyDelta {
   bool operator==(const ReplyDelta&) const = default;
 };
 
+// Whether `delta` is a piece of text as `AiClient::streamText` hands it on: text or reasoning,
+// and no tool pieces.
+inline bool isTextDelta(const ReplyDelta& delta) {
+  return delta.toolCalls.isEmpty() && !(delta.text.isEmpty() && delta.reasoning.isEmpty());
+}
+
 } // namespace corvane

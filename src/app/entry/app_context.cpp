@@ -1,5 +1,6 @@
 #include "app/entry/app_context.h"
 
+#include "ai/providers/limits/learned_output_limit.h"
 #include "articles/search/text_match_search.h"
 
 namespace corvane {
@@ -34,7 +35,11 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       textScale(settings),
       dataDirectory(preferences),
       mapSort(settings),
-      updates(settings, UpdateChecker::defaultOptions()) {
+      updates(settings, UpdateChecker::defaultOptions()),
+      aiClient(aiSettings, {.usage = tokenUsage,
+                            .lastLoaded = lastLoadedModel,
+                            .outputLimit = learnedOutputLimit(learnedLimits.outputs),
+                            .outputCapNotice = outputCapNotice(learnedLimits.outputs)}) {
   QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, &dataDirectory, &DataDirectorySetting::publish);
   // Learned limits are read with the settings at each unlock and forgotten at lock and at a
   // switch of data directory.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/providers/ai_client_provider.h"
 #include "ai/providers/limits/learned_limits.h"
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
@@ -9,6 +10,7 @@
 #include "editor/screen/sheet_measurers.h"
 #include "model/commands/undo_histories.h"
 #include "platform/qsettings_plain_preferences.h"
+#include "settings/ai_settings_source.h"
 #include "settings/data_directory_setting.h"
 #include "settings/map_sort_notifier.h"
 #include "settings/text_scale_notifier.h"
@@ -27,7 +29,7 @@ namespace corvane {
 class SecureStorage;
 
 // The services of one run that the screens share: the database session with the database and
-// settings file it opens, and the preference holders. Built once the platform services exist.
+// settings file it opens, the preference holders and the AI client. Built once the platform services exist.
 struct AppContext {
   AppContext(SecureStorage& secureStorage, const QString& defaultDataDirectory);
 
@@ -52,6 +54,11 @@ struct AppContext {
   EditorClipboard clipboard;
   UpdateChecker updates;
   DetachedInstallerLauncher installerLauncher;
+  // Holds the built-in defaults until the stored AI settings record feeds it.
+  AiSettingsSource aiSettings;
+  std::shared_ptr<TokenUsageCounter> tokenUsage = std::make_shared<TokenUsageCounter>();
+  std::shared_ptr<LastLoadedLocalModel> lastLoadedModel = std::make_shared<LastLoadedLocalModel>();
+  AiClientProvider aiClient;
 };
 
 } // namespace corvane

@@ -65,7 +65,7 @@ ExportServices ApplicationScreens::exportServices() {
 ImportServices ApplicationScreens::importServices() {
   if (!importers_) importers_ = std::make_unique<ImporterRegistry>(ImporterRegistry::standard());
   ImportServices import;
-  import.database = &context_.mapStore;
+  import.histories = &context_.histories;
   import.filePicker = services_.filePicker.get();
   import.importers = importers_.get();
   import.importRunning = importRunning_;

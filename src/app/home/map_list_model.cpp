@@ -2,9 +2,6 @@
 
 namespace corvane {
 
-namespace {
-
-// The locale's own order of day, month and year, with the month abbreviated.
 QString abbreviatedDate(const QDate& date, const QLocale& locale) {
   const QString pattern = locale.dateFormat(QLocale::ShortFormat);
   const qsizetype day = pattern.indexOf(QLatin1Char('d'));
@@ -14,8 +11,6 @@ QString abbreviatedDate(const QDate& date, const QLocale& locale) {
   if (day >= 0 && day < month) return locale.toString(date, QStringLiteral("d MMM yyyy"));
   return locale.toString(date, QStringLiteral("MMM d, yyyy"));
 }
-
-} // namespace
 
 QString mapDateText(const schema::DbMap& map, MapSort sort, const QLocale& locale) {
   if (sort == MapSort::lastOpened && map.lastOpened) {

@@ -5,6 +5,7 @@
 #include "app/log/error_kind.h"
 #include "app/log/errors.h"
 #include "app/log/log.h"
+#include "model/commands/undo_histories.h"
 #include "storage/store/run_on_worker.h"
 
 #include <QFile>
@@ -79,10 +80,6 @@ QCoro::Task<> refuseShareFile(InterchangeHomeContext, QString) {
   co_return;
 }
 
-QCoro::Task<std::optional<QSet<QString>>> keepStoredMaps(InterchangeHomeContext, QList<ArrivalEntry>) {
-  co_return QSet<QString>();
-}
-
 QList<FileTypeGroup> importFileTypeGroups() {
   return {{QStringLiteral("Mind maps"), {QStringLiteral("mm"), QStringLiteral("xmind"), QStringLiteral("cvshare")}},
           {QStringLiteral("Shared map (encrypted)"), {QStringLiteral("cvshare")}}};
@@ -137,7 +134,7 @@ QCoro::Task<> importFiles(ImportServices services, InterchangeHomeContext home, 
     const QFont font = home.screen ? home.screen->font() : QFont();
     auto reading = runOnWorker([paths, importers, font] { return readFilesAt(paths, *importers, font); });
     const ImportReadResult read = co_await std::move(reading);
-    const QList<ArrivalEntry> entries = compareWithStoredMaps(*services.database, read.maps);
+    const QList<ArrivalEntry> entries = compareWithStoredMaps(services.histories->database(), read.maps);
     if (!home.shown()) co_return;
     QSet<QString> useFile;
     if (needsChoice(entries)) {
@@ -146,7 +143,7 @@ QCoro::Task<> importFiles(ImportServices services, InterchangeHomeContext home, 
       if (!choice) co_return;
       useFile = *choice;
     }
-    const ImportCounts counts = writeImportEntries(*services.database, entries, useFile);
+    const ImportCounts counts = writeImportEntries(*services.histories, entries, useFile);
     if (home.refreshList) home.refreshList();
     if (const QString summary = importSummary(counts, read.failed, names, entries); !summary.isEmpty()) show(messages, summary);
   } catch (...) {

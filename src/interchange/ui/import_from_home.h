@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interchange/import_arrivals.h"
+#include "interchange/ui/existing_maps_dialog.h"
 #include "interchange/importer_registry.h"
 #include "interchange/ui/export_services.h"
 #include "platform/file_picker.h"
@@ -16,23 +17,25 @@
 
 namespace corvane {
 
+class UndoHistories;
+
 // The share import of one file, by its path; it shows its own outcome. Until sharing can open
 // files it refuses each with "Opening share files is not available yet.".
 using ShareFileImport = std::function<QCoro::Task<>(InterchangeHomeContext home, QString path)>;
 QCoro::Task<> refuseShareFile(InterchangeHomeContext home, QString path);
 
 // The keep-mine or use-file choice: the ids of the maps whose file copy replaces the stored one,
-// or none when the user cancelled. Until that dialog exists every stored map is kept.
+// or none when the user cancelled.
 using ExistingMapsChoice = std::function<QCoro::Task<std::optional<QSet<QString>>>(InterchangeHomeContext home, QList<ArrivalEntry> entries)>;
-QCoro::Task<std::optional<QSet<QString>>> keepStoredMaps(InterchangeHomeContext home, QList<ArrivalEntry> entries);
 
 // What the import works with, owned by the composition root.
 struct ImportServices {
-  AppDatabase* database = nullptr;
+  // The maps' work queues and histories, and through them the database.
+  UndoHistories* histories = nullptr;
   FilePicker* filePicker = nullptr;
   const ImporterRegistry* importers = nullptr;
   ShareFileImport importShareFile = refuseShareFile;
-  ExistingMapsChoice chooseExistingMaps = keepStoredMaps;
+  ExistingMapsChoice chooseExistingMaps = corvane::chooseExistingMaps;
   // Set while an import runs, so another press of Import starts nothing.
   std::shared_ptr<bool> importRunning = std::make_shared<bool>(false);
 };

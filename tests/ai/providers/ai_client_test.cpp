@@ -300,6 +300,48 @@ TEST(AiClientTest, StreamTextDropsEmptyDeltasAndToolPieces) {
   h.server.respond("/v1/chat/completions", {.contentType = "text/event-stream", .body = body});
   const Collected got = collect(h.client("openai")->streamText(CancelToken::create(), AiFeature::chat, question()));
   EXPECT_EQ(got.deltas, (QList<ReplyDelta>{{"x", {}, {}}}));
+
+  const ToolCallFragment piece{"{}", std::nullopt, 0, std::nullopt};
+  struct Case {
+    ReplyDelta delta;
+    bool text;
+  };
+  const Case cases[] = {{{"x", {}, {}}, true},     {{{}, "thinking", {}}, true}, {{}, false},
+                        {{"x", {}, {piece}}, false}, {{{}, {}, {piece}}, false}};
+  for (const Case& c : cases) EXPECT_EQ(isTextDelta(c.delta), c.text) << c.delta.text.toStdString() << c.delta.toolCalls.size();
+}
+
+TEST(AiClientTest, TheTransportsCleartextRefusalReachesTheCallerAsCleartextRefused) {
+  Harness h;
+  test::LoopbackHttpServer plain(false);
+  const auto redirectTo = [](const QString& location) {
+    return CannedResponse{.status = 307, .contentType = "text/plain", .body = "moved", .headers = {{"Location", location.toUtf8()}}};
+  };
+  // 0.0.0.0 counts as a public address, yet a connection to it lands on this machine: had the
+  // redirect been followed, `plain` would have recorded a second request, and nothing left it.
+  plain.respond("/v1/chat/completions", redirectTo(QString("http://0.0.0.0:%1/v1/chat/completions").arg(plain.port())));
+  // From https to plain http, even towards this computer.
+  h.server.respond("/v1/chat/completions", redirectTo(plain.baseUrl() + "downgraded"));
+  for (const QString& base : {plain.baseUrl(), h.server.baseUrl()}) {
+    SCOPED_TRACE(base.toStdString());
+    AiSettings settings = h.settings("openai");
+    settings.baseUrl = base + "v1";
+    const auto client = AiClient::create(settings, h.parts());
+    const Collected streamed = collect(client->stream(CancelToken::create(), AiFeature::chat, question()));
+    ASSERT_TRUE(streamed.failure);
+    EXPECT_THROW(std::rethrow_exception(streamed.failure), CleartextRefused);
+    std::exception_ptr whole;
+    try {
+      test::awaitTask(client->requestSearchTerms(question()));
+    } catch (...) {
+      whole = std::current_exception();
+    }
+    ASSERT_TRUE(whole);
+    EXPECT_THROW(std::rethrow_exception(whole), CleartextRefused);
+  }
+  EXPECT_EQ(plain.requestedPaths(), (QList<QByteArray>{"/v1/chat/completions", "/v1/chat/completions"}));
+  EXPECT_EQ(h.server.requests().size(), 2);
+  EXPECT_TRUE(h.waits.isEmpty());  // a refusal is not retried
 }
 
 TEST(AiClientTest, FailedGuardsSendNothing) {

@@ -1,3 +1,4 @@
+#include "app/entry/app_context.h"
 #include "app/entry/app_engine.h"
 #include "app/ui/application_shell.h"
 #include "app/home/map_templates.h"
@@ -77,6 +78,28 @@ TEST(AppEngineTest, TheFirstStartAsksForProtectionAndTheApplicationFollows) {
   test::click(gate->screen(), "unlock_submit");
   ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ApplicationShell*>(gate->screen()) != nullptr; }));
   EXPECT_NE(gate->screen()->findChild<HomeScreen*>(), nullptr);
+  handle->shutdown(handle->self);
+}
+
+TEST(AppEngineTest, TheAiClientFollowsTheAiSettingsWithTheSharedUsageTotals) {
+  CorvaneEngine* handle = createAppEngine(0, nullptr);
+  auto* engine = static_cast<AppEngine*>(handle->self);
+  QWidget window;
+  ASSERT_NE(handle->createView(handle->self, &window), nullptr);
+  for (const char* plugin : {"window_manager", "secure_storage", "file_picker"}) EXPECT_TRUE(handle->registerPlugin(handle->self, plugin));
+  window.show();
+  ASSERT_TRUE(test::waitUntil([&] { return engine->context() != nullptr; }));
+  AppContext& context = *engine->context();
+  EXPECT_EQ(context.aiClient.client()->settings(), AiSettings::defaults());
+  EXPECT_EQ(context.aiClient.client()->parts().lastLoaded, context.lastLoadedModel);
+
+  int rebuilt = 0;
+  QObject::connect(&context.aiClient, &AiClientProvider::changed, [&] { ++rebuilt; });
+  const AiSettings hosted = AiSettings::defaults().copyWith({.baseUrl = "https://api.example.com/v1", .providerId = "anthropic"});
+  context.aiSettings.set(hosted);
+  EXPECT_EQ(rebuilt, 1);
+  EXPECT_EQ(context.aiClient.client()->settings(), hosted);
+  EXPECT_EQ(context.aiClient.client()->parts().usage, context.tokenUsage);
   handle->shutdown(handle->self);
 }
 

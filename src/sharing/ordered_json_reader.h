@@ -1,0 +1,15 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+
+namespace corvane {
+
+// Parses JSON keeping every object's keys in the order written, in time linear in the text: the
+// library's own ordered parse looks each key up by a linear search, so an object of n keys costs
+// n² there. A repeated key keeps its first place and its last value. Throws the library's
+// parse_error on text that is no JSON.
+nlohmann::ordered_json parseOrderedJson(std::string_view text);
+
+} // namespace corvane
