@@ -6,9 +6,8 @@
 #include "app/log/log.h"
 #include "settings/ai_settings.h"
 #include "support/sealed_settings.h"
+#include "support/captured_log.h"
 #include "support/wait_until.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -21,21 +20,9 @@ using namespace corvane;
 
 namespace {
 
-// Every run's log lines go to one file, so a test can look for the lines it expects.
-QString logText() {
-  static QTemporaryDir dir;
-  static const QString path = dir.filePath("test.log");
-  static const bool opened = Log::openSink(path);
-  EXPECT_TRUE(opened);
-  Log::flush();
-  QFile file(path);
-  file.open(QIODevice::ReadOnly);
-  return QString::fromUtf8(file.readAll());
-}
-
 class LearnedLimitsTest : public ::testing::Test {
  protected:
-  LearnedLimitsTest() { logText(); }
+  LearnedLimitsTest() { test::capturedLog(); }
 
   // Saves are started, not awaited: the settings file is read once every write has landed.
   SettingsMap savedMap() {
@@ -75,7 +62,7 @@ TEST_F(LearnedLimitsTest, CeilingsOutsideTheBoundsOrUnchangedAreNotRecorded) {
   for (const auto& c : cases) EXPECT_EQ(store.recordCeiling(kKey, c.ceiling), c.changed) << c.ceiling;
   EXPECT_EQ(store.entryFor(kKey), 64'000);
   EXPECT_EQ(savedMap()["ai_output_limits"], (nlohmann::json{{kKey.toStdString(), 64000}}));
-  EXPECT_TRUE(logText().contains(QStringLiteral("[limits] measured an output ceiling")));
+  EXPECT_TRUE(test::capturedLog().contains(QStringLiteral("[limits] measured an output ceiling")));
 
   int published = 0;
   QObject::connect(&store, &OutputLimitStore::changed, [&] { ++published; });
@@ -109,7 +96,7 @@ TEST_F(LearnedLimitsTest, LoadsKeepOnlyWellTypedMembers) {
   EXPECT_EQ(contexts.published(),
             (ContextLimitStore::Limits{{"ollama|http://127.0.0.1:11434|q", ContextLimit{8192, std::nullopt, 16384}},
                                        {"lmstudio|http://127.0.0.1:1234|q", ContextLimit{std::nullopt, 40960, std::nullopt}}}));
-  EXPECT_TRUE(logText().contains(QStringLiteral("[fit] dropping the stale Ollama ceiling")));
+  EXPECT_TRUE(test::capturedLog().contains(QStringLiteral("[fit] dropping the stale Ollama ceiling")));
 
   sealed.store({{"ai_output_limits", nlohmann::json::array({1, 2})}});
   test::awaitTask(outputs.load());
@@ -180,7 +167,7 @@ TEST_F(LearnedLimitsTest, ASaveWhileLockedIsLoggedNotThrown) {
   sealed.keys.forget();
   EXPECT_TRUE(store.recordCeiling(kKey, 4096));
   ASSERT_TRUE(test::waitUntil([&] { return sealed.tracked.pendingCount() == 0; }));
-  EXPECT_TRUE(logText().contains(QStringLiteral("[limits] saving learned limits failed")));
+  EXPECT_TRUE(test::capturedLog().contains(QStringLiteral("[limits] saving learned limits failed")));
   EXPECT_EQ(store.entryFor(kKey), 4096);
 }
 

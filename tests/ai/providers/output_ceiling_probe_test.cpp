@@ -5,9 +5,8 @@
 #include "app/log/log.h"
 #include "support/loopback_http_server.h"
 #include "support/sealed_settings.h"
+#include "support/captured_log.h"
 #include "support/wait_until.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -20,23 +19,12 @@ using namespace corvane;
 
 namespace {
 
-QString logText() {
-  static QTemporaryDir dir;
-  static const QString path = dir.filePath("test.log");
-  static const bool opened = Log::openSink(path);
-  EXPECT_TRUE(opened);
-  Log::flush();
-  QFile file(path);
-  file.open(QIODevice::ReadOnly);
-  return QString::fromUtf8(file.readAll());
-}
-
 QByteArray refusal(const char* message) {
   return QByteArray(R"({"type":"error","error":{"type":"invalid_request_error","message":")") + message + "\"}}";
 }
 
 struct ProbeTest : ::testing::Test {
-  ProbeTest() { logText(); }
+  ProbeTest() { test::capturedLog(); }
 
   test::LoopbackHttpServer server{true};
   test::SealedSettings sealed;
@@ -94,9 +82,9 @@ TEST_F(ProbeTest, OpenAiProbeBodyAndAnAcceptedOrFailingProbeStoresNothing) {
                                          {.status = 500, .body = R"({"error":{"message":"overloaded"}})"}});
   const AiSettings s = settings(QStringLiteral("openai"));
   learn(s);
-  EXPECT_TRUE(logText().contains(QStringLiteral("[limits] accepted an impossible max_tokens; keeping the registry ceiling")));
+  EXPECT_TRUE(test::capturedLog().contains(QStringLiteral("[limits] accepted an impossible max_tokens; keeping the registry ceiling")));
   learn(s);
-  EXPECT_TRUE(logText().contains(QStringLiteral("[limits] no ceiling in the refusal")));
+  EXPECT_TRUE(test::capturedLog().contains(QStringLiteral("[limits] no ceiling in the refusal")));
   learn(s);
   ASSERT_EQ(server.requests().size(), 3);
   EXPECT_EQ(server.requests()[0].body,
