@@ -110,7 +110,12 @@ QCoro::Task<> HttpClient::settle(HttpExchange& exchange, bool untilHeaders) {
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(QUrl url, std::shared_ptr<CancelToken> cancel) {
-  Call call{.method = "GET", .url = std::move(url), .receiveTimeout = options_.receiveTimeout, .cancel = std::move(cancel)};
+  return get(std::move(url), HttpHeaders{}, std::move(cancel));
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpHeaders headers, std::shared_ptr<CancelToken> cancel) {
+  Call call{.method = "GET", .url = std::move(url), .headers = &headers, .receiveTimeout = options_.receiveTimeout,
+            .cancel = std::move(cancel)};
   HttpExchangeHandle exchange = start(call);
   co_await settle(*exchange, false);
   co_return exchange->result();

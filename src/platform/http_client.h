@@ -73,6 +73,8 @@ class HttpClient {
   ~HttpClient();
 
   QCoro::Task<HttpResponse> get(QUrl url, std::shared_ptr<CancelToken> cancel = nullptr);
+  // A GET that must carry its own headers (a provider's credentials).
+  QCoro::Task<HttpResponse> get(QUrl url, HttpHeaders headers, std::shared_ptr<CancelToken> cancel = nullptr);
   QCoro::Task<HttpResponse> post(QUrl url, HttpHeaders headers, QByteArray body, std::shared_ptr<CancelToken> cancel = nullptr);
   // Answers once the headers are in, with `bodyStream` to pull the body from. An error status
   // fails at once, its response carrying the body unread.

@@ -1,5 +1,6 @@
 #include "app/entry/app_context.h"
 
+#include "ai/providers/limits/learned_output_limit.h"
 #include "articles/search/text_match_search.h"
 
 namespace corvane {
@@ -29,13 +30,24 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
                 [this](const QString& mapId, const QString& sheetId) { return sheetNodes(documents, mapId, sheetId); },
                 embeddingProgress),
       settings(settingsFile),
+      learnedLimits(settings),
       themeMode(settings),
       textScale(settings),
       dataDirectory(preferences),
       mapSort(settings),
       updates(settings, UpdateChecker::defaultOptions()),
-      aiClient(aiSettings, {.usage = tokenUsage, .lastLoaded = lastLoadedModel}) {
+      aiClient(aiSettings, {.usage = tokenUsage,
+                            .lastLoaded = lastLoadedModel,
+                            .outputLimit = learnedOutputLimit(learnedLimits.outputs),
+                            .outputCapNotice = outputCapNotice(learnedLimits.outputs)}) {
   QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, &dataDirectory, &DataDirectorySetting::publish);
+  // Learned limits are read with the settings at each unlock and forgotten at lock and at a
+  // switch of data directory.
+  QObject::connect(&session, &DatabaseSession::unlockedAfresh, [this] { learnedLimits.reload(); });
+  QObject::connect(&session, &DatabaseSession::stateChanged, [this](const DatabaseOpenState& state) {
+    if (state.status != EncryptionPhase::unlocked) learnedLimits.clear();
+  });
+  QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, [this] { learnedLimits.clear(); });
   dataDirectory.build();
   themeMode.build();
   textScale.build();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/providers/ai_client_provider.h"
+#include "ai/providers/limits/learned_limits.h"
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
 #include "articles/search/embedding_progress.h"
@@ -45,6 +46,7 @@ struct AppContext {
   EmbeddingProgressNotifier embeddingProgress;
   FindInMapControllers findInMap;
   TrackedSettings settings;
+  LearnedLimits learnedLimits;
   ThemeModeNotifier themeMode;
   TextScaleNotifier textScale;
   DataDirectorySetting dataDirectory;
