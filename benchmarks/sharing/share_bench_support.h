@@ -7,6 +7,10 @@
 #include "support/await_task.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace corvane::bench {
 
@@ -28,6 +32,28 @@ T wait(QCoro::Task<T> task) {
 
 inline ShareKeyDerivation fixedKey() {
   return [](QString, std::optional<QByteArray>, QByteArray, KdfCost) -> QCoro::Task<QByteArray> { co_return kShareKey; };
+}
+
+// The longest gap, in nanoseconds, between the 1 ms ticks of a timer on the UI thread while
+// `work` runs there: how long the user would see the window stop answering.
+template <typename Work>
+qint64 longestUiStall(Work&& work) {
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0;
+  qint64 longest = 0;
+  QTimer ticker;
+  ticker.setInterval(1);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+  });
+  ticker.start();
+  last = clock.nsecsElapsed();
+  work();
+  ticker.stop();
+  return longest;
 }
 
 } // namespace corvane::bench

@@ -240,21 +240,7 @@ void BM_UiThreadStallWhileOpening(benchmark::State& state) {
   const QByteArray file = wait(sealShareFile(transfer, kCredentials));
   qint64 longest = 0;
   for (auto _ : state) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      const qint64 now = clock.nsecsElapsed();
-      longest = std::max(longest, now - last);
-      last = now;
-    });
-    ticker.start();
-    last = clock.nsecsElapsed();
-    benchmark::DoNotOptimize(wait(checkReceivedTransfer(wait(openShareFile(file, kCredentials)))));
-    ticker.stop();
+    longest = bench::longestUiStall([&] { benchmark::DoNotOptimize(wait(checkReceivedTransfer(wait(openShareFile(file, kCredentials))))); });
   }
   state.counters["file_MiB"] = double(file.size()) / (1 << 20);
   state.counters["longest_stall_ms"] = double(longest) / 1e6;

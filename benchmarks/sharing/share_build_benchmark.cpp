@@ -132,21 +132,7 @@ void BM_UiThreadStallWhileBuilding(benchmark::State& state) {
   AppDatabase& store = databaseOf(int(state.range(0))).store;
   qint64 longest = 0;
   for (auto _ : state) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      const qint64 now = clock.nsecsElapsed();
-      longest = std::max(longest, now - last);
-      last = now;
-    });
-    ticker.start();
-    last = clock.nsecsElapsed();
-    benchmark::DoNotOptimize(wait(sealShareFile(wait(buildShareTransfer(store, {}, "m")), kCredentials)));
-    ticker.stop();
+    longest = bench::longestUiStall([&] { benchmark::DoNotOptimize(wait(sealShareFile(wait(buildShareTransfer(store, {}, "m")), kCredentials))); });
   }
   state.counters["longest_stall_ms"] = double(longest) / 1e6;
 }
