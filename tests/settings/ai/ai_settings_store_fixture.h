@@ -2,6 +2,7 @@
 
 #include "platform/qsettings_plain_preferences.h"
 #include "settings/ai/ai_settings_notifier.h"
+#include "settings/ai/ai_settings_storage.h"
 #include "settings/tracked_settings.h"
 #include "storage/sql/connection.h"
 #include "storage/store/session/credential_store.h"
