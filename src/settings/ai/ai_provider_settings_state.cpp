@@ -60,13 +60,13 @@ std::optional<int> AiProviderSettingsState::defaultPortOf(const QString& provide
 }
 
 void AiProviderSettingsState::start(bool testOnOpen) {
-  started_ = true;
-  const AiSettings& record = services_.notifier->value();
+  const AiSettings record = services_.notifier ? services_.notifier->value() : AiSettings::defaults();
   lastLoaded_ = record.loaded;
   fill(record);
   if (services_.dataDirectory) fields_.dataDirectory = services_.dataDirectory->value();
   loadDataDirectory();
-  connect(&services_.notifier->source(), &AiSettingsSource::changed, this, &AiProviderSettingsState::onSettingsChanged);
+  if (services_.notifier)
+    connect(&services_.notifier->source(), &AiSettingsSource::changed, this, &AiProviderSettingsState::onSettingsChanged);
   if (services_.dataDirectory) {
     connect(services_.dataDirectory, &DataDirectorySetting::changed, this, [this](const QString& directory) {
       if (closed_ || directory.isEmpty() || !fields_.dataDirectory.isEmpty()) return;
@@ -97,7 +97,7 @@ void AiProviderSettingsState::fill(const AiSettings& record) {
   fields_.embeddingModel = record.embeddingModel;
   fields_.useMapContext = record.useMapContext;
   fields_.customRequiresKey = record.customRequiresKey;
-  fields_.savedKeyUnreadable = services_.notifier->credentialsUnreadable(fields_.preset.id);
+  fields_.savedKeyUnreadable = services_.notifier && services_.notifier->credentialsUnreadable(fields_.preset.id);
 }
 
 void AiProviderSettingsState::close() {
@@ -326,7 +326,7 @@ void AiProviderSettingsState::loadProviderCredentials(const QString& providerId)
   } catch (...) {
     Log::error(QStringLiteral("[settings] credentials unreadable"), {IdLogField(QStringLiteral("provider"), providerId)},
                std::current_exception());
-    services_.notifier->markCredentialsUnreadable(providerId);
+    if (services_.notifier) services_.notifier->markCredentialsUnreadable(providerId);
     if (selected) {
       fields_.loadingKey = false;
       fields_.savedKeyUnreadable = true;

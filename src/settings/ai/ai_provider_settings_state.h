@@ -25,6 +25,7 @@ class SessionKeySlot;
 
 // What the AI provider section reads and calls around it.
 struct AiProviderSettingsServices {
+  // None while no session is unlocked: the form then shows the built-in defaults.
   AiSettingsNotifier* notifier = nullptr;
   // The provider choices; tests aim the hosted ones at their own servers.
   QList<ProviderPreset> presets = providerPresets();
@@ -164,7 +165,6 @@ class AiProviderSettingsState : public QObject {
   AiProviderSettingsServices services_;
   Fields fields_;
   Drafts drafts_;
-  bool started_ = false;
   bool closed_ = false;
   bool lastLoaded_ = false;
   // Moves on with every switch and listing, so an answer to an older one is dropped.
