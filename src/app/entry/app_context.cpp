@@ -39,7 +39,9 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       aiClient(aiSettings, {.usage = tokenUsage,
                             .lastLoaded = lastLoadedModel,
                             .outputLimit = learnedOutputLimit(learnedLimits.outputs),
-                            .outputCapNotice = outputCapNotice(learnedLimits.outputs)}) {
+                            .outputCapNotice = outputCapNotice(learnedLimits.outputs)}),
+      connectionTest({.client = [this] { return std::shared_ptr<const AiClient>(aiClient.client()); },
+                      .outputLimits = learnedLimits.outputs}) {
   QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, &dataDirectory, &DataDirectorySetting::publish);
   // Learned limits are read with the settings at each unlock and forgotten at lock and at a
   // switch of data directory.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/providers/ai_client_provider.h"
+#include "ai/providers/diagnostics/connection_test.h"
 #include "ai/providers/limits/learned_limits.h"
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
@@ -62,6 +63,8 @@ struct AppContext {
   std::shared_ptr<TokenUsageCounter> tokenUsage = std::make_shared<TokenUsageCounter>();
   std::shared_ptr<LastLoadedLocalModel> lastLoadedModel = std::make_shared<LastLoadedLocalModel>();
   AiClientProvider aiClient;
+  // Tests the provider settings being edited with the saved settings' client.
+  ConnectionTest connectionTest;
 
   // A fresh notifier for the session just unlocked (the one before is disposed), already loading.
   void buildAiSettings();

@@ -1,6 +1,7 @@
 #include "settings/ai/ai_provider_settings_state.h"
 
 #include "ai/providers/endpoint_text.h"
+#include "ai/providers/diagnostics/connection_test.h"
 #include "ai/providers/failure_text.h"
 #include "ai/providers/limits/model_list.h"
 #include "ai/providers/reach/endpoint_reach.h"
@@ -67,6 +68,8 @@ void AiProviderSettingsState::start(bool testOnOpen) {
   loadDataDirectory();
   if (services_.notifier)
     connect(&services_.notifier->source(), &AiSettingsSource::changed, this, &AiProviderSettingsState::onSettingsChanged);
+  if (services_.connectionTest)
+    connect(services_.connectionTest, &ConnectionTest::changed, this, &AiProviderSettingsState::onConnectionTestChanged);
   if (services_.dataDirectory) {
     connect(services_.dataDirectory, &DataDirectorySetting::changed, this, [this](const QString& directory) {
       if (closed_ || directory.isEmpty() || !fields_.dataDirectory.isEmpty()) return;
@@ -211,7 +214,18 @@ AiSettings AiProviderSettingsState::formSettings() const {
 }
 
 void AiProviderSettingsState::resetTest() {
-  if (services_.resetConnectionTest) services_.resetConnectionTest();
+  if (services_.connectionTest && services_.connectionTest->state().phase != LlmDiagnosticPhase::idle)
+    services_.connectionTest->reset();
+}
+
+void AiProviderSettingsState::onConnectionTestChanged() {
+  const ConnectionTestState& test = services_.connectionTest->state();
+  const bool notListed = test.phase == LlmDiagnosticPhase::failed && test.failedStage == LlmDiagnosticStage::model;
+  if (closed_ || !notListed || test.providerId != fields_.preset.id || test.model.trimmed().isEmpty() ||
+      fields_.notOffered.contains(test.model))
+    return;
+  fields_.notOffered.insert(test.model);
+  update();
 }
 
 void AiProviderSettingsState::setBaseUrl(const QString& text) {
@@ -308,12 +322,6 @@ void AiProviderSettingsState::chooseModel(const QString& model) {
   fields_.model = model;
   update();
   if (isLocalRuntime(fields_.preset.id)) fireAndForget(refreshModelStatus(formBaseUrl(), model));
-}
-
-void AiProviderSettingsState::noteModelNotListed(const QString& model) {
-  if (closed_ || model.trimmed().isEmpty()) return;
-  fields_.notOffered.insert(model);
-  update();
 }
 
 void AiProviderSettingsState::loadProviderCredentials(const QString& providerId) {
@@ -424,7 +432,7 @@ QCoro::Task<> AiProviderSettingsState::refreshModelStatus(QString baseUrl, QStri
 
 void AiProviderSettingsState::testConnection() {
   if (closed_ || (services_.isTopMost && !services_.isTopMost())) return;
-  if (services_.startConnectionTest) services_.startConnectionTest(formSettings());
+  if (services_.connectionTest) services_.connectionTest->runConnectionTest(formSettings());
 }
 
 } // namespace corvane

@@ -18,6 +18,7 @@
 namespace corvane {
 
 class AiSettingsNotifier;
+class ConnectionTest;
 class CredentialStore;
 class DataDirectorySetting;
 class PlainPreferences;
@@ -38,9 +39,8 @@ struct AiProviderSettingsServices {
   DataDirectorySetting* dataDirectory = nullptr;
   const PlainPreferences* preferences = nullptr;
   QString defaultDataDirectory;
-  // Starts the connection test for a record, and resets it; whoever shows the test fills them.
-  std::function<void(const AiSettings&)> startConnectionTest;
-  std::function<void()> resetConnectionTest;
+  // The application's connection test, run on the record being edited.
+  ConnectionTest* connectionTest = nullptr;
   // Whether the settings page is the one the user sees.
   std::function<bool()> isTopMost;
   std::function<void(const QString& text, std::chrono::milliseconds shownFor)> showMessage;
@@ -124,8 +124,6 @@ class AiProviderSettingsState : public QObject {
   void switchProvider(const QString& providerId);
   // A model picked from the list; the choice frees no model either.
   void chooseModel(const QString& model);
-  // A model the connection test found the server does not serve.
-  void noteModelNotListed(const QString& model);
 
   // The catalogue entries of a local runtime, else the provider's own listing.
   QCoro::Task<> fetchModels();
@@ -160,6 +158,8 @@ class AiProviderSettingsState : public QObject {
   void onSettingsChanged(const AiSettings& record);
   QCoro::Task<> refreshCatalogueStatus(quint64 generation, QString baseUrl, QList<RecommendedModel> entries);
   void resetTest();
+  // A model the connection test found the server does not serve joins `notOffered`.
+  void onConnectionTestChanged();
   void update() { emit changed(); }
 
   AiProviderSettingsServices services_;

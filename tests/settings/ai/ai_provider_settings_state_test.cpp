@@ -1,5 +1,6 @@
 #include "ai_settings_store_fixture.h"
 
+#include "ai/providers/diagnostics/connection_test.h"
 #include "ai/providers/failure_text.h"
 #include "ai/providers/limits/model_list.h"
 #include "settings/ai/ai_provider_settings_state.h"
@@ -62,9 +63,8 @@ class AiProviderSettingsStateTest : public test::AiSettingsStoreFixture {
     services.dataDirectory = &dataDirectory;
     services.preferences = &app->preferences;
     services.defaultDataDirectory = root.filePath(QStringLiteral("default"));
-    services.startConnectionTest = [this](const AiSettings& settings) { tests << settings; };
-    services.resetConnectionTest = [this] { ++resets; };
-    services.isTopMost = [] { return true; };
+    services.connectionTest = &connectionTest;
+    services.isTopMost = [this] { return topMost; };
     services.showMessage = [this](const QString& text, std::chrono::milliseconds shownFor) { messages << std::pair{text, shownFor}; };
     auto state = std::make_unique<AiProviderSettingsState>(std::move(services));
     state->start();
@@ -81,8 +81,12 @@ class AiProviderSettingsStateTest : public test::AiSettingsStoreFixture {
   DataDirectorySetting dataDirectory{app->preferences};
   QStringList statusCalls;
   std::chrono::milliseconds statusDelay{0};
-  QList<AiSettings> tests;
-  int resets = 0;
+  ConnectionTest connectionTest{{.client = [this] {
+    AiCollaborators transport;
+    transport.tls = server.clientTls();
+    return std::shared_ptr<const AiClient>(buildAiClient(AiSettings::defaults(), transport));
+  }}};
+  bool topMost = true;
   QList<std::pair<QString, std::chrono::milliseconds>> messages;
 };
 
@@ -142,7 +146,6 @@ TEST_F(AiProviderSettingsStateTest, DraftsSurviveSwitchesAndNeitherSwitchNorChoi
   state->switchProvider(QStringLiteral("anthropic"));
   EXPECT_EQ(state->fields().apiKey, QStringLiteral("sk-ant-typed"));
   EXPECT_EQ(state->fields().workspaceId, QStringLiteral("wrkspc_1"));
-  EXPECT_GE(resets, 5) << "every change resets the connection test";
 
   const AiSettings form = state->formSettings();
   EXPECT_EQ(form.providerId, QStringLiteral("anthropic"));
@@ -274,7 +277,31 @@ TEST_F(AiProviderSettingsStateTest, UnreadableCredentialsAreFlaggedAndTheSaveKee
   EXPECT_FALSE(state->fields().savedKeyUnreadable);
 }
 
-TEST_F(AiProviderSettingsStateTest, TheDataDirectoryFieldAndTheConnectionTest) {
+TEST_F(AiProviderSettingsStateTest, TheConnectionTestRunsTheFormAndFlagsAModelTheServerDoesNotList) {
+  server.respond("/v1/models", {.body = R"({"data":[{"id":"gpt-4o"}]})"});
+  loadStored();
+  auto state = open(aimedPresets());
+  state->addCloudConsent(QStringLiteral("openai"));
+  state->switchProvider(QStringLiteral("openai"));
+  state->setApiKey(QStringLiteral("sk-openai"));
+  settle(*state);
+  state->setModelText(QStringLiteral("gpt-gone"));
+  topMost = false;
+  state->testConnection();
+  EXPECT_EQ(connectionTest.state().phase, LlmDiagnosticPhase::idle) << "only the page shown runs it";
+  topMost = true;
+  state->testConnection();
+  ASSERT_TRUE(waitUntil([&] { return connectionTest.state().phase == LlmDiagnosticPhase::failed; }));
+  EXPECT_EQ(connectionTest.state().failedStage, std::optional(LlmDiagnosticStage::model));
+  EXPECT_EQ(state->fields().notOffered, QSet<QString>{QStringLiteral("gpt-gone")});
+  EXPECT_EQ(server.requests().last().header("Authorization"), "Bearer sk-openai") << "the form is tested, not the saved record";
+
+  state->setModelText(QStringLiteral("gpt-4o"));
+  EXPECT_EQ(connectionTest.state().phase, LlmDiagnosticPhase::idle) << "a change resets the test";
+  EXPECT_TRUE(unloads.isEmpty());
+}
+
+TEST_F(AiProviderSettingsStateTest, TheDataDirectoryField) {
   loadStored();
   dataDirectory.build();
   auto state = open();
@@ -285,13 +312,6 @@ TEST_F(AiProviderSettingsStateTest, TheDataDirectoryFieldAndTheConnectionTest) {
   state->setDataDirectory(QStringLiteral("/elsewhere"));
   dataDirectory.publish(QStringLiteral("/srv/other"));
   EXPECT_EQ(state->fields().dataDirectory, QStringLiteral("/elsewhere"));
-
-  state->testConnection();
-  ASSERT_EQ(tests.size(), 1);
-  EXPECT_EQ(tests[0], state->formSettings());
-  state->close();
-  state->testConnection();
-  EXPECT_EQ(tests.size(), 1);
 }
 
 } // namespace
