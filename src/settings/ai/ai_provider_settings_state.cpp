@@ -36,7 +36,7 @@ QString otherLocalRuntime(const QString& providerId) {
 } // namespace
 
 AiProviderSettingsState::AiProviderSettingsState(AiProviderSettingsServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {
+    : QObject(parent), services_(std::move(services)), notifier_(services_.notifier) {
   fields_.preset = presetById(QStringLiteral("ollama"));
 }
 
@@ -61,13 +61,13 @@ std::optional<int> AiProviderSettingsState::defaultPortOf(const QString& provide
 }
 
 void AiProviderSettingsState::start(bool testOnOpen) {
-  const AiSettings record = services_.notifier ? services_.notifier->value() : AiSettings::defaults();
+  const AiSettings record = notifier_ ? notifier_->value() : AiSettings::defaults();
   lastLoaded_ = record.loaded;
   fill(record);
   if (services_.dataDirectory) fields_.dataDirectory = services_.dataDirectory->value();
   loadDataDirectory();
-  if (services_.notifier)
-    connect(&services_.notifier->source(), &AiSettingsSource::changed, this, &AiProviderSettingsState::onSettingsChanged);
+  if (notifier_)
+    connect(&notifier_->source(), &AiSettingsSource::changed, this, &AiProviderSettingsState::onSettingsChanged);
   if (services_.connectionTest)
     connect(services_.connectionTest, &ConnectionTest::changed, this, &AiProviderSettingsState::onConnectionTestChanged);
   if (services_.dataDirectory) {
@@ -100,7 +100,7 @@ void AiProviderSettingsState::fill(const AiSettings& record) {
   fields_.embeddingModel = record.embeddingModel;
   fields_.useMapContext = record.useMapContext;
   fields_.customRequiresKey = record.customRequiresKey;
-  fields_.savedKeyUnreadable = services_.notifier && services_.notifier->credentialsUnreadable(fields_.preset.id);
+  fields_.savedKeyUnreadable = notifier_ && notifier_->credentialsUnreadable(fields_.preset.id);
 }
 
 void AiProviderSettingsState::close() {
@@ -119,7 +119,7 @@ void AiProviderSettingsState::onSettingsChanged(const AiSettings& record) {
   fields_.notOffered.clear();
   update();
   fireAndForget(fetchModels());
-  if (const auto from = services_.notifier->takeMigratedFrom(); from && services_.showMessage) {
+  if (const auto from = notifier_ ? notifier_->takeMigratedFrom() : std::nullopt; from && services_.showMessage) {
     services_.showMessage(QStringLiteral("AI provider migrated from ") + presetById(*from).label +
                               QStringLiteral(" to Ollama — the previous option is temporarily hidden."),
                           kMigrationNoticeTime);
@@ -334,7 +334,7 @@ void AiProviderSettingsState::loadProviderCredentials(const QString& providerId)
   } catch (...) {
     Log::error(QStringLiteral("[settings] credentials unreadable"), {IdLogField(QStringLiteral("provider"), providerId)},
                std::current_exception());
-    if (services_.notifier) services_.notifier->markCredentialsUnreadable(providerId);
+    if (notifier_) notifier_->markCredentialsUnreadable(providerId);
     if (selected) {
       fields_.loadingKey = false;
       fields_.savedKeyUnreadable = true;

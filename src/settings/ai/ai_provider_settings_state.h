@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
@@ -163,6 +164,8 @@ class AiProviderSettingsState : public QObject {
   void update() { emit changed(); }
 
   AiProviderSettingsServices services_;
+  // The session's notifier goes with the session; a form still shown then keeps what it has.
+  QPointer<AiSettingsNotifier> notifier_;
   Fields fields_;
   Drafts drafts_;
   bool closed_ = false;

@@ -170,6 +170,12 @@ TEST_F(AiProviderSettingsStateTest, TheCatalogueListsARuntimeAndItsStatusIsAsked
   EXPECT_EQ(state->fields().modelPresent.value(QStringLiteral("qwen3:14b")), true);
   EXPECT_EQ(state->fields().modelPresent.value(QStringLiteral("llama3.2")), false);
   EXPECT_EQ(state->fields().modelSize.value(QStringLiteral("llama3.2")), 1000);
+
+  // A choice asks about that one model.
+  state->chooseModel(QStringLiteral("llama3.2"));
+  ASSERT_TRUE(waitUntil([&] { return statusCalls.size() == 5; }));
+  EXPECT_EQ(statusCalls.last(), QStringLiteral("model llama3.2"));
+  EXPECT_TRUE(unloads.isEmpty()) << "a choice frees no model";
 }
 
 TEST_F(AiProviderSettingsStateTest, AnswersArrivingAfterASwitchAreDropped) {
@@ -197,6 +203,7 @@ TEST_F(AiProviderSettingsStateTest, AHostedListingCarriesThatProvidersHeadersAnd
   loadStored();
   auto state = open(aimedPresets());
   state->switchProvider(QStringLiteral("anthropic"));
+  settle(*state);
   state->setApiKey(QStringLiteral(" sk-ant-4711 "));
   state->setWorkspaceId(QStringLiteral("wrkspc_abc"));
   state->setModelText(QStringLiteral("claude-gone"));
