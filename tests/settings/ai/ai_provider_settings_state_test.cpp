@@ -1,4 +1,5 @@
 #include "ai_settings_store_fixture.h"
+#include "catalogue_entry.h"
 
 #include "ai/providers/diagnostics/connection_test.h"
 #include "ai/providers/failure_text.h"
@@ -13,20 +14,13 @@
 namespace corvane {
 namespace {
 
+using test::catalogueEntry;
+
 using namespace std::chrono_literals;
 using test::awaitTask;
 using test::waitUntil;
 
 const QString kOllama = QString::fromLatin1(kOllamaDefaultBaseUrl);
-
-RecommendedModel entry(const char* id, ToolCallingSupport standing, qint64 size) {
-  RecommendedModel model;
-  model.modelId = QString::fromLatin1(id);
-  model.standing = standing;
-  model.sizeBytes = size;
-  model.runtime = QStringLiteral("ollama");
-  return model;
-}
 
 class AiProviderSettingsStateTest : public test::AiSettingsStoreFixture {
  protected:
@@ -157,8 +151,8 @@ TEST_F(AiProviderSettingsStateTest, DraftsSurviveSwitchesAndNeitherSwitchNorChoi
 }
 
 TEST_F(AiProviderSettingsStateTest, TheCatalogueListsARuntimeAndItsStatusIsAskedInCatalogueOrder) {
-  catalogue[QStringLiteral("ollama")] = {entry("qwen2.5:7b", ToolCallingSupport::proven, 4), entry("llama3.2", ToolCallingSupport::none, 2),
-                                         entry("qwen3:14b", ToolCallingSupport::proven, 9)};
+  catalogue[QStringLiteral("ollama")] = {catalogueEntry("qwen2.5:7b", ToolCallingSupport::proven, 4), catalogueEntry("llama3.2", ToolCallingSupport::none, 2),
+                                         catalogueEntry("qwen3:14b", ToolCallingSupport::proven, 9)};
   store({{"ai_provider_id", "ollama"}, {"ai_model", "my-own-model"}});
   loadStored();
   auto state = open();
@@ -179,7 +173,7 @@ TEST_F(AiProviderSettingsStateTest, TheCatalogueListsARuntimeAndItsStatusIsAsked
 }
 
 TEST_F(AiProviderSettingsStateTest, AnswersArrivingAfterASwitchAreDropped) {
-  catalogue[QStringLiteral("ollama")] = {entry("qwen2.5:7b", ToolCallingSupport::proven, 4)};
+  catalogue[QStringLiteral("ollama")] = {catalogueEntry("qwen2.5:7b", ToolCallingSupport::proven, 4)};
   statusDelay = 50ms;
   loadStored();
   auto state = open(aimedPresets());
