@@ -6,11 +6,10 @@
 #include "app/frame/plain_text.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace corvane {
 
@@ -74,36 +73,32 @@ EndpointPrivacyNotice::EndpointPrivacyNotice(EndpointReach reach, const QString&
     return;
   }
   const NoticeTexts texts = noticeTexts(reach, name, hosted, whatIsSent);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 10, 12, 10);
-  row->setSpacing(10);
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(12, 10, 12, 10);
+  grid->setHorizontalSpacing(10);
+  grid->setVerticalSpacing(4);
+  grid->setColumnStretch(1, 1);
   icon_ = new QLabel;
   icon_->setObjectName(QStringLiteral("endpoint-reach-icon"));
-  icon_->setAlignment(Qt::AlignTop);
-  row->addWidget(icon_, 0, Qt::AlignTop);
+  icon_->setFixedSize(20, 20);
+  grid->addWidget(icon_, 0, 0, 3, 1, Qt::AlignTop);
 
-  auto* column = new QVBoxLayout;
-  column->setSpacing(4);
   full_ = wrappedLabel(texts.full, QStringLiteral("endpoint-reach-text"));
   QFont semiBold = full_->font();
   semiBold.setWeight(QFont::DemiBold);
   full_->setFont(semiBold);
   hint_ = wrappedLabel(texts.hint, QStringLiteral("cleartext-hint"));
-  column->addWidget(full_);
-  column->addWidget(hint_);
+  grid->addWidget(full_, 0, 1, 1, 2);
+  grid->addWidget(hint_, 1, 1, 1, 2);
 
-  auto* briefRow = new QHBoxLayout;
-  briefRow->setSpacing(8);
   short_ = wrappedLabel(texts.brief, QStringLiteral("endpoint-reach-short"));
   details_ = textButton(QStringLiteral("Details"), QStringLiteral("endpoint-reach-details-toggle"));
   connect(details_, &QPushButton::clicked, this, [this] {
     expanded_ = true;
     arrange();
   });
-  briefRow->addWidget(short_, 1);
-  briefRow->addWidget(details_, 0, Qt::AlignVCenter);
-  column->addLayout(briefRow);
-  row->addLayout(column, 1);
+  grid->addWidget(short_, 2, 1);
+  grid->addWidget(details_, 2, 2, Qt::AlignVCenter);
 
   applyTone();
   arrange();

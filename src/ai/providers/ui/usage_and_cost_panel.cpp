@@ -61,6 +61,7 @@ UsageAndCostPanel::UsageAndCostPanel(const ProviderPreset& preset, int limit, Li
   totalRow->setSpacing(8);
   auto* icon = new QLabel;
   icon->setPixmap(lineIcon(drawReceipt, palette()).pixmap(18, 18));
+  icon->setFixedSize(18, 18);
   totalRow->addWidget(icon, 0, Qt::AlignTop);
   total_ = wrapped({}, QStringLiteral("cloud-usage-total"));
   totalRow->addWidget(total_, 1);

@@ -80,7 +80,7 @@ EmbeddingProgressStrip::EmbeddingProgressStrip(EmbeddingProgressNotifier& progre
   row->addWidget(icon_);
   text_ = new ClampedText(1);
   text_->setObjectName(QStringLiteral("embedding-progress-text"));
-  row->addWidget(text_, 1);
+  row->addWidget(text_, 1, Qt::AlignVCenter);
   remaining_ = new QLabel;
   remaining_->setObjectName(QStringLiteral("embedding-progress-remaining"));
   row->addWidget(remaining_);
