@@ -9,6 +9,7 @@
 #include "app/frame/plain_text.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -97,11 +98,14 @@ QCoro::Task<bool> showCloudConsentDialog(QWidget* parent, ProviderPreset preset)
   QObject::connect(decline, &QPushButton::clicked, dialog, &QDialog::reject);
   QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
 
+  // As tall as the text wants at the dialog's width, so that it scrolls only in a low window.
   const QSize area = parent ? parent->window()->size() : QSize(kDialogWidth + 80, 760);
   const int width = std::min(kDialogWidth, std::max(320, area.width() - 32));
-  dialog->resize(width, std::min(int(computeDialogHeight(area, 0.8, 360, 640)), dialog->heightForWidth(width) > 0
-                                                                                   ? dialog->heightForWidth(width)
-                                                                                   : dialog->sizeHint().height()));
+  const int chrome = dialog->sizeHint().height() - body->sizeHint().height();
+  QLayout* text = body->widget()->layout();
+  const int textWidth = width - AppDialog::contentPadding(true, true).left() - AppDialog::contentPadding(true, true).right();
+  const int textHeight = text->hasHeightForWidth() ? text->totalHeightForWidth(textWidth) : text->sizeHint().height();
+  dialog->resize(width, std::min(int(computeDialogHeight(area, 0.8, 360, 640)), chrome + textHeight));
   return closedDialogResult<bool>(
       dialog, [](const AppDialog& shown) { return shown.result() == QDialog::Accepted; }, false);
 }
