@@ -32,7 +32,7 @@ class AiProviderSettingsStateTest : public test::AiSettingsStoreFixture {
     return presets;
   }
 
-  std::unique_ptr<AiProviderSettingsState> open(QList<ProviderPreset> presets = providerPresets()) {
+  std::unique_ptr<AiProviderSettingsState> open(QList<ProviderPreset> presets = providerPresets(), bool testOnOpen = false) {
     AiProviderSettingsServices services;
     services.notifier = notifier.get();
     services.presets = std::move(presets);
@@ -61,7 +61,7 @@ class AiProviderSettingsStateTest : public test::AiSettingsStoreFixture {
     services.isTopMost = [this] { return topMost; };
     services.showMessage = [this](const QString& text, std::chrono::milliseconds shownFor) { messages << std::pair{text, shownFor}; };
     auto state = std::make_unique<AiProviderSettingsState>(std::move(services));
-    state->start();
+    state->start(testOnOpen);
     return state;
   }
 
@@ -300,6 +300,13 @@ TEST_F(AiProviderSettingsStateTest, TheConnectionTestRunsTheFormAndFlagsAModelTh
   state->setModelText(QStringLiteral("gpt-4o"));
   EXPECT_EQ(connectionTest.state().phase, LlmDiagnosticPhase::idle) << "a change resets the test";
   EXPECT_TRUE(unloads.isEmpty());
+
+  // Opened to test: the test starts once the event loop turns.
+  state.reset();
+  auto testing = open(aimedPresets(), true);
+  EXPECT_EQ(connectionTest.state().phase, LlmDiagnosticPhase::idle);
+  ASSERT_TRUE(waitUntil([&] { return connectionTest.state().phase != LlmDiagnosticPhase::idle; }));
+  EXPECT_EQ(connectionTest.state().providerId, QStringLiteral("ollama"));
 }
 
 TEST_F(AiProviderSettingsStateTest, TheDataDirectoryField) {
