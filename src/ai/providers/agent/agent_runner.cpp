@@ -267,7 +267,10 @@ QCoro::Task<AgentRunResult> AgentRunner::closingTurn(AgentEndReason reason) {
   const bool local = isLocalRuntime(settings_.providerId);
   if (finishingTools_.isEmpty()) {
     appendUser(QStringLiteral("You have used up your tool calls. Answer now, from what the tools returned, without calling another tool."));
-    TurnOutcome outcome = co_await modelTurn(local ? std::nullopt : declarations_, true);
+    // A local runtime is offered no tools here, so that it cannot keep calling them.
+    std::optional<ordered_json> offered;
+    if (!local) offered = declarations_;
+    TurnOutcome outcome = co_await modelTurn(std::move(offered), true);
     if (auto* ended = std::get_if<AgentRunResult>(&outcome)) co_return std::move(*ended);
     const QString text = std::get<Reply>(outcome).text;
     if (text.trimmed().isEmpty()) co_return end(AgentRunState::stopped, reason);
