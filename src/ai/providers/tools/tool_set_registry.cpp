@@ -9,6 +9,10 @@ void ToolSetRegistry::add(std::shared_ptr<ToolSet> toolSet) {
 
 std::shared_ptr<ToolSet> ToolSetRegistry::find(const QString& kind) const { return sets_.value(kind); }
 
+bool toolUseProven(const std::optional<RecommendedModel>& entry) {
+  return entry && entry->standing == ToolCallingSupport::proven;
+}
+
 bool articleToolsUsable(const ToolSetRegistry& toolSets, const RecommendedModelLookup& catalogue, const AiSettings& settings) {
   const std::shared_ptr<ToolSet> articles = toolSets.find(QStringLiteral("articles"));
   if (!articles || !articles->switchedOn()) return false;

@@ -22,6 +22,9 @@ class ToolSetRegistry {
   QHash<QString, std::shared_ptr<ToolSet>> sets_;
 };
 
+// The test of every tool set but the codebase one: a catalogue model proven to call tools.
+bool toolUseProven(const std::optional<RecommendedModel>& entry);
+
 // Whether a chat, extend or research run may offer the article tools to the configured model:
 // the "articles" set is registered and switched on, and serves the model's catalogue entry.
 bool articleToolsUsable(const ToolSetRegistry& toolSets, const RecommendedModelLookup& catalogue, const AiSettings& settings);
