@@ -2,6 +2,7 @@
 
 #include "ai/providers/ai_client_provider.h"
 #include "ai/providers/limits/learned_limits.h"
+#include "ai/providers/tools/tool_set_registry.h"
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
 #include "articles/search/embedding_progress.h"
@@ -59,6 +60,9 @@ struct AppContext {
   std::shared_ptr<TokenUsageCounter> tokenUsage = std::make_shared<TokenUsageCounter>();
   std::shared_ptr<LastLoadedLocalModel> lastLoadedModel = std::make_shared<LastLoadedLocalModel>();
   AiClientProvider aiClient;
+  // Empty until the article search and the codebase analysis register their tool sets; until
+  // then the AI features answer without tools.
+  std::shared_ptr<ToolSetRegistry> toolSetRegistry = std::make_shared<ToolSetRegistry>();
 };
 
 } // namespace corvane
