@@ -6,6 +6,7 @@
 #include "ai/providers/tools/tool_call_accumulator.h"
 #include "ai/providers/tools/visible_text_filter.h"
 #include "app/log/fire_and_forget.h"
+#include "app/log/json_depth.h"
 #include "app/log/log.h"
 
 #include <QTimer>
@@ -426,7 +427,9 @@ bool AgentRunner::conversationHasResultOf(const QString& toolName) const {
 }
 
 QString AgentRunner::addCallsLeft(const QString& text) const {
-  ordered_json object = ordered_json::parse(text.toStdString(), nullptr, false);
+  const std::string utf8 = text.toStdString();
+  if (jsonTooDeepAt(utf8) >= 0) return text;
+  ordered_json object = ordered_json::parse(utf8, nullptr, false);
   if (!object.is_object()) return text;
   const int left = request_.limits.maxToolCalls - toolCalls_;
   object["calls_left"] = left;

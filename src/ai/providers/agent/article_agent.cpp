@@ -2,6 +2,7 @@
 
 #include "ai/providers/agent/agent_runner.h"
 #include "ai/providers/ai_errors.h"
+#include "app/log/json_depth.h"
 #include "app/log/log.h"
 
 #include <QRegularExpression>
@@ -15,7 +16,10 @@ const QString kArticles = QStringLiteral("articles");
 // The papers of one arXiv tool's result text: its "papers" list, or the result as one paper.
 void addPapers(const QString& toolName, const QString& text, QList<PaperSource>& papers, QSet<QString>& seen) {
   if (!toolName.startsWith(QStringLiteral("arxiv_"))) return;
-  const nlohmann::json result = nlohmann::json::parse(text.toStdString(), nullptr, false);
+  const std::string utf8 = text.toStdString();
+  // Copying a deeply nested value recurses once per level.
+  if (jsonTooDeepAt(utf8) >= 0) return;
+  const nlohmann::json result = nlohmann::json::parse(utf8, nullptr, false);
   if (!result.is_object()) return;
   const auto list = result.find("papers");
   const nlohmann::json entries = list != result.end() && list->is_array() ? *list : nlohmann::json::array({result});

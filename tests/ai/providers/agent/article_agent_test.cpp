@@ -150,6 +150,22 @@ TEST(ArticleAgentTest, ACancelledRunThrowsTheCancellationAndAFailedOneItsError) 
   EXPECT_THROW(failed.run(), HttpClientException);
 }
 
+TEST(ArticleAgentTest, ReturnedPapersComeFromArxivResultsThatAreNotErrorsFirstOfEachIdWinning) {
+  const QString list = QString::fromStdString(Json{{"papers", {paper("1"), Json{{"id", "2"}, {"title", "No link"}}, paper("3")}}}.dump());
+  const QString single = QString::fromStdString(paper("4").dump());
+  const QString renamed = QString::fromStdString(Json{{"id", "1"}, {"title", "Later title"}, {"url", "u"}}.dump());
+  const QString deep = QStringLiteral("{\"papers\":") + QString(100'000, u'[');
+  TextToolResults text;
+  text.results = {{"arxiv_get_papers", single}, {"arxiv_search_papers", deep}};
+  const QList<RequestMessage> conversation{
+      ToolResultMessage{"c0", "arxiv_search_papers", list, false}, ToolResultMessage{"c1", "arxiv_get_papers", renamed, false},
+      ToolResultMessage{"c2", "arxiv_get_papers", QString::fromStdString(paper("5").dump()), true},
+      ToolResultMessage{"c3", "code_search", QString::fromStdString(paper("6").dump()), false}, text};
+  const QList<PaperSource> papers = collectReturnedPapers(conversation);
+  EXPECT_EQ(idsOf(papers), (QStringList{"1", "3", "4"}));
+  EXPECT_EQ(papers[0].title, "Paper 1");
+}
+
 TEST(ArticleAgentTest, CitesPapersFindsArxivIdsEtAlAndPapersInAnyCase) {
   const std::vector<std::pair<QString, bool>> cases{
       {"See ArXiv for more.", true},       {"Shown in 2401.12345.", true},    {"Shown in 1706.0376.", true},
