@@ -232,6 +232,7 @@ TEST(AgentLimitsTest, APlainFirstAnswerThatNeedsNoToolsFailsAtOnce) {
 
 TEST(AgentLimitsTest, TheTimeBudgetPassedAtATurnStartThrowsAgentTimeout) {
   Agent agent;
+  const qsizetype logBefore = test::capturedLog().size();
   agent.request.limits.timeBudget = std::chrono::minutes(10);
   agent.toolSet->offered = {test::recordingTool("search", agent.calls, [&agent](Json, ToolRunContext) -> QCoro::Task<ToolResult> {
     agent.now = agent.now.addSecs(601);
@@ -246,10 +247,39 @@ TEST(AgentLimitsTest, TheTimeBudgetPassedAtATurnStartThrowsAgentTimeout) {
   }
   EXPECT_EQ(agent.model.requestCount(), 1);
   EXPECT_EQ(agent.events.kinds().last(), "RunEnded");
-  const QString log = test::capturedLog();
-  const qsizetype ended = log.lastIndexOf("[agent] run ended");
-  ASSERT_GE(ended, 0);
-  EXPECT_TRUE(log.mid(ended).section('\n', 0, 0).contains("outcome=failed")) << log.mid(ended).section('\n', 0, 0).toStdString();
+  EXPECT_EQ(agent.events.kinds().count("RunEnded"), 1);
+  const QString log = test::capturedLog().mid(logBefore);
+  EXPECT_EQ(log.count("[agent] run ended"), 1);
+  const QString ended = log.mid(log.indexOf("[agent] run ended")).section('\n', 0, 0);
+  EXPECT_TRUE(ended.contains("outcome=failed") && ended.contains("reason=failed")) << ended.toStdString();
+}
+
+TEST(AgentLimitsTest, TheLoopLogsEachTurnAndCallByTheirCountsOnly) {
+  Agent agent;
+  const qsizetype logBefore = test::capturedLog().size();
+  agent.model.script({test::openAiCalls({"search"}, Json{{"query", "private words"}}), test::openAiText("Answer in private words.")});
+  agent.run();
+  const QString log = test::capturedLog().mid(logBefore);
+  EXPECT_EQ(log.count("[agent] turn"), 2);
+  EXPECT_TRUE(log.contains("dialect=openAiChat")) << log.toStdString();
+  EXPECT_TRUE(log.contains("[tool] call name=search")) << log.toStdString();
+  EXPECT_EQ(log.count("[agent] run ended"), 1);
+  EXPECT_FALSE(log.contains("private words"));
+}
+
+TEST(AgentLimitsTest, CancellingWhileTheReplyStreamsEndsTheRunAsCancelled) {
+  Agent agent;
+  const QByteArray start = "data: " + QByteArray::fromStdString(test::openAiTextFrame("Thinking").dump()) + "\n\n";
+  agent.model.server.respond(agent.model.path(), {.contentType = "text/event-stream", .body = start, .chunked = true,
+                                                   .ending = test::CannedResponse::Ending::hold});
+  AgentRunner runner(agent.model.client(), agent.model.settings());
+  const auto token = agent.request.toolContext.cancelToken;
+  QObject::connect(&runner, &AgentRunner::eventOccurred, &runner, [token](const AgentEvent& event) {
+    if (event.kind == AgentEvent::Kind::textArrived) token->cancel(QStringLiteral("user stopped"));
+  });
+  agent.request.toolSets = {agent.toolSet};
+  const AgentRunResult result = test::awaitTask(runner.run(agent.request));
+  expectOutcome(result, {AgentRunState::cancelled, AgentEndReason::cancelled, 1, 0});
 }
 
 // A fitter that knows the window, or not.

@@ -1,6 +1,7 @@
 #include "agent_test_support.h"
 
 #include "ai/providers/tools/text_tool_protocol.h"
+#include "support/captured_log.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,8 @@ TEST(AgentRoundTripTest, AnthropicThinkingGoesBackSignedAndAFailedToolIsMarkedAs
      "is_error": true}]})"));
   EXPECT_EQ(run.events.kinds(), (QStringList{"TurnStarted", "ToolStarted", "ToolSucceeded", "ToolStarted", "ToolFailed",
                                              "TurnStarted", "TextArrived", "RunEnded"}));
+  // The failure reaches the log by its kind only.
+  EXPECT_FALSE(test::capturedLog().contains("disk on fire"));
 }
 
 TEST(AgentRoundTripTest, OllamaWholeCallsComeBackByToolName) {
