@@ -316,6 +316,21 @@ TEST(AgentLimitsTest, AnUnknownWindowNeverReplacesAResult) {
   EXPECT_EQ(Agent::resultTexts(result)[1].size(), 60'011);
 }
 
+TEST(AgentLimitsTest, ArgumentsThatOutgrowACallAreAnsweredAsUnreadableAndTheToolIsNotRun) {
+  Agent agent;
+  QList<Json> frames{{{"choices", {{{"delta", {{"tool_calls", {{{"index", 0}, {"id", "c0"},
+                                                                 {"function", {{"name", "search"}, {"arguments", "{\"query\": \""}}}}}}}}}}}}};
+  const std::string piece(1024 * 1024, 'a');
+  for (int n = 0; n < 5; ++n)
+    frames << Json{{"choices", {{{"delta", {{"tool_calls", {{{"index", 0}, {"function", {{"arguments", piece}}}}}}}}}}}};
+  agent.model.script({test::openAiEvents(frames), test::openAiText("Done.")});
+  const AgentRunResult result = agent.run();
+  expectOutcome(result, {AgentRunState::finished, AgentEndReason::answered, 2, 1});
+  EXPECT_TRUE(agent.calls->received.isEmpty());
+  EXPECT_EQ(Agent::resultTexts(result),
+            QStringList{R"({"error":"The arguments are not a JSON object.","hint":"Send the arguments as one flat JSON object."})"});
+}
+
 TEST(AgentLimitsTest, ToolSetsThatAllFailToPrepareEndWithoutARequest) {
   Agent agent;
   auto throwing = std::make_shared<test::RecordingToolSet>();
