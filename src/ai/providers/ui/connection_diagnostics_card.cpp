@@ -45,7 +45,15 @@ QLabel* iconLabel(void (*draw)(QPainter&), const QPalette& palette, QColor color
 QWidget* statusIcon(Status status, const QPalette& palette) {
   switch (status) {
     case Status::pending: return iconLabel(drawOpenCircle, palette, mutedColor(palette));
-    case Status::running: return new ProgressCircle(iconSize - 4);
+    case Status::running: {
+      // A smaller spinner in the icons' square, so the stage labels stay in one column.
+      auto* square = new QWidget;
+      square->setFixedSize(iconSize, iconSize);
+      auto* centre = new QHBoxLayout(square);
+      centre->setContentsMargins(0, 0, 0, 0);
+      centre->addWidget(new ProgressCircle(iconSize - 4), 0, Qt::AlignCenter);
+      return square;
+    }
     case Status::passed: return iconLabel(drawCheckMark, palette, palette.color(QPalette::Highlight));
     case Status::failed: return iconLabel(drawFailedMark, palette, errorColor(palette));
     case Status::notChecked: return iconLabel(drawCheckMark, palette, mutedColor(palette));
