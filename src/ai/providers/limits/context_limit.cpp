@@ -14,7 +14,14 @@ std::optional<qint64> integerMember(const nlohmann::json& object, const char* na
   return it->get<qint64>();
 }
 
+QString valueText(const std::optional<qint64>& value) { return value ? QString::number(*value) : QStringLiteral("null"); }
+
 } // namespace
+
+QString ContextLimit::toString() const {
+  return QStringLiteral("ContextLimit(proven: ") + valueText(proven) + QStringLiteral(", ceiling: ") + valueText(ceiling) +
+         QStringLiteral(", affordable: ") + valueText(affordable) + u')';
+}
 
 nlohmann::json contextLimitJson(const ContextLimit& limit) {
   nlohmann::json object = nlohmann::json::object();

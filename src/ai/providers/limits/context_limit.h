@@ -13,6 +13,8 @@ struct ContextLimit {
   std::optional<qint64> proven;
   std::optional<qint64> ceiling;
   std::optional<qint64> affordable;
+  // "ContextLimit(proven: 8192, ceiling: null, affordable: 16384)", for logs and test output.
+  QString toString() const;
   bool operator==(const ContextLimit&) const = default;
 };
 
