@@ -20,14 +20,8 @@ using Stage = LlmDiagnosticStage;
 
 // The status of a listing that failed with an answer from the server, when it did.
 std::optional<int> answeredStatus(const std::exception_ptr& error) {
-  if (!error) return std::nullopt;
-  try {
-    std::rethrow_exception(error);
-  } catch (const HttpClientException& failure) {
-    return failure.status();
-  } catch (...) {
-  }
-  return std::nullopt;
+  const HttpClientException* failure = httpFailureOf(error);
+  return failure ? failure->status() : std::nullopt;
 }
 
 QString modelNotListedText(const QString& model, const QStringList& ids) {

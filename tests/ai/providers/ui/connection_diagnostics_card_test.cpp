@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "support/loopback_http_server.h"
+#include "diagnostics_states.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,10 @@ using Status = LlmDiagnosticStatus;
 using Stage = LlmDiagnosticStage;
 using Phase = LlmDiagnosticPhase;
 
-ConnectionTestState stateOf(Phase phase, QList<Status> statuses) {
-  ConnectionTestState state;
-  state.phase = phase;
-  state.baseUrl = "http://127.0.0.1:11434/v1";
-  state.model = "llama3.2:3b";
-  state.providerId = "ollama";
-  state.elapsed = 65432ms;
-  for (int i = 0; i < statuses.size(); ++i) state.stages.append({allDiagnosticStages[i], statuses[i], std::nullopt, std::nullopt});
-  return state;
+ConnectionTestState stateOf(Phase phase, const QList<Status>& statuses) {
+  QList<std::pair<Status, QString>> stages;
+  for (const Status status : statuses) stages.append({status, QString()});
+  return test::diagnosticsState(phase, stages);
 }
 
 QStringList buttonKeys(QWidget& card) {

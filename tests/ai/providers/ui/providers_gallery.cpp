@@ -7,6 +7,7 @@
 #include "ai/providers/ui/ai_job_blocker_banner.h"
 #include "ai/providers/ui/connection_diagnostics_card.h"
 #include "app/ui/theme.h"
+#include "diagnostics_states.h"
 #include "platform/color_scheme.h"
 
 #include <QApplication>
@@ -33,16 +34,9 @@ void settle(int ms) {
 }
 
 ConnectionTestState stateOf(Phase phase, QList<std::pair<Status, QString>> stages) {
-  ConnectionTestState state;
-  state.phase = phase;
-  state.baseUrl = "http://127.0.0.1:11434/v1";
+  ConnectionTestState state = test::diagnosticsState(phase, std::move(stages));
   state.model = "qwen2.5:7b-instruct";
-  state.providerId = "ollama";
   state.elapsed = 3400ms;
-  for (int i = 0; i < stages.size(); ++i) {
-    const auto& [status, detail] = stages[i];
-    state.stages.append({allDiagnosticStages[i], status, detail.isEmpty() ? std::nullopt : std::optional(detail), std::nullopt});
-  }
   return state;
 }
 
