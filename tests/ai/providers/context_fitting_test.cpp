@@ -40,6 +40,13 @@ TEST(ContextLimitText, WritesAbsentValuesAsNull) {
   EXPECT_EQ(ContextLimit{}.toString(), "ContextLimit(proven: null, ceiling: null, affordable: null)");
 }
 
+TEST(DropStaleOllamaCeiling, OnlyOllamaKeysLoseTheirCeiling) {
+  const ContextLimit learned{8192, 32768, 16384};
+  EXPECT_EQ(dropStaleOllamaCeiling("ollama|http://127.0.0.1:11434|q", learned), ContextLimit({8192, none, 16384}));
+  EXPECT_EQ(dropStaleOllamaCeiling("lmstudio|http://127.0.0.1:1234|q", learned), learned);
+  EXPECT_EQ(dropStaleOllamaCeiling("custom|http://h|ollama|q", learned), learned) << "only the provider part counts";
+}
+
 TEST_F(ContextFittingTest, AProvenWindowRaisesWhatLiesBelowIt) {
   int commits = 0;
   QObject::connect(&store, &ContextLimitStore::changed, [&] { ++commits; });

@@ -1,5 +1,7 @@
 #include "ai/providers/limits/context_limit.h"
 
+#include "app/log/log.h"
+
 namespace corvane {
 
 namespace {
@@ -21,6 +23,14 @@ QString valueText(const std::optional<qint64>& value) { return value ? QString::
 QString ContextLimit::toString() const {
   return QStringLiteral("ContextLimit(proven: ") + valueText(proven) + QStringLiteral(", ceiling: ") + valueText(ceiling) +
          QStringLiteral(", affordable: ") + valueText(affordable) + u')';
+}
+
+ContextLimit dropStaleOllamaCeiling(const QString& key, ContextLimit limit) {
+  if (!key.startsWith(QStringLiteral("ollama|")) || !limit.ceiling) return limit;
+  Log::debug(QStringLiteral("[fit] dropping the stale Ollama ceiling"),
+             {CountLogField(QStringLiteral("ceiling"), *limit.ceiling), IdLogField(QStringLiteral("key"), key)});
+  limit.ceiling.reset();
+  return limit;
 }
 
 nlohmann::json contextLimitJson(const ContextLimit& limit) {
