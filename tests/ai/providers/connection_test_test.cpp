@@ -1,4 +1,5 @@
 #include "ai/providers/ai_client.h"
+#include "ai/providers/diagnostics/connection_checks.h"
 #include "ai/providers/diagnostics/connection_test.h"
 #include "ai/providers/limits/learned_output_limit.h"
 #include "ai/providers/limits/model_limit_key.h"
@@ -296,15 +297,25 @@ TEST_F(ConnectionTestTest, NothingAnsweringAtALocalRuntimeIsDiagnosed) {
   }
   EXPECT_TRUE(test::capturedLog().contains("[diagnostics] gave up asking whether the runtime is installed provider=ollama"));
 
-  // LM Studio on another machine of the network is not this computer's runtime, even at an
-  // address that contains "::1".
-  installers = [](const QString&) { return std::make_shared<FakeInstaller>(FakeInstaller::Answer::no); };
+  // A runtime that answered with something unreadable is running, whatever the installer says.
+  installers = [](const QString&) { return std::make_shared<FakeInstaller>(FakeInstaller::Answer::yes); };
   make();
-  AiSettings lan = ollama;
-  lan.providerId = QStringLiteral("lmstudio");
-  lan.baseUrl = QStringLiteral("http://[fd00::1]:%1/v1").arg(closedPort());
-  limits.listing = 300ms;
-  EXPECT_EQ(run(lan).runtimeFault, LocalRuntimeFault::none);
+  server.respond("/v1/models", {.body = "<html>proxy login</html>"});
+  const ConnectionTestState& garbled = run(settings(QStringLiteral("ollama")));
+  EXPECT_EQ(garbled.failedStage, Stage::endpoint);
+  EXPECT_EQ(garbled.runtimeFault, LocalRuntimeFault::none);
+
+  // LM Studio on another machine of the network is not this computer's runtime, even at an
+  // address that contains "::1"; on this computer it is.
+  installers = [](const QString&) { return std::make_shared<FakeInstaller>(FakeInstaller::Answer::no); };
+  AiSettings lmStudio = ollama;
+  lmStudio.providerId = QStringLiteral("lmstudio");
+  for (const auto& [baseUrl, fault] : {std::pair{"http://[fd00::1]:1234/v1", LocalRuntimeFault::none},
+                                       std::pair{"http://[::1]:1234/v1", LocalRuntimeFault::notInstalled},
+                                       std::pair{"http://localhost:1234/v1", LocalRuntimeFault::notInstalled}}) {
+    lmStudio.baseUrl = QString::fromUtf8(baseUrl);
+    EXPECT_EQ(test::awaitTask(diagnoseLocalRuntime(lmStudio, installers, 200ms)), fault) << baseUrl;
+  }
 }
 
 TEST_F(ConnectionTestTest, TimeOutsAreExplainedByTheStageTheyHitAt) {
