@@ -80,8 +80,10 @@ struct ConnectionTestTest : ::testing::Test {
   AiClientParts parts() const {
     AiClientParts p;
     p.tls = server.clientTls();
+    p.lastLoaded = lastLoaded;
     return p;
   }
+  std::shared_ptr<LastLoadedLocalModel> lastLoaded = std::make_shared<LastLoadedLocalModel>();
   ConnectionTest& make() {
     ConnectionTestServices services;
     services.client = [this] { return AiClient::create(AiSettings::defaults(), parts()); };
@@ -151,6 +153,11 @@ TEST_F(ConnectionTestTest, AListingRefusedWithAStatusMovesOnAndOnlyAuthRefusalsF
   EXPECT_EQ(ollama.phase, Phase::passed);
   EXPECT_EQ(ollama.stage(Stage::model)->status, Status::notChecked);
   EXPECT_EQ(ollama.stage(Stage::auth)->detail, "no key required");
+  EXPECT_EQ(lastLoaded->value(), (StaleLoadedModel{"ollama", server.baseUrl() + "v1", "m"}))
+      << "the test's completion names the local model in use";
+
+  run(settings(QStringLiteral("openai")));
+  EXPECT_FALSE(lastLoaded->value()) << "a hosted model is no local model in use";
 
   for (const int status : {401, 403}) {
     server.respond("/v1/models", {.status = status, .body = R"({"error":{"message":"bad key sk-distinctive-key-9931"}})"});
