@@ -356,16 +356,25 @@ TEST_F(ConnectionTestTest, PlainHttpToAPublicAddressFailsAtTheEndpointWithoutSen
 
 TEST_F(ConnectionTestTest, APassedHostedTestLearnsTheOutputCeilingForLaterRequests) {
   server.respond("/v1/models", {.body = R"({"data":[{"id":"m"}]})"});
+  probe = true;
+  server.script("/v1/chat/completions",
+                {{.body = kPong},
+                 {.status = 400, .body = R"({"error":{"message":"max_completion_tokens 100000000 is above 16,384 for m"}})"}});
+  const AiSettings openai = settings(QStringLiteral("openai"));
+  EXPECT_EQ(run(openai).phase, Phase::passed);
+  ASSERT_TRUE(test::waitUntil([&] { return outputs->entryFor(modelLimitKey(openai)).has_value(); }));
+  EXPECT_EQ(outputs->entryFor(modelLimitKey(openai)), 16384);
+  EXPECT_EQ(server.requests()[2].body,
+            R"({"model":"m","stream":false,"max_completion_tokens":100000000,"messages":[{"role":"user","content":"ping"}]})");
   server.script("/v1/messages",
                 {{.body = kAnthropicPong},
                  {.status = 400, .body = R"({"error":{"message":"max_tokens: 100000000 > 64,000, the maximum for m"}})"}});
   const AiSettings s = settings(QStringLiteral("anthropic"));
-  probe = true;
   EXPECT_EQ(run(s).phase, Phase::passed);
   ASSERT_TRUE(test::waitUntil([&] { return outputs->entryFor(modelLimitKey(s)).has_value() && sealed.tracked.pendingCount() == 0; }));
   EXPECT_EQ(outputs->entryFor(modelLimitKey(s)), 64000);
-  EXPECT_EQ(server.requests()[1].body, R"({"model":"m","stream":false,"max_tokens":1,"messages":[{"role":"user","content":"ping"}]})");
-  EXPECT_EQ(server.requests()[2].body, R"({"model":"m","max_tokens":100000000,"messages":[{"role":"user","content":"ping"}]})");
+  EXPECT_EQ(server.requests()[4].body, R"({"model":"m","stream":false,"max_tokens":1,"messages":[{"role":"user","content":"ping"}]})");
+  EXPECT_EQ(server.requests()[5].body, R"({"model":"m","max_tokens":100000000,"messages":[{"role":"user","content":"ping"}]})");
   EXPECT_EQ(sealed.map()["ai_output_limits"][modelLimitKey(s).toStdString()], 64000);
 
   // The next Anthropic request asks for the learned ceiling; a reply stopped by it forgets it.
