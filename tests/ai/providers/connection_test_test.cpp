@@ -90,7 +90,7 @@ struct ConnectionTestTest : ::testing::Test {
     // Only the test of the probe starts it: a probe still in flight at the end of a test would
     // outlive the fixture's server and settings.
     if (probe) services.outputLimits = outputs;
-    services.installers = installers;
+    services.runtimeInstallerFor = installers;
     services.limits = limits;
     test = std::make_unique<ConnectionTest>(services);
     QObject::connect(test.get(), &ConnectionTest::changed, [this](const ConnectionTestState& s) { published << s; });

@@ -97,7 +97,7 @@ QCoro::Task<> ConnectionTest::execute(QPointer<ConnectionTest> self, std::shared
     // would tell the user to start what already runs.
     LocalRuntimeFault fault = LocalRuntimeFault::none;
     if (nothingAnswered(listed.error)) {
-      const RuntimeInstallerLookup installers = self->services_.installers;
+      const RuntimeInstallerLookup installers = self->services_.runtimeInstallerFor;
       fault = co_await diagnoseLocalRuntime(settings, installers, limits.runtimeCheck);
       if (!live()) co_return;
     }
