@@ -153,6 +153,7 @@ class Planner {
     plan_.mapOriginId = transfer_.scope.mapOriginId;
     plan_.localMapId = local_.localMapId;
     plan_.isNewMap = !local_.localMapId.has_value();
+    plan_.wholeMap = transfer_.scope.whole;
     plan_.tables = transfer_.tables;
   }
 
@@ -162,9 +163,9 @@ class Planner {
     for (const LocalRow& row : nodes->second) localNodesById_.insert(row.id, &row);
   }
 
-  void deleteRow(const std::string& table, const LocalRow& row) {
+  void deleteRow(const std::string& table, const LocalRow& row, std::optional<LocalTombstone> tombstone = {}) {
     deletedOrigins_[table].insert(row.originId);
-    plan_.deletes.push_back({table, row.originId, row.id, row.row});
+    plan_.deletes.push_back({table, row.originId, row.id, row.row, std::move(tombstone)});
     if (table == "nodes") deletedNodeIds_.insert(row.id);
   }
 
@@ -189,7 +190,7 @@ class Planner {
           remove = firstWins(tombstone.deletedAt, tombstone.stamp, row->modifiedAt, row->stamp);
           break;
       }
-      if (remove) deleteRow(table, *row);
+      if (remove) deleteRow(table, *row, LocalTombstone{tombstone.stamp, tombstone.deletedAt});
       else if (relation != CausalRelation::alreadySeen) ++plan_.keeps;
     }
   }
