@@ -1,5 +1,7 @@
 #include "two_replicas.h"
 
+#include "sharing/merge_apply.h"
+
 #include "storage/store/maps/map_store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,184 @@ TEST_F(TwoReplicas, EditsOnBothSidesEndInOneMapAfterFilesCrossEachWay) {
   expectSame();
   expectNodeOnBoth(aChild, NodeState{"A child again", "m1-s0-a-root", againStamp});
   expectNodeOnBoth(bChild, NodeState{"B child", "m1-s1-b-first", bChildMoved});
+}
+
+TEST_F(TwoReplicas, AnEditTheOtherSideHadNotSeenWinsWhateverItsTimeAndCounter) {
+  // A's own counter runs far ahead and its node edit is newer by the clock; B edited another node
+  // than A, so B's edit still wins over the version A already had.
+  for (int i = 0; i < 5; ++i) a.rename(kMap, "m1-s1-a-root", QStringLiteral("A busy %1").arg(i));
+  b.rename(kMap, "m1-s0-b-first", "B's edit");
+  const VersionStamp bStamp = lastStampOf(b);
+  setModifiedAt(b, "m1-s0-b-first", 1'600'000'000);
+  ASSERT_LT(bStamp.counter, a.vectorOf(kMap).counterOf(a.participantOf(kMap)));
+  cross();
+  expectSame();
+  expectNodeOnBoth("m1-s0-b-first", NodeState{"B's edit", "m1-s0-a-root", bStamp});
+}
+
+TEST_F(TwoReplicas, ADeletionUndoneBeforeSharingLeavesTheNodeOnBoth) {
+  a.remove(kMap, "m1-s0-c-second");
+  a.undo(kMap);
+  EXPECT_EQ(a.store().selectRows("SELECT * FROM deletions").size(), 0);
+  b.receive(a.share(kMap));
+  expectSame();
+  ASSERT_TRUE(b.node(kMap, "m1-s0-c-second"));
+  // A redone deletion travels again.
+  a.redo(kMap);
+  b.receive(a.share(kMap));
+  expectSame();
+  EXPECT_FALSE(b.node(kMap, "m1-s0-c-second"));
+}
+
+TEST_F(TwoReplicas, AChildAddedUnderANodeTheOtherSideDeletedHasOneParentOnBoth) {
+  a.remove(kMap, "m1-s0-b-first");
+  const QString child = b.addChild(kMap, "m1-s0-b-first", "orphan");
+  cross();
+  expectSame();
+  EXPECT_FALSE(a.node(kMap, "m1-s0-b-first"));
+  ASSERT_TRUE(a.node(kMap, child));
+  EXPECT_EQ(a.node(kMap, child)->parent, "m1-s0-a-root");
+}
+
+TEST_F(TwoReplicas, ARenameAgainstADeletionAtTheSameSecondGoesByAuthorInBothOrders) {
+  for (const bool bIsGreater : {true, false}) {
+    SCOPED_TRACE(bIsGreater ? "B's author is greater" : "A's author is greater");
+    Replica left;
+    Replica right;
+    left.store().insertMapDocument(test::threeSheetDocument(kMap));
+    right.receive(left.share(kMap));
+    const QString low = QStringLiteral("00000000-0000-4000-8000-000000000000");
+    const QString high = QStringLiteral("ffffffff-ffff-4fff-bfff-ffffffffffff");
+    left.sql("UPDATE maps SET participant_id = ?", {bIsGreater ? low : high});
+    right.sql("UPDATE maps SET participant_id = ?", {bIsGreater ? high : low});
+    const qint64 second = QDateTime::currentSecsSinceEpoch() - 100;
+    left.remove(kMap, "m1-s0-c-second");
+    left.sql("UPDATE deletions SET deleted_at = ?", {second});
+    right.rename(kMap, "m1-s0-c-second", "renamed");
+    right.sql("UPDATE nodes SET modified_at = ? WHERE origin_id = 'm1-s0-c-second'", {second});
+    const QByteArray fromLeft = left.share(kMap);
+    const QByteArray fromRight = right.share(kMap);
+    left.receive(fromRight);
+    right.receive(fromLeft);
+    const QStringList differences = test::differencesBetween(left.rowsOf(kMap), right.rowsOf(kMap));
+    EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
+    EXPECT_EQ(left.node(kMap, "m1-s0-c-second").has_value(), bIsGreater);
+    EXPECT_EQ(right.node(kMap, "m1-s0-c-second").has_value(), bIsGreater);
+  }
+}
+
+TEST_F(TwoReplicas, MovesClosingALoopLeaveATreeAlikeOnBoth) {
+  a.move(kMap, "m1-s0-b-first", "m1-s0-c-second");
+  b.move(kMap, "m1-s0-c-second", "m1-s0-b-first");
+  cross();
+  expectSame();
+  // The loop's least origin id goes under the root, unstamped; the other keeps its move.
+  EXPECT_EQ(a.node(kMap, "m1-s0-b-first")->parent, "m1-s0-a-root");
+  EXPECT_EQ(a.node(kMap, "m1-s0-c-second")->parent, "m1-s0-b-first");
+}
+
+TEST_F(TwoReplicas, AFileAppliedAgainChangesNothingAndOneWhollySeenIsNothingToDo) {
+  a.rename(kMap, "m1-s0-b-first", "once");
+  const QByteArray file = a.share(kMap);
+  ASSERT_TRUE(b.receive(file).applied);
+  const auto before = b.rowsOf(kMap);
+  const auto again = b.receive(file);
+  EXPECT_TRUE(again.plan.isNothingToDo());
+  EXPECT_TRUE(test::differencesBetween(before, b.rowsOf(kMap)).isEmpty());
+  EXPECT_TRUE(a.receive(b.share(kMap)).plan.isNothingToDo());
+}
+
+QStringList idsOf(const AppliedImport& applied) {
+  QStringList ids{applied.localMapId};
+  for (const PriorRow& row : applied.addedRows) ids << QString::fromStdString(row.table) + "/" + row.id;
+  return ids;
+}
+
+TEST_F(TwoReplicas, ARevertGivesEveryTableBackButTheSharingIdentity) {
+  b.remove(kMap, "m1-s1-c-second");
+  const auto before = b.storedRows({"maps.participant_id", "maps.shared_at"});
+  a.rename(kMap, "m1-s0-b-first", "renamed by A");
+  a.addChild(kMap, "m1-s0-c-second", "added by A");
+  a.remove(kMap, "m1-s2-b-first");  // takes the relation with it
+  a.renameSheet(kMap, "m1-s1", "Sheet renamed by A");
+  a.addMapChat(kMap, "hello");
+  // A newer edit of the node B deleted brings it back over B's deletion record.
+  a.rename(kMap, "m1-s1-c-second", "revived");
+  setModifiedAt(a, "m1-s1-c-second", QDateTime::currentSecsSinceEpoch() + 1000);
+  const auto received = b.receive(a.share(kMap));
+  ASSERT_TRUE(received.applied);
+  ASSERT_TRUE(b.node(kMap, "m1-s1-c-second"));
+  ASSERT_FALSE(b.node(kMap, "m1-s2-b-first"));
+  EXPECT_EQ(b.revert(*received.applied).keptRows, 0);
+  EXPECT_EQ(b.storedRows({"maps.participant_id", "maps.shared_at"}), before);
+}
+
+TEST_F(TwoReplicas, EditsMadeAfterAnImportSurviveItsRevertAndAreCounted) {
+  const QString added = a.addChild(kMap, "m1-s0-a-root", "added by A");
+  const QString alsoAdded = a.addChild(kMap, "m1-s0-a-root", "also added by A");
+  a.rename(kMap, "m1-s0-b-first", "renamed by A");
+  const auto received = b.receive(a.share(kMap));
+  ASSERT_TRUE(received.applied);
+  b.rename(kMap, added, "then edited by B");
+  b.rename(kMap, "m1-s0-b-first", "then renamed by B");
+  const QString child = b.addChild(kMap, alsoAdded, "under an added node");
+  // The edited added node, the edited update and the added node the new child hangs under.
+  EXPECT_EQ(b.revert(*received.applied).keptRows, 3);
+  EXPECT_EQ(b.node(kMap, added)->text, "then edited by B");
+  EXPECT_EQ(b.node(kMap, "m1-s0-b-first")->text, "then renamed by B");
+  EXPECT_TRUE(b.node(kMap, alsoAdded));
+  EXPECT_EQ(b.node(kMap, child)->parent, alsoAdded);
+  // The vector entry a later write raised again is not lowered.
+  EXPECT_EQ(b.vectorOf(kMap).counterOf(b.participantOf(kMap)), lastStampOf(b).counter);
+}
+
+TEST_F(TwoReplicas, RedoReusesTheIdsOfTheUndoneImportAndAFreshApplyGivesNewOnes) {
+  a.addChild(kMap, "m1-s0-a-root", "added by A");
+  const QByteArray file = a.share(kMap);
+  const auto received = b.receive(file);
+  ASSERT_TRUE(received.applied);
+  b.revert(*received.applied);
+  const AppliedImport redone = b.reapply(*received.applied);
+  EXPECT_EQ(idsOf(redone), idsOf(*received.applied));
+  b.revert(redone);
+  const AppliedImport fresh = applyMergePlanNow(b.store(), received.plan);
+  EXPECT_EQ(fresh.addedRows.size(), redone.addedRows.size());
+  EXPECT_NE(fresh.addedRows.front().id, redone.addedRows.front().id);
+
+  // A new map: the redo comes back under the same map and row ids.
+  Replica c;
+  const auto taken = c.receive(file);
+  ASSERT_TRUE(taken.applied && taken.applied->isNewMap);
+  c.revert(*taken.applied);
+  for (const auto& [table, rows] : c.storedRows()) EXPECT_TRUE(rows.isEmpty()) << table.toStdString();
+  const AppliedImport again = c.reapply(*taken.applied);
+  EXPECT_EQ(idsOf(again), idsOf(*taken.applied));
+  EXPECT_TRUE(test::differencesBetween(a.rowsOf(kMap), c.rowsOf(kMap)).isEmpty());
+}
+
+TEST_F(TwoReplicas, ABranchImportChangesTheBranchAloneAndLeavesTheMapsOwnState) {
+  const QString one = a.addChild(kMap, "m1-s0-b-first", "level one");
+  const QString two = a.addChild(kMap, one, "level two");
+  const QString three = a.addChild(kMap, two, "level three");
+  b.receive(a.share(kMap));
+  b.sql("UPDATE maps SET properties_json = '{\"fitToViewport\":false}', tombstone_horizon = 1700000000");
+  const auto ownState = [](Replica& r) {
+    return r.store().selectRows("SELECT properties_json, participant_id, rev_counter_next, tombstone_horizon FROM maps");
+  };
+  const auto stateBefore = ownState(b);
+  const VersionVector vectorBefore = b.vectorOf(kMap);
+  a.rename(kMap, three, "level three renamed");
+  const QString below = a.addChild(kMap, three, "below level three");
+  a.rename(kMap, "m1-s0-c-second", "a sibling branch");
+  a.addMapChat(kMap, "not part of the branch");
+  const auto received = b.receive(a.share(kMap, {three}));
+  ASSERT_TRUE(received.applied);
+  EXPECT_EQ(b.node(kMap, three)->text, "level three renamed");
+  EXPECT_EQ(b.node(kMap, below)->parent, three);
+  EXPECT_EQ(b.node(kMap, "m1-s0-c-second")->text, "Text of m1-s0-c-second");
+  EXPECT_TRUE(b.store().selectRows("SELECT * FROM map_chat_messages").isEmpty());
+  EXPECT_EQ(ownState(b), stateBefore);
+  EXPECT_EQ(b.vectorOf(kMap), vectorBefore);
 }
 
 } // namespace

@@ -208,6 +208,34 @@ ComparableRows Replica::rowsOf(const QString& mapOrigin) {
   return rows;
 }
 
+std::map<QString, QStringList> Replica::storedRows(const QSet<QString>& leftOut) {
+  std::map<QString, QStringList> tables;
+  QList<const schema::TableDefinition*> all(schema::kSyncedTables.begin(), schema::kSyncedTables.end());
+  all << &schema::kDeletionsTable << &schema::kSyncPeersTable << &schema::kMapVersionVectorsTable;
+  for (const schema::TableDefinition* table : all) {
+    const QString name = schema::toQString(table->name);
+    QStringList& rows = tables[name];
+    for (const sql::SqlRow& row : store_.selectRows(QStringLiteral("SELECT * FROM ") + name)) {
+      QStringList cells;
+      for (const schema::ColumnDefinition& column : table->columns) {
+        const QString key = schema::toQString(column.name);
+        if (leftOut.contains(name + QLatin1Char('.') + key)) continue;
+        const sql::SqlValue value = row.value(key);
+        QString cell = key + QLatin1Char('=');
+        if (const auto* number = std::get_if<qint64>(&value)) cell += QString::number(*number);
+        else if (const auto* real = std::get_if<double>(&value)) cell += QString::number(*real);
+        else if (const auto* text = std::get_if<QString>(&value)) cell += QLatin1Char('"') + *text + QLatin1Char('"');
+        else if (const auto* bytes = std::get_if<QByteArray>(&value)) cell += QString::fromLatin1(bytes->toHex());
+        else cell += QStringLiteral("null");
+        cells << cell;
+      }
+      rows << cells.join(QStringLiteral(", "));
+    }
+    rows.sort();
+  }
+  return tables;
+}
+
 std::optional<Replica::NodeState> Replica::node(const QString& mapOrigin, const QString& nodeOrigin) {
   const auto rows = store_.selectRows(
       QStringLiteral("SELECT node_text, parent_id, rev_author, rev_counter FROM nodes WHERE map_id = ? AND "

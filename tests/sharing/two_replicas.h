@@ -68,6 +68,9 @@ class Replica {
   AppliedImport reapply(const AppliedImport& earlier);
 
   ComparableRows rowsOf(const QString& mapOrigin);
+  // Every row of the map's tables and of the sharing tables exactly as stored, ids included, but
+  // for the named columns ("table.column"); each table's rows sorted.
+  std::map<QString, QStringList> storedRows(const QSet<QString>& leftOut = {});
   // One column of a node, read by origin ids: node_text, parent_id (as an origin id), rev_author
   // and rev_counter.
   struct NodeState {
