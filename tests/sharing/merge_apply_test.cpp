@@ -1,6 +1,10 @@
 #include "two_replicas.h"
 
+#include "app/log/errors.h"
 #include "sharing/merge_apply.h"
+#include "sharing/merge_planning.h"
+#include "sharing/share_transfer_build.h"
+#include "support/await_task.h"
 
 #include "storage/store/maps/map_store_fixture.h"
 
@@ -300,6 +304,135 @@ TEST_F(TwoReplicas, ABranchImportChangesTheBranchAloneAndLeavesTheMapsOwnState) 
   EXPECT_TRUE(b.store().selectRows("SELECT * FROM map_chat_messages").isEmpty());
   EXPECT_EQ(ownState(b), stateBefore);
   EXPECT_EQ(b.vectorOf(kMap), vectorBefore);
+}
+
+ShareRow& rowOf(ShareTransfer& transfer, std::string_view table, const std::string& origin) {
+  for (ShareTable& t : transfer.tables)
+    if (t.name == table)
+      for (ShareRow& row : t.rows)
+        if (row["origin_id"] == origin) return row;
+  throw std::runtime_error("no such row");
+}
+
+// A's file, changed by hand before B reads it: edits stamped as A's next ones.
+class HandMadeFile : public TwoReplicas {
+ protected:
+  void SetUp() override {
+    TwoReplicas::SetUp();
+    transfer = test::awaitTask(buildShareTransfer(a.store(), {}, a.mapIdOf(kMap)));
+    author = a.participantOf(kMap).toStdString();
+  }
+
+  void stampNext(ShareRow& row) {
+    row["rev_author"] = author;
+    row["rev_counter"] = ++counter;
+    transfer.context = transfer.context.mergeMax(VersionVector::fromCounts({{QString::fromStdString(author), counter}}));
+  }
+
+  ShareTransfer transfer;
+  std::string author;
+  qint64 counter = 1000;
+};
+
+TEST_F(HandMadeFile, ARowCannotSetWhatIsThisCopysOwnAndUnknownColumnsGoToExtJson) {
+  b.sql("UPDATE nodes SET embedding = x'01'");
+  const auto mapState = [](Replica& r) {
+    return r.store().selectRows("SELECT participant_id, rev_counter_next, shared_at, tombstone_horizon, last_opened FROM maps");
+  };
+  const auto before = mapState(b);
+  const QString own = b.participantOf(kMap);
+  const qint64 ownCounter = b.vectorOf(kMap).counterOf(own);
+  ShareRow& map = rowOf(transfer, "maps", "m1");
+  map["title"] = "retitled";
+  for (const char* column : {"participant_id", "shared_at", "last_opened", "ext_json"}) map[column] = "1";
+  map["rev_counter_next"] = 1;
+  map["tombstone_horizon"] = 1;
+  stampNext(map);
+  ShareRow& moved = rowOf(transfer, "nodes", "m1-s0-b-first");
+  moved["position_x"] = 99.5;
+  moved["embedding"] = "AAAA";
+  moved["ext_json"] = "{\"kept\":1}";
+  moved["title\" = 'x'; DROP TABLE nodes; --"] = "y";
+  stampNext(moved);
+  ShareRow& renamed = rowOf(transfer, "nodes", "m1-s0-c-second");
+  renamed["node_text"] = "renamed";
+  stampNext(renamed);
+  transfer.context = transfer.context.mergeMax(VersionVector::fromCounts({{own, ownCounter + 500}}));
+
+  applyMergePlanNow(b.store(), test::awaitTask(planShareMerge(b.store(), transfer)));
+
+  EXPECT_EQ(mapState(b), before);
+  EXPECT_EQ(std::get<QString>(b.store().selectRows("SELECT title FROM maps").first()["title"]), "retitled");
+  EXPECT_EQ(b.vectorOf(kMap).counterOf(own), ownCounter);
+  const auto node = [&](const char* origin) {
+    return b.store().selectRows("SELECT * FROM nodes WHERE origin_id = ?", {QString(origin)}).first();
+  };
+  EXPECT_EQ(node("m1-s0-b-first")["position_x"], sql::SqlValue(99.5));
+  EXPECT_EQ(node("m1-s0-b-first")["embedding"], sql::SqlValue(QByteArray("\x01")));
+  EXPECT_EQ(node("m1-s0-b-first")["ext_json"], sql::SqlValue(QString("{\"title\\\" = 'x'; DROP TABLE nodes; --\":\"y\"}")));
+  // A new text makes the embedding stale.
+  EXPECT_TRUE(sql::isNull(node("m1-s0-c-second")["embedding"]));
+  EXPECT_EQ(node("m1-s0-c-second")["node_text"], sql::SqlValue(QString("renamed")));
+}
+
+TEST_F(HandMadeFile, ARowThatCannotBeStoredFailsTheWholeApply) {
+  a.rename(kMap, "m1-s0-b-first", "would be written");
+  transfer = test::awaitTask(buildShareTransfer(a.store(), {}, a.mapIdOf(kMap)));
+  for (ShareTable& table : transfer.tables)
+    if (table.name == "boundaries") {
+      ShareRow boundary = table.rows.front();
+      boundary["origin_id"] = "a new boundary";
+      boundary["sheet_id"] = "no such sheet";
+      table.rows.push_back(boundary);
+    }
+  const auto before = b.storedRows();
+  const MergePlan plan = test::awaitTask(planShareMerge(b.store(), transfer));
+  EXPECT_THROW(applyMergePlanNow(b.store(), plan), std::exception);
+  EXPECT_EQ(b.storedRows(), before);
+}
+
+TEST_F(HandMadeFile, RowsWithoutTheRowsTheyNeedAreLeftOutAndARefusedPlanWritesNothing) {
+  ShareRow node = rowOf(transfer, "nodes", "m1-s0-b-first");
+  node["origin_id"] = "node on no sheet";
+  node["sheet_id"] = "no such sheet";
+  ShareRow edge = rowOf(transfer, "edges", "m1-s0-rel");
+  edge["origin_id"] = "edge from nowhere";
+  edge["source_id"] = "no such node";
+  for (ShareTable& table : transfer.tables) {
+    if (table.name == "nodes") table.rows.push_back(node);
+    if (table.name == "edges") table.rows.push_back(edge);
+  }
+  MergePlan plan = test::awaitTask(planShareMerge(b.store(), transfer));
+  ASSERT_EQ(plan.adds.size(), 2u);
+  const AppliedImport applied = applyMergePlanNow(b.store(), plan);
+  EXPECT_TRUE(applied.addedRows.empty());
+  plan.refusal = RefusalReason::senderForgotDeletions;
+  const auto before = b.storedRows();
+  try {
+    applyMergePlanNow(b.store(), plan);
+    ADD_FAILURE() << "a refused plan was applied";
+  } catch (const StateError& error) {
+    EXPECT_EQ(error.message(), "this plan was refused: RefusalReason.senderForgotDeletions");
+  }
+  EXPECT_EQ(b.storedRows(), before);
+}
+
+TEST_F(TwoReplicas, ASeparateCopyIsANewMapThatSharesNoRowWithTheOriginal) {
+  const auto received = b.receive(a.share(kMap), true);
+  ASSERT_TRUE(received.applied && received.applied->isNewMap);
+  const auto maps = b.store().selectRows("SELECT id, origin_id FROM maps");
+  ASSERT_EQ(maps.size(), 2);
+  const QString copyOrigin = received.plan.mapOriginId;
+  EXPECT_NE(copyOrigin, kMap);
+  QSet<QString> authors;
+  for (const auto& row : b.store().selectRows("SELECT origin_id, rev_author, rev_counter FROM nodes WHERE map_id = ?",
+                                              {received.applied->localMapId})) {
+    EXPECT_FALSE(std::get<QString>(row["origin_id"]).startsWith("m1-"));
+    EXPECT_EQ(row["rev_counter"], sql::SqlValue(qint64(1)));
+    authors << std::get<QString>(row["rev_author"]);
+  }
+  EXPECT_EQ(authors, QSet<QString>{received.plan.senderParticipantId});
+  EXPECT_EQ(b.rowsOf(kMap).at("nodes").size(), b.rowsOf(copyOrigin).at("nodes").size());
 }
 
 } // namespace
