@@ -2,12 +2,19 @@
 
 // The map both share benchmarks read: one sheet of nodes with the rows that hang on them, in a
 // real SQLCipher database.
+#include "share_bench_support.h"
+
 #include "model/map_document.h"
 #include "storage/store/app_database.h"
 #include "storage/store/session/database_instance.h"
 #include "storage/store/session/session_key_slot.h"
 
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
 
 namespace corvane::bench {
 
@@ -70,5 +77,21 @@ struct Database {
   DatabaseInstance instance;
   AppDatabase store;
 };
+
+// One fixture per map size, built on first use and kept for the whole run.
+template <class Fixture>
+Fixture& builtOnce(int nodeCount) {
+  application();
+  static std::map<int, std::unique_ptr<Fixture>> fixtures;
+  auto& fixture = fixtures[nodeCount];
+  if (!fixture) fixture = std::make_unique<Fixture>(nodeCount);
+  return *fixture;
+}
+
+// The time of one iteration per node of the map, in microseconds.
+inline void perNode(benchmark::State& state) {
+  state.counters["us_per_node"] = benchmark::Counter(double(state.range(0)) / 1e6,
+                                                     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
 } // namespace corvane::bench

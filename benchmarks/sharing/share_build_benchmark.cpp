@@ -32,21 +32,10 @@ const ShareCredentials kCredentials{QStringLiteral("benchmark"), std::nullopt};
 using bench::application;
 using bench::Database;
 using bench::fixedKey;
+using bench::perNode;
 using bench::wait;
 
-// One database per size, built once for the whole run.
-Database& databaseOf(int nodeCount) {
-  application();
-  static std::map<int, std::unique_ptr<Database>> databases;
-  auto& database = databases[nodeCount];
-  if (!database) database = std::make_unique<Database>(nodeCount);
-  return *database;
-}
-
-void perNode(benchmark::State& state) {
-  state.counters["us_per_node"] = benchmark::Counter(double(state.range(0)) / 1e6,
-                                                     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+Database& databaseOf(int nodeCount) { return bench::builtOnce<Database>(nodeCount); }
 
 void BM_BuildAndSeal(benchmark::State& state) {
   AppDatabase& store = databaseOf(int(state.range(0))).store;

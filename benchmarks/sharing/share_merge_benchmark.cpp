@@ -20,6 +20,7 @@ namespace corvane {
 namespace {
 
 using bench::Database;
+using bench::perNode;
 using bench::wait;
 
 QString nodeId(int i) { return QStringLiteral("n%1").arg(i); }
@@ -90,18 +91,7 @@ struct Pair {
   qsizetype addedCount = 0;
 };
 
-Pair& pairOf(int nodeCount) {
-  bench::application();
-  static std::map<int, std::unique_ptr<Pair>> pairs;
-  auto& pair = pairs[nodeCount];
-  if (!pair) pair = std::make_unique<Pair>(nodeCount);
-  return *pair;
-}
-
-void perNode(benchmark::State& state) {
-  state.counters["us_per_node"] = benchmark::Counter(double(state.range(0)) / 1e6,
-                                                     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+Pair& pairOf(int nodeCount) { return bench::builtOnce<Pair>(nodeCount); }
 
 void BM_PlanAndApply(benchmark::State& state) {
   Pair& pair = pairOf(int(state.range(0)));

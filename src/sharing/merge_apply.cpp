@@ -474,15 +474,18 @@ class Revert {
   QHash<QString, QStringList> referencesOfMap() {
     QHash<QString, QStringList> references;
     for (const schema::TableDefinition* table : schema::kSyncedTables) {
-      if (table == &schema::kMapsTable) continue;
-      const auto rows = writer_.select(QStringLiteral("SELECT * FROM ") + quoted(table->name) + QStringLiteral(" WHERE map_id = ?"),
+      QStringList columns;
+      for (const schema::ColumnDefinition& column : table->columns)
+        if (isReferenceColumn(*table, column.name)) columns << schema::toQString(column.name);
+      if (columns.isEmpty()) continue;
+      const auto rows = writer_.select(QStringLiteral("SELECT id, %1 FROM %2 WHERE map_id = ?")
+                                           .arg(columns.join(QStringLiteral(", ")), quoted(table->name)),
                                        {applied_.localMapId});
       for (const SqlRow& row : rows) {
         QStringList targets;
-        for (const schema::ColumnDefinition& column : table->columns)
-          if (isReferenceColumn(*table, column.name))
-            if (const auto target = textOf(row.value(schema::toQString(column.name))))
-              targets << keyOf(referenceTarget(column.name).name, *target);
+        for (const QString& column : columns)
+          if (const auto target = textOf(row.value(column)))
+            targets << keyOf(referenceTarget(column.toStdString()).name, *target);
         references.insert(keyOf(table->name, textOf(row.value(QStringLiteral("id"))).value_or(QString())), targets);
       }
     }
