@@ -128,6 +128,29 @@ TEST_F(TwoReplicas, EditsOnBothSidesEndInOneMapAfterFilesCrossEachWay) {
   expectNodeOnBoth(bChild, NodeState{"B child", "m1-s1-b-first", bChildMoved});
 }
 
+TEST_F(TwoReplicas, AnAppliedImportIsAnnouncedSoOpenViewsReadTheMapAgain) {
+  const QString mapId = b.mapIdOf(kMap);
+  const auto textIn = [&](const MapDocument& document) {
+    for (const MapNode& node : document.nodes)
+      if (node.id == b.localIdOf(kMap, "nodes", "m1-s0-b-first")) return node.text;
+    return QString();
+  };
+  ASSERT_EQ(textIn(b.histories().documents().document(mapId)), "Text of m1-s0-b-first");
+  QSet<QString> announced;
+  auto subscription = b.store().connection().notifier().subscribe([&](const sql::TableChanges& changes) {
+    for (const sql::TableChange& change : changes) announced << change.table;
+  });
+  a.rename(kMap, "m1-s0-b-first", "seen by B's open view");
+  const auto received = b.receive(a.share(kMap));
+  EXPECT_TRUE(announced.contains("nodes"));
+  EXPECT_TRUE(announced.contains("map_version_vectors"));
+  EXPECT_EQ(textIn(b.histories().documents().document(mapId)), "seen by B's open view");
+  announced.clear();
+  b.revert(*received.applied);
+  EXPECT_TRUE(announced.contains("nodes"));
+  EXPECT_EQ(textIn(b.histories().documents().document(mapId)), "Text of m1-s0-b-first");
+}
+
 TEST_F(TwoReplicas, AnEditTheOtherSideHadNotSeenWinsWhateverItsTimeAndCounter) {
   // A's own counter runs far ahead and its node edit is newer by the clock; B edited another node
   // than A, so B's edit still wins over the version A already had.
@@ -274,6 +297,8 @@ TEST_F(TwoReplicas, RedoReusesTheIdsOfTheUndoneImportAndAFreshApplyGivesNewOnes)
   Replica c;
   const auto taken = c.receive(file);
   ASSERT_TRUE(taken.applied && taken.applied->isNewMap);
+  EXPECT_EQ(c.store().selectRows("SELECT id FROM nodes WHERE id = origin_id").size(), 0);
+  EXPECT_NE(taken.applied->localMapId, kMap);
   c.revert(*taken.applied);
   for (const auto& [table, rows] : c.storedRows()) EXPECT_TRUE(rows.isEmpty()) << table.toStdString();
   const AppliedImport again = c.reapply(*taken.applied);
