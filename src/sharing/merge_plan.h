@@ -94,7 +94,6 @@ struct MergePlan {
   bool isNewMap = false;
   // A branch carries only part of the map, so its vector does not say what this copy has seen.
   bool wholeMap = true;
-  std::vector<ShareTable> tables;
   std::optional<RefusalReason> refusal;
 
   bool isNothingToDo() const;
