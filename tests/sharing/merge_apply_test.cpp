@@ -280,6 +280,18 @@ TEST_F(TwoReplicas, EditsMadeAfterAnImportSurviveItsRevertAndAreCounted) {
   EXPECT_EQ(b.vectorOf(kMap).counterOf(b.participantOf(kMap)), lastStampOf(b).counter);
 }
 
+TEST_F(TwoReplicas, RevertingAnEarlierImportKeepsWhatALaterOneWrote) {
+  const QString sender = a.participantOf(kMap);
+  a.rename(kMap, "m1-s0-b-first", "first file");
+  const auto first = b.receive(a.share(kMap));
+  a.rename(kMap, "m1-s0-b-first", "second file");
+  b.receive(a.share(kMap));
+  const qint64 raisedSince = b.vectorOf(kMap).counterOf(sender);
+  EXPECT_EQ(b.revert(*first.applied).keptRows, 1);
+  EXPECT_EQ(b.node(kMap, "m1-s0-b-first")->text, "second file");
+  EXPECT_EQ(b.vectorOf(kMap).counterOf(sender), raisedSince);
+}
+
 TEST_F(TwoReplicas, RedoReusesTheIdsOfTheUndoneImportAndAFreshApplyGivesNewOnes) {
   a.addChild(kMap, "m1-s0-a-root", "added by A");
   const QByteArray file = a.share(kMap);
