@@ -6,6 +6,7 @@
 #include "storage/schema/table_definitions.h"
 #include "storage/schema/table_statements.h"
 #include "storage/store/app_database.h"
+#include "storage/store/id_chunks.h"
 
 #include <QSet>
 #include <QUuid>
@@ -127,11 +128,11 @@ VersionStamp writtenStampOf(const std::vector<Column>& columns, const VersionSta
   return stamp;
 }
 
-class Writer {
- public:
-  explicit Writer(AppDatabase& database) : db_(database.connection()), database_(database) {}
+// The plain statements of an apply or revert, each announcing the table it changed.
+struct Writer {
+  explicit Writer(AppDatabase& store) : db(store.connection()), database(store) {}
 
-  QList<SqlRow> select(const QString& sql, const SqlArgs& args) { return db_.selectRows(sql, args); }
+  QList<SqlRow> select(const QString& sql, const SqlArgs& args) { return db.selectRows(sql, args); }
 
   std::optional<SqlRow> rowById(const schema::TableDefinition& table, const QString& id) {
     const auto rows = select(QStringLiteral("SELECT * FROM ") + quoted(table.name) + QStringLiteral(" WHERE id = ?"), {id});
@@ -145,9 +146,9 @@ class Writer {
       names << schema::quotedIdentifier(column.name);
       args << column.value;
     }
-    db_.write(QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
+    db.write(QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
                   .arg(orIgnore ? QStringLiteral("OR IGNORE ") : QString(), schema::quotedIdentifier(table),
-                       names.join(QStringLiteral(", ")), placeholders(columns.size())),
+                       names.join(QStringLiteral(", ")), store::placeholders(qsizetype(columns.size()))),
               args, {table, ChangeKind::insert});
   }
 
@@ -160,27 +161,21 @@ class Writer {
       args << column.value;
     }
     args << id;
-    db_.write(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(schema::quotedIdentifier(table), sets.join(QStringLiteral(", "))),
+    db.write(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(schema::quotedIdentifier(table), sets.join(QStringLiteral(", "))),
               args, {table, ChangeKind::update});
   }
 
   void remove(const QString& table, const QString& id) {
-    db_.write(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(schema::quotedIdentifier(table)), {id},
+    db.write(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(schema::quotedIdentifier(table)), {id},
               {table, ChangeKind::delete_});
   }
 
   void write(const QString& sql, const SqlArgs& args, const QString& table, ChangeKind kind) {
-    db_.write(sql, args, {table, kind});
+    db.write(sql, args, {table, kind});
   }
 
-  static QString placeholders(size_t count) {
-    QStringList marks;
-    for (size_t i = 0; i < count; ++i) marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-  }
-
-  sql::Connection& db_;
-  AppDatabase& database_;
+  sql::Connection& db;
+  AppDatabase& database;
 };
 
 std::vector<Column> columnsOf(const SqlRow& row) {
@@ -188,15 +183,6 @@ std::vector<Column> columnsOf(const SqlRow& row) {
   columns.reserve(size_t(row.size()));
   for (auto it = row.cbegin(); it != row.cend(); ++it) columns.push_back({it.key(), it.value()});
   return columns;
-}
-
-const SqlRow* tombstoneRowOf(Writer& writer, const QString& mapId, const std::string& table, const QString& origin,
-                             std::optional<SqlRow>& holder) {
-  const auto rows = writer.select(
-      QStringLiteral("SELECT * FROM deletions WHERE map_id = ? AND table_name = ? AND origin_id = ?"),
-      {mapId, QString::fromStdString(table), origin});
-  holder = rows.isEmpty() ? std::nullopt : std::optional(rows.first());
-  return holder ? &*holder : nullptr;
 }
 
 class Apply {
@@ -212,7 +198,7 @@ class Apply {
                          : earlier_ && earlier_->isNewMap ? earlier_->localMapId
                                                           : newId();
     const QString& mapId = result_.localMapId;
-    AppDatabase& database = writer_.database_;
+    AppDatabase& database = writer_.database;
     database.connection().inTransaction([&] {
       std::optional<QString> ownParticipant;
       if (!plan_.isNewMap) {
@@ -292,10 +278,12 @@ class Apply {
   }
 
   void removeTombstone(const std::string& table, const QString& origin) {
-    std::optional<SqlRow> holder;
-    if (!tombstoneRowOf(writer_, result_.localMapId, table, origin, holder)) return;
-    writer_.remove(QStringLiteral("deletions"), textOf(holder->value(QStringLiteral("id"))).value_or(QString()));
-    result_.removedTombstones.push_back(std::move(*holder));
+    const auto rows = writer_.select(
+        QStringLiteral("SELECT * FROM deletions WHERE map_id = ? AND table_name = ? AND origin_id = ?"),
+        {result_.localMapId, QString::fromStdString(table), origin});
+    if (rows.isEmpty()) return;
+    writer_.remove(QStringLiteral("deletions"), textOf(rows.first().value(QStringLiteral("id"))).value_or(QString()));
+    result_.removedTombstones.push_back(rows.first());
   }
 
   void writeAddition(const RowChange& change) {
@@ -417,7 +405,7 @@ class Revert {
   Revert(AppDatabase& database, const AppliedImport& applied) : writer_(database), applied_(applied) {}
 
   RevertOutcome run() {
-    writer_.database_.connection().inTransaction([&] {
+    writer_.database.connection().inTransaction([&] {
       restoreUpdatedRows();
       for (const PriorRow& deleted : applied_.deletedRows)
         writer_.insert(QString::fromStdString(deleted.table), columnsOf(deleted.row), true);
@@ -555,7 +543,7 @@ class Revert {
     }
     const auto json = nlohmann::json::parse(applied_.priorPeerVectorJson.value_or(QStringLiteral("{}")).toStdString(),
                                             nullptr, false);
-    writer_.database_.upsertSyncPeer(*applied_.priorPeerSyncedAt, applied_.localMapId, sender,
+    writer_.database.upsertSyncPeer(*applied_.priorPeerSyncedAt, applied_.localMapId, sender,
                                      json.is_object() ? VersionVector::fromJson(json) : VersionVector());
   }
 
