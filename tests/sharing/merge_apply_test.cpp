@@ -3,6 +3,7 @@
 #include "app/log/errors.h"
 #include "sharing/merge_apply.h"
 #include "sharing/merge_planning.h"
+#include "sharing/separate_copy.h"
 #include "sharing/share_transfer_build.h"
 #include "support/await_task.h"
 
@@ -452,6 +453,42 @@ TEST_F(HandMadeFile, RowsWithoutTheRowsTheyNeedAreLeftOutAndARefusedPlanWritesNo
     EXPECT_EQ(error.message(), "this plan was refused: RefusalReason.senderForgotDeletions");
   }
   EXPECT_EQ(b.storedRows(), before);
+}
+
+TEST_F(HandMadeFile, ASeparateCopyRenamesEveryIdentityAndWhatPointsAtIt) {
+  rowOf(transfer, "nodes", "m1-s0-b-first")["link"] = "node:m1-s0-c-second";
+  rowOf(transfer, "nodes", "m1-s1-b-first")["link"] = "node:not in the file";
+  rowOf(transfer, "nodes", "m1-s2-b-first")["link"] = "https://example.org";
+  transfer.tombstones.push_back({"nodes", "gone", {QString::fromStdString(author), 3}, test::at(1'700'000'000)});
+  transfer.tombstoneHorizon = test::at(1'700'000'000);
+  const ShareTransfer copy = asSeparateCopy(transfer);
+  ShareTransfer renamed = copy;
+  // The copy keeps every row in its place.
+  const auto newIdOf = [&](std::string_view table, const std::string& origin) {
+    for (size_t t = 0; t < transfer.tables.size(); ++t)
+      if (transfer.tables[t].name == table)
+        for (size_t i = 0; i < transfer.tables[t].rows.size(); ++i)
+          if (transfer.tables[t].rows[i].at("origin_id") == origin) return copy.tables[t].rows[i].at("origin_id").get<std::string>();
+    return std::string();
+  };
+  const std::string second = newIdOf("nodes", "m1-s0-c-second");
+  EXPECT_NE(second, "m1-s0-c-second");
+  EXPECT_EQ(rowOf(renamed, "nodes", newIdOf("nodes", "m1-s0-b-first"))["link"], "node:" + second);
+  EXPECT_TRUE(rowOf(renamed, "nodes", newIdOf("nodes", "m1-s1-b-first"))["link"].is_null());
+  EXPECT_EQ(rowOf(renamed, "nodes", newIdOf("nodes", "m1-s2-b-first"))["link"], "https://example.org");
+  const ShareRow& boundary = rowOf(renamed, "boundaries", newIdOf("boundaries", "m1-s0-boundary"));
+  EXPECT_EQ(boundary["node_ids_json"], nlohmann::json::array({newIdOf("nodes", "m1-s0-b-first"), second}).dump());
+  EXPECT_EQ(boundary["sheet_id"], newIdOf("sheets", "m1-s0"));
+  EXPECT_EQ(boundary["rev_author"], copy.senderParticipantId.toStdString());
+  EXPECT_EQ(boundary["rev_counter"], 1);
+  EXPECT_EQ(copy.scope.mapOriginId.toStdString(), newIdOf("maps", "m1"));
+  EXPECT_EQ(copy.context, VersionVector::fromCounts({{copy.senderParticipantId, 1}}));
+  EXPECT_TRUE(copy.tombstones.empty());
+  EXPECT_FALSE(copy.tombstoneHorizon);
+  EXPECT_EQ(copy.kind, "snapshot");
+  const MergePlan plan = test::awaitTask(planShareMerge(b.store(), copy));
+  EXPECT_TRUE(plan.isNewMap);
+  EXPECT_TRUE(plan.updates.empty());
 }
 
 TEST_F(TwoReplicas, ASeparateCopyIsANewMapThatSharesNoRowWithTheOriginal) {
