@@ -291,7 +291,13 @@ class Apply {
     if (!table || presentBefore_.contains(change.originId)) return;
     const QString localId = idMap_.value(change.originId);
     auto columns = localColumnsOf(*table, change, result_.localMapId, idMap_);
-    if (!columns) return;
+    if (!columns) {
+      // Rows after it that need it are left out as well, and others do not point at a row that
+      // was never written.
+      idMap_.remove(change.originId);
+      return;
+    }
+    if (table == &schema::kNodesTable) attachToSheetRootWhenParentIsMissing(change, localId, *columns);
     columns->insert(columns->begin(), {QStringLiteral("id"), localId});
     writer_.insert(tableName(*table), *columns);
     result_.addedRows.push_back({change.table, localId, {}, writtenStampOf(*columns, {})});
@@ -308,11 +314,26 @@ class Apply {
     if (!prior) return;
     auto columns = localColumnsOf(*table, change, result_.localMapId, idMap_);
     if (!columns) return;
+    if (table == &schema::kNodesTable) attachToSheetRootWhenParentIsMissing(change, localId, *columns);
     if (table == &schema::kNodesTable && describesOtherContent(*prior, *columns))
       columns->push_back({QStringLiteral("embedding"), SqlValue()});
     writer_.update(tableName(*table), localId, *columns);
     const VersionStamp written = writtenStampOf(*columns, stampOf(*prior));
     result_.updatedRows.push_back({change.table, localId, std::move(*prior), written});
+  }
+
+  // A node whose parent is not written here goes under its sheet's root, where a child of a
+  // deleted node goes, rather than standing as a second root.
+  void attachToSheetRootWhenParentIsMissing(const RowChange& change, const QString& localId, std::vector<Column>& columns) {
+    const auto parentIn = change.incoming.find("parent_id");
+    if (parentIn == change.incoming.end() || !parentIn->is_string()) return;
+    const auto parent = std::ranges::find(columns, QStringLiteral("parent_id"), &Column::name);
+    const auto sheet = std::ranges::find(columns, QStringLiteral("sheet_id"), &Column::name);
+    if (parent == columns.end() || !sql::isNull(parent->value) || sheet == columns.end()) return;
+    const auto roots = writer_.select(QStringLiteral("SELECT root_node_id FROM sheets WHERE id = ?"), {sheet->value});
+    if (roots.isEmpty()) return;
+    const SqlValue root = roots.first().value(QStringLiteral("root_node_id"));
+    if (root != SqlValue(localId)) parent->value = root;
   }
 
   // The embedding stands for the node's text, note and details; a change of any makes it stale.

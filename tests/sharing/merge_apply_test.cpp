@@ -436,14 +436,23 @@ TEST_F(HandMadeFile, RowsWithoutTheRowsTheyNeedAreLeftOutAndARefusedPlanWritesNo
   ShareRow edge = rowOf(transfer, "edges", "m1-s0-rel");
   edge["origin_id"] = "edge from nowhere";
   edge["source_id"] = "no such node";
+  // A child of the node left out, and a chat about it.
+  ShareRow child = rowOf(transfer, "nodes", "m1-s0-c-second");
+  child["origin_id"] = "child of the node on no sheet";
+  child["parent_id"] = "node on no sheet";
+  const ShareRow chat = {{"map_id", "m1"}, {"node_id", "node on no sheet"}, {"role", "user"}, {"content", "?"},
+                         {"created_at", 1'700'000'000}, {"origin_id", "chat about it"}, {"rev_author", author},
+                         {"rev_counter", 1}};
   for (ShareTable& table : transfer.tables) {
-    if (table.name == "nodes") table.rows.push_back(node);
+    if (table.name == "nodes") table.rows.insert(table.rows.end(), {node, child});
     if (table.name == "edges") table.rows.push_back(edge);
   }
+  transfer.tables.push_back({"node_chat_messages", {chat}});
   MergePlan plan = test::awaitTask(planShareMerge(b.store(), transfer));
-  ASSERT_EQ(plan.adds.size(), 2u);
+  ASSERT_EQ(plan.adds.size(), 4u);
   const AppliedImport applied = applyMergePlanNow(b.store(), plan);
-  EXPECT_TRUE(applied.addedRows.empty());
+  ASSERT_EQ(applied.addedRows.size(), 1u);
+  EXPECT_EQ(b.node(kMap, "child of the node on no sheet")->parent, "m1-s0-a-root");
   plan.refusal = RefusalReason::senderForgotDeletions;
   const auto before = b.storedRows();
   try {
