@@ -1,4 +1,4 @@
-#include "sharing/ordered_json_reader.h"
+#include "app/log/ordered_json_reader.h"
 
 #include <optional>
 #include <string>

@@ -1,0 +1,47 @@
+#include "ai/map/edits/edit_json.h"
+
+#include "ai/map/edits/map_edit_limits.h"
+#include "app/log/json_depth.h"
+#include "app/log/ordered_json_reader.h"
+
+namespace corvane {
+
+namespace {
+
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+} // namespace
+
+std::string_view trimmedJsonText(std::string_view text) {
+  while (!text.empty() && isJsonSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isJsonSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<std::string_view> firstBalanced(std::string_view text, char open, char close) {
+  const size_t start = text.find(open);
+  if (start == std::string_view::npos) return std::nullopt;
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = start; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == open) {
+      ++depth;
+    } else if (c == close && --depth == 0) {
+      return text.substr(start, i - start + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+nlohmann::ordered_json decodeEditJson(std::string_view text) {
+  requireJsonDepth(text, QStringLiteral("The block"), kMapEditDecodeDepth);
+  return parseOrderedJson(text);
+}
+
+} // namespace corvane

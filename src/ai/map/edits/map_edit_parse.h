@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ai/map/edits/map_edit.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace corvane {
+
+// The strict reading of one decoded edit object. Throws FormatException for an unknown or
+// non-text action ("Unknown map edit action: " and the value as written), a node, parent or
+// temporary id that is no text, and a text or URL that is neither a text nor null. Loose values
+// elsewhere (a number as a source id, a blank role) are dropped, not refused.
+MapEdit parseMapEdit(const nlohmann::ordered_json& object);
+
+// The forgiving reading of the snake-case spellings models fall back to; it knows only the three
+// actions that add content and gives none for anything else. Throws FormatException only for a
+// field value that is neither a text nor null.
+std::optional<MapEdit> parseMapEditLenient(const nlohmann::ordered_json& object);
+
+} // namespace corvane
