@@ -1,6 +1,7 @@
 #include "ai/map/edits/edit_json.h"
 
 #include "ai/map/edits/map_edit_limits.h"
+#include "app/log/errors.h"
 #include "app/log/json_depth.h"
 #include "app/log/ordered_json_reader.h"
 
@@ -39,9 +40,17 @@ std::optional<std::string_view> firstBalanced(std::string_view text, char open, 
   return std::nullopt;
 }
 
-nlohmann::ordered_json decodeEditJson(std::string_view text) {
-  requireJsonDepth(text, QStringLiteral("The block"), kMapEditDecodeDepth);
-  return parseOrderedJson(text);
+std::exception_ptr EditJsonFailure::asError() const { return std::make_exception_ptr(FormatException(message, offset)); }
+
+std::optional<nlohmann::ordered_json> decodeEditJson(std::string_view text, EditJsonFailure* failure) {
+  if (const qint64 at = jsonTooDeepAt(text, kMapEditDecodeDepth); at >= 0) {
+    if (failure) *failure = {QStringLiteral("The block nests deeper than %1 levels").arg(kMapEditDecodeDepth), at};
+    return std::nullopt;
+  }
+  size_t failedAt = 0;
+  auto value = tryParseOrderedJson(text, &failedAt);
+  if (!value && failure) *failure = {QStringLiteral("The block is not valid JSON"), qint64(failedAt)};
+  return value;
 }
 
 } // namespace corvane

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
+
 #include <nlohmann/json.hpp>
+
+#include <exception>
 
 #include <optional>
 #include <string_view>
@@ -18,8 +22,18 @@ std::string_view trimmedJsonText(std::string_view text);
 // the text has no `open` or it never closes.
 std::optional<std::string_view> firstBalanced(std::string_view text, char open, char close);
 
-// The decoded value, keys in the order written. Throws FormatException when arrays and objects
-// nest deeper than kMapEditDecodeDepth and the library's parse_error for text that is no JSON.
-nlohmann::ordered_json decodeEditJson(std::string_view text);
+// Why a text did not decode, kept as plain values: most candidates a reader tries fail, and an
+// error object (with its captured stack) is made only for a line the log will write.
+struct EditJsonFailure {
+  QString message;
+  std::optional<qint64> offset;
+
+  // A FormatException of the message and offset, for a log field.
+  std::exception_ptr asError() const;
+};
+
+// The decoded value, keys in the order written; none, with the failure filled in, when arrays
+// and objects nest deeper than kMapEditDecodeDepth or the text is no JSON.
+std::optional<nlohmann::ordered_json> decodeEditJson(std::string_view text, EditJsonFailure* failure = nullptr);
 
 } // namespace corvane

@@ -1,5 +1,7 @@
 #include "ai/map/edits/element_log_budget.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 namespace {
@@ -8,25 +10,23 @@ constexpr int kElementLines = 8;
 
 } // namespace
 
-bool ElementLogBudget::spend() {
+bool logWrites(LogLevel level) { return level >= Log::minimumLevel(); }
+
+bool ElementLogBudget::admits(LogLevel level) {
+  if (!logWrites(level)) return false;
   if (written_ < kElementLines) {
     ++written_;
     return true;
   }
   ++leftOut_;
+  leftOutLevel_ = std::max(leftOutLevel_, level);
   return false;
 }
 
-void ElementLogBudget::debug(const QString& message, const LogFields& fields) {
-  if (spend()) Log::debug(message, fields);
-}
-
-void ElementLogBudget::warn(const QString& message, const LogFields& fields) {
-  if (spend()) Log::warn(message, fields);
-}
-
 ElementLogBudget::~ElementLogBudget() {
-  if (leftOut_ > 0) Log::debug(QStringLiteral("[edits] further element lines were left out"), {CountLogField(QStringLiteral("count"), leftOut_)});
+  if (leftOut_ > 0)
+    Log::write(QStringLiteral("[edits] further element lines were left out"), {CountLogField(QStringLiteral("count"), leftOut_)},
+               leftOutLevel_);
 }
 
 } // namespace corvane

@@ -29,15 +29,15 @@ QString withoutBrackets(QString text) {
   return text.trimmed();
 }
 
-[[noreturn]] void refuse(const char* key) {
-  throw FormatException(QStringLiteral("The map edit's %1 is not a text").arg(QLatin1String(key)));
-}
 
 // nodeId, parentId, tempId: absent or null stays absent, anything else must be a text.
-std::optional<QString> reference(const Json& object, const char* key) {
+std::optional<QString> reference(const Json& object, const char* key, MapEditRefusal& refusal) {
   const Json* value = member(object, key);
   if (!value || value->is_null()) return std::nullopt;
-  if (!value->is_string()) refuse(key);
+  if (!value->is_string()) {
+    refusal.refuseField(key);
+    return std::nullopt;
+  }
   return withoutBrackets(textOf(*value));
 }
 
@@ -48,10 +48,13 @@ std::optional<QString> looseReference(const Json& object, const char* key) {
   return withoutBrackets(textOf(*value));
 }
 
-std::optional<QString> textOrNull(const Json& object, const char* key) {
+std::optional<QString> textOrNull(const Json& object, const char* key, MapEditRefusal& refusal) {
   const Json* value = member(object, key);
   if (!value || value->is_null()) return std::nullopt;
-  if (!value->is_string()) refuse(key);
+  if (!value->is_string()) {
+    refusal.refuseField(key);
+    return std::nullopt;
+  }
   return textOf(*value);
 }
 
@@ -133,17 +136,18 @@ std::optional<MapEditAttributes> attributesOf(const Json& object) {
   return collector.take();
 }
 
-MapEditAction strictAction(const Json& object) {
+std::optional<MapEditAction> strictAction(const Json& object, MapEditRefusal& refusal) {
   const Json* value = member(object, "action");
   if (value && value->is_string())
     if (const auto action = mapEditActionNamed(textOf(*value))) return *action;
-  throw FormatException(QStringLiteral("Unknown map edit action: ") + (value ? writtenForm(*value) : QStringLiteral("null")));
+  refusal.refuseAction(value);
+  return std::nullopt;
 }
 
 // The lenient reading's fields: the first of the keys that is given and not null.
-std::optional<QString> firstText(const Json& object, std::initializer_list<const char*> keys) {
+std::optional<QString> firstText(const Json& object, std::initializer_list<const char*> keys, MapEditRefusal& refusal) {
   for (const char* key : keys)
-    if (auto value = textOrNull(object, key)) return value;
+    if (auto value = textOrNull(object, key, refusal)) return value;
   return std::nullopt;
 }
 
@@ -151,16 +155,33 @@ bool given(const std::optional<QString>& text) { return text && !text->isEmpty()
 
 } // namespace
 
-MapEdit parseMapEdit(const Json& object) {
+void MapEditRefusal::set(const char* key, const Json* value) {
+  // The first refusal is the one reported.
+  if (refused_) return;
+  refused_ = true;
+  key_ = key;
+  action_ = value;
+}
+
+QString MapEditRefusal::message() const {
+  if (key_) return QStringLiteral("The map edit's %1 is not a text").arg(QLatin1String(key_));
+  return QStringLiteral("Unknown map edit action: ") + (action_ ? writtenForm(*action_) : QStringLiteral("null"));
+}
+
+std::optional<MapEdit> tryParseMapEdit(const Json& object, MapEditRefusal& refusal) {
+  refusal = {};
+  const auto action = strictAction(object, refusal);
+  if (!action) return std::nullopt;
   MapEdit edit;
-  edit.action = strictAction(object);
-  edit.nodeId = reference(object, "nodeId");
-  edit.parentId = reference(object, "parentId");
-  edit.tempId = reference(object, "tempId");
+  edit.action = *action;
+  edit.nodeId = reference(object, "nodeId", refusal);
+  edit.parentId = reference(object, "parentId", refusal);
+  edit.tempId = reference(object, "tempId", refusal);
+  edit.text = textOrNull(object, "text", refusal);
+  edit.url = textOrNull(object, "url", refusal);
+  if (refusal.refused()) return std::nullopt;
   edit.sourceId = looseReference(object, "sourceId");
   edit.targetId = looseReference(object, "targetId");
-  edit.text = textOrNull(object, "text");
-  edit.url = textOrNull(object, "url");
   edit.role = trimmedName(object, "role");
   edit.key = trimmedName(object, "key");
   edit.label = trimmedName(object, "label");
@@ -170,17 +191,25 @@ MapEdit parseMapEdit(const Json& object) {
   return edit;
 }
 
+MapEdit parseMapEdit(const Json& object) {
+  MapEditRefusal refusal;
+  if (auto edit = tryParseMapEdit(object, refusal)) return std::move(*edit);
+  throw FormatException(refusal.message());
+}
+
 std::optional<MapEdit> parseMapEditLenient(const Json& object) {
-  QString action = textOrNull(object, "action").value_or(QString());
+  MapEditRefusal refusal;
+  QString action = textOrNull(object, "action", refusal).value_or(QString());
   qsizetype start = 0;
   while (start < action.size() && !(action[start].isLetter() && action[start].unicode() < 0x80)) ++start;
   action = action.mid(start);
 
-  const std::optional<QString> parent = firstText(object, {"parent", "parentId"});
-  std::optional<QString> node = firstText(object, {"target_id", "nodeId"});
+  const std::optional<QString> parent = firstText(object, {"parent", "parentId"}, refusal);
+  std::optional<QString> node = firstText(object, {"target_id", "nodeId"}, refusal);
   if (!node) node = parent;
-  const std::optional<QString> text = firstText(object, {"content", "text"});
-  const std::optional<QString> tempId = textOrNull(object, "tempId");
+  const std::optional<QString> text = firstText(object, {"content", "text"}, refusal);
+  const std::optional<QString> tempId = textOrNull(object, "tempId", refusal);
+  if (refusal.refused()) throw FormatException(refusal.message());
 
   MapEdit edit;
   if (action == u"add_child" || action == u"addChild") {

@@ -5,6 +5,7 @@
 #include "ai/map/edits/map_edit_parse.h"
 #include "ai/map/edits/map_edits_block.h"
 #include "ai/providers/json/json_repair.h"
+#include "app/log/errors.h"
 #include "app/log/log.h"
 
 #include <QRegularExpression>
@@ -35,8 +36,10 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 std::optional<MapEdits> standardElseScan(const QString& text) {
-  if (auto edits = readMapEditsStandard(text)) return edits;
-  return scanMapEditElements(utf8(text));
+  const std::string bytes = utf8(text);
+  BlockDecoder blocks;
+  if (auto edits = readMapEditsStandard(text, bytes, blocks)) return edits;
+  return scanMapEditElements(bytes);
 }
 
 QString normalisedForDefault(QString text) {
@@ -51,65 +54,55 @@ QString normalisedForDefault(QString text) {
 }
 
 // {"response": {"mapEdits": [...]}}: every edit object that parses, checked or not, even none.
-std::optional<MapEdits> readWrapped(std::string_view text) {
+std::optional<MapEdits> readWrapped(std::string_view text, BlockDecoder& blocks) {
   const auto object = firstBalanced(text, '{', '}');
   if (!object) return std::nullopt;
-  Json decoded;
-  try {
-    decoded = decodeEditJson(*object);
-  } catch (...) {
-    return std::nullopt;
-  }
-  if (!decoded.is_object()) return std::nullopt;
-  const auto response = decoded.find("response");
-  if (response == decoded.end() || !response->is_object()) return std::nullopt;
+  const auto& decoded = blocks.json(*object);
+  if (!decoded || !decoded->is_object()) return std::nullopt;
+  const auto response = decoded->find("response");
+  if (response == decoded->end() || !response->is_object()) return std::nullopt;
   const auto list = response->find("mapEdits");
   if (list == response->end() || !list->is_array()) return std::nullopt;
   MapEdits edits;
   for (const Json& element : *list) {
     if (!element.is_object()) continue;
-    try {
-      edits.append(parseMapEdit(element));
-    } catch (...) {
-    }
+    MapEditRefusal refusal;
+    if (auto edit = tryParseMapEdit(element, refusal)) edits.append(std::move(*edit));
   }
   return edits;
 }
 
+// A value the lenient parse cannot take ends the fallback with nothing.
 std::optional<MapEdits> leniently(const Json& list) {
   MapEdits edits;
-  for (const Json& element : list) {
-    if (!element.is_object()) continue;
-    if (auto edit = parseMapEditLenient(element); edit && edit->isComplete()) edits.append(std::move(*edit));
+  try {
+    for (const Json& element : list) {
+      if (!element.is_object()) continue;
+      if (auto edit = parseMapEditLenient(element); edit && edit->isComplete()) edits.append(std::move(*edit));
+    }
+  } catch (const FormatException&) {
+    return std::nullopt;
   }
   if (edits.isEmpty()) return std::nullopt;
   return edits;
 }
 
-std::optional<MapEdits> readLenientObject(std::string_view text) {
-  try {
-    const auto object = firstBalanced(text, '{', '}');
-    if (!object) return std::nullopt;
-    const Json decoded = decodeEditJson(*object);
-    if (!decoded.is_object()) return std::nullopt;
-    const auto list = decoded.find("mapEdits");
-    if (list == decoded.end() || !list->is_array()) return std::nullopt;
-    return leniently(*list);
-  } catch (...) {
-    return std::nullopt;
-  }
+std::optional<MapEdits> readLenientObject(std::string_view text, BlockDecoder& blocks) {
+  const auto object = firstBalanced(text, '{', '}');
+  if (!object) return std::nullopt;
+  const auto& decoded = blocks.json(*object);
+  if (!decoded || !decoded->is_object()) return std::nullopt;
+  const auto list = decoded->find("mapEdits");
+  if (list == decoded->end() || !list->is_array()) return std::nullopt;
+  return leniently(*list);
 }
 
-std::optional<MapEdits> readLenientArray(std::string_view text) {
-  try {
-    const auto array = firstBalanced(text, '[', ']');
-    if (!array) return std::nullopt;
-    const Json decoded = decodeEditJson(*array);
-    if (!decoded.is_array()) return std::nullopt;
-    return leniently(decoded);
-  } catch (...) {
-    return std::nullopt;
-  }
+std::optional<MapEdits> readLenientArray(std::string_view text, BlockDecoder& blocks) {
+  const auto array = firstBalanced(text, '[', ']');
+  if (!array) return std::nullopt;
+  const auto& decoded = blocks.json(*array);
+  if (!decoded || !decoded->is_array()) return std::nullopt;
+  return leniently(*decoded);
 }
 
 QString withoutStrayQuotes(QString text) {
@@ -194,17 +187,22 @@ std::optional<MapEdits> bareKeyReading(const QString& text) { return standardEls
 std::optional<MapEdits> readMapEdits(const QString& reply) {
   const QString text = normalisedForDefault(readPart(reply));
   const std::string bytes = utf8(text);
-  if (auto edits = readWrapped(bytes)) return edits;
-  if (auto edits = readMapEditsStandard(text)) return edits;
+  BlockDecoder blocks;
+  if (auto edits = readWrapped(bytes, blocks)) return edits;
+  if (auto edits = readMapEditsStandard(text, bytes, blocks)) return edits;
   if (auto edits = scanMapEditElements(bytes)) return edits;
-  if (auto edits = readLenientObject(bytes)) return edits;
-  return readLenientArray(bytes);
+  if (auto edits = readLenientObject(bytes, blocks)) return edits;
+  return readLenientArray(bytes, blocks);
 }
 
 std::optional<MapEdits> readMapEditsWithBareKeys(const QString& reply) {
   const QString text = readPart(reply);
+  const std::string bytes = utf8(text);
+  const std::string quotedBytes = quoteKnownKeys(bytes, knownKeys());
   auto asWritten = bareKeyReading(text);
-  auto quoted = bareKeyReading(fromUtf8(quoteKnownKeys(utf8(text), knownKeys())));
+  // With no key to quote the second reading would repeat the first.
+  if (quotedBytes == bytes) return asWritten;
+  auto quoted = bareKeyReading(fromUtf8(quotedBytes));
   if (!asWritten || (quoted && quoted->size() > asWritten->size())) return quoted;
   return asWritten;
 }

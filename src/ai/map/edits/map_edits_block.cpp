@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <unordered_set>
 #include <vector>
 
 namespace corvane {
@@ -36,16 +35,28 @@ qint64 characterCount(std::string_view text) {
   return count;
 }
 
-std::exception_ptr notAnObject() {
-  return std::make_exception_ptr(FormatException(QStringLiteral("The block is not a JSON object")));
-}
+const EditJsonFailure kNotAnObject{QStringLiteral("The block is not a JSON object"), std::nullopt};
 
-void logUndecoded(std::string_view block, std::exception_ptr error) {
+void logUndecoded(std::string_view block, const EditJsonFailure& failure) {
+  if (!logWrites(LogLevel::debug)) return;
   Log::debug(QStringLiteral("[edits] block did not decode"),
-             {CountLogField(QStringLiteral("block"), characterCount(block)), ErrorLogField(QStringLiteral("err"), error)});
+             {CountLogField(QStringLiteral("block"), characterCount(block)), ErrorLogField(QStringLiteral("err"), failure.asError())});
 }
 
-std::optional<MapEdits> readFences(std::string_view text) {
+std::exception_ptr refusalError(const QString& refusal) { return std::make_exception_ptr(FormatException(refusal)); }
+
+// True when trimming the text would remove a space outside ASCII, which the UTF-8 trim keeps.
+bool endsInWideSpace(const QString& text) {
+  const auto asciiSpace = [](QChar c) { return c.unicode() < 0x80 && c.isSpace(); };
+  qsizetype start = 0;
+  while (start < text.size() && asciiSpace(text[start])) ++start;
+  if (start < text.size() && text[start].isSpace()) return true;
+  qsizetype end = text.size();
+  while (end > start && asciiSpace(text[end - 1])) --end;
+  return end > start && text[end - 1].isSpace();
+}
+
+std::optional<MapEdits> readFences(std::string_view text, BlockDecoder& blocks) {
   MapEdits edits;
   size_t from = 0;
   while (true) {
@@ -54,7 +65,7 @@ std::optional<MapEdits> readFences(std::string_view text) {
     const size_t bodyStart = open + kJsonFence.size();
     const size_t close = text.find(kFence, bodyStart);
     const std::string_view body = text.substr(bodyStart, close == std::string_view::npos ? std::string_view::npos : close - bodyStart);
-    if (auto found = decodeMapEditsBlock(body)) edits.append(std::move(*found));
+    if (auto found = blocks.edits(body)) edits.append(std::move(*found));
     if (close == std::string_view::npos) break;
     from = close + kFence.size();
   }
@@ -90,7 +101,7 @@ std::vector<size_t> closingBraces(std::string_view text, const std::vector<size_
   return result;
 }
 
-std::optional<MapEdits> readEnclosingObjects(std::string_view text) {
+std::optional<MapEdits> readEnclosingObjects(std::string_view text, BlockDecoder& blocks) {
   std::vector<size_t> openings;
   size_t lastOpen = std::string_view::npos;
   size_t walked = 0;
@@ -105,45 +116,80 @@ std::optional<MapEdits> readEnclosingObjects(std::string_view text) {
   }
   if (openings.empty()) return std::nullopt;
   const std::vector<size_t> closes = closingBraces(text, openings);
-  std::unordered_set<size_t> decoded;
   for (size_t i = 0; i < openings.size(); ++i) {
-    if (closes[i] == std::string_view::npos || !decoded.insert(openings[i]).second) continue;
-    if (auto edits = decodeMapEditsBlock(text.substr(openings[i], closes[i] - openings[i] + 1))) return edits;
+    if (closes[i] == std::string_view::npos) continue;
+    if (auto edits = blocks.edits(text.substr(openings[i], closes[i] - openings[i] + 1))) return edits;
   }
   return std::nullopt;
 }
 
 std::optional<MapEdit> elementEdit(std::string_view element, ElementLogBudget& log) {
-  try {
-    const Json object = decodeEditJson(element);
-    if (!object.is_object()) std::rethrow_exception(notAnObject());
-    MapEdit edit = parseMapEdit(object);
-    if (edit.isComplete()) return edit;
-    log.warn(QStringLiteral("[edits] a repaired element was still invalid"), {CountLogField(QStringLiteral("keys"), qint64(object.size()))});
-  } catch (...) {
-    log.debug(QStringLiteral("[edits] dropped an unrepairable element"), {ErrorLogField(QStringLiteral("err"), std::current_exception())});
+  EditJsonFailure failure;
+  auto object = decodeEditJson(element, &failure);
+  if (object && !object->is_object()) {
+    failure = kNotAnObject;
+    object.reset();
   }
+  if (!object) {
+    if (log.admits(LogLevel::debug))
+      Log::debug(QStringLiteral("[edits] dropped an unrepairable element"), {ErrorLogField(QStringLiteral("err"), failure.asError())});
+    return std::nullopt;
+  }
+  MapEditRefusal refusal;
+  auto edit = tryParseMapEdit(*object, refusal);
+  if (!edit) {
+    if (log.admits(LogLevel::debug))
+      Log::debug(QStringLiteral("[edits] dropped an unrepairable element"), {ErrorLogField(QStringLiteral("err"), refusalError(refusal.message()))});
+    return std::nullopt;
+  }
+  if (edit->isComplete()) return edit;
+  if (log.admits(LogLevel::warn))
+    Log::warn(QStringLiteral("[edits] a repaired element was still invalid"), {CountLogField(QStringLiteral("keys"), qint64(object->size()))});
   return std::nullopt;
 }
 
 } // namespace
 
-std::optional<MapEdits> decodeMapEditsBlock(std::string_view block) {
+const BlockDecoder::Decoded& BlockDecoder::decoded(std::string_view block) {
+  const auto [entry, added] = json_.try_emplace(Span{block.data(), block.size()});
+  if (added) entry->second.value = decodeEditJson(block, &entry->second.failure);
+  return entry->second;
+}
+
+const std::optional<nlohmann::ordered_json>& BlockDecoder::json(std::string_view block) { return decoded(block).value; }
+
+std::optional<MapEdits> BlockDecoder::edits(std::string_view block) {
   block = trimmedJsonText(block);
   if (const size_t last = block.find_last_of("}]"); last != std::string_view::npos) block = block.substr(0, last + 1);
-  Json decoded;
-  try {
-    decoded = decodeEditJson(block);
-  } catch (...) {
-    logUndecoded(block, std::current_exception());
+  const Span span{block.data(), block.size()};
+  if (const auto known = edits_.find(span); known != edits_.end()) return known->second;
+  // Only blocks a step asked to keep are kept whole; the others are read and let go.
+  std::optional<Decoded> own;
+  const Decoded* found = nullptr;
+  if (const auto kept = json_.find(span); kept != json_.end()) {
+    found = &kept->second;
+  } else {
+    own.emplace();
+    own->value = decodeEditJson(block, &own->failure);
+    found = &*own;
+  }
+  return edits_[span] = editsOfDecoded(block, *found);
+}
+
+std::optional<MapEdits> decodeMapEditsBlock(std::string_view block) { return BlockDecoder().edits(block); }
+
+std::optional<MapEdits> BlockDecoder::editsOfDecoded(std::string_view block, const Decoded& found) {
+  const auto& decoded = found.value;
+  if (!decoded) {
+    logUndecoded(block, found.failure);
     return std::nullopt;
   }
-  if (!decoded.is_object()) {
-    logUndecoded(block, notAnObject());
+  if (!decoded->is_object()) {
+    logUndecoded(block, kNotAnObject);
     return std::nullopt;
   }
-  const auto list = decoded.find("mapEdits");
-  if (list == decoded.end() || !list->is_array()) {
+  const auto list = decoded->find("mapEdits");
+  if (list == decoded->end() || !list->is_array()) {
     Log::debug(QStringLiteral("[edits] block has no mapEdits key"));
     return std::nullopt;
   }
@@ -151,11 +197,11 @@ std::optional<MapEdits> decodeMapEditsBlock(std::string_view block) {
   ElementLogBudget log;
   for (const Json& element : *list) {
     if (!element.is_object()) continue;
-    try {
-      MapEdit edit = parseMapEdit(element);
-      if (edit.isComplete()) edits.append(std::move(edit));
-    } catch (...) {
-      log.debug(QStringLiteral("[edits] skipped an edit that did not parse"), {ErrorLogField(QStringLiteral("err"), std::current_exception())});
+    MapEditRefusal refusal;
+    if (auto edit = tryParseMapEdit(element, refusal)) {
+      if (edit->isComplete()) edits.append(std::move(*edit));
+    } else if (log.admits(LogLevel::debug)) {
+      Log::debug(QStringLiteral("[edits] skipped an edit that did not parse"), {ErrorLogField(QStringLiteral("err"), refusalError(refusal.message()))});
     }
   }
   if (qsizetype(list->size()) > edits.size())
@@ -167,10 +213,28 @@ std::optional<MapEdits> decodeMapEditsBlock(std::string_view block) {
 }
 
 std::optional<MapEdits> readMapEditsStandard(const QString& text) {
-  const std::string reply = stripReasoningTags(text).toStdString();
-  if (auto edits = readFences(reply)) return edits;
-  if (auto edits = readEnclosingObjects(reply)) return edits;
-  return decodeMapEditsBlock(reply);
+  const std::string bytes = text.toStdString();
+  BlockDecoder blocks;
+  return readMapEditsStandard(text, bytes, blocks);
+}
+
+std::optional<MapEdits> readMapEditsStandard(const QString& text, const std::string& bytes, BlockDecoder& blocks) {
+  // Most replies hold no reasoning: then the text is only trimmed, and the blocks found in it
+  // are the same as the other steps' (the decoder knows them by place).
+  std::string stripped;
+  std::string_view reply = bytes;
+  if (text.contains(u"think>", Qt::CaseInsensitive)) {
+    stripped = stripReasoningTags(text).toStdString();
+    reply = stripped;
+  } else if (endsInWideSpace(text)) {
+    stripped = text.trimmed().toStdString();
+    reply = stripped;
+  } else {
+    reply = trimmedJsonText(bytes);
+  }
+  if (auto edits = readFences(reply, blocks)) return edits;
+  if (auto edits = readEnclosingObjects(reply, blocks)) return edits;
+  return blocks.edits(reply);
 }
 
 std::optional<MapEdits> scanMapEditElements(std::string_view text) {
