@@ -23,21 +23,13 @@ std::optional<std::string_view> firstBalanced(std::string_view text, char open, 
   const size_t start = text.find(open);
   if (start == std::string_view::npos) return std::nullopt;
   int depth = 0;
-  bool inString = false;
-  for (size_t i = start; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == open) {
-      ++depth;
-    } else if (c == close && --depth == 0) {
-      return text.substr(start, i - start + 1);
-    }
-  }
-  return std::nullopt;
+  std::optional<std::string_view> balanced;
+  scanOutsideStrings(text, start, [&](size_t i, char c) {
+    if (c == open) ++depth;
+    else if (c == close && --depth == 0) balanced = text.substr(start, i - start + 1);
+    return !balanced;
+  });
+  return balanced;
 }
 
 std::exception_ptr EditJsonFailure::asError() const { return std::make_exception_ptr(FormatException(message, offset)); }

@@ -17,6 +17,25 @@ namespace corvane {
 // The text trimmed of ASCII white space.
 std::string_view trimmedJsonText(std::string_view text);
 
+// Calls visit(offset, character) for each character from `from` on that stands outside
+// double-quoted strings (the quotes themselves left out; a backslash in a string hides the next
+// character) until visit returns false. One pass, so brackets inside strings never count.
+template <typename Visit>
+void scanOutsideStrings(std::string_view text, size_t from, Visit visit) {
+  bool inString = false;
+  for (size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (!visit(i, c)) {
+      return;
+    }
+  }
+}
+
 // The text from the first `open` to the `close` that balances it, counting only those two
 // outside double-quoted strings (a backslash in a string hides the next character); none when
 // the text has no `open` or it never closes.

@@ -30,17 +30,6 @@ QString withoutBrackets(QString text) {
 }
 
 
-// nodeId, parentId, tempId: absent or null stays absent, anything else must be a text.
-std::optional<QString> reference(const Json& object, const char* key, MapEditRefusal& refusal) {
-  const Json* value = member(object, key);
-  if (!value || value->is_null()) return std::nullopt;
-  if (!value->is_string()) {
-    refusal.refuseField(key);
-    return std::nullopt;
-  }
-  return withoutBrackets(textOf(*value));
-}
-
 // sourceId and targetId are dropped rather than refused when they are no text.
 std::optional<QString> looseReference(const Json& object, const char* key) {
   const Json* value = member(object, key);
@@ -56,6 +45,13 @@ std::optional<QString> textOrNull(const Json& object, const char* key, MapEditRe
     return std::nullopt;
   }
   return textOf(*value);
+}
+
+// nodeId, parentId, tempId: absent or null stays absent, anything else must be a text.
+std::optional<QString> reference(const Json& object, const char* key, MapEditRefusal& refusal) {
+  auto text = textOrNull(object, key, refusal);
+  if (text) *text = withoutBrackets(*text);
+  return text;
 }
 
 std::optional<QString> trimmedName(const Json& object, const char* key) {

@@ -53,16 +53,26 @@ QString normalisedForDefault(QString text) {
   return text;
 }
 
+// The first balanced value that opens with `open`, decoded, when it is of that kind.
+const Json* firstDecoded(std::string_view text, char open, char close, BlockDecoder& blocks) {
+  const auto found = firstBalanced(text, open, close);
+  if (!found) return nullptr;
+  const auto& decoded = blocks.json(*found);
+  if (!decoded || decoded->is_object() != (open == '{') || decoded->is_array() != (open == '[')) return nullptr;
+  return &*decoded;
+}
+
+const Json* member(const Json* object, const char* key, bool (Json::*kind)() const noexcept) {
+  if (!object) return nullptr;
+  const auto found = object->find(key);
+  return found != object->end() && ((*found).*kind)() ? &*found : nullptr;
+}
+
 // {"response": {"mapEdits": [...]}}: every edit object that parses, checked or not, even none.
 std::optional<MapEdits> readWrapped(std::string_view text, BlockDecoder& blocks) {
-  const auto object = firstBalanced(text, '{', '}');
-  if (!object) return std::nullopt;
-  const auto& decoded = blocks.json(*object);
-  if (!decoded || !decoded->is_object()) return std::nullopt;
-  const auto response = decoded->find("response");
-  if (response == decoded->end() || !response->is_object()) return std::nullopt;
-  const auto list = response->find("mapEdits");
-  if (list == response->end() || !list->is_array()) return std::nullopt;
+  const Json* response = member(firstDecoded(text, '{', '}', blocks), "response", &Json::is_object);
+  const Json* list = member(response, "mapEdits", &Json::is_array);
+  if (!list) return std::nullopt;
   MapEdits edits;
   for (const Json& element : *list) {
     if (!element.is_object()) continue;
@@ -73,10 +83,11 @@ std::optional<MapEdits> readWrapped(std::string_view text, BlockDecoder& blocks)
 }
 
 // A value the lenient parse cannot take ends the fallback with nothing.
-std::optional<MapEdits> leniently(const Json& list) {
+std::optional<MapEdits> leniently(const Json* list) {
+  if (!list) return std::nullopt;
   MapEdits edits;
   try {
-    for (const Json& element : list) {
+    for (const Json& element : *list) {
       if (!element.is_object()) continue;
       if (auto edit = parseMapEditLenient(element); edit && edit->isComplete()) edits.append(std::move(*edit));
     }
@@ -88,21 +99,11 @@ std::optional<MapEdits> leniently(const Json& list) {
 }
 
 std::optional<MapEdits> readLenientObject(std::string_view text, BlockDecoder& blocks) {
-  const auto object = firstBalanced(text, '{', '}');
-  if (!object) return std::nullopt;
-  const auto& decoded = blocks.json(*object);
-  if (!decoded || !decoded->is_object()) return std::nullopt;
-  const auto list = decoded->find("mapEdits");
-  if (list == decoded->end() || !list->is_array()) return std::nullopt;
-  return leniently(*list);
+  return leniently(member(firstDecoded(text, '{', '}', blocks), "mapEdits", &Json::is_array));
 }
 
 std::optional<MapEdits> readLenientArray(std::string_view text, BlockDecoder& blocks) {
-  const auto array = firstBalanced(text, '[', ']');
-  if (!array) return std::nullopt;
-  const auto& decoded = blocks.json(*array);
-  if (!decoded || !decoded->is_array()) return std::nullopt;
-  return leniently(*decoded);
+  return leniently(firstDecoded(text, '[', ']', blocks));
 }
 
 QString withoutStrayQuotes(QString text) {

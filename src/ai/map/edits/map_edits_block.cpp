@@ -24,23 +24,12 @@ constexpr std::string_view kFence = "```";
 // of one reply are tried.
 constexpr int kEnclosingObjectsTried = 64;
 
-// The length of UTF-8 text in the characters the rest of the system counts (UTF-16 units).
-qint64 characterCount(std::string_view text) {
-  qint64 count = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) != 0x80) ++count;
-    if (byte >= 0xF0) ++count;
-  }
-  return count;
-}
-
 const EditJsonFailure kNotAnObject{QStringLiteral("The block is not a JSON object"), std::nullopt};
 
 void logUndecoded(std::string_view block, const EditJsonFailure& failure) {
   if (!logWrites(LogLevel::debug)) return;
   Log::debug(QStringLiteral("[edits] block did not decode"),
-             {CountLogField(QStringLiteral("block"), characterCount(block)), ErrorLogField(QStringLiteral("err"), failure.asError())});
+             {CharCountLogField(QStringLiteral("block"), QString::fromUtf8(block.data(), qsizetype(block.size()))), ErrorLogField(QStringLiteral("err"), failure.asError())});
 }
 
 std::exception_ptr refusalError(const QString& refusal) { return std::make_exception_ptr(FormatException(refusal)); }
@@ -244,31 +233,21 @@ std::optional<MapEdits> scanMapEditElements(std::string_view text) {
   MapEdits edits;
   ElementLogBudget log;
   int depth = 0;
-  bool inString = false;
   size_t objectStart = std::string_view::npos;
-  for (size_t i = open + 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
+  scanOutsideStrings(text, open + 1, [&](size_t i, char c) {
+    if (c == '{' || c == '[') {
       if (depth == 0 && c == '{') objectStart = i;
       ++depth;
     } else if (c == '}' || c == ']') {
-      if (depth == 0) {
-        if (c == ']') break;
-        continue;
-      }
+      // The list ends at its own closing bracket; a stray brace between elements is skipped.
+      if (depth == 0) return c != ']';
       if (--depth == 0 && objectStart != std::string_view::npos) {
         if (auto edit = elementEdit(text.substr(objectStart, i - objectStart + 1), log)) edits.append(std::move(*edit));
         objectStart = std::string_view::npos;
       }
     }
-  }
+    return true;
+  });
   if (edits.isEmpty()) return std::nullopt;
   return edits;
 }

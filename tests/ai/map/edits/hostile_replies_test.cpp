@@ -2,6 +2,7 @@
 // and its log lines must hold counts and error kinds, never a piece of the reply.
 #include "ai/map/edits/map_edit_limits.h"
 #include "ai/map/edits/map_edit_readings.h"
+#include "ai/map/edits/map_edits_block.h"
 #include "support/captured_log.h"
 
 #include <QRegularExpression>
@@ -109,6 +110,29 @@ TEST(HostileReplies, AnUnknownActionIsDroppedAndCounted) {
   const QString log = logSince(start);
   EXPECT_TRUE(log.contains(QStringLiteral("[edits] some proposed edits were not valid dropped=2 of=3"))) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("[edits] skipped an edit that did not parse err=Format"))) << log.toStdString();
+}
+
+// Decoding stops at 64 levels of arrays and objects: a block one level deeper does not decode.
+TEST(DecodeDepth, EndsAtSixtyFourLevels) {
+  const auto block = [](int extraLevels) {
+    return (QStringLiteral(R"({"mapEdits": [{"action": "deleteNode", "nodeId": "n", "x": )") + QStringLiteral("[").repeated(extraLevels) +
+            QStringLiteral("]").repeated(extraLevels) + QStringLiteral("}]}"))
+        .toStdString();
+  };
+  EXPECT_TRUE(decodeMapEditsBlock(block(61)).has_value());
+  const qsizetype start = test::capturedLog().size();
+  EXPECT_FALSE(decodeMapEditsBlock(block(62)).has_value());
+  EXPECT_TRUE(logSince(start).contains(QStringLiteral("[edits] block did not decode block=")));
+}
+
+// A list of thousands of broken elements logs a few of them and the number of the rest.
+TEST(HostileReplies, ElementLinesStopAfterAFew) {
+  const QString list = QStringLiteral(R"({"mapEdits": [)") + QStringLiteral(R"({"action": "moveNode"}, {"action": "setTags", "nodeId": "n"}, )").repeated(5'000);
+  const qsizetype start = test::capturedLog().size();
+  EXPECT_FALSE(readMapEditsPlain(list).has_value());
+  const QString log = logSince(start);
+  EXPECT_LE(log.count(QStringLiteral("[edits] dropped an unrepairable element")) + log.count(QStringLiteral("still invalid")), 8);
+  EXPECT_TRUE(log.contains(QStringLiteral("[edits] further element lines were left out count=9992"))) << log.toStdString();
 }
 
 TEST(ReplyLimit, ReadsTheStartOfALongerReplyWithOneWarning) {
