@@ -69,8 +69,8 @@ const Json* member(const Json* object, const char* key, bool (Json::*kind)() con
 }
 
 // {"response": {"mapEdits": [...]}}: every edit object that parses, checked or not, even none.
-std::optional<MapEdits> readWrapped(std::string_view text, BlockDecoder& blocks) {
-  const Json* response = member(firstDecoded(text, '{', '}', blocks), "response", &Json::is_object);
+std::optional<MapEdits> readWrapped(const Json* firstObject) {
+  const Json* response = member(firstObject, "response", &Json::is_object);
   const Json* list = member(response, "mapEdits", &Json::is_array);
   if (!list) return std::nullopt;
   MapEdits edits;
@@ -98,8 +98,8 @@ std::optional<MapEdits> leniently(const Json* list) {
   return edits;
 }
 
-std::optional<MapEdits> readLenientObject(std::string_view text, BlockDecoder& blocks) {
-  return leniently(member(firstDecoded(text, '{', '}', blocks), "mapEdits", &Json::is_array));
+std::optional<MapEdits> readLenientObject(const Json* firstObject) {
+  return leniently(member(firstObject, "mapEdits", &Json::is_array));
 }
 
 std::optional<MapEdits> readLenientArray(std::string_view text, BlockDecoder& blocks) {
@@ -189,10 +189,11 @@ std::optional<MapEdits> readMapEdits(const QString& reply) {
   const QString text = normalisedForDefault(readPart(reply));
   const std::string bytes = utf8(text);
   BlockDecoder blocks;
-  if (auto edits = readWrapped(bytes, blocks)) return edits;
+  const Json* firstObject = firstDecoded(bytes, '{', '}', blocks);
+  if (auto edits = readWrapped(firstObject)) return edits;
   if (auto edits = readMapEditsStandard(text, bytes, blocks)) return edits;
   if (auto edits = scanMapEditElements(bytes)) return edits;
-  if (auto edits = readLenientObject(bytes, blocks)) return edits;
+  if (auto edits = readLenientObject(firstObject)) return edits;
   return readLenientArray(bytes, blocks);
 }
 
