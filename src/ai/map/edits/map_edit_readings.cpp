@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -19,6 +20,12 @@ namespace corvane {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// The reading each profile's replies get. A profile without a row is read by the default reading;
+// a model family earns a row once its replies are seen to need another one.
+const std::pair<const ModelFamilyProfile*, MapEditReading> kChosenReadings[] = {
+    {&defaultModelProfile(), MapEditReading::standard},
+};
 
 const std::vector<std::string>& knownKeys() {
   static const std::vector<std::string> keys{"action", "nodeId", "parentId", "tempId", "text", "url"};
@@ -226,8 +233,8 @@ std::optional<MapEdits> readMapEditsStripped(const QString& reply) {
   return withNodeIdsAsTempIds(std::move(*edits));
 }
 
-std::optional<MapEdits> readMapEditsFor(const ModelFamilyProfile& profile, const QString& reply) {
-  switch (profile.mapEditReading()) {
+std::optional<MapEdits> readMapEditsAs(MapEditReading reading, const QString& reply) {
+  switch (reading) {
     case MapEditReading::standard: return readMapEdits(reply);
     case MapEditReading::bareKeys: return readMapEditsWithBareKeys(reply);
     case MapEditReading::repaired: return readMapEditsRepaired(reply);
@@ -235,6 +242,16 @@ std::optional<MapEdits> readMapEditsFor(const ModelFamilyProfile& profile, const
     case MapEditReading::stripped: return readMapEditsStripped(reply);
   }
   return readMapEdits(reply);
+}
+
+MapEditReading mapEditReadingFor(const ModelFamilyProfile& profile) {
+  for (const auto& [listed, reading] : kChosenReadings)
+    if (listed == &profile) return reading;
+  return MapEditReading::standard;
+}
+
+std::optional<MapEdits> readMapEditsFor(const ModelFamilyProfile& profile, const QString& reply) {
+  return readMapEditsAs(mapEditReadingFor(profile), reply);
 }
 
 } // namespace corvane
