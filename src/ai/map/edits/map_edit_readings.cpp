@@ -42,6 +42,14 @@ QString readPart(const QString& reply) {
 std::string utf8(const QString& text) { return text.toStdString(); }
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
+// One of the byte-level JSON repairs applied to the text; most replies need none, and then the
+// text is kept rather than converted back.
+QString repairedBy(const QString& text, std::string (*repair)(std::string_view)) {
+  const std::string bytes = utf8(text);
+  const std::string repaired = repair(bytes);
+  return repaired == bytes ? text : fromUtf8(repaired);
+}
+
 std::optional<MapEdits> standardElseScan(const QString& text) {
   const std::string bytes = utf8(text);
   BlockDecoder blocks;
@@ -151,7 +159,6 @@ QString withOrphanIdsMerged(const QString& text) {
   static const QRegularExpression orphan(
       QStringLiteral("(\\{[^{}]*\\})\\s*,\\s*\\{\\s*(\"(nodeId|tempId)\"\\s*:\\s*\"[^\"]*\")\\s*\\}"));
   QString out;
-  out.reserve(text.size());
   qsizetype copied = 0;
   auto matches = orphan.globalMatch(text);
   while (matches.hasNext()) {
@@ -166,12 +173,16 @@ QString withOrphanIdsMerged(const QString& text) {
     out += u'}';
     copied = match.capturedEnd(0);
   }
+  if (copied == 0) return text;
   out += QStringView(text).mid(copied);
   return out;
 }
 
 QString withActionJunkRemoved(QString text) {
   static const QRegularExpression junk(QStringLiteral("(\"action\"\\s*:\\s*\")[^a-zA-Z\"]*([a-zA-Z][^\"]*\")"));
+  // Every action would match and be rewritten as it is; only a reply with junk somewhere needs it.
+  static const QRegularExpression anyJunk(QStringLiteral("\"action\"\\s*:\\s*\"[^a-zA-Z\"]+[a-zA-Z]"));
+  if (!text.contains(anyJunk)) return text;
   return text.replace(junk, QStringLiteral("\\1\\2"));
 }
 
@@ -217,8 +228,8 @@ std::optional<MapEdits> readMapEditsWithBareKeys(const QString& reply) {
 }
 
 std::optional<MapEdits> readMapEditsRepaired(const QString& reply) {
-  const std::string joined = insertMissingCommas(stripJsonComments(utf8(readPart(reply))));
-  auto edits = standardElseScan(withClosingQuotesBeforeColons(fromUtf8(joined)));
+  const QString joined = repairedBy(repairedBy(readPart(reply), stripJsonComments), insertMissingCommas);
+  auto edits = standardElseScan(withClosingQuotesBeforeColons(joined));
   if (!edits) return std::nullopt;
   return numberedChildren(std::move(*edits));
 }
@@ -226,8 +237,8 @@ std::optional<MapEdits> readMapEditsRepaired(const QString& reply) {
 std::optional<MapEdits> readMapEditsPlain(const QString& reply) { return standardElseScan(readPart(reply)); }
 
 std::optional<MapEdits> readMapEditsStripped(const QString& reply) {
-  const QString merged = withOrphanIdsMerged(fromUtf8(stripJsonComments(utf8(readPart(reply)))));
-  const QString text = withActionJunkRemoved(fromUtf8(insertMissingCommas(utf8(merged))));
+  const QString merged = withOrphanIdsMerged(repairedBy(readPart(reply), stripJsonComments));
+  const QString text = withActionJunkRemoved(repairedBy(merged, insertMissingCommas));
   auto edits = standardElseScan(text);
   if (!edits) return std::nullopt;
   return withNodeIdsAsTempIds(std::move(*edits));
