@@ -107,7 +107,7 @@ TEST_F(SettingsScreenTest, TextSizeOutsideTheChoicesSelectsNoneAndLargeStores115
   EXPECT_FALSE(screen->findChild<QToolButton*>("theme_system")->isChecked());
 }
 
-TEST_F(SettingsScreenTest, EmptyFieldShowsTheDefaultAndResetThenSaveRemovesTheChoice) {
+TEST_F(SettingsScreenTest, EmptyFieldShowsTheDefaultAndResetThenSaveMovesTheDatabaseThereBeforeDroppingTheChoice) {
   preferences.writeString("data_dir", "/data/maps");
   auto screen = open(SettingsTab::data);
   QLineEdit* field = screen->dataDirectoryField();
@@ -117,11 +117,12 @@ TEST_F(SettingsScreenTest, EmptyFieldShowsTheDefaultAndResetThenSaveRemovesTheCh
   screen->findChild<QPushButton*>("settings_reset_directory")->click();
   EXPECT_TRUE(field->text().isEmpty());
   save(*screen);
-  EXPECT_TRUE(moves.isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
+  ASSERT_EQ(moves.size(), 1);
+  EXPECT_EQ(moves[0], std::pair(QStringLiteral("/data/maps"), QStringLiteral("/home/ann/.local/share/Corvane/Corvane")));
   EXPECT_FALSE(preferences.readString("data_dir").has_value());
   EXPECT_EQ(dataDirectory.value(), "");
-  EXPECT_EQ(messages.currentMessage(), "Settings saved");
-  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(messages.currentMessage(), "Database migrated successfully");
 }
 
 TEST_F(SettingsScreenTest, AnotherFolderRunsTheMoveFromTheDefault) {
