@@ -2,7 +2,10 @@
 #include "app/frame/message_bar.h"
 #include "app/updates/update_checker.h"
 #include "platform/qsettings_plain_preferences.h"
+#include "settings/ai/after_save_check.h"
+#include "settings/ai/ai_settings_notifier.h"
 #include "settings/data_directory_setting.h"
+#include "settings/tracked_settings.h"
 #include "settings/text_scale_notifier.h"
 #include "settings/theme_mode_notifier.h"
 #include "settings/ui/settings_screen.h"
@@ -17,6 +20,8 @@
 #include "support/store_app.h"
 
 #include <QApplication>
+#include <QCoroTimer>
+#include <QTcpServer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -158,6 +163,73 @@ TEST_F(SettingsScreenTest, UnchangedDirectorySavesWithoutAMove) {
   save(*screen);
   EXPECT_TRUE(moves.isEmpty());
   EXPECT_EQ(messages.currentMessage(), "Settings saved");
+}
+
+// With a catalogue model the runtime lacks, Save runs its set-up behind the progress ring; after
+// the screen closed, an address that does not answer is told on the application's bar, whose
+// "Test connection" opens the settings again on the AI tab.
+TEST_F(SettingsScreenTest, SaveShowsTheRingWhileItRunsAndTellsOfAnAddressThatDoesNotAnswer) {
+  QTemporaryDir storeRoot;
+  test::MemorySecureStorage storage;
+  test::StoreApp store(storeRoot.path(), storage);
+  store.startAndSettle();
+  test::awaitTask(store.session.protectWithPassphrase(QStringLiteral("settings save 42"), std::nullopt, false));
+  TrackedSettings tracked(store.settings);
+  AiSettingsSource source;
+  RecommendedModel entry;
+  entry.modelId = QStringLiteral("qwen3:8b");
+  entry.runtime = QStringLiteral("ollama");
+  const RecommendedModelsLookup catalogue = [entry](const QString& runtime) {
+    return runtime == entry.runtime ? QList<RecommendedModel>{entry} : QList<RecommendedModel>{};
+  };
+  AiSettingsNotifier notifier({tracked, store.preferences, store.keys, [&]() -> CredentialStore& { return store.database.credentials(); },
+                               [&]() -> sql::Connection& { return store.database.connection(); }, catalogue, {}},
+                              source);
+  test::awaitTask(notifier.load());
+
+  bool sheetOpen = false;
+  std::optional<SettingsTab> reopened;
+  auto screen = open(SettingsTab::ai, [&](SettingsScreenServices& services) {
+    services.aiProvider.notifier = &notifier;
+    services.aiProvider.catalogue = catalogue;
+    services.aiProvider.modelSetup.provision = [](QString, QString, QString) -> QCoro::Task<ModelSetupOutcome> {
+      co_return ModelSetupOutcome::ready;
+    };
+    services.showSetupSheet = [&](QWidget*, QString, QString, QString) -> QCoro::Task<> {
+      sheetOpen = true;
+      while (sheetOpen) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    };
+    services.reopenSettings = [&](SettingsTab tab) { reopened = tab; };
+  });
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  const quint16 port = probe.serverPort();
+  probe.close();
+  screen->aiProvider()->setBaseUrl(QStringLiteral("http://127.0.0.1:%1/v1").arg(port));
+  screen->aiProvider()->chooseModel(QStringLiteral("qwen3:8b"));
+
+  auto* saveButton = screen->findChild<QPushButton*>("settings-save-button");
+  auto* ring = screen->findChild<QWidget*>("settings_saving");
+  EXPECT_TRUE(saveButton->isVisible());
+  EXPECT_FALSE(ring->isVisible());
+  save(*screen);
+  ASSERT_TRUE(waitUntil([&] { return sheetOpen; }));
+  EXPECT_TRUE(screen->isSaving());
+  EXPECT_FALSE(saveButton->isVisible());
+  EXPECT_TRUE(ring->isVisible());
+  sheetOpen = false;
+  ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
+  EXPECT_FALSE(ring->isVisible());
+  EXPECT_TRUE(saveButton->isVisible());
+  EXPECT_EQ(source.value().model, QStringLiteral("qwen3:8b"));
+
+  ASSERT_TRUE(waitUntil([&] { return messages.currentMessage().startsWith("Saved, but"); }));
+  EXPECT_EQ(messages.currentMessage(), QStringLiteral("Saved, but 127.0.0.1:%1 did not answer.").arg(port));
+  auto* action = messages.currentBar()->findChild<QPushButton*>("message_bar_action");
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->text(), "Test connection");
+  action->click();
+  EXPECT_EQ(reopened, SettingsTab::ai);
 }
 
 // Whether more than a sliver of `image` differs from its top-left pixel, the surface.
