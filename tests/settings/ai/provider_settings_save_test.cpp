@@ -1,5 +1,6 @@
 #include "ai_settings_store_fixture.h"
 #include "catalogue_entry.h"
+#include "embedded_nodes.h"
 
 #include "settings/ai/after_save_check.h"
 #include "settings/ai/ai_provider_settings_state.h"
@@ -12,7 +13,6 @@
 #include "support/loopback_http_server.h"
 
 #include <QCoroTimer>
-#include <QTcpServer>
 
 namespace corvane {
 namespace {
@@ -94,15 +94,6 @@ class ScriptedSaveScreen : public SettingsSaveScreen {
 
   std::vector<std::unique_ptr<Notice>> notices_;
 };
-
-// A port on the loopback host that nothing listens on.
-quint16 closedPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  const quint16 port = probe.serverPort();
-  probe.close();
-  return port;
-}
 
 class ProviderSettingsSaveTest : public test::AiSettingsStoreFixture {
  protected:
@@ -415,7 +406,7 @@ TEST_F(ProviderSettingsSaveTest, AFailingRenameOfTheSettingsFileFailsTheSaveTheS
 
 TEST_F(ProviderSettingsSaveTest, TheAfterSaveCheckTellsOfAnEndpointThatDoesNotAnswer) {
   setAfterSaveCheckEnabled(true);
-  const quint16 port = closedPort();
+  const quint16 port = test::closedLoopbackPort();
   const QString address = QStringLiteral("http://127.0.0.1:%1/v1").arg(port);
   auto state = open();
   state->setBaseUrl(address);
@@ -438,7 +429,7 @@ TEST_F(ProviderSettingsSaveTest, TheAfterSaveCheckTellsOfAnEndpointThatDoesNotAn
 TEST_F(ProviderSettingsSaveTest, NoAfterSaveMessageWhenTheCheckIsOffTheEndpointAnswersOrTheSettingsMovedOn) {
   test::LoopbackHttpServer server(false);
   server.respond("/v1/models", {.body = R"({"object":"list","data":[{"id":"llama3.2","object":"model"}]})"});
-  const QString unanswered = QStringLiteral("http://127.0.0.1:%1/v1").arg(closedPort());
+  const QString unanswered = QStringLiteral("http://127.0.0.1:%1/v1").arg(test::closedLoopbackPort());
   struct Case {
     const char* name;
     bool checkOn;
@@ -478,13 +469,7 @@ TEST(AfterSaveText, NamesHostAndPortOnly) {
 
 TEST_F(ProviderSettingsSaveTest, RecomputeEmbeddingsEmptiesEveryNodesEmbedding) {
   sql::Connection& db = app->database.connection();
-  db.execute(QStringLiteral("INSERT INTO maps (id, title, source_format, created_at, modified_at) VALUES ('m', 'Map', 'native', 1, 1)"));
-  db.execute(QStringLiteral("INSERT INTO sheets (id, map_id, title, root_node_id) VALUES ('s', 'm', 'Sheet', 'n1')"));
-  for (const char* id : {"n1", "n2"}) {
-    db.execute(QStringLiteral("INSERT INTO nodes (id, map_id, sheet_id, created_at, modified_at, embedding, rev_counter) "
-                              "VALUES (?, 'm', 's', 7, 8, x'0102', 3)"),
-               {QString::fromLatin1(id)});
-  }
+  test::seedEmbeddedNodes(db);
   auto state = open();
   recomputeEmbeddings(state.get(), &screen);
   EXPECT_EQ(db.selectRows(QStringLiteral("SELECT id FROM nodes WHERE embedding IS NOT NULL")).size(), 0);

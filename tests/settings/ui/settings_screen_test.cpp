@@ -14,6 +14,7 @@
 #include "recording_url_launcher.h"
 #include "storage/store/ui/encryption_panel.h"
 #include "support/await_task.h"
+#include "support/loopback_http_server.h"
 #include "support/memory_secure_storage.h"
 #include "support/scripted_file_picker.h"
 #include "support/sealed_settings.h"
@@ -21,7 +22,6 @@
 
 #include <QApplication>
 #include <QCoroTimer>
-#include <QTcpServer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +53,9 @@ class SettingsScreenTest : public ::testing::Test {
   QList<std::pair<QString, QString>> moves;
   DatabaseMoveResult moveResult = DatabaseMoveResult::moved;
   int closed = 0;
+  QTemporaryDir storeRoot_;
+  test::MemorySecureStorage storeKeys_;
+  std::unique_ptr<test::StoreApp> store_;
 
   std::unique_ptr<SettingsScreen> open(std::optional<SettingsTab> tab = std::nullopt,
                                        const std::function<void(SettingsScreenServices&)>& hosting = {}) {
@@ -78,6 +81,14 @@ class SettingsScreenTest : public ::testing::Test {
     host.show();
     screen->show();
     return screen;
+  }
+
+  // A data directory with a real database and settings file, unlocked.
+  test::StoreApp& unlockedStore() {
+    store_ = std::make_unique<test::StoreApp>(storeRoot_.path(), storeKeys_);
+    store_->startAndSettle();
+    test::awaitTask(store_->session.protectWithPassphrase(QStringLiteral("settings screen 42"), std::nullopt, false));
+    return *store_;
   }
 
   void save(SettingsScreen& screen) {
@@ -169,11 +180,7 @@ TEST_F(SettingsScreenTest, UnchangedDirectorySavesWithoutAMove) {
 // the screen closed, an address that does not answer is told on the application's bar, whose
 // "Test connection" opens the settings again on the AI tab.
 TEST_F(SettingsScreenTest, SaveShowsTheRingWhileItRunsAndTellsOfAnAddressThatDoesNotAnswer) {
-  QTemporaryDir storeRoot;
-  test::MemorySecureStorage storage;
-  test::StoreApp store(storeRoot.path(), storage);
-  store.startAndSettle();
-  test::awaitTask(store.session.protectWithPassphrase(QStringLiteral("settings save 42"), std::nullopt, false));
+  test::StoreApp& store = unlockedStore();
   TrackedSettings tracked(store.settings);
   AiSettingsSource source;
   RecommendedModel entry;
@@ -201,10 +208,7 @@ TEST_F(SettingsScreenTest, SaveShowsTheRingWhileItRunsAndTellsOfAnAddressThatDoe
     };
     services.reopenSettings = [&](SettingsTab tab) { reopened = tab; };
   });
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  const quint16 port = probe.serverPort();
-  probe.close();
+  const quint16 port = test::closedLoopbackPort();
   screen->aiProvider()->setBaseUrl(QStringLiteral("http://127.0.0.1:%1/v1").arg(port));
   screen->aiProvider()->chooseModel(QStringLiteral("qwen3:8b"));
 
@@ -252,11 +256,7 @@ T* inTab(SettingsScreen& screen, SettingsTab tab) {
 // Every tab in both themes, the Security and About tabs with the panels the application puts
 // there, into the build tree for a look by eye.
 TEST_F(SettingsScreenTest, ScreenshotsOfEachTabInBothThemes) {
-  QTemporaryDir storeRoot;
-  test::MemorySecureStorage storage;
-  test::StoreApp store(storeRoot.path(), storage);
-  store.startAndSettle();
-  test::awaitTask(store.session.protectWithPassphrase(QStringLiteral("settings shots 42"), std::nullopt, false));
+  test::StoreApp& store = unlockedStore();
   test::ScriptedFilePicker picker;
   test::RecordingUrlLauncher links;
   auto updateOptions = UpdateChecker::defaultOptions();
