@@ -266,6 +266,16 @@ TEST_F(ProviderSettingsSaveTest, AMissingModelSavesOnlyWhenItIsReadyOrItsDownloa
   }
 }
 
+TEST_F(ProviderSettingsSaveTest, ASecondSaveWhileOneRunsDoesNothing) {
+  setupOutcome = ModelSetupOutcome::ready;
+  auto state = openWithMissingModel();
+  screen.during.append({QStringLiteral("set-up"), [&] { awaitTask(saveProviderSettings(state.get(), &screen)); }});
+  save(*state);
+  EXPECT_EQ(screen.steps.filter("provision").size(), 1);
+  EXPECT_EQ(screen.steps.filter("leave").size(), 1);
+  EXPECT_EQ(unloads.size(), 1);
+}
+
 TEST_F(ProviderSettingsSaveTest, ARunningDownloadOrAPresentModelNeedsNoSetUp) {
   downloads.insert("qwen3:8b|ollama", ModelDownloadStatus::running);
   auto state = openWithMissingModel();
@@ -336,6 +346,8 @@ TEST_F(ProviderSettingsSaveTest, DataDirectoryChoices) {
        {"move " + chosen + " -> " + defaultFolder}, {}, chosen, false},
       {"the default folder named by its path", std::nullopt, defaultFolder, DatabaseMoveResult::moved, {}, {"Settings saved"},
        defaultFolder, true},
+      {"reset to default from the default folder named by its path", defaultFolder, "", DatabaseMoveResult::moved, {},
+       {"Settings saved"}, std::nullopt, true},
   };
   for (const Case& c : cases) {
     screen = ScriptedSaveScreen();
