@@ -39,14 +39,14 @@ bool mustSetUp(const AiProviderSettingsState& state, const AiSettings& form) {
 
 bool sameFolder(const QString& a, const QString& b) { return QDir::cleanPath(a) == QDir::cleanPath(b); }
 
-// Where the database goes when the field names another folder than the stored one: an emptied
-// field means the default folder, which must receive the database before the choice can go.
-// None when nothing moves.
 struct FolderMove {
   QString from;
   QString to;
 };
 
+// Where the database goes when the field names another folder than the stored one: an emptied
+// field means the default folder, which must receive the database before the choice can go.
+// None when nothing moves.
 std::optional<FolderMove> folderMoveFor(const QString& stored, const QString& chosen, const QString& defaultFolder) {
   if (chosen == stored) return std::nullopt;
   FolderMove move{stored.isEmpty() ? defaultFolder : stored, chosen.isEmpty() ? defaultFolder : chosen};
