@@ -18,6 +18,11 @@
 #include <optional>
 
 namespace corvane {
+// Debug lines are read too: none may carry an argument or output.
+const char kBuildLogLevel[] = "debug";
+} // namespace corvane
+
+namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
