@@ -3,8 +3,6 @@
 #include "app/log/errors.h"
 #include "runtimes/ollama_replies.h"
 
-#include <QString>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -21,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)corvane::runtimes::readUnloadAcknowledged(body);
   for (const QByteArray& line : body.split('\n')) {
-    const auto read = corvane::runtimes::readPullLine(QString::fromUtf8(line).trimmed());
+    const auto read = corvane::runtimes::readPullLine(line);
     if (const auto* event = std::get_if<corvane::runtimes::DownloadProgress>(&read)) {
       if (event->finished && !event->error.isEmpty()) __builtin_trap();
     }

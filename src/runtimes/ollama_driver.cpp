@@ -131,8 +131,8 @@ QCoro::AsyncGenerator<DownloadProgress> OllamaDriver::downloadModel(QString endp
   try {
     for (auto it = co_await pieces.begin(); it != pieces.end(); co_await ++it) {
       splitter.append(*it);
-      while (const std::optional<QString> raw = splitter.nextLine()) {
-        const QString line = raw->trimmed();
+      while (const std::optional<QByteArrayView> raw = splitter.nextLineBytes()) {
+        const QByteArrayView line = raw->trimmed();
         if (line.isEmpty()) continue;
         auto read = readPullLine(line);
         if (const auto* unreadable = std::get_if<UnreadablePullLine>(&read)) {

@@ -134,8 +134,9 @@ std::optional<QList<OllamaModelEntry>> readOllamaModelList(QByteArrayView body) 
   return entries;
 }
 
-std::variant<DownloadProgress, UnreadablePullLine> readPullLine(const QString& line) {
-  const std::string text = line.toStdString();
+std::variant<DownloadProgress, UnreadablePullLine> readPullLine(QByteArrayView line) {
+  line = line.trimmed();
+  const std::string_view text(line.data(), size_t(line.size()));
   if (jsonTooDeepAt(text) >= 0) return UnreadablePullLine{QStringLiteral("nests too deep")};
   const json value = json::parse(text, nullptr, false);
   if (value.is_discarded()) return UnreadablePullLine{QStringLiteral("not JSON")};

@@ -29,7 +29,8 @@ struct UnreadablePullLine {
   QString why;
 };
 // One line of a pull's reply: the event it gives, or why it is skipped.
-std::variant<DownloadProgress, UnreadablePullLine> readPullLine(const QString& line);
+// White space around the line is ignored.
+std::variant<DownloadProgress, UnreadablePullLine> readPullLine(QByteArrayView line);
 
 // Whether an unload reply reports done: a JSON object, or a JSON text holding one, whose "done"
 // is true.
