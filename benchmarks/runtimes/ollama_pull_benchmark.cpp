@@ -6,12 +6,9 @@
 // piece bytes, body megabytes (5 and 10 at one shape show the cost is linear).
 #include "runtimes/ollama_driver.h"
 #include "support/await_task.h"
+#include "support/bare_socket_lines.h"
 
 #include <QCoreApplication>
-#include <QTcpSocket>
-
-#include <QCoroAbstractSocket>
-
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -146,29 +143,12 @@ QCoro::Task<int> throughDriver(OllamaDriver* driver, QString endpoint) {
 
 QCoro::Task<int> throughBareSocket(quint16 port, QByteArray request) {
   int lines = 0;
-  QTcpSocket socket;
-  socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-  co_await qCoro(socket).waitForConnected();
-  socket.write(request);
-  QByteArray pending;
-  bool inBody = false;
-  for (;;) {
-    const QByteArray piece = co_await qCoro(socket).readAll();
-    if (piece.isEmpty() && socket.state() != QAbstractSocket::ConnectedState) break;
-    pending += piece;
-    qsizetype start = 0;
-    for (qsizetype feed; (feed = pending.indexOf('\n', start)) >= 0; start = feed + 1) {
-      const QByteArrayView line = QByteArrayView(pending).sliced(start, feed - start).trimmed();
-      if (!inBody) {
-        inBody = line.isEmpty();
-        continue;
-      }
-      const auto parsed = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
-      benchmark::DoNotOptimize(parsed);
-      ++lines;
-    }
-    pending.remove(0, start);
-  }
+  co_await test::readBodyLines(port, std::move(request), [&](QByteArrayView line) {
+    const auto parsed = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
+    benchmark::DoNotOptimize(parsed);
+    ++lines;
+    return true;
+  });
   co_return lines;
 }
 

@@ -56,7 +56,7 @@ void ChildProcess::start() {
 QString ChildProcess::takeOutput() { return std::exchange(output_, QString()); }
 
 void ChildProcess::watch(const std::shared_ptr<CancelToken>& cancel) {
-  if (cancel) connect(cancel.get(), &CancelToken::cancelled, this, &ChildProcess::notify);
+  if (cancel) connect(cancel.get(), &CancelToken::cancelled, this, [this] { notify(); });
 }
 
 void ChildProcess::readOutput() {
@@ -70,23 +70,6 @@ void ChildProcess::readError() {
   const QByteArray bytes = process_.readAllStandardError();
   if (bytes.isEmpty()) return;
   error_ += errDecoder_.decode(bytes);
-}
-
-ChildProcess::ChangeAwaiter::~ChangeAwaiter() {
-  if (child_) child_->waiter_ = nullptr;
-}
-
-void ChildProcess::notify() {
-  changed_ = true;
-  if (wakePosted_) return;
-  wakePosted_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        wakePosted_ = false;
-        if (auto waiter = std::exchange(waiter_, nullptr)) waiter.resume();
-      },
-      Qt::QueuedConnection);
 }
 
 } // namespace corvane

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "platform/cancel_token.h"
+#include "platform/change_waiter.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QProcess>
 #include <QStringDecoder>
 #include <QStringList>
 
 #include <chrono>
-#include <coroutine>
 #include <memory>
 #include <optional>
 
@@ -18,7 +17,7 @@ namespace corvane {
 // One program run by the process runner: outside a shell, standard input closed, leading a
 // process group of its own so that its whole tree can be ended, both output streams decoded as
 // they arrive. Dropped while the program still runs, it ends the group.
-class ChildProcess : public QObject {
+class ChildProcess : public ChangeWaiter {
   Q_OBJECT
  public:
   enum class Decoding { utf8, system };
@@ -38,29 +37,12 @@ class ChildProcess : public QObject {
   const QString& errorOutput() const { return error_; }
   bool decodingFailed() const { return decodingFailed_; }
 
-  // The next awaiter wakes, from the event loop, when output arrives, the program ends or the
-  // token fires.
+  // `nextChange` also wakes when the token fires; it wakes when output arrives or the program
+  // ends.
   void watch(const std::shared_ptr<CancelToken>& cancel);
 
-  class ChangeAwaiter {
-   public:
-    explicit ChangeAwaiter(ChildProcess& child) : child_(&child) {}
-    ChangeAwaiter(ChangeAwaiter&& other) noexcept : child_(std::exchange(other.child_, nullptr)) {}
-    ChangeAwaiter& operator=(ChangeAwaiter&&) = delete;
-    ~ChangeAwaiter();
-    bool await_ready() const noexcept { return !child_ || child_->changed_; }
-    void await_suspend(std::coroutine_handle<> waiter) noexcept { child_->waiter_ = waiter; }
-    void await_resume() const noexcept {
-      if (child_) child_->changed_ = false;
-    }
-
-   private:
-    QPointer<ChildProcess> child_;
-  };
-  ChangeAwaiter nextChange() { return ChangeAwaiter(*this); }
 
  private:
-  void notify();
   void readOutput();
   void readError();
 
@@ -75,9 +57,6 @@ class ChildProcess : public QObject {
   bool decodingFailed_ = false;
   qint64 pid_ = 0;
   std::optional<qint64> exitCode_;
-  bool changed_ = false;
-  bool wakePosted_ = false;
-  std::coroutine_handle<> waiter_;
 };
 
 } // namespace corvane

@@ -117,11 +117,15 @@ QCoro::AsyncGenerator<QString> ProcessRunner::startStreaming(QString program, QS
     Log::error(QStringLiteral("[proc] the tool failed to start"), {exeField(program)}, std::current_exception());
     throw;
   }
+  // The state is looked at again after every chunk: what happened while the reader held it
+  // woke nobody.
   for (;;) {
-    const bool exited = child.hasExited();
-    if (QString chunk = child.takeOutput(); !chunk.isEmpty()) co_yield chunk;
+    if (QString chunk = child.takeOutput(); !chunk.isEmpty()) {
+      co_yield chunk;
+      continue;
+    }
     if (child.decodingFailed()) throw FormatException(QStringLiteral("The output of %1 is not valid UTF-8").arg(programLabel(program)));
-    if (exited) break;
+    if (child.hasExited()) break;
     co_await child.nextChange();
   }
   const qint64 code = *child.exitCode();
