@@ -75,6 +75,8 @@ ProcessSignalSender setProcessSignalSender(ProcessSignalSender sender) {
 
 bool processGroupRunning(qint64 groupId) {
   if (groupId < 2) return false;
+  // No member at all, zombies included: nothing to look for.
+  if (::kill(-pid_t(groupId), 0) != 0 && errno == ESRCH) return false;
   const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& entry : entries) {
     bool numeric = false;
