@@ -3,6 +3,7 @@
 #include "ai/providers/ai_client_provider.h"
 #include "ai/providers/diagnostics/connection_test.h"
 #include "ai/providers/limits/learned_limits.h"
+#include "ai/providers/tools/tool_set_registry.h"
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
 #include "articles/search/embedding_progress.h"
@@ -72,6 +73,9 @@ struct AppContext {
   AiClientProvider aiClient;
   // Tests the provider settings being edited with the saved settings' client.
   ConnectionTest connectionTest;
+  // Empty until the article search and the codebase analysis register their tool sets; until
+  // then the AI features answer without tools.
+  std::shared_ptr<ToolSetRegistry> toolSetRegistry = std::make_shared<ToolSetRegistry>();
 
   // A fresh notifier for the session just unlocked (the one before is disposed), already loading.
   void buildAiSettings();

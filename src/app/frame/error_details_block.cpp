@@ -14,7 +14,7 @@ ErrorDetailsBlock::ErrorDetailsBlock(const QString& details, QWidget* parent) : 
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPointSizeF(11);
+  mono.setPixelSize(11);
   setFont(mono);
   setFixedHeight(heightFor(screen() ? screen()->geometry().height() : 0));
 }

@@ -10,6 +10,7 @@
 #include "settings/ai/node_embeddings.h"
 #include "settings/default_base_urls.h"
 #include "settings/tracked_settings.h"
+#include "storage/sql/connection.h"
 #include "storage/store/session/credential_store.h"
 #include "storage/store/session/session_key_slot.h"
 
@@ -81,7 +82,11 @@ QCoro::Task<SettingsMap> AiSettingsNotifier::moveLegacyPreferences(SettingsMap m
       const AiSettings defaults = AiSettings::defaults();
       moved["ai_base_url"] = url->toStdString();
       moved["ai_model"] = model.value_or(defaults.model).toStdString();
-      moved["ai_use_map_context"] = useMapContext ? *useMapContext == QLatin1String("true") : defaults.useMapContext;
+      // The plain store kept truth values as text; anything but its two words is the default.
+      const bool mapContext = useMapContext == QStringLiteral("true")    ? true
+                              : useMapContext == QStringLiteral("false") ? false
+                                                                         : defaults.useMapContext;
+      moved["ai_use_map_context"] = mapContext;
     }
     // The key leaves the clear-text file at every load, whatever the map holds.
     const QString key = apiKey.value_or(QString()).trimmed();
@@ -175,8 +180,11 @@ void AiSettingsNotifier::storeCredentials(const AiSettings& record) {
   // Rows that could not be read may still hold the user's key: only a typed key replaces them.
   if (unreadable_.contains(record.providerId) && key.isEmpty()) return;
   CredentialStore& store = storage_.credentials();
-  putOrRemove(store, record.providerId, kApiKey, key);
-  putOrRemove(store, record.providerId, kWorkspaceId, record.workspaceId.trimmed());
+  // Both rows change together or not at all.
+  storage_.database().inTransaction([&] {
+    putOrRemove(store, record.providerId, kApiKey, key);
+    putOrRemove(store, record.providerId, kWorkspaceId, record.workspaceId.trimmed());
+  });
   unreadable_.remove(record.providerId);
 }
 

@@ -1,4 +1,5 @@
 #include "ai/providers/ai_client.h"
+#include "ai/providers/diagnostics/connection_checks.h"
 #include "ai/providers/diagnostics/connection_test.h"
 #include "ai/providers/limits/learned_output_limit.h"
 #include "ai/providers/limits/model_limit_key.h"
@@ -79,15 +80,17 @@ struct ConnectionTestTest : ::testing::Test {
   AiClientParts parts() const {
     AiClientParts p;
     p.tls = server.clientTls();
+    p.lastLoaded = lastLoaded;
     return p;
   }
+  std::shared_ptr<LastLoadedLocalModel> lastLoaded = std::make_shared<LastLoadedLocalModel>();
   ConnectionTest& make() {
     ConnectionTestServices services;
     services.client = [this] { return AiClient::create(AiSettings::defaults(), parts()); };
     // Only the test of the probe starts it: a probe still in flight at the end of a test would
     // outlive the fixture's server and settings.
     if (probe) services.outputLimits = outputs;
-    services.installers = installers;
+    services.runtimeInstallerFor = installers;
     services.limits = limits;
     test = std::make_unique<ConnectionTest>(services);
     QObject::connect(test.get(), &ConnectionTest::changed, [this](const ConnectionTestState& s) { published << s; });
@@ -150,6 +153,11 @@ TEST_F(ConnectionTestTest, AListingRefusedWithAStatusMovesOnAndOnlyAuthRefusalsF
   EXPECT_EQ(ollama.phase, Phase::passed);
   EXPECT_EQ(ollama.stage(Stage::model)->status, Status::notChecked);
   EXPECT_EQ(ollama.stage(Stage::auth)->detail, "no key required");
+  EXPECT_EQ(lastLoaded->value(), (StaleLoadedModel{"ollama", server.baseUrl() + "v1", "m"}))
+      << "the test's completion names the local model in use";
+
+  run(settings(QStringLiteral("openai")));
+  EXPECT_FALSE(lastLoaded->value()) << "a hosted model is no local model in use";
 
   for (const int status : {401, 403}) {
     server.respond("/v1/models", {.status = status, .body = R"({"error":{"message":"bad key sk-distinctive-key-9931"}})"});
@@ -296,15 +304,25 @@ TEST_F(ConnectionTestTest, NothingAnsweringAtALocalRuntimeIsDiagnosed) {
   }
   EXPECT_TRUE(test::capturedLog().contains("[diagnostics] gave up asking whether the runtime is installed provider=ollama"));
 
-  // LM Studio on another machine of the network is not this computer's runtime, even at an
-  // address that contains "::1".
-  installers = [](const QString&) { return std::make_shared<FakeInstaller>(FakeInstaller::Answer::no); };
+  // A runtime that answered with something unreadable is running, whatever the installer says.
+  installers = [](const QString&) { return std::make_shared<FakeInstaller>(FakeInstaller::Answer::yes); };
   make();
-  AiSettings lan = ollama;
-  lan.providerId = QStringLiteral("lmstudio");
-  lan.baseUrl = QStringLiteral("http://[fd00::1]:%1/v1").arg(closedPort());
-  limits.listing = 300ms;
-  EXPECT_EQ(run(lan).runtimeFault, LocalRuntimeFault::none);
+  server.respond("/v1/models", {.body = "<html>proxy login</html>"});
+  const ConnectionTestState& garbled = run(settings(QStringLiteral("ollama")));
+  EXPECT_EQ(garbled.failedStage, Stage::endpoint);
+  EXPECT_EQ(garbled.runtimeFault, LocalRuntimeFault::none);
+
+  // LM Studio on another machine of the network is not this computer's runtime, even at an
+  // address that contains "::1"; on this computer it is.
+  installers = [](const QString&) { return std::make_shared<FakeInstaller>(FakeInstaller::Answer::no); };
+  AiSettings lmStudio = ollama;
+  lmStudio.providerId = QStringLiteral("lmstudio");
+  for (const auto& [baseUrl, fault] : {std::pair{"http://[fd00::1]:1234/v1", LocalRuntimeFault::none},
+                                       std::pair{"http://[::1]:1234/v1", LocalRuntimeFault::notInstalled},
+                                       std::pair{"http://localhost:1234/v1", LocalRuntimeFault::notInstalled}}) {
+    lmStudio.baseUrl = QString::fromUtf8(baseUrl);
+    EXPECT_EQ(test::awaitTask(diagnoseLocalRuntime(lmStudio, installers, 200ms)), fault) << baseUrl;
+  }
 }
 
 TEST_F(ConnectionTestTest, TimeOutsAreExplainedByTheStageTheyHitAt) {
@@ -338,16 +356,25 @@ TEST_F(ConnectionTestTest, PlainHttpToAPublicAddressFailsAtTheEndpointWithoutSen
 
 TEST_F(ConnectionTestTest, APassedHostedTestLearnsTheOutputCeilingForLaterRequests) {
   server.respond("/v1/models", {.body = R"({"data":[{"id":"m"}]})"});
+  probe = true;
+  server.script("/v1/chat/completions",
+                {{.body = kPong},
+                 {.status = 400, .body = R"({"error":{"message":"max_completion_tokens 100000000 is above 16,384 for m"}})"}});
+  const AiSettings openai = settings(QStringLiteral("openai"));
+  EXPECT_EQ(run(openai).phase, Phase::passed);
+  ASSERT_TRUE(test::waitUntil([&] { return outputs->entryFor(modelLimitKey(openai)).has_value(); }));
+  EXPECT_EQ(outputs->entryFor(modelLimitKey(openai)), 16384);
+  EXPECT_EQ(server.requests()[2].body,
+            R"({"model":"m","stream":false,"max_completion_tokens":100000000,"messages":[{"role":"user","content":"ping"}]})");
   server.script("/v1/messages",
                 {{.body = kAnthropicPong},
                  {.status = 400, .body = R"({"error":{"message":"max_tokens: 100000000 > 64,000, the maximum for m"}})"}});
   const AiSettings s = settings(QStringLiteral("anthropic"));
-  probe = true;
   EXPECT_EQ(run(s).phase, Phase::passed);
   ASSERT_TRUE(test::waitUntil([&] { return outputs->entryFor(modelLimitKey(s)).has_value() && sealed.tracked.pendingCount() == 0; }));
   EXPECT_EQ(outputs->entryFor(modelLimitKey(s)), 64000);
-  EXPECT_EQ(server.requests()[1].body, R"({"model":"m","stream":false,"max_tokens":1,"messages":[{"role":"user","content":"ping"}]})");
-  EXPECT_EQ(server.requests()[2].body, R"({"model":"m","max_tokens":100000000,"messages":[{"role":"user","content":"ping"}]})");
+  EXPECT_EQ(server.requests()[4].body, R"({"model":"m","stream":false,"max_tokens":1,"messages":[{"role":"user","content":"ping"}]})");
+  EXPECT_EQ(server.requests()[5].body, R"({"model":"m","max_tokens":100000000,"messages":[{"role":"user","content":"ping"}]})");
   EXPECT_EQ(sealed.map()["ai_output_limits"][modelLimitKey(s).toStdString()], 64000);
 
   // The next Anthropic request asks for the learned ceiling; a reply stopped by it forgets it.

@@ -116,3 +116,15 @@ TEST(ConnectionTestReport, ListsEveryStageAndTheTexts) {
   EXPECT_FALSE(connectionTestReport(state).contains("Error:"));
   EXPECT_EQ(connectionTestReport(ConnectionTestState{}), "LLM connection test\nBase URL: \nModel: \nResult: idle (0 ms)\n");
 }
+
+TEST(PhaseRowStatus, FollowsTheStageAtEachPosition) {
+  ConnectionTestState state;
+  state.stages = {{LlmDiagnosticStage::endpoint, LlmDiagnosticStatus::passed, std::nullopt, std::nullopt},
+                  {LlmDiagnosticStage::auth, LlmDiagnosticStatus::running, std::nullopt, std::nullopt},
+                  {LlmDiagnosticStage::model, LlmDiagnosticStatus::failed, std::nullopt, std::nullopt},
+                  {LlmDiagnosticStage::completion, LlmDiagnosticStatus::notChecked, std::nullopt, std::nullopt}};
+  QStringList rows;
+  for (int position = -1; position <= 4; ++position) rows << enumName(phaseRowStatus(state, position));
+  EXPECT_EQ(rows, (QStringList{"pending", "done", "active", "failed", "skipped", "pending"}));
+  EXPECT_EQ(phaseRowStatus(ConnectionTestState{}, 0), PhaseRowStatus::pending) << "the idle state has no stages";
+}

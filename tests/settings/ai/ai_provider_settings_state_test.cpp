@@ -1,4 +1,5 @@
 #include "ai_settings_store_fixture.h"
+#include "catalogue_entry.h"
 
 #include "ai/providers/diagnostics/connection_test.h"
 #include "ai/providers/failure_text.h"
@@ -13,20 +14,13 @@
 namespace corvane {
 namespace {
 
+using test::catalogueEntry;
+
 using namespace std::chrono_literals;
 using test::awaitTask;
 using test::waitUntil;
 
 const QString kOllama = QString::fromLatin1(kOllamaDefaultBaseUrl);
-
-RecommendedModel entry(const char* id, ToolCallingSupport standing, qint64 size) {
-  RecommendedModel model;
-  model.modelId = QString::fromLatin1(id);
-  model.standing = standing;
-  model.sizeBytes = size;
-  model.runtime = QStringLiteral("ollama");
-  return model;
-}
 
 class AiProviderSettingsStateTest : public test::AiSettingsStoreFixture {
  protected:
@@ -38,7 +32,7 @@ class AiProviderSettingsStateTest : public test::AiSettingsStoreFixture {
     return presets;
   }
 
-  std::unique_ptr<AiProviderSettingsState> open(QList<ProviderPreset> presets = providerPresets()) {
+  std::unique_ptr<AiProviderSettingsState> open(QList<ProviderPreset> presets = providerPresets(), bool testOnOpen = false) {
     AiProviderSettingsServices services;
     services.notifier = notifier.get();
     services.presets = std::move(presets);
@@ -67,7 +61,7 @@ class AiProviderSettingsStateTest : public test::AiSettingsStoreFixture {
     services.isTopMost = [this] { return topMost; };
     services.showMessage = [this](const QString& text, std::chrono::milliseconds shownFor) { messages << std::pair{text, shownFor}; };
     auto state = std::make_unique<AiProviderSettingsState>(std::move(services));
-    state->start();
+    state->start(testOnOpen);
     return state;
   }
 
@@ -157,8 +151,8 @@ TEST_F(AiProviderSettingsStateTest, DraftsSurviveSwitchesAndNeitherSwitchNorChoi
 }
 
 TEST_F(AiProviderSettingsStateTest, TheCatalogueListsARuntimeAndItsStatusIsAskedInCatalogueOrder) {
-  catalogue[QStringLiteral("ollama")] = {entry("qwen2.5:7b", ToolCallingSupport::proven, 4), entry("llama3.2", ToolCallingSupport::none, 2),
-                                         entry("qwen3:14b", ToolCallingSupport::proven, 9)};
+  catalogue[QStringLiteral("ollama")] = {catalogueEntry("qwen2.5:7b", ToolCallingSupport::proven, 4), catalogueEntry("llama3.2", ToolCallingSupport::none, 2),
+                                         catalogueEntry("qwen3:14b", ToolCallingSupport::proven, 9)};
   store({{"ai_provider_id", "ollama"}, {"ai_model", "my-own-model"}});
   loadStored();
   auto state = open();
@@ -179,7 +173,7 @@ TEST_F(AiProviderSettingsStateTest, TheCatalogueListsARuntimeAndItsStatusIsAsked
 }
 
 TEST_F(AiProviderSettingsStateTest, AnswersArrivingAfterASwitchAreDropped) {
-  catalogue[QStringLiteral("ollama")] = {entry("qwen2.5:7b", ToolCallingSupport::proven, 4)};
+  catalogue[QStringLiteral("ollama")] = {catalogueEntry("qwen2.5:7b", ToolCallingSupport::proven, 4)};
   statusDelay = 50ms;
   loadStored();
   auto state = open(aimedPresets());
@@ -306,6 +300,13 @@ TEST_F(AiProviderSettingsStateTest, TheConnectionTestRunsTheFormAndFlagsAModelTh
   state->setModelText(QStringLiteral("gpt-4o"));
   EXPECT_EQ(connectionTest.state().phase, LlmDiagnosticPhase::idle) << "a change resets the test";
   EXPECT_TRUE(unloads.isEmpty());
+
+  // Opened to test: the test starts once the event loop turns.
+  state.reset();
+  auto testing = open(aimedPresets(), true);
+  EXPECT_EQ(connectionTest.state().phase, LlmDiagnosticPhase::idle);
+  ASSERT_TRUE(waitUntil([&] { return connectionTest.state().phase != LlmDiagnosticPhase::idle; }));
+  EXPECT_EQ(connectionTest.state().providerId, QStringLiteral("ollama"));
 }
 
 TEST_F(AiProviderSettingsStateTest, TheDataDirectoryField) {

@@ -65,6 +65,19 @@ TEST(StoredAiSettingsTest, ReadsEachKeyAndToleratesWhatIsMalformed) {
   }
 }
 
+// A small map whose nodes all carry an embedding, for the embedding-model change.
+void seedEmbeddedNodes(sql::Connection& db) {
+  db.execute(QStringLiteral("INSERT INTO maps (id, title, source_format, created_at, modified_at) VALUES ('m', 'Map', 'native', 1, 1)"));
+  db.execute(QStringLiteral("INSERT INTO sheets (id, map_id, title, root_node_id) VALUES ('s', 'm', 'Sheet', 'n1')"));
+  for (const char* id : {"n1", "n2"}) {
+    db.execute(QStringLiteral("INSERT INTO nodes (id, map_id, sheet_id, created_at, modified_at, embedding, rev_counter) "
+                              "VALUES (?, 'm', 's', 7, 8, x'0102', 3)"),
+               {QString::fromLatin1(id)});
+  }
+}
+
+QList<sql::SqlRow> nodeRows(sql::Connection& db) { return db.selectRows(QStringLiteral("SELECT * FROM nodes ORDER BY id")); }
+
 class AiSettingsNotifierTest : public test::AiSettingsStoreFixture {};
 
 TEST_F(AiSettingsNotifierTest, BuildPublishesTheDefaultsAtOnceAndTheStoredRecordWhenRead) {
@@ -90,7 +103,11 @@ TEST_F(AiSettingsNotifierTest, AProviderNoLongerOfferedBecomesOllamaWithTheNotic
          {"ai_embedding_model", "all-minilm-l6-v2"},
          {"theme_mode", "dark"}});
   credentials().put(QStringLiteral("custom"), QStringLiteral("apiKey"), QStringLiteral("sk-custom"));
+  sql::Connection& db = app->database.connection();
+  seedEmbeddedNodes(db);
+  const QList<sql::SqlRow> nodes = nodeRows(db);
   const AiSettings loaded = loadStored();
+  EXPECT_EQ(nodeRows(db), nodes) << "the replacement keeps the stored embedding model: nothing to recompute";
   EXPECT_TRUE(loaded.loaded);
   EXPECT_EQ(loaded.providerId, QStringLiteral("ollama"));
   EXPECT_EQ(loaded.baseUrl, kOllama);
@@ -108,19 +125,6 @@ TEST_F(AiSettingsNotifierTest, AProviderNoLongerOfferedBecomesOllamaWithTheNotic
   EXPECT_EQ(unloads[0].old.providerId, QStringLiteral("custom")) << "the save starts from the record read";
   EXPECT_EQ(credentials().get(QStringLiteral("custom"), QStringLiteral("apiKey")), std::optional<QString>(QStringLiteral("sk-custom")));
 }
-
-// A small map whose nodes all carry an embedding, for the embedding-model change.
-void seedEmbeddedNodes(sql::Connection& db) {
-  db.execute(QStringLiteral("INSERT INTO maps (id, title, source_format, created_at, modified_at) VALUES ('m', 'Map', 'native', 1, 1)"));
-  db.execute(QStringLiteral("INSERT INTO sheets (id, map_id, title, root_node_id) VALUES ('s', 'm', 'Sheet', 'n1')"));
-  for (const char* id : {"n1", "n2"}) {
-    db.execute(QStringLiteral("INSERT INTO nodes (id, map_id, sheet_id, created_at, modified_at, embedding, rev_counter) "
-                              "VALUES (?, 'm', 's', 7, 8, x'0102', 3)"),
-               {QString::fromLatin1(id)});
-  }
-}
-
-QList<sql::SqlRow> nodeRows(sql::Connection& db) { return db.selectRows(QStringLiteral("SELECT * FROM nodes ORDER BY id")); }
 
 TEST_F(AiSettingsNotifierTest, ANewEmbeddingModelEmptiesEveryEmbeddingAndNothingElse) {
   sql::Connection& db = app->database.connection();
@@ -151,11 +155,16 @@ TEST_F(AiSettingsNotifierTest, ASaveSetsOnlyTheTwelveAiKeys) {
   const SettingsMap before = stored();
   AiSettings next = source.value();
   next.model = QStringLiteral("llama3.2");
-  QCoro::Task<> saving = notifier->save(next);
-  EXPECT_EQ(source.value().model, QStringLiteral("llama3.2")) << "published before it is stored";
-  // Another writer between the publish and the save's own write.
-  awaitTask(tracked.writeKeyTracked("theme_mode", "dark"));
-  awaitTask(std::move(saving));
+  // Another writer between the save's publish and its own write.
+  QCoro::Task<> themeWrite;
+  const auto between = QObject::connect(&source, &AiSettingsSource::changed, [&](const AiSettings& published) {
+    EXPECT_EQ(published.model, QStringLiteral("llama3.2"));
+    EXPECT_NE(stored().value("ai_model", SettingsMap()), "llama3.2") << "published before it is stored";
+    themeWrite = tracked.writeKeyTracked("theme_mode", "dark");
+  });
+  awaitTask(notifier->save(next));
+  QObject::disconnect(between);
+  awaitTask(std::move(themeWrite));
 
   SettingsMap after = stored();
   EXPECT_EQ(after["theme_mode"], "dark");

@@ -1,19 +1,14 @@
 #include "settings/ai/base_url_parts.h"
 #include "settings/ai/local_model_choice.h"
 
+#include "catalogue_entry.h"
+
 #include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
 
-RecommendedModel entry(const char* id, ToolCallingSupport standing, qint64 size, const char* runtime = "ollama") {
-  RecommendedModel model;
-  model.modelId = QString::fromLatin1(id);
-  model.standing = standing;
-  model.sizeBytes = size;
-  model.runtime = QString::fromLatin1(runtime);
-  return model;
-}
+using test::catalogueEntry;
 
 QStringList ids(const QList<RecommendedModel>& entries) {
   QStringList result;
@@ -49,9 +44,9 @@ TEST(BaseUrlPartsTest, SplitsWhatTheHostAndPortFieldsCanShow) {
 
 TEST(LocalModelChoiceTest, SortsTheCatalogueByEvidenceThenSizeThenCatalogueOrder) {
   const QList<RecommendedModel> catalogue = {
-      entry("proven-small", ToolCallingSupport::proven, 100), entry("none-big", ToolCallingSupport::none, 900),
-      entry("unproven", ToolCallingSupport::unproven, 500),   entry("proven-big", ToolCallingSupport::proven, 800),
-      entry("none-unknown", ToolCallingSupport::none, 0),     entry("none-unknown-2", ToolCallingSupport::none, -1),
+      catalogueEntry("proven-small", ToolCallingSupport::proven, 100), catalogueEntry("none-big", ToolCallingSupport::none, 900),
+      catalogueEntry("unproven", ToolCallingSupport::unproven, 500),   catalogueEntry("proven-big", ToolCallingSupport::proven, 800),
+      catalogueEntry("none-unknown", ToolCallingSupport::none, 0),     catalogueEntry("none-unknown-2", ToolCallingSupport::none, -1),
   };
   EXPECT_EQ(ids(sortRecommendedModels(catalogue)),
             (QStringList{"none-big", "none-unknown", "none-unknown-2", "unproven", "proven-big", "proven-small"}));
@@ -59,7 +54,7 @@ TEST(LocalModelChoiceTest, SortsTheCatalogueByEvidenceThenSizeThenCatalogueOrder
 
 TEST(LocalModelChoiceTest, ModelForAProviderPrefersItsLastModelTheCatalogueKnows) {
   QHash<QString, QList<RecommendedModel>> known = {
-      {QStringLiteral("ollama"), {entry("qwen2.5:7b", ToolCallingSupport::proven, 1), entry("llama3.2", ToolCallingSupport::none, 1)}}};
+      {QStringLiteral("ollama"), {catalogueEntry("qwen2.5:7b", ToolCallingSupport::proven, 1), catalogueEntry("llama3.2", ToolCallingSupport::none, 1)}}};
   const RecommendedModelsLookup catalogue = [&](const QString& runtime) { return known.value(runtime); };
   AiSettings settings = AiSettings::defaults();
   settings.modelsByProvider = {{QStringLiteral("ollama"), QStringLiteral("llama3.2")}, {QStringLiteral("lmstudio"), QStringLiteral("own")}};

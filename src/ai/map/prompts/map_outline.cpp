@@ -4,6 +4,7 @@
 #include "ai/map/prompts/outline_walk.h"
 #include "ai/map/prompts/prompt_text.h"
 
+#include <QStringBuilder>
 #include <QStringList>
 
 namespace corvane {
@@ -12,9 +13,14 @@ namespace {
 
 constexpr qsizetype compactOutlineLineLimit = 40;
 
+// Indentation cut from one string of spaces, so no line allocates its own.
+QStringView spaces(int count) {
+  static const QString run(2 * maxOutlineIndentDepth + 2, u' ');
+  return QStringView(run).left(count);
+}
+
 QString compactLine(const MapNode& node, int depth) {
-  return QString(outlineIndentDepth(depth), u' ') + QStringLiteral("- [") + shortNodeId(node.id) + QStringLiteral("] ") +
-         node.text + u'\n';
+  return spaces(outlineIndentDepth(depth)) % QLatin1String("- [") % shortNodeId(node.id) % QLatin1String("] ") % node.text % u'\n';
 }
 
 QString sheetHeading(const MapSheet& sheet) { return QStringLiteral("### ") + sheet.title + u'\n'; }
@@ -85,13 +91,13 @@ QString buildMapOutline(const MapDocument& map) {
   walkOutline(map, {.sheet = [&](const MapSheet& sheet) { if (several) buffer += u'\n' + sheetHeading(sheet); },
                     .node = [&](const MapNode& node, int depth) {
                       const int indent = 2 * outlineIndentDepth(depth);
-                      buffer += QString(indent, u' ') + QStringLiteral("- ");
-                      if (depth == 0) buffer += QStringLiteral("Root: ");
-                      if (depth == 1) buffer += QStringLiteral("Branch: ");
-                      buffer += u'"' + node.text + QStringLiteral("\"\n");
-                      summarizeNode(buffer, node, QString(indent + 2, u' '));
+                      const QLatin1String label = depth == 0   ? QLatin1String("Root: ")
+                                                  : depth == 1 ? QLatin1String("Branch: ")
+                                                               : QLatin1String("");
+                      buffer += spaces(indent) % QLatin1String("- ") % label % u'"' % node.text % QLatin1String("\"\n");
+                      summarizeNode(buffer, node, spaces(indent + 2));
                     }});
-  return withoutTrailingSpace(buffer);
+  return withoutTrailingSpace(std::move(buffer));
 }
 
 } // namespace corvane

@@ -4,6 +4,7 @@
 #include "model/reserved_attributes.h"
 
 #include <QSet>
+#include <QStringBuilder>
 
 #include <algorithm>
 
@@ -13,11 +14,11 @@ namespace {
 
 constexpr int siblingsShown = 10;
 
-void writeHtmlLine(QString& buffer, const QString& indent, QLatin1StringView label, const std::optional<QString>& html) {
+void writeHtmlLine(QString& buffer, QStringView indent, QLatin1StringView label, const std::optional<QString>& html) {
   // The stored HTML decides whether the line is written, so a note of empty tags still gives
   // its (empty) line.
   if (!html || html->trimmed().isEmpty()) return;
-  buffer += indent + label + clipSummary(htmlToPromptText(*html)) + u'\n';
+  buffer += indent % label % clipSummary(htmlToPromptText(*html)) % u'\n';
 }
 
 QString quoted(const QString& text) { return u'"' + text + u'"'; }
@@ -58,20 +59,21 @@ NodesById indexNodesById(const QList<MapNode>& nodes) {
   return byId;
 }
 
-void summarizeNode(QString& buffer, const MapNode& node, const QString& indent) {
-  buffer += indent + QStringLiteral("Node ID: [") + shortNodeId(node.id) + QStringLiteral("]\n");
+void summarizeNode(QString& buffer, const MapNode& node, QStringView indent) {
+  buffer += indent % QLatin1String("Node ID: [") % shortNodeId(node.id) % QLatin1String("]\n");
   writeHtmlLine(buffer, indent, QLatin1StringView("Note: "), node.noteHtml);
   writeHtmlLine(buffer, indent, QLatin1StringView("Details: "), node.detailHtml);
-  if (!node.tags.isEmpty()) buffer += indent + QStringLiteral("Tags: ") + node.tags.join(QStringLiteral(", ")) + u'\n';
-  const NodeAttributeList attributes = visibleAttributes(node);
-  if (!attributes.isEmpty()) {
+  if (!node.tags.isEmpty()) buffer += indent % QLatin1String("Tags: ") % node.tags.join(QStringLiteral(", ")) % u'\n';
+  if (!node.attributes.isEmpty()) {
     QStringList pairs;
-    for (const NodeAttribute& attribute : attributes) pairs.append(attribute.key + u'=' + attribute.value);
-    buffer += indent + QStringLiteral("Attributes: ") + clipSummary(pairs.join(QStringLiteral(", "))) + u'\n';
+    for (const NodeAttribute& attribute : visibleAttributes(node)) pairs.append(attribute.key + u'=' + attribute.value);
+    if (!pairs.isEmpty()) buffer += indent % QLatin1String("Attributes: ") % clipSummary(pairs.join(QStringLiteral(", "))) % u'\n';
   }
-  const QString link = node.link.value_or(QString()).trimmed();
-  if (!link.isEmpty()) buffer += indent + QStringLiteral("Link: ") + clipSummary(link) + u'\n';
-  if (!node.icons.isEmpty()) buffer += indent + QStringLiteral("Icons: ") + node.icons.join(QStringLiteral(", ")) + u'\n';
+  if (node.link) {
+    const QString link = node.link->trimmed();
+    if (!link.isEmpty()) buffer += indent % QLatin1String("Link: ") % clipSummary(link) % u'\n';
+  }
+  if (!node.icons.isEmpty()) buffer += indent % QLatin1String("Icons: ") % node.icons.join(QStringLiteral(", ")) % u'\n';
 }
 
 QList<MapNode> pathFromRoot(const MapNode& node, const NodesById& nodesById) {
@@ -100,7 +102,7 @@ QString buildNodeContext(const QList<MapNode>& nodes, const MapNode& node, const
                           : i == 0             ? QStringLiteral("Root")
                                                : QStringLiteral("Ancestor");
     buffer += QStringLiteral("- ") + label + QStringLiteral(": ") + quoted(step.text) + u'\n';
-    summarizeNode(buffer, step, QStringLiteral("  "));
+    summarizeNode(buffer, step, u"  ");
     if (step.parentId) writeSiblings(buffer, nodes, children.value(*step.parentId), step);
     texts.append(step.text);
   }
@@ -109,10 +111,10 @@ QString buildNodeContext(const QList<MapNode>& nodes, const MapNode& node, const
   const QList<qsizetype> own = children.value(node.id);
   for (const qsizetype index : own) {
     buffer += QStringLiteral("- ") + quoted(nodes[index].text) + u'\n';
-    summarizeNode(buffer, nodes[index], QStringLiteral("  "));
+    summarizeNode(buffer, nodes[index], u"  ");
   }
   if (own.isEmpty()) buffer += QStringLiteral("- none\n");
-  return withoutTrailingSpace(buffer);
+  return withoutTrailingSpace(std::move(buffer));
 }
 
 } // namespace corvane

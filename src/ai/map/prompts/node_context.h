@@ -14,7 +14,7 @@ NodesById indexNodesById(const QList<MapNode>& nodes);
 
 // Appends the node's summary lines (its short id, then note, details, tags, visible attributes,
 // link and icons when it has them), each starting with `indent`.
-void summarizeNode(QString& buffer, const MapNode& node, const QString& indent);
+void summarizeNode(QString& buffer, const MapNode& node, QStringView indent);
 
 // The node's ancestors among `nodesById`, root or highest ancestor found first, ending with the
 // node. Stops at a parent id that comes round a second time, so a looping chain ends.

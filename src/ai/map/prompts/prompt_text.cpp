@@ -14,6 +14,8 @@ QString htmlToPromptText(const QString& html) {
   static const QRegularExpression breaks(QStringLiteral(R"(<br\s*/?>|</p>|</div>)"),
                                          QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
+  // Most notes of a large map are plain words; they need no pattern matching.
+  if (!html.contains(u'<') && !html.contains(u'&')) return html.simplified();
   QString text = html;
   text.replace(breaks, QStringLiteral(" "));
   text.remove(tags);
@@ -31,10 +33,11 @@ QString clipSummary(const QString& text) {
   return collapsed.left(summaryLimit) + QChar(0x2026);
 }
 
-QString withoutTrailingSpace(const QString& text) {
+QString withoutTrailingSpace(QString text) {
   qsizetype end = text.size();
   while (end > 0 && text.at(end - 1).isSpace()) --end;
-  return text.left(end);
+  text.truncate(end);
+  return text;
 }
 
 } // namespace corvane

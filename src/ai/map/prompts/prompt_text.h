@@ -16,7 +16,7 @@ QString htmlToPromptText(const QString& html);
 // White space collapsed and trimmed; past 220 characters, the first 220 and "…".
 QString clipSummary(const QString& text);
 
-// The text without its trailing white space.
-QString withoutTrailingSpace(const QString& text);
+// The text without its trailing white space; cut in place, as outlines of large maps are long.
+QString withoutTrailingSpace(QString text);
 
 } // namespace corvane

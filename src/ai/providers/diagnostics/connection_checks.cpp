@@ -102,15 +102,10 @@ QCoro::Task<QString> pingCompletion(std::shared_ptr<const AiClient> client, std:
 }
 
 bool isOutputLimitError(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const HttpClientException& failure) {
-    if (failure.status() != 400 || !failure.response()) return false;
-    const QString said = providerErrorMessage(failure.response()->body).value_or(QString()).toLower();
-    return said.contains(QLatin1String("max_tokens")) || said.contains(QLatin1String("output limit"));
-  } catch (...) {
-  }
-  return false;
+  const HttpClientException* failure = httpFailureOf(error);
+  if (!failure || failure->status() != 400 || !failure->response()) return false;
+  const QString said = providerErrorMessage(failure->response()->body).value_or(QString()).toLower();
+  return said.contains(QLatin1String("max_tokens")) || said.contains(QLatin1String("output limit"));
 }
 
 QCoro::Task<LocalRuntimeFault> diagnoseLocalRuntime(AiSettings settings, RuntimeInstallerLookup installers,

@@ -20,14 +20,16 @@ using Stage = LlmDiagnosticStage;
 
 // The status of a listing that failed with an answer from the server, when it did.
 std::optional<int> answeredStatus(const std::exception_ptr& error) {
-  if (!error) return std::nullopt;
-  try {
-    std::rethrow_exception(error);
-  } catch (const HttpClientException& failure) {
-    return failure.status();
-  } catch (...) {
-  }
-  return std::nullopt;
+  const HttpClientException* failure = httpFailureOf(error);
+  return failure ? failure->status() : std::nullopt;
+}
+
+// Nothing answered at the address at all, which is when a local runtime may not be running.
+bool nothingAnswered(const std::exception_ptr& error) {
+  const HttpClientException* failure = httpFailureOf(error);
+  if (!failure || failure->response()) return false;
+  const HttpFailureKind kind = failure->failureKind();
+  return kind == HttpFailureKind::connectionError || kind == HttpFailureKind::connectionTimeout || kind == HttpFailureKind::other;
 }
 
 QString modelNotListedText(const QString& model, const QStringList& ids) {
@@ -91,9 +93,14 @@ QCoro::Task<> ConnectionTest::execute(QPointer<ConnectionTest> self, std::shared
   if (listed.error && !status) {
     self->setStage(Stage::endpoint, Status::failed, formatElapsed(took), took);
     self->publish();
-    const RuntimeInstallerLookup installers = self->services_.installers;
-    const LocalRuntimeFault fault = co_await diagnoseLocalRuntime(settings, installers, limits.runtimeCheck);
-    if (!live()) co_return;
+    // A server that answered something unreadable is running: asking whether it is installed
+    // would tell the user to start what already runs.
+    LocalRuntimeFault fault = LocalRuntimeFault::none;
+    if (nothingAnswered(listed.error)) {
+      const RuntimeInstallerLookup installers = self->services_.runtimeInstallerFor;
+      fault = co_await diagnoseLocalRuntime(settings, installers, limits.runtimeCheck);
+      if (!live()) co_return;
+    }
     self->fail(*run, Stage::endpoint, listed.error, {}, fault);
     co_return;
   }

@@ -40,7 +40,8 @@ struct ConnectionTestServices {
   std::function<std::shared_ptr<const AiClient>()> client;
   // Where a passed test's output-ceiling probe records what it learns; none skips the probe.
   std::shared_ptr<OutputLimitStore> outputLimits;
-  RuntimeInstallerLookup installers;
+  // The installer of a provider's runtime; empty until the local-runtime set-up provides one.
+  RuntimeInstallerLookup runtimeInstallerFor;
   ConnectionTestLimits limits;
   std::function<std::chrono::steady_clock::time_point()> clock = &std::chrono::steady_clock::now;
 };

@@ -1,5 +1,7 @@
 #include "ai/providers/diagnostics/connection_test_state.h"
 
+#include <iterator>
+
 namespace corvane {
 
 QString enumName(LlmDiagnosticStage stage) {
@@ -48,6 +50,31 @@ std::optional<ConnectionTestStageResult> ConnectionTestState::stage(LlmDiagnosti
   for (const auto& result : stages)
     if (result.stage == wanted) return result;
   return std::nullopt;
+}
+
+QString enumName(PhaseRowStatus status) {
+  switch (status) {
+    case PhaseRowStatus::pending: return QStringLiteral("pending");
+    case PhaseRowStatus::active: return QStringLiteral("active");
+    case PhaseRowStatus::done: return QStringLiteral("done");
+    case PhaseRowStatus::failed: return QStringLiteral("failed");
+    case PhaseRowStatus::skipped: return QStringLiteral("skipped");
+  }
+  return {};
+}
+
+PhaseRowStatus phaseRowStatus(const ConnectionTestState& state, int position) {
+  if (position < 0 || position >= int(std::size(allDiagnosticStages))) return PhaseRowStatus::pending;
+  const auto result = state.stage(allDiagnosticStages[position]);
+  if (!result) return PhaseRowStatus::pending;
+  switch (result->status) {
+    case LlmDiagnosticStatus::pending: return PhaseRowStatus::pending;
+    case LlmDiagnosticStatus::running: return PhaseRowStatus::active;
+    case LlmDiagnosticStatus::passed: return PhaseRowStatus::done;
+    case LlmDiagnosticStatus::failed: return PhaseRowStatus::failed;
+    case LlmDiagnosticStatus::notChecked: return PhaseRowStatus::skipped;
+  }
+  return PhaseRowStatus::pending;
 }
 
 QString connectionTestReport(const ConnectionTestState& state) {

@@ -53,6 +53,13 @@ struct ConnectionTestState {
   bool operator==(const ConnectionTestState&) const = default;
 };
 
+// The status of one row of a screen that lists the test's stages by position (the runtime
+// set-up shows them as its own steps).
+enum class PhaseRowStatus { pending, active, done, failed, skipped };
+QString enumName(PhaseRowStatus status);
+// The row at `position` in stage order; a position without a stage result is pending.
+PhaseRowStatus phaseRowStatus(const ConnectionTestState& state, int position);
+
 // The plain-text report that "Copy report" puts on the clipboard, one line-feed-ended line each.
 QString connectionTestReport(const ConnectionTestState& state);
 

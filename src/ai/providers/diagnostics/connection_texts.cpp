@@ -21,17 +21,18 @@ QString afterLastSlash(const QString& name) { return name.mid(name.lastIndexOf(u
 
 QString quoted(const QString& text) { return u'"' + text + u'"'; }
 
-std::optional<HttpFailureKind> httpFailureKind(const std::exception_ptr& error) {
+} // namespace
+
+const HttpClientException* httpFailureOf(const std::exception_ptr& error) {
+  if (!error) return nullptr;
   try {
     std::rethrow_exception(error);
   } catch (const HttpClientException& failure) {
-    return failure.failureKind();
+    return &failure;
   } catch (...) {
   }
-  return std::nullopt;
+  return nullptr;
 }
-
-} // namespace
 
 QString formatElapsed(std::chrono::milliseconds duration) {
   if (duration.count() < 1000) return QStringLiteral("%1 ms").arg(duration.count());
@@ -71,7 +72,8 @@ QString connectionFailureMessage(const std::exception_ptr& error, const QStringL
     if (ids.isEmpty()) return text + QStringLiteral("It lists no models at all.");
     return text + QStringLiteral("Available: ") + firstIds(ids) + u'.';
   }
-  const auto kind = httpFailureKind(error);
+  const HttpClientException* failure = httpFailureOf(error);
+  const std::optional<HttpFailureKind> kind = failure ? std::optional(failure->failureKind()) : std::nullopt;
   if (stage == LlmDiagnosticStage::endpoint && kind) {
     if (*kind == HttpFailureKind::connectionTimeout || *kind == HttpFailureKind::connectionError || *kind == HttpFailureKind::other)
       return QStringLiteral("Cannot reach ") + baseUrl +

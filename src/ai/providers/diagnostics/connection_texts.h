@@ -11,6 +11,11 @@
 
 namespace corvane {
 
+class HttpClientException;
+
+// The HTTP client's failure held by `error`, or null for any other failure; valid while `error` is.
+const HttpClientException* httpFailureOf(const std::exception_ptr& error);
+
 // Below a second "850 ms", else "1.2 s".
 QString formatElapsed(std::chrono::milliseconds duration);
 // Always seconds with one decimal: "0.4 s".

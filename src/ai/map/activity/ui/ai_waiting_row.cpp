@@ -50,7 +50,7 @@ AiWaitingRow::AiWaitingRow(Options options, QWidget* parent) : QWidget(parent) {
   status->setText(options.status);
   status->setToolTip(plainToolTip(options.status));
   topRow_->addWidget(spinner, 0, Qt::AlignVCenter);
-  topRow_->addWidget(status, 1);
+  topRow_->addWidget(status, 1, Qt::AlignVCenter);
 
   elapsed_ = new ModelActivityElapsed(options.start, options.clock);
   elapsed_->setObjectName(QStringLiteral("ai-elapsed"));

@@ -30,7 +30,7 @@ class FittedPlainText : public QTextEdit {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
     QFont font = this->font();
-    font.setPointSizeF(12);
+    font.setPixelSize(12);
     setFont(font);
   }
 
