@@ -46,6 +46,7 @@ void layoutFloatingNodes(LayoutRun& run) {
       run.positions[size_t(i)] =
           QPointF(layout::floatingX, layout::rootCentre.y() + unplacedCount * (height + layout::siblingGap) * 3);
       ++unplacedCount;
+      ++run.placedBeside;
     }
     const std::vector<int>& kids = run.children[size_t(i)];
     if (node.collapsed || kids.empty()) continue;
@@ -83,6 +84,7 @@ SheetLayout finish(const LayoutRun& run) {
     maxY = std::max(maxY, moved.y());
   }
   result.extent = QSizeF(maxX + layout::margin, maxY + layout::margin);
+  result.placedBeside = run.placedBeside;
   return result;
 }
 

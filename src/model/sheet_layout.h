@@ -14,6 +14,9 @@ namespace corvane {
 struct SheetLayout {
   QHash<QString, QPointF> positions;  // node centres on the canvas
   QSizeF extent;                      // the canvas area that holds them, with the margin
+  // Nodes put beside their parents rather than at a stored point. With none, every place comes
+  // from the stored positions alone and no size can move a node.
+  qsizetype placedBeside = 0;
 };
 
 // Lays one sheet out as a mind map around its root: nodes with a stored position keep it, the

@@ -75,7 +75,12 @@ QList<ArrowMark> relationArrowMarks(const RelationStyle& style, QPointF source, 
   return marks;
 }
 
+EdgePainter::EdgePainter(EdgePainterInput input, const EdgePainter& same)
+    : input_(std::move(input)), connectors_(same.connectors_) {}
+
 EdgePainter::EdgePainter(EdgePainterInput input) : input_(std::move(input)) {
+  auto connectors = std::make_shared<Connectors>();
+  connectors_ = connectors;
   if (!input_.nodes || !input_.anchors) return;
   const AnchorMap& anchors = *input_.anchors;
   for (const MapNode& node : *input_.nodes) {
@@ -87,8 +92,8 @@ EdgePainter::EdgePainter(EdgePainterInput input) : input_(std::move(input)) {
     // heights and lie between their x values.
     const QRectF bounds =
         QRectF(*parent, *self).normalized().adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth);
-    connectorIndex_.insert(int(connectors_.size()), bounds);
-    connectors_.push_back({*parent, *self, input_.connectorColors.value(node.id, input_.defaultConnectorColor)});
+    connectors->index.insert(int(connectors->list.size()), bounds);
+    connectors->list.push_back({*parent, *self, input_.connectorColors.value(node.id, input_.defaultConnectorColor)});
   }
 }
 
@@ -108,10 +113,10 @@ void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible) cons
     painter.drawPath(connectorPathWithin(connector.from, connector.to, visible));
   };
   if (visible.isEmpty()) {
-    for (const Connector& connector : connectors_) draw(connector);
+    for (const Connector& connector : connectors_->list) draw(connector);
     return;
   }
-  for (int i : connectorIndex_.query(visible)) draw(connectors_[size_t(i)]);
+  for (int i : connectors_->index.query(visible)) draw(connectors_->list[size_t(i)]);
 }
 
 void EdgePainter::paintRelations(QPainter& painter, const QRectF& visible) const {

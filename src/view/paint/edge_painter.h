@@ -59,6 +59,10 @@ class EdgePainter {
   // Resolves every connector's ends and colour once and indexes them, so a frame touches only
   // the connectors that cross the visible part of the sheet.
   explicit EdgePainter(EdgePainterInput input);
+  // A layer whose connectors are those of `same` (every connector's ends and colour are
+  // unchanged), with `input`'s nodes, relations and boxes; the connectors are shared, not
+  // resolved again.
+  EdgePainter(EdgePainterInput input, const EdgePainter& same);
 
   // Draws what crosses `visible` (scene coordinates); an empty rectangle draws everything.
   void paint(QPainter& painter, const QRectF& visible = {}) const;
@@ -76,9 +80,13 @@ class EdgePainter {
     QColor color;
   };
 
+  struct Connectors {
+    std::vector<Connector> list;
+    SpatialIndex index;
+  };
+
   EdgePainterInput input_;
-  std::vector<Connector> connectors_;
-  SpatialIndex connectorIndex_;
+  std::shared_ptr<const Connectors> connectors_;
 };
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #include "view/ui/canvas/map_canvas.h"
 
 #include "model/text_layout.h"
+#include "view/canvas/analysis_marks.h"
 #include "view/canvas/collapsed_badges.h"
 #include "view/canvas/overlay_geometry.h"
 #include "view/canvas/saved_view_keeper.h"
@@ -19,6 +20,14 @@ namespace {
 
 constexpr double keepPlaceTolerance = 0.01;
 constexpr double resizeMargin = 24;
+
+// Whether the layout reads the two nodes alike but for their sizes: their parent, stored point,
+// fold, side, kind and analysis key.
+bool sameLayoutInputs(const MapNode& a, const MapNode& b) {
+  return a.parentId == b.parentId && a.positionX == b.positionX && a.positionY == b.positionY &&
+         a.collapsed == b.collapsed && a.positionSide == b.positionSide && a.nodeType == b.nodeType &&
+         analysisKeyOf(a) == analysisKeyOf(b);
+}
 
 } // namespace
 
@@ -63,7 +72,9 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
         });
   }
   // A reload means the store has what the last drop wrote: draw from the layout again.
+  const bool dropShown = drag_.hasPending();
   drag_.clearPending();
+  if (sameSheet && !dropShown && patchInPlace()) return;
   rebuild(!sameSheet);
 }
 
@@ -180,14 +191,78 @@ void MapCanvas::setOverlay(CanvasOverlay slot, QWidget* widget) {
   layoutOverlays();
 }
 
+QList<MapNode> MapCanvas::shownSheetNodes() const {
+  const MapSheet* shown = sheet();
+  QList<MapNode> nodes = shown ? document_.nodesOnSheet(shown->id) : QList<MapNode>();
+  const QString rootId = shown ? shown->rootNodeId : QString();
+  if (cutBranchRootId_ && *cutBranchRootId_ != rootId) {
+    const QSet<QString> cut = subtreeIds(*cutBranchRootId_, nodes, rootId);
+    nodes.removeIf([&](const MapNode& node) { return cut.contains(node.id); });
+  }
+  return nodes;
+}
+
+bool MapCanvas::patchInPlace() {
+  const MapSheet* shown = sheet();
+  if (!shown || !edges_ || drag_.active() || relayoutDeferred_ || shown->rootNodeId != rootId_) return false;
+  QList<MapNode> nodes = shownSheetNodes();
+  if (nodes.size() != sheetNodes_.size()) return false;
+  std::vector<int> changed;
+  for (int i = 0; i < nodes.size(); ++i) {
+    const MapNode& was = sheetNodes_[i];
+    if (nodes[i].id != was.id) return false;
+    if (nodes[i] == was) continue;
+    if (!sameLayoutInputs(nodes[i], was)) return false;
+    changed.push_back(i);
+  }
+  // A size moves nodes only where the layout placed some beside their parents.
+  const bool sizesPlace = layout_.placedBeside > 0;
+  NodeMeasurer& sizes = measurer();
+  std::vector<QSizeF> measured(changed.size());
+  for (size_t k = 0; k < changed.size(); ++k) {
+    const MapNode& node = nodes[changed[k]];
+    const auto at = shownIndex_.constFind(node.id);
+    if (at == shownIndex_.cend()) {
+      // Without a place its size is not known here, yet it still counts in its parent's room.
+      if (sizesPlace) return false;
+      continue;
+    }
+    measured[k] = sizes.measure(node, node.id == rootId_);
+    if (sizesPlace && measured[k] != shown_[size_t(*at)].size) return false;
+  }
+
+  sheetNodes_ = std::move(nodes);
+  auto boxes = std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
+  for (size_t k = 0; k < changed.size(); ++k) {
+    const MapNode& node = sheetNodes_[changed[k]];
+    if (isStaleAnalysedNode(node))
+      staleIds_.insert(node.id);
+    else
+      staleIds_.remove(node.id);
+    const auto at = shownIndex_.constFind(node.id);
+    if (at == shownIndex_.cend()) continue;
+    ShownNode& entry = shown_[size_t(*at)];
+    entry.size = measured[k];
+    entry.view.reset();
+    index_.move(*at, reachAt(*at));
+    boxes->insert(node.id, boxAt(*at));
+  }
+  // Connectors run between centres, which stayed; relations end at the boxes, which may not have.
+  edges_ = std::make_shared<EdgePainter>(
+      EdgePainterInput{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
+                       edges_->input().anchors, ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
+                       std::move(boxes)},
+      *edges_);
+  rebuildRelationLabels();
+  rebuildChips();
+  update();
+  return true;
+}
+
 void MapCanvas::rebuild(bool firstLayout) {
   const MapSheet* shown = sheet();
-  sheetNodes_ = shown ? document_.nodesOnSheet(shown->id) : QList<MapNode>();
+  sheetNodes_ = shownSheetNodes();
   rootId_ = shown ? shown->rootNodeId : QString();
-  if (cutBranchRootId_ && *cutBranchRootId_ != rootId_) {
-    const QSet<QString> cut = subtreeIds(*cutBranchRootId_, sheetNodes_, rootId_);
-    sheetNodes_.removeIf([&](const MapNode& node) { return cut.contains(node.id); });
-  }
   QHash<QString, NodeView> kept;
   for (ShownNode& entry : shown_)
     if (entry.view) {

@@ -164,6 +164,12 @@ class MapCanvas : public QWidget {
   bool aiChangeBannerShown() const;
   NodeMeasurer& measurer();
   void rebuild(bool firstLayout);
+  // The shown sheet's nodes, without a cut branch.
+  QList<MapNode> shownSheetNodes() const;
+  // A reload whose changes leave every node where it was: the changed nodes' sizes, views and
+  // index entries and the relation ends are patched; the layout, the other views and the
+  // connectors stay. False, with nothing changed, when a node may have to move.
+  bool patchInPlace();
   // The shown nodes of the new layout; views in `kept` whose input is unchanged but for the
   // centre are moved over.
   void rebuildShown(QHash<QString, NodeView> kept);
