@@ -118,6 +118,10 @@ const QList<Step>& steps() {
          in.document.nodes.removeIf([&](const MapNode& node) { return gone.contains(node.id); });
        }},
       {"collapse", [](CanvasInputs& in) { nodeOf(in.document, in.document.nodes[1].id)->collapsed = true; }},
+      {"rename of a collapsed node",
+       [](CanvasInputs& in) {
+         nodeOf(in.document, in.document.nodes[1].id)->text = QStringLiteral("A folded topic with a much longer title");
+       }},
       {"expand", [](CanvasInputs& in) { nodeOf(in.document, in.document.nodes[1].id)->collapsed = false; }},
       {"move",
        [](CanvasInputs& in) {
@@ -208,6 +212,8 @@ class CanvasReloadTest : public ::testing::TestWithParam<const char*> {
     EXPECT_EQ(reloaded.viewTransform(), fresh->viewTransform());
     EXPECT_EQ(reloaded.grab().toImage(), fresh->grab().toImage()) << "at fit";
     reloaded.setViewTransform(view);
+    // The next step's first frame at this view may reuse this one's connector layer.
+    reloaded.grab();
   }
 };
 
@@ -230,12 +236,21 @@ TEST_P(CanvasReloadTest, EveryStepAndItsUndoShowWhatAFreshCanvasShows) {
   for (const Step& step : steps()) {
     before.append(in);
     step.change(in);
+    if (placed) {
+      // As the editor's commands do, new nodes come with places of their own.
+      NodeMeasurer measurer(test::pinnedFont());
+      in.document = placeUnpositionedDocumentNodes(in.document, measurer);
+    }
     const auto anchorsBefore = reloaded->edgeLayer().input().anchors;
+    const quint64 layerBefore = reloaded->edgeLayer().layerKey();
     apply(*reloaded, in);
     const std::string_view name(step.name);
-    if (placed && (name == "rename keeping the box" || name == "rename changing the box" || name == "style edit")) {
-      // No node moves on a sheet of stored places: the layout and the connectors are kept.
+    if (placed && (name == "rename keeping the box" || name == "rename changing the box" || name == "style edit" ||
+                   name == "rename of a collapsed node")) {
+      // No node moves on a sheet of stored places: the layout and the connectors are kept, and
+      // without relations so is the connector layer's image.
       EXPECT_EQ(reloaded->edgeLayer().input().anchors, anchorsBefore) << step.name;
+      EXPECT_EQ(reloaded->edgeLayer().layerKey(), layerBefore) << step.name;
     }
     if (std::string_view(step.name) == "style edit" || std::string_view(step.name) == "rename keeping the box") {
       // At most the edited node's view is built again.

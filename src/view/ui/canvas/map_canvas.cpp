@@ -233,6 +233,7 @@ bool MapCanvas::patchInPlace() {
 
   sheetNodes_ = std::move(nodes);
   auto boxes = std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
+  QSet<QString> resized;
   for (size_t k = 0; k < changed.size(); ++k) {
     const MapNode& node = sheetNodes_[changed[k]];
     if (isStaleAnalysedNode(node))
@@ -242,6 +243,7 @@ bool MapCanvas::patchInPlace() {
     const auto at = shownIndex_.constFind(node.id);
     if (at == shownIndex_.cend()) continue;
     ShownNode& entry = shown_[size_t(*at)];
+    if (entry.size != measured[k]) resized.insert(node.id);
     entry.size = measured[k];
     entry.view.reset();
     index_.move(*at, reachAt(*at));
@@ -254,7 +256,8 @@ bool MapCanvas::patchInPlace() {
                        std::move(boxes)},
       *edges_);
   rebuildRelationLabels();
-  rebuildChips();
+  // Which nodes show a chip, and on which side, depends on places and folds, which stayed.
+  moveChipsOf(resized);
   update();
   return true;
 }
@@ -443,10 +446,20 @@ void MapCanvas::rebuildRelationLabels() {
 
 void MapCanvas::rebuildChips() {
   chips_.clear();
+  chipBadges_.clear();
   for (const CollapsedBadge& badge : collapsedBadges(sheetNodes_, layout_.positions)) {
     const std::optional<QRectF> box = nodeBox(badge.nodeId);
     if (!box) continue;
     chips_.push_back(expandChipBeside(badge.nodeId, *box, badge.childrenOnLeft, badge.childCount, baseFont_));
+    chipBadges_.push_back(badge);
+  }
+}
+
+void MapCanvas::moveChipsOf(const QSet<QString>& resized) {
+  for (size_t i = 0; i < chips_.size(); ++i) {
+    const CollapsedBadge& badge = chipBadges_[i];
+    if (!resized.contains(badge.nodeId)) continue;
+    chips_[i] = expandChipBeside(badge.nodeId, *nodeBox(badge.nodeId), badge.childrenOnLeft, badge.childCount, baseFont_);
   }
 }
 

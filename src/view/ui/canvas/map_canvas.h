@@ -5,6 +5,7 @@
 #include "model/sheet_layout.h"
 #include "view/canvas/analysis_run_state.h"
 #include "view/canvas/canvas_theme.h"
+#include "view/canvas/collapsed_badges.h"
 #include "view/canvas/expand_chip.h"
 #include "view/canvas/map_view_state_store.h"
 #include "view/canvas/node_drag.h"
@@ -189,6 +190,8 @@ class MapCanvas : public QWidget {
   std::unique_ptr<EdgePainter> makeEdges(const QSet<QString>* moving, bool movingPart) const;
   void rebuildRelationLabels();
   void rebuildChips();
+  // The chips beside the nodes in `resized` put beside their new boxes.
+  void moveChipsOf(const QSet<QString>& resized);
   NodeHighlights highlightsOf(const QString& id) const;
   void refreshHighlights(const QSet<QString>& ids);
   void updateNodes(const QSet<QString>& ids);
@@ -235,6 +238,7 @@ class MapCanvas : public QWidget {
   std::unique_ptr<EdgePainter> movingEdges_;
   mutable quint64 edgeToken_ = 0;
   std::vector<ExpandChip> chips_;
+  std::vector<CollapsedBadge> chipBadges_; // what each chip was made from
   struct RelationLabel {
     QString text;
     QPointF centre;
