@@ -21,12 +21,11 @@ namespace {
 constexpr double keepPlaceTolerance = 0.01;
 constexpr double resizeMargin = 24;
 
-// Whether the layout reads the two nodes alike but for their sizes: their parent, stored point,
-// fold, side, kind and analysis key.
-bool sameLayoutInputs(const MapNode& a, const MapNode& b) {
-  return a.parentId == b.parentId && a.positionX == b.positionX && a.positionY == b.positionY &&
-         a.collapsed == b.collapsed && a.positionSide == b.positionSide && a.nodeType == b.nodeType &&
-         analysisKeyOf(a) == analysisKeyOf(b);
+// Whether the layout reads the two nodes alike but for their sizes and stored points: their
+// parent, fold, side, kind and analysis key.
+bool sameTreeInputs(const MapNode& a, const MapNode& b) {
+  return a.parentId == b.parentId && a.collapsed == b.collapsed && a.positionSide == b.positionSide &&
+         a.nodeType == b.nodeType && analysisKeyOf(a) == analysisKeyOf(b);
 }
 
 } // namespace
@@ -208,15 +207,19 @@ bool MapCanvas::patchInPlace() {
   QList<MapNode> nodes = shownSheetNodes();
   if (nodes.size() != sheetNodes_.size()) return false;
   std::vector<int> changed;
+  bool pointsMoved = false;
   for (int i = 0; i < nodes.size(); ++i) {
     const MapNode& was = sheetNodes_[i];
     if (nodes[i].id != was.id) return false;
     if (nodes[i] == was) continue;
-    if (!sameLayoutInputs(nodes[i], was)) return false;
+    if (!sameTreeInputs(nodes[i], was)) return false;
+    pointsMoved = pointsMoved || nodes[i].positionX != was.positionX || nodes[i].positionY != was.positionY;
     changed.push_back(i);
   }
-  // A size moves nodes only where the layout placed some beside their parents.
-  const bool sizesPlace = layout_.placedBeside > 0;
+  // Where every node stands at its stored point, nothing else places a node; elsewhere a new size
+  // or point can push the nodes placed beside their parents.
+  const bool onlyStored = layout_.placedBeside == 0;
+  if (pointsMoved && !onlyStored) return false;
   NodeMeasurer& sizes = measurer();
   std::vector<QSizeF> measured(changed.size());
   for (size_t k = 0; k < changed.size(); ++k) {
@@ -224,14 +227,31 @@ bool MapCanvas::patchInPlace() {
     const auto at = shownIndex_.constFind(node.id);
     if (at == shownIndex_.cend()) {
       // Without a place its size is not known here, yet it still counts in its parent's room.
-      if (sizesPlace) return false;
+      if (!onlyStored) return false;
       continue;
     }
     measured[k] = sizes.measure(node, node.id == rootId_);
-    if (sizesPlace && measured[k] != shown_[size_t(*at)].size) return false;
+    if (!onlyStored && measured[k] != shown_[size_t(*at)].size) return false;
+  }
+  std::optional<SheetLayout> moved;
+  if (pointsMoved) {
+    moved = movedStoredPlaces(nodes, changed);
+    if (!moved) return false;
   }
 
   sheetNodes_ = std::move(nodes);
+  const QString anchorId = selected_.value_or(rootId_);
+  const QPointF anchorBefore = layout_.positions.value(anchorId);
+  std::shared_ptr<const AnchorMap> anchors = edges_->input().anchors;
+  if (moved) {
+    auto centres = std::make_shared<AnchorMap>(*anchors);
+    for (auto place = moved->positions.cbegin(); place != moved->positions.cend(); ++place) {
+      layout_.positions.insert(place.key(), place.value());
+      centres->insert(place.key(), place.value());
+    }
+    layout_.extent = moved->extent;
+    anchors = std::move(centres);
+  }
   auto boxes = std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
   QSet<QString> resized;
   for (size_t k = 0; k < changed.size(); ++k) {
@@ -249,17 +269,65 @@ bool MapCanvas::patchInPlace() {
     index_.move(*at, reachAt(*at));
     boxes->insert(node.id, boxAt(*at));
   }
-  // Connectors run between centres, which stayed; relations end at the boxes, which may not have.
-  edges_ = std::make_shared<EdgePainter>(
-      EdgePainterInput{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
-                       edges_->input().anchors, ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
-                       std::move(boxes)},
-      *edges_);
+  EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
+                         std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
+                         std::move(boxes)};
+  // Connectors run between centres: unless some moved they stay; relations end at the boxes.
+  edges_ = moved ? std::make_shared<EdgePainter>(std::move(input)) : std::make_shared<EdgePainter>(std::move(input), *edges_);
   rebuildRelationLabels();
-  // Which nodes show a chip, and on which side, depends on places and folds, which stayed.
-  moveChipsOf(resized);
+  if (moved) {
+    // A chip's side follows its node's place beside its parent.
+    rebuildChips();
+    if (moved->positions.contains(anchorId)) keepOnScreen(anchorId, anchorBefore);
+  } else {
+    moveChipsOf(resized);
+  }
   update();
   return true;
+}
+
+std::optional<SheetLayout> MapCanvas::movedStoredPlaces(const QList<MapNode>& nodes,
+                                                        const std::vector<int>& changed) const {
+  // The layout's own arithmetic: every centre is its stored point plus the shift into the margin.
+  MarginFit before;
+  MarginFit after;
+  for (const ShownNode& entry : shown_) {
+    const bool isRoot = sheetNodes_[entry.nodeIndex].id == rootId_;
+    const std::optional<QPointF> was = storedCentre(sheetNodes_[entry.nodeIndex], isRoot);
+    const std::optional<QPointF> now = storedCentre(nodes[entry.nodeIndex], isRoot);
+    if (!was || !now) return std::nullopt;
+    before.include(*was);
+    after.include(*now);
+  }
+  // A point beyond the top or left edge shifts every node: that is a layout of its own.
+  const QPointF shift = after.shift();
+  if (shift != before.shift()) return std::nullopt;
+  SheetLayout moved;
+  double maxX = 0;
+  double maxY = 0;
+  for (const ShownNode& entry : shown_) {
+    const MapNode& node = nodes[entry.nodeIndex];
+    const QPointF centre = *storedCentre(node, node.id == rootId_) + shift;
+    maxX = std::max(maxX, centre.x());
+    maxY = std::max(maxY, centre.y());
+  }
+  moved.extent = MarginFit::extentOf(maxX, maxY);
+  for (int i : changed) {
+    const MapNode& node = nodes[i];
+    const auto place = layout_.positions.constFind(node.id);
+    if (place == layout_.positions.cend()) continue;
+    const QPointF centre = *storedCentre(node, node.id == rootId_) + shift;
+    if (centre != *place) moved.positions.insert(node.id, centre);
+  }
+  return moved;
+}
+
+void MapCanvas::keepOnScreen(const QString& nodeId, QPointF before) {
+  const auto place = layout_.positions.constFind(nodeId);
+  if (place == layout_.positions.cend()) return;
+  const QPointF moved = *place - before;
+  if (std::abs(moved.x()) >= keepPlaceTolerance || std::abs(moved.y()) >= keepPlaceTolerance)
+    animator_.jumpTo(pannedBy(animator_.transform(), -moved * scale()));
 }
 
 void MapCanvas::rebuild(bool firstLayout) {
@@ -283,11 +351,7 @@ void MapCanvas::rebuild(bool firstLayout) {
   rebuildEdges();
   rebuildChips();
 
-  if (!firstLayout && hadAnchor && layout_.positions.contains(anchorId)) {
-    const QPointF moved = layout_.positions.value(anchorId) - before;
-    if (std::abs(moved.x()) >= keepPlaceTolerance || std::abs(moved.y()) >= keepPlaceTolerance)
-      animator_.jumpTo(pannedBy(animator_.transform(), -moved * scale()));
-  }
+  if (!firstLayout && hadAnchor) keepOnScreen(anchorId, before);
   if (!firstViewApplied_ && width() > 0 && height() > 0) applyFirstView();
   layoutOverlays();
   update();

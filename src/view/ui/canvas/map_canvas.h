@@ -167,10 +167,17 @@ class MapCanvas : public QWidget {
   void rebuild(bool firstLayout);
   // The shown sheet's nodes, without a cut branch.
   QList<MapNode> shownSheetNodes() const;
-  // A reload whose changes leave every node where it was: the changed nodes' sizes, views and
-  // index entries and the relation ends are patched; the layout, the other views and the
-  // connectors stay. False, with nothing changed, when a node may have to move.
+  // A reload that moves no node but those whose stored points changed: the changed nodes' sizes,
+  // places, views and index entries, the relation ends and (when a node moved) the connectors are
+  // patched; the layout run and the other views are skipped. False, with nothing changed, when
+  // other nodes may have to move.
   bool patchInPlace();
+  // On a sheet of stored points only (`SheetLayout::placedBeside` 0): the new centres of the
+  // changed nodes in `changed` (indexes into `nodes`, the new sheet) that moved, and the new
+  // extent; none when the whole sheet shifts.
+  std::optional<SheetLayout> movedStoredPlaces(const QList<MapNode>& nodes, const std::vector<int>& changed) const;
+  // Pans the view so that the node, at `before` in the last layout, stays where it was on screen.
+  void keepOnScreen(const QString& nodeId, QPointF before);
   // The shown nodes of the new layout; views in `kept` whose input is unchanged but for the
   // centre are moved over.
   void rebuildShown(QHash<QString, NodeView> kept);
