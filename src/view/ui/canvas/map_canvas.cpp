@@ -10,13 +10,23 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace corvane {
 
 namespace {
+
+// Drops `held` on a worker thread: freeing a sheet's worth of nodes, which the last reference to a
+// replaced document or edge layer does, takes milliseconds the next frame need not wait for. For
+// values whose parts are shared by atomic counts only, and that no one else touches.
+template <class T>
+void releaseOffThread(T held) {
+  QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held = T(); });
+}
 
 constexpr double keepPlaceTolerance = 0.01;
 constexpr double resizeMargin = 24;
@@ -55,6 +65,7 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
   const QString sheetId =
       sheetIndex >= 0 && sheetIndex < document.sheets.size() ? document.sheets[sheetIndex].id : QString();
   const bool sameSheet = laidOut_ && document.id == mapId_ && sheetId == sheetId_;
+  releaseOffThread(std::exchange(document_.nodes, {}));
   document_ = document;
   sheetIndex_ = sheetIndex;
   if (!sameSheet) {
@@ -209,7 +220,7 @@ bool MapCanvas::patchInPlace() {
   std::vector<int> changed;
   bool pointsMoved = false;
   for (int i = 0; i < nodes.size(); ++i) {
-    const MapNode& was = sheetNodes_[i];
+    const MapNode& was = std::as_const(sheetNodes_)[i];
     if (nodes[i].id != was.id) return false;
     if (nodes[i] == was) continue;
     if (!sameTreeInputs(nodes[i], was)) return false;
@@ -255,7 +266,7 @@ bool MapCanvas::patchInPlace() {
   auto boxes = std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
   QSet<QString> resized;
   for (size_t k = 0; k < changed.size(); ++k) {
-    const MapNode& node = sheetNodes_[changed[k]];
+    const MapNode& node = std::as_const(sheetNodes_)[changed[k]];
     if (isStaleAnalysedNode(node))
       staleIds_.insert(node.id);
     else
@@ -273,7 +284,9 @@ bool MapCanvas::patchInPlace() {
                          std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
                          std::move(boxes)};
   // Connectors run between centres: unless some moved they stay; relations end at the boxes.
-  edges_ = moved ? std::make_shared<EdgePainter>(std::move(input)) : std::make_shared<EdgePainter>(std::move(input), *edges_);
+  std::shared_ptr<EdgePainter> patched =
+      moved ? std::make_shared<EdgePainter>(std::move(input)) : std::make_shared<EdgePainter>(std::move(input), *edges_);
+  releaseOffThread(std::exchange(edges_, std::move(patched)));
   rebuildRelationLabels();
   if (moved) {
     // A chip's side follows its node's place beside its parent.
@@ -365,7 +378,7 @@ void MapCanvas::rebuildShown(QHash<QString, NodeView> kept) {
   shown_.reserve(size_t(layout_.positions.size()));
   shownIndex_.reserve(layout_.positions.size());
   for (int i = 0; i < sheetNodes_.size(); ++i) {
-    const MapNode& node = sheetNodes_[i];
+    const MapNode& node = std::as_const(sheetNodes_)[i];
     if (!layout_.positions.contains(node.id)) continue;
     const int at = int(shown_.size());
     shownIndex_.insert(node.id, at);
@@ -445,7 +458,7 @@ void MapCanvas::rebuildIndex() {
 }
 
 void MapCanvas::rebuildEdges() {
-  edges_ = makeEdges(nullptr, false);
+  releaseOffThread(std::exchange(edges_, makeEdges(nullptr, false)));
   movingEdges_.reset();
   rebuildRelationLabels();
 }
