@@ -96,9 +96,12 @@ void MapCanvas::setMeasurer(NodeMeasurer* measurer) {
 
 NodeMeasurer& MapCanvas::measurer() {
   NodeMeasurer& held = sharedMeasurer_ ? *sharedMeasurer_ : ownMeasurer_;
-  // A measurer of another font or badge set measures other sizes; one that matches stays warm.
-  if (held.baseTextStyle() != baseFont_ || held.badgeNodeIds() != aiContributionIds_)
+  // A measurer of another font measures other sizes; one of the same font stays warm, whatever
+  // its badge set.
+  if (held.baseTextStyle() != baseFont_)
     held = NodeMeasurer(baseFont_, aiContributionIds_);
+  else if (held.badgeNodeIds() != aiContributionIds_)
+    held.setBadgeNodeIds(aiContributionIds_);
   held.keepSizesById();
   return held;
 }
