@@ -122,14 +122,14 @@ EdgePainter::EdgePainter(EdgePainterInput input) : input_(std::move(input)), lay
   }
 }
 
-void EdgePainter::paint(QPainter& painter, const QRectF& visible, const QRectF& within) const {
+void EdgePainter::paint(QPainter& painter, const QRectF& visible) const {
   painter.save();
-  paintConnectors(painter, visible, within);
+  paintConnectors(painter, visible);
   paintRelations(painter, visible);
   painter.restore();
 }
 
-void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible, const QRectF& within) const {
+void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible) const {
   QPen pen(input_.defaultConnectorColor, connectorWidth, Qt::SolidLine, Qt::RoundCap);
   painter.setBrush(Qt::NoBrush);
   const auto draw = [&](const Connector& connector) {
@@ -141,7 +141,7 @@ void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible, cons
     for (const Connector& connector : connectors_->list) draw(connector);
     return;
   }
-  for (int i : connectors_->index.query(within.isEmpty() ? visible : within)) draw(connectors_->list[size_t(i)]);
+  for (int i : connectors_->index.query(visible)) draw(connectors_->list[size_t(i)]);
 }
 
 void EdgePainter::paintRelations(QPainter& painter, const QRectF& visible) const {
@@ -162,13 +162,6 @@ void EdgePainter::paintRelations(QPainter& painter, const QRectF& visible) const
     painter.drawPath(dashPath(connectorPath(from, to), relation.style.dash));
     for (const ArrowMark& mark : relationArrowMarks(relation.style, from, to)) drawMark(painter, mark, pen);
   }
-}
-
-double EdgePainter::thinnestStroke() const {
-  double thinnest = connectorWidth;
-  for (const MapRelation& relation : input_.relations)
-    thinnest = std::min(thinnest, relation.style.width.value_or(connectorWidth));
-  return thinnest;
 }
 
 bool EdgePainter::shouldRepaint(const EdgePainter& old) const {

@@ -64,20 +64,16 @@ class EdgePainter {
   // resolved again. It keeps `same`'s layer key when its relations are drawn alike too.
   EdgePainter(EdgePainterInput input, const EdgePainter& same);
 
-  // Draws what crosses `visible` (scene coordinates); an empty rectangle draws everything. With
-  // `within` (inside `visible`), connectors that stay clear of it are left out; the others are
-  // cut to `visible` all the same, so what lands in `within` is what a paint of `visible` puts there.
-  void paint(QPainter& painter, const QRectF& visible = {}, const QRectF& within = {}) const;
+  // Draws what crosses `visible` (scene coordinates); an empty rectangle draws everything.
+  void paint(QPainter& painter, const QRectF& visible = {}) const;
   bool shouldRepaint(const EdgePainter& old) const;
-  // The width of the thinnest line the layer strokes, in scene units.
-  double thinnestStroke() const;
   // Layers with the same key draw the same pixels, so an image of one stands for the other.
   quint64 layerKey() const { return layerKey_; }
 
   const EdgePainterInput& input() const { return input_; }
 
  private:
-  void paintConnectors(QPainter& painter, const QRectF& visible, const QRectF& within) const;
+  void paintConnectors(QPainter& painter, const QRectF& visible) const;
   void paintRelations(QPainter& painter, const QRectF& visible) const;
 
   struct Connector {

@@ -1,17 +1,12 @@
 #include "view/ui/canvas/edge_layer_cache.h"
 
-#include "view/canvas/view_transform.h"
 #include "view/paint/edge_painter.h"
 
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -43,67 +38,15 @@ std::optional<QImage::Format> copyableFormat(QPainter& painter) {
   return std::nullopt;
 }
 
-// The page over `exposed`, then the connectors that cross it; with `rows`, only what lands there
-// (the painter is clipped to them).
+// The page over `exposed`, then the connectors that cross it.
 void paintDirect(QPainter& painter, const QRect& exposed, const QColor& page, const QTransform& shown,
-                 const EdgePainter& edges, const QRect& rows = {}) {
+                 const EdgePainter& edges) {
   painter.save();
   painter.fillRect(exposed, page);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setTransform(shown, true);
-  const QTransform toScene = shown.inverted();
-  // Two pixels beyond the rows hold every connector whose stroke or its antialiased edge reaches them.
-  edges.paint(painter, toScene.mapRect(QRectF(exposed)),
-              rows.isNull() ? QRectF() : toScene.mapRect(QRectF(rows.adjusted(-2, -2, 2, 2))));
+  edges.paint(painter, shown.inverted().mapRect(QRectF(exposed)));
   painter.restore();
-}
-
-// The threads that paint bands of a layer, apart from the shared pool, whose long jobs must not
-// hold a frame up.
-QThreadPool& bandPainters() {
-  static QThreadPool pool;
-  return pool;
-}
-
-// Paints the page and `edges` into `image` (which shows `whole`) in bands of rows side by side:
-// each band by exactly the calls of a direct paint, clipped to its rows. A filled outline's pixel
-// coverage comes from the outline alone, so each band holds the very pixels a paint of the whole
-// gives it, and a layer crossed by thousands of connectors is filled on every core.
-void paintInBands(QImage& image, const QRect& whole, const QColor& page, const QTransform& shown,
-                  const EdgePainter& edges) {
-  constexpr int minimumBandHeight = 64;
-  // A stroke at most a pixel wide is drawn as a thin line, whose pixels depend on where a clip
-  // cuts it: such a layer is painted in one piece.
-  const bool wideStrokes = edges.thinnestStroke() * scaleOf(shown) > 1.01;
-  const int bands =
-      wideStrokes ? std::clamp(QThread::idealThreadCount(), 1, std::max(1, whole.height() / minimumBandHeight)) : 1;
-  uchar* const bits = image.bits();
-  const auto paintBand = [&](int band) {
-    // Every band paints through its own image over the same pixels; the clips keep them apart.
-    QImage target(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
-    QPainter layer(&target);
-    layer.translate(-whole.topLeft());
-    const int top = whole.top() + whole.height() * band / bands;
-    const int bottom = whole.top() + whole.height() * (band + 1) / bands;
-    const QRect rows(whole.left(), top, whole.width(), bottom - top);
-    if (bands == 1) {
-      // A clip, even of the whole image, changes how thin lines are drawn.
-      paintDirect(layer, whole, page, shown, edges);
-      return;
-    }
-    layer.setClipRect(rows);
-    paintDirect(layer, whole, page, shown, edges, rows);
-  };
-  QThreadPool& pool = bandPainters();
-  pool.setMaxThreadCount(std::max(1, bands - 1));
-  QSemaphore done;
-  for (int band = 1; band < bands; ++band)
-    pool.start([&paintBand, &done, band] {
-      paintBand(band);
-      done.release();
-    });
-  paintBand(0);
-  done.acquire(bands - 1);
 }
 
 } // namespace
@@ -122,7 +65,9 @@ void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect&
     ++copiedFrames_;
   } else {
     image_ = QImage(whole.size(), *format);
-    paintInBands(image_, whole, page, shown, *edges);
+    QPainter layer(&image_);
+    layer.translate(-whole.topLeft());
+    paintDirect(layer, whole, page, shown, *edges);
     layerKey_ = edges->layerKey();
     page_ = page;
     shown_ = shown;
