@@ -158,6 +158,16 @@ struct Editor {
 Shape shapeOf(const benchmark::State& state) { return state.range(1) == 0 ? Shape::sixChildren : Shape::flat; }
 Places placesOf(const benchmark::State& state) { return state.range(2) == 1 ? Places::stored : Places::none; }
 
+// The node in the middle of the sheet's nodes, in the document's order.
+const MapNode& middleNodeOnSheet(const MapDocument& document, const QString& sheetId) {
+  qsizetype onSheet = 0;
+  for (const MapNode& node : document.nodes) onSheet += node.sheetId == sheetId ? 1 : 0;
+  qsizetype seen = 0;
+  for (const MapNode& node : document.nodes)
+    if (node.sheetId == sheetId && seen++ == onSheet / 2) return node;
+  throw std::runtime_error("the sheet has no nodes");
+}
+
 // A rename of the node in the middle of the shown sheet, as the rename action builds it.
 void BM_RenameToFrame(benchmark::State& state) {
   Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
@@ -166,11 +176,12 @@ void BM_RenameToFrame(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) {
     MapEditorCanvas& page = *editor.screen->canvasPage();
-    const QList<MapNode> nodes = page.shownNodes();
-    const MapNode& node = nodes[nodes.size() / 2];
+    // The node the user would have selected, found without copying the sheet.
+    const MapDocument& document = page.document();
+    const MapNode& node = middleNodeOnSheet(document, page.shownSheet().id);
     editor.pushAndPaint(std::make_shared<RenameNodeCommand>(
         editor.store, node, QStringLiteral("Renamed %1").arg(++round),
-        nodeEditContext(page.document(), page.sheetIndex(), page.measurer())));
+        nodeEditContext(document, page.sheetIndex(), page.measurer())));
   }
 }
 
