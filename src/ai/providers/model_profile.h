@@ -58,6 +58,12 @@ struct RecommendedModel {
 using RecommendedModelLookup = std::function<std::optional<RecommendedModel>(const QString& runtime, const QString& model)>;
 
 std::optional<RecommendedModel> findRecommendedModel(const RecommendedModelLookup& lookup, const AiSettings& settings);
+
+// The catalogue entries of one runtime in catalogue order; the local-runtime catalogue provides
+// it, and an empty one lists nothing.
+using RecommendedModelsLookup = std::function<QList<RecommendedModel>(const QString& runtime)>;
+
+QList<RecommendedModel> recommendedModelsFor(const RecommendedModelsLookup& lookup, const QString& runtime);
 const ModelFamilyProfile& modelProfileFor(const RecommendedModelLookup& lookup, const AiSettings& settings);
 // The whole time a reply may take: a catalogue model's two budgets, else 300 seconds.
 std::chrono::milliseconds replyTimeLimit(const RecommendedModelLookup& lookup, const AiSettings& settings);

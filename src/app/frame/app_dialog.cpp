@@ -2,6 +2,7 @@
 
 #include "app/frame/flow_layout.h"
 #include "app/frame/plain_text.h"
+#include "app/frame/scroll_edge_tracker.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -59,10 +60,12 @@ QFrame* scrollEdgeDivider(QScrollArea* scroll) {
   QSizePolicy policy = line->sizePolicy();
   policy.setRetainSizeWhenHidden(true);
   line->setSizePolicy(policy);
+  auto* edges = new ScrollEdgeNotifier(line);
+  new ScrollEdgeTracker(edges, scroll);
   QScrollBar* bar = scroll->verticalScrollBar();
-  line->setHidden(bar->value() <= bar->minimum());
-  QObject::connect(bar, &QScrollBar::valueChanged, line,
-                   [line, bar](int value) { line->setHidden(value <= bar->minimum()); });
+  edges->setValue(scrollEdgesAt(bar->value(), bar->minimum(), bar->maximum()));
+  line->setHidden(edges->value().atTop);
+  QObject::connect(edges, &ScrollEdgeNotifier::changed, line, [line](ScrollEdges value) { line->setHidden(value.atTop); });
   return line;
 }
 

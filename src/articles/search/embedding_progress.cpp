@@ -1,5 +1,8 @@
 #include "articles/search/embedding_progress.h"
 
+#include <cmath>
+#include <utility>
+
 namespace corvane {
 
 QString enumName(EmbeddingTaskPhase phase) {
@@ -32,10 +35,19 @@ bool EmbeddingProgress::working() const {
          phase == EmbeddingTaskPhase::ranking;
 }
 
-void EmbeddingProgressNotifier::start(int total) {
+std::optional<std::chrono::seconds> remainingEstimate(const EmbeddingProgress& progress, const QDateTime& now) {
+  if (!progress.working() || !progress.startedAt || progress.done <= 0 || progress.total <= 0) return std::nullopt;
+  const qint64 elapsed = progress.startedAt->msecsTo(now);
+  if (elapsed < 1) return std::nullopt;
+  const double perNode = double(elapsed) / progress.done;
+  return std::chrono::seconds(std::llround((progress.total - progress.done) * perNode / 1000.0));
+}
+
+void EmbeddingProgressNotifier::start(int total, std::function<void()> stop) {
   EmbeddingProgress next;
   next.total = total;
   next.startedAt = QDateTime::currentDateTime();
+  stop_ = std::move(stop);
   replace(std::move(next), EmbeddingTaskPhase::preparing, QStringLiteral("Preparing semantic index…"), true);
 }
 
@@ -67,6 +79,13 @@ void EmbeddingProgressNotifier::fail(const QString& error) {
 
 void EmbeddingProgressNotifier::idle() { replace(EmbeddingProgress{}); }
 
+void EmbeddingProgressNotifier::requestStop() {
+  if (!value_.active) return;
+  // Taken out first: the holder's stop usually ends in `cancel`, which drops it.
+  if (const std::function<void()> stop = std::exchange(stop_, {})) stop();
+  if (value_.active) cancel();
+}
+
 void EmbeddingProgressNotifier::replace(EmbeddingProgress next, EmbeddingTaskPhase phase,
                                         std::optional<QString> message, bool active) {
   next.phase = phase;
@@ -77,6 +96,7 @@ void EmbeddingProgressNotifier::replace(EmbeddingProgress next, EmbeddingTaskPha
 
 void EmbeddingProgressNotifier::replace(EmbeddingProgress next) {
   next.updatedAt = QDateTime::currentDateTime();
+  if (!next.active) stop_ = {};
   value_ = std::move(next);
   emit changed();
 }

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -31,8 +33,13 @@ struct EmbeddingProgress {
   bool operator==(const EmbeddingProgress&) const = default;
 };
 
+// How long the rest of the task will take at the pace so far: only while preparing, indexing or
+// ranking, with a start, at least one of several nodes done and at least 1 ms gone by.
+std::optional<std::chrono::seconds> remainingEstimate(const EmbeddingProgress& progress, const QDateTime& now);
+
 // The one embedding progress of the application. Every change replaces the whole value and stamps
-// its update time.
+// its update time. The task that starts the progress may leave a way to stop it, so that a view of
+// the progress can ask the task itself to stop instead of only relabelling a task that runs on.
 class EmbeddingProgressNotifier : public QObject {
   Q_OBJECT
  public:
@@ -40,7 +47,9 @@ class EmbeddingProgressNotifier : public QObject {
 
   const EmbeddingProgress& value() const { return value_; }
 
-  void start(int total);
+  // `stop` asks the task that now holds the progress to stop; it is dropped once the progress is no
+  // longer active (ranking, finished, canceled, failed or idle) or another task starts.
+  void start(int total, std::function<void()> stop = {});
   // Without a message: "Indexing nodes " done "/" total "…".
   void indexing(int done, int total, const std::optional<QString>& message = std::nullopt);
   void ranking();
@@ -48,6 +57,10 @@ class EmbeddingProgressNotifier : public QObject {
   void cancel();
   void fail(const QString& error);
   void idle();
+
+  // The user asked to stop the active task: the holder's stop runs, and the progress ends canceled
+  // even when the holder left it active. Nothing while the progress is not active.
+  void requestStop();
 
  signals:
   void changed();
@@ -57,6 +70,7 @@ class EmbeddingProgressNotifier : public QObject {
   void replace(EmbeddingProgress next, EmbeddingTaskPhase phase, std::optional<QString> message, bool active);
 
   EmbeddingProgress value_;
+  std::function<void()> stop_;
 };
 
 } // namespace corvane

@@ -24,7 +24,11 @@ class FindInMapController::RunReporter final : public SemanticSearchReporter {
   void indexingStarted(int total) override {
     if (stopped()) return;
     tookProgress_ = true;
-    controller_.progress_.start(total);
+    // A stop from a progress view is this run's Cancel, as long as it is still the current run.
+    controller_.progress_.start(total, [weak = controller_.weak_from_this(), generation = generation_] {
+      if (const auto controller = weak.lock(); controller && controller->generation() == generation)
+        controller->cancel();
+    });
     controller_.change({.indexing = true,
                         .progress = 0.0,
                         .done = 0,

@@ -50,5 +50,43 @@ TEST(EmbeddingProgress, EachOperationReplacesTheValueAsARunMovesThroughItsPhases
   EXPECT_EQ(phaseLabel(EmbeddingTaskPhase::canceled), QStringLiteral("Canceled"));
 }
 
+TEST(EmbeddingProgress, AStopRequestReachesTheTaskThatHoldsTheProgressOnly) {
+  EmbeddingProgressNotifier progress;
+  int stops = 0;
+  // A holder that stops and says so.
+  progress.start(5, [&] {
+    ++stops;
+    progress.cancel();
+  });
+  progress.indexing(2, 5);
+  progress.requestStop();
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(progress.value().phase, EmbeddingTaskPhase::canceled);
+  EXPECT_EQ(progress.value().done, 2);
+  progress.requestStop(); // no longer active: nothing more to stop
+  EXPECT_EQ(stops, 1);
+
+  // A holder that stops without relabelling still leaves the progress canceled, not running.
+  progress.start(5, [&] { ++stops; });
+  progress.requestStop();
+  EXPECT_EQ(stops, 2);
+  EXPECT_EQ(progress.value().phase, EmbeddingTaskPhase::canceled);
+
+  // A finished task's stop is gone, and a newer task's replaces an older one's.
+  progress.start(5, [&] { stops += 100; });
+  progress.finish();
+  progress.requestStop();
+  EXPECT_EQ(progress.value().phase, EmbeddingTaskPhase::done);
+  progress.start(5, [&] { stops += 100; });
+  progress.start(5, [&] { stops += 10; });
+  progress.requestStop();
+  EXPECT_EQ(stops, 12);
+
+  // Without a holder the request only marks the progress canceled.
+  progress.start(5);
+  progress.requestStop();
+  EXPECT_EQ(progress.value().phase, EmbeddingTaskPhase::canceled);
+}
+
 } // namespace
 } // namespace corvane
