@@ -52,6 +52,9 @@ class NodeMeasurer {
   qsizetype freshMeasureCount() const { return freshMeasures_; }
   const QFont& baseTextStyle() const { return baseTextStyle_; }
   const QSet<QString>& badgeNodeIds() const { return badgeNodeIds_; }
+  // Another set of nodes with the AI badge. Every size already measured stays: each is filed
+  // with whether its node had the badge, so only the nodes that gain or lose it measure again.
+  void setBadgeNodeIds(QSet<QString> ids) { badgeNodeIds_ = std::move(ids); }
 
   // From now on every size this measurer gives is also kept under its node id, as a preset size
   // checked against the node's measured inputs, outside the cache's bound. The canvas's measurer

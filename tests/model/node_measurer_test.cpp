@@ -214,6 +214,15 @@ TEST_F(NodeMeasurerTest, ASheetMeasurerKeepsSizesByIdBeyondTheCacheBound) {
   nodes[100].text = "Edited";
   layoutSheet(nodes, "root", &measurer);
   EXPECT_EQ(measurer.freshMeasureCount(), nodes.size() + 1);
+
+  // A new badge set measures again only the nodes that gain or lose the badge, at the size a
+  // measurer with that set from the start gives.
+  measurer.setBadgeNodeIds({"n7", "n8"});
+  const SheetLayout badged = layoutSheet(nodes, "root", &measurer);
+  EXPECT_EQ(measurer.freshMeasureCount(), nodes.size() + 3);
+  NodeMeasurer fresh(measurer.baseTextStyle(), {"n7", "n8"});
+  EXPECT_EQ(layoutSheet(nodes, "root", &fresh).positions, badged.positions);
+  EXPECT_EQ(measurer.measure(nodes[7], false), fresh.measure(nodes[7], false));
 }
 
 } // namespace

@@ -253,7 +253,11 @@ void MapEditorCanvas::watchAiContributions() {
 void MapEditorCanvas::showAiContributions(const QSet<QString>& ids) {
   if (aiContributionIds_ == ids) return;
   aiContributionIds_ = ids;
-  *measurer_ = NodeMeasurer(font(), ids);
+  // The sheet's measurer stays warm: a page opened again must not measure the sheet afresh.
+  if (measurer_->baseTextStyle() != font())
+    *measurer_ = NodeMeasurer(font(), ids);
+  else
+    measurer_->setBadgeNodeIds(ids);
   canvas_->setAiContributionNodeIds(ids);
 }
 

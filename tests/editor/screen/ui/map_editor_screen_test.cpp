@@ -122,6 +122,23 @@ TEST_F(MapEditorScreenTest, OpeningStampsTheMapOpenedAndStatesShowInPlaceOfTheCa
   EXPECT_FALSE(button("map_editor_info")->isEnabled());
 }
 
+TEST_F(MapEditorScreenTest, AMapOpenedAgainIsLaidOutWithoutMeasuringAfresh) {
+  open("m");
+  const QString sheetId = page().shownSheet().id;
+  NodeMeasurer& measurer = measurers.measurer(sheetId);
+  // One size more than the sheet needs tells this measurer's counts from a fresh one's.
+  MapNode extra = page().shownNodes().first();
+  extra.id = QStringLiteral("not on the sheet");
+  extra.text = QStringLiteral("Measured once");
+  measurer.measure(extra, false);
+  const qsizetype measured = measurer.freshMeasureCount();
+  EXPECT_GT(measured, 1);
+  closeWindow();
+  // The new page reads the map's AI badges again; the sheet's measurer keeps its sizes.
+  open("m");
+  EXPECT_EQ(measurer.freshMeasureCount(), measured);
+}
+
 TEST_F(MapEditorScreenTest, UndoAndRedoTooltipsFollowTheHistory) {
   open();
   EXPECT_EQ(button("map_editor_undo")->toolTip(), "Nothing to undo");
