@@ -13,11 +13,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane {
 
 namespace {
 
 constexpr int kBodyWidth = 440;
+constexpr int kMaxBodyHeight = 480;
 constexpr qsizetype kListedPerKind = 50;
 
 QLabel* wrapped(const QString& text) {
@@ -127,6 +130,7 @@ QWidget* reviewBody(const MergePlan& plan, const QString& title, const QStringLi
                                              "bring back things they deleted.")));
     layout->addWidget(wrapped(QStringLiteral("Importing it as a separate copy is safe: it leaves ") + quotedTitle(title) +
                               QStringLiteral(" alone.")));
+    layout->addStretch(1);
     return body;
   }
   QLabel* heading = wrapped(QStringLiteral("Into ") + quotedTitle(title));
@@ -156,6 +160,8 @@ AppDialog::Options reviewOptions(const MergePlan& plan, const QString& title, co
   body->setFixedWidth(kBodyWidth);
   scroll->setWidget(body);
   scroll->setFixedWidth(kBodyWidth + 16);
+  // Tall enough for a usual review without scrolling; a long one scrolls inside the dialog.
+  scroll->setMinimumHeight(std::min(body->sizeHint().height(), kMaxBodyHeight));
   options.content = scroll;
   options.scrollingContent = scroll;
   options.actions = {textButton(QStringLiteral("Cancel"), QStringLiteral("share_sync_cancel")),
