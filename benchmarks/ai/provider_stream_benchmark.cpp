@@ -6,15 +6,13 @@
 // shows what of the first delta is the HTTP client's: the time to its first body piece.
 #include "ai/providers/ai_client.h"
 #include "support/await_task.h"
+#include "support/bare_socket_lines.h"
 #include "support/loopback_http_server.h"
 
 #include "platform/http_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTcpSocket>
-
-#include <QCoroAbstractSocket>
 
 #include <benchmark/benchmark.h>
 
@@ -59,36 +57,16 @@ QCoro::Task<Timing> throughPipeline(std::shared_ptr<AiClient> client, QElapsedTi
 
 QCoro::Task<Timing> throughBareSocket(quint16 port, QByteArray request, QElapsedTimer* clock) {
   Timing timing;
-  QTcpSocket socket;
-  socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-  co_await qCoro(socket).waitForConnected();
-  socket.write(request);
-  QByteArray pending;
-  bool inBody = false;
-  for (bool done = false; !done;) {
-    const QByteArray piece = co_await qCoro(socket).readAll();
-    if (piece.isEmpty() && socket.state() != QAbstractSocket::ConnectedState) break;
-    pending += piece;
-    qsizetype start = 0;
-    for (qsizetype feed; (feed = pending.indexOf('\n', start)) >= 0; start = feed + 1) {
-      const QByteArrayView line = QByteArrayView(pending).sliced(start, feed - start).trimmed();
-      if (!inBody) {
-        inBody = line.isEmpty();
-        continue;
-      }
-      if (!line.startsWith("data: ")) continue;
-      const QByteArrayView payload = line.sliced(6);
-      if (payload == "[DONE]") {
-        done = true;
-        break;
-      }
-      const auto frame = nlohmann::ordered_json::parse(payload.begin(), payload.end(), nullptr, false);
-      benchmark::DoNotOptimize(frame);
-      if (timing.firstNs < 0) timing.firstNs = clock->nsecsElapsed();
-      ++timing.frames;
-    }
-    pending.remove(0, start);
-  }
+  co_await test::readBodyLines(port, std::move(request), [&](QByteArrayView line) {
+    if (!line.startsWith("data: ")) return true;
+    const QByteArrayView payload = line.sliced(6);
+    if (payload == "[DONE]") return false;
+    const auto frame = nlohmann::ordered_json::parse(payload.begin(), payload.end(), nullptr, false);
+    benchmark::DoNotOptimize(frame);
+    if (timing.firstNs < 0) timing.firstNs = clock->nsecsElapsed();
+    ++timing.frames;
+    return true;
+  });
   co_return timing;
 }
 

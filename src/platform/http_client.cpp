@@ -16,6 +16,7 @@ struct HttpClient::Call {
   QByteArray body;
   HttpBodyMode mode = HttpBodyMode::whole;
   std::chrono::milliseconds receiveTimeout;
+  std::optional<std::chrono::milliseconds> sendTimeout;
   std::shared_ptr<CancelToken> cancel;
   std::function<void(const QByteArray&)> sink;
   Progress progress;
@@ -91,7 +92,7 @@ HttpExchangeHandle HttpClient::start(const Call& call) {
   QNetworkReply* reply = call.method == "POST" ? network_->post(request, call.body) : network_->get(request);
   HttpExchangeSetup setup{
       .network = network_,
-      .limits = {options_.connectTimeout, options_.sendTimeout, call.receiveTimeout},
+      .limits = {options_.connectTimeout, call.sendTimeout.value_or(options_.sendTimeout), call.receiveTimeout},
       .mode = call.mode,
       .plainHttp = options_.plainHttp,
       .maxBodyBytes = options_.maxBodyBytes,
@@ -113,26 +114,30 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url, std::shared_ptr<CancelToken>
   return get(std::move(url), HttpHeaders{}, std::move(cancel));
 }
 
-QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpHeaders headers, std::shared_ptr<CancelToken> cancel) {
-  Call call{.method = "GET", .url = std::move(url), .headers = &headers, .receiveTimeout = options_.receiveTimeout,
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpHeaders headers, std::shared_ptr<CancelToken> cancel,
+                                          HttpTimeouts timeouts) {
+  Call call{.method = "GET", .url = std::move(url), .headers = &headers,
+            .receiveTimeout = timeouts.receive.value_or(options_.receiveTimeout), .cancel = std::move(cancel)};
+  HttpExchangeHandle exchange = start(call);
+  co_await settle(*exchange, false);
+  co_return exchange->result();
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QUrl url, HttpHeaders headers, QByteArray body, std::shared_ptr<CancelToken> cancel,
+                                           HttpTimeouts timeouts) {
+  Call call{.method = "POST", .url = std::move(url), .headers = &headers, .body = std::move(body),
+            .receiveTimeout = timeouts.receive.value_or(options_.receiveTimeout), .sendTimeout = timeouts.send,
             .cancel = std::move(cancel)};
   HttpExchangeHandle exchange = start(call);
   co_await settle(*exchange, false);
   co_return exchange->result();
 }
 
-QCoro::Task<HttpResponse> HttpClient::post(QUrl url, HttpHeaders headers, QByteArray body, std::shared_ptr<CancelToken> cancel) {
-  Call call{.method = "POST", .url = std::move(url), .headers = &headers, .body = std::move(body),
-            .receiveTimeout = options_.receiveTimeout, .cancel = std::move(cancel)};
-  HttpExchangeHandle exchange = start(call);
-  co_await settle(*exchange, false);
-  co_return exchange->result();
-}
-
 QCoro::Task<HttpResponse> HttpClient::postStream(QUrl url, HttpHeaders headers, QByteArray body,
-                                                 std::shared_ptr<CancelToken> cancel) {
+                                                 std::shared_ptr<CancelToken> cancel, HttpTimeouts timeouts) {
   Call call{.method = "POST", .url = std::move(url), .headers = &headers, .body = std::move(body),
-            .mode = HttpBodyMode::stream, .receiveTimeout = options_.receiveTimeout, .cancel = std::move(cancel)};
+            .mode = HttpBodyMode::stream, .receiveTimeout = timeouts.receive.value_or(options_.receiveTimeout),
+            .sendTimeout = timeouts.send, .cancel = std::move(cancel)};
   HttpExchangeHandle exchange = start(call);
   co_await settle(*exchange, true);
   exchange->throwIfFailed();

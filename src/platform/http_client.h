@@ -39,6 +39,12 @@ struct HttpClientOptions {
   std::optional<QSslConfiguration> tls;  // default: the system's trust store
 };
 
+// One request's own send and receive limits, in place of the client's.
+struct HttpTimeouts {
+  std::optional<std::chrono::milliseconds> send;
+  std::optional<std::chrono::milliseconds> receive;
+};
+
 // The body of a streamed reply. Its pieces arrive as the server sends them; when the last handle
 // goes, or the request's cancel token fires, the connection is closed.
 class HttpBodyStream : public std::enable_shared_from_this<HttpBodyStream> {
@@ -74,12 +80,14 @@ class HttpClient {
 
   QCoro::Task<HttpResponse> get(QUrl url, std::shared_ptr<CancelToken> cancel = nullptr);
   // A GET that must carry its own headers (a provider's credentials).
-  QCoro::Task<HttpResponse> get(QUrl url, HttpHeaders headers, std::shared_ptr<CancelToken> cancel = nullptr);
-  QCoro::Task<HttpResponse> post(QUrl url, HttpHeaders headers, QByteArray body, std::shared_ptr<CancelToken> cancel = nullptr);
+  QCoro::Task<HttpResponse> get(QUrl url, HttpHeaders headers, std::shared_ptr<CancelToken> cancel = nullptr,
+                                HttpTimeouts timeouts = {});
+  QCoro::Task<HttpResponse> post(QUrl url, HttpHeaders headers, QByteArray body, std::shared_ptr<CancelToken> cancel = nullptr,
+                                 HttpTimeouts timeouts = {});
   // Answers once the headers are in, with `bodyStream` to pull the body from. An error status
   // fails at once, its response carrying the body unread.
   QCoro::Task<HttpResponse> postStream(QUrl url, HttpHeaders headers, QByteArray body,
-                                       std::shared_ptr<CancelToken> cancel = nullptr);
+                                       std::shared_ptr<CancelToken> cancel = nullptr, HttpTimeouts timeouts = {});
 
   using Progress = std::function<void(qint64 received, qint64 total)>;
   // Streams the body into `target`; total is -1 while the server has not said the size.

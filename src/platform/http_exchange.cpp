@@ -58,25 +58,9 @@ HttpExchange::HttpExchange(QNetworkReply* reply, QUrl url, HttpExchangeSetup set
 // The reply goes before the manager it belongs to, which the setup may hold last.
 HttpExchange::~HttpExchange() { delete reply_; }
 
-HttpExchange::ChangeAwaiter::~ChangeAwaiter() {
-  if (exchange_) exchange_->waiter_ = nullptr;
-}
-
-void HttpExchange::notify() {
-  if (wakePosted_) return;
-  wakePosted_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        wakePosted_ = false;
-        if (auto waiter = std::exchange(waiter_, nullptr)) waiter.resume();
-      },
-      Qt::QueuedConnection);
-}
-
 void HttpExchange::discard(HttpExchange* exchange) {
   exchange->blockSignals(true);
-  exchange->waiter_ = nullptr;
+  exchange->forgetWaiter();
   exchange->timer_.stop();
   if (!exchange->reply_->isFinished()) exchange->reply_->abort();
   exchange->deleteLater();

@@ -2,6 +2,7 @@
 
 #include "app/log/errors.h"
 #include "platform/cancel_token.h"
+#include "platform/change_waiter.h"
 #include "platform/http_url_policy.h"
 
 #include <QNetworkAccessManager>
@@ -47,7 +48,7 @@ struct HttpExchangeSetup {
 // One request in flight: it times the connect, send and receive phases, follows redirects only
 // where the address rules allow, caps what it collects, and records the first failure. One
 // coroutine at a time awaits `nextChange()` and then looks at its state.
-class HttpExchange : public QObject {
+class HttpExchange : public ChangeWaiter {
   Q_OBJECT
  public:
   HttpExchange(QNetworkReply* reply, QUrl url, HttpExchangeSetup setup);
@@ -77,24 +78,6 @@ class HttpExchange : public QObject {
   void expire(const QString& message) { fail(HttpFailureKind::receiveTimeout, message); }
   static QString statusMessageFor(int status) { return QStringLiteral("The server answered %1").arg(status); }
 
-  class ChangeAwaiter {
-   public:
-    explicit ChangeAwaiter(HttpExchange& exchange) : exchange_(&exchange) {}
-    ChangeAwaiter(ChangeAwaiter&& other) noexcept : exchange_(std::exchange(other.exchange_, nullptr)) {}
-    ChangeAwaiter& operator=(ChangeAwaiter&&) = delete;
-    // A coroutine destroyed while it waits must not be woken later.
-    ~ChangeAwaiter();
-    bool await_ready() const noexcept { return !exchange_; }
-    void await_suspend(std::coroutine_handle<> waiter) noexcept { exchange_->waiter_ = waiter; }
-    void await_resume() const noexcept {}
-
-   private:
-    QPointer<HttpExchange> exchange_;
-  };
-  // Resumes the awaiting coroutine from the event loop after the next change, never from inside
-  // one of the reply's own signals.
-  ChangeAwaiter nextChange() { return ChangeAwaiter(*this); }
-
  private:
   enum class Phase { connecting, sending, receiving, body };
   struct Failure {
@@ -103,7 +86,6 @@ class HttpExchange : public QObject {
     HttpFailureReason reason = HttpFailureReason::none;
   };
 
-  void notify();
   void enter(Phase phase);
   void fail(HttpFailureKind kind, QString message, HttpFailureReason reason = HttpFailureReason::none);
   void onHeaders();
@@ -126,8 +108,6 @@ class HttpExchange : public QObject {
   QList<QSslError> sslErrors_;
   QByteArray body_;
   std::optional<Failure> failure_;
-  std::coroutine_handle<> waiter_;
-  bool wakePosted_ = false;
 };
 
 } // namespace corvane

@@ -2,8 +2,8 @@
 
 #include "app/log/errors.h"
 #include "app/log/json_depth.h"
+#include "app/log/ordered_json_reader.h"
 #include "model/node_links.h"
-#include "sharing/ordered_json_reader.h"
 #include "sharing/row_references.h"
 #include "sharing/wire_json.h"
 #include "storage/schema/table_definitions.h"

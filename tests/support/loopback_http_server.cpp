@@ -224,4 +224,12 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const std::shared_ptr<Exchan
   timer->start(pause);
 }
 
+quint16 closedLoopbackPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  const quint16 port = probe.serverPort();
+  probe.close();
+  return port;
+}
+
 } // namespace corvane::test

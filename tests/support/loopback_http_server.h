@@ -95,6 +95,9 @@ class LoopbackHttpServer : public QObject {
   int earlyCloses_ = 0;
 };
 
+// A port on the loopback host where nothing listens.
+quint16 closedLoopbackPort();
+
 inline void PrintTo(LoopbackHttpServer::Transport transport, std::ostream* out) {
   switch (transport) {
     case LoopbackHttpServer::Transport::plain: *out << "plain"; break;

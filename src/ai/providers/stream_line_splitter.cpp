@@ -4,6 +4,8 @@
 #include "app/log/errors.h"
 
 #include <QStringDecoder>
+#include <algorithm>
+#include <QUtf8StringView>
 
 namespace corvane {
 
@@ -30,6 +32,7 @@ void StreamLineSplitter::append(QByteArrayView bytes) {
   if (read_ == pending_.size()) {
     pending_.clear();
     read_ = 0;
+    scanned_ = 0;
   }
   pending_.append(bytes);
 }
@@ -39,18 +42,34 @@ void StreamLineSplitter::append(const QByteArray& bytes) {
   checkPartial(bytes);
   pending_ = bytes;  // nothing unfinished is held: the piece is shared rather than copied
   read_ = 0;
+  scanned_ = 0;
 }
 
-std::optional<QString> StreamLineSplitter::nextLine() {
-  const qsizetype feed = pending_.indexOf('\n', read_);
+std::optional<QByteArrayView> StreamLineSplitter::takeLine() {
+  // A long line arriving in many pieces is searched once, not once per piece.
+  const qsizetype feed = pending_.indexOf('\n', std::max(read_, scanned_));
   if (feed < 0) {
     pending_.remove(0, read_);  // keep only the unfinished line
     read_ = 0;
+    scanned_ = pending_.size();
     return std::nullopt;
   }
-  const QString line = decodeWhole(QByteArrayView(pending_).sliced(read_, feed - read_));
+  const QByteArrayView line = QByteArrayView(pending_).sliced(read_, feed - read_);
   read_ = feed + 1;
+  scanned_ = read_;
   return line;
+}
+
+std::optional<QByteArrayView> StreamLineSplitter::nextLineBytes() {
+  const std::optional<QByteArrayView> line = takeLine();
+  if (line && !QUtf8StringView(*line).isValidUtf8()) throw FormatException(QStringLiteral("The reply is not valid UTF-8."));
+  return line;
+}
+
+std::optional<QString> StreamLineSplitter::nextLine() {
+  const std::optional<QByteArrayView> line = takeLine();
+  if (!line) return std::nullopt;
+  return decodeWhole(*line);
 }
 
 QStringList StreamLineSplitter::push(QByteArrayView bytes) {
@@ -66,6 +85,7 @@ QStringList StreamLineSplitter::finish() {
   if (pending_.isEmpty()) return lines;
   lines << decodeWhole(pending_);
   pending_.clear();
+  scanned_ = 0;
   partialBytes_ = 0;
   return lines;
 }

@@ -21,6 +21,9 @@ class StreamLineSplitter {
   // The next complete line, decoded one at a time so that the first line of a large piece is
   // ready before the rest is read. Throws FormatException for malformed UTF-8.
   std::optional<QString> nextLine();
+  // The same undecoded, for a reader that parses the bytes itself: checked to be UTF-8, and
+  // valid until the next call.
+  std::optional<QByteArrayView> nextLineBytes();
   // append, then every line it completed.
   QStringList push(QByteArrayView bytes);
   // The unfinished rest as a last line, when there is one.
@@ -28,9 +31,11 @@ class StreamLineSplitter {
 
  private:
   void checkPartial(QByteArrayView bytes);
+  std::optional<QByteArrayView> takeLine();
 
   QByteArray pending_;
   qsizetype read_ = 0;         // bytes of pending_ already handed out as lines
+  qsizetype scanned_ = 0;      // pending_ holds no line feed from read_ up to here
   qsizetype partialBytes_ = 0;  // bytes after the last line feed
 };
 

@@ -2,6 +2,7 @@
 
 #include "ai/providers/limits/learned_output_limit.h"
 #include "articles/search/text_match_search.h"
+#include "runtimes/model_catalogue.h"
 
 namespace corvane {
 
@@ -36,7 +37,10 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       dataDirectory(preferences),
       mapSort(settings),
       updates(settings, UpdateChecker::defaultOptions()),
-      aiClient(aiSettings, {.usage = tokenUsage,
+      modelUnloader(runtimeDrivers, *modelActivities),
+      aiClient(aiSettings, {.catalogue = runtimes::catalogueLookup(),
+                            .activities = modelActivities,
+                            .usage = tokenUsage,
                             .lastLoaded = lastLoadedModel,
                             .outputLimit = learnedOutputLimit(learnedLimits.outputs),
                             .outputCapNotice = outputCapNotice(learnedLimits.outputs)}),
@@ -63,8 +67,8 @@ void AppContext::buildAiSettings() {
   aiSettingsNotifier = std::make_unique<AiSettingsNotifier>(
       AiSettingsStorage{settings, preferences, keys, [this]() -> CredentialStore& { return database.credentials(); },
                         [this]() -> sql::Connection& { return database.connection(); },
-                        // The local-runtime subsystem fills the catalogue and the unload after a save.
-                        RecommendedModelsLookup(), UnloadAfterSettingsSave()},
+                        // The unload after a save is still to be given by the local-runtime subsystem.
+                        runtimes::catalogueListLookup(), UnloadAfterSettingsSave()},
       aiSettings);
   aiSettingsNotifier->build();
 }

@@ -12,6 +12,9 @@
 #include "editor/screen/sheet_measurers.h"
 #include "model/commands/undo_histories.h"
 #include "platform/qsettings_plain_preferences.h"
+#include "runtimes/local_runtime_driver.h"
+#include "runtimes/model_activities.h"
+#include "runtimes/model_unload.h"
 #include "settings/ai/ai_settings_notifier.h"
 #include "settings/ai_settings_source.h"
 #include "settings/data_directory_setting.h"
@@ -63,6 +66,10 @@ struct AppContext {
   std::unique_ptr<AiSettingsNotifier> aiSettingsNotifier;
   std::shared_ptr<TokenUsageCounter> tokenUsage = std::make_shared<TokenUsageCounter>();
   std::shared_ptr<LastLoadedLocalModel> lastLoadedModel = std::make_shared<LastLoadedLocalModel>();
+  // What local runtimes are doing with models now, for the activity banner.
+  std::shared_ptr<runtimes::ModelActivities> modelActivities = std::make_shared<runtimes::ModelActivities>();
+  runtimes::LocalRuntimeDrivers runtimeDrivers = runtimes::LocalRuntimeDrivers::standard();
+  runtimes::ModelUnloader modelUnloader;
   AiClientProvider aiClient;
   // Tests the provider settings being edited with the saved settings' client.
   ConnectionTest connectionTest;

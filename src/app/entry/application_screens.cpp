@@ -29,6 +29,7 @@ ApplicationScreens::ApplicationScreens(AppContext& context, PlatformServices& se
 
 QWidget* ApplicationScreens::makeApplication(AppClosingState& closing, ExitModelUnloader& unloader) {
   auto* stack = new PageStack(makeHome());
+  pages_ = stack;
   auto* shell = new ApplicationShell(*services_.windowManager, closing, unloader, stack);
   messages_ = new MessageBarHost(shell);
   return shell;
@@ -96,7 +97,12 @@ SettingsScreenServices ApplicationScreens::settingsServices(QWidget* screen) {
   s.aiProvider.keys = &context_.keys;
   s.aiProvider.credentials = [this]() -> CredentialStore& { return context_.database.credentials(); };
   s.aiProvider.connectionTest = &context_.connectionTest;
+  s.aiProvider.database = [this]() -> sql::Connection& { return context_.database.connection(); };
   QPointer<QWidget> guard(screen);
+  // The settings page has gone when this runs; the stack it was on stays.
+  s.reopenSettings = [this](SettingsTab tab) {
+    if (pages_) openSettings(pages_->currentWidget(), tab);
+  };
   const auto close = [guard] {
     if (auto* stack = guard ? PageStack::of(guard) : nullptr) stack->pop();
   };

@@ -22,6 +22,7 @@ struct PlatformServices;
 class AppClosingState;
 class ExitModelUnloader;
 class MessageBarHost;
+class PageStack;
 
 // Builds the screens of the unlocked application from the services of the run: the shell with
 // its page stack and message bar, the home screen, and the settings screen with its tabs.
@@ -48,6 +49,8 @@ class ApplicationScreens {
   PlatformServices& services_;
   QString assetsFolder_;
   QPointer<MessageBarHost> messages_;
+  // The application's page stack, which outlives every page pushed on it.
+  QPointer<PageStack> pages_;
   std::unique_ptr<FileSaveService> fileSave_;
   std::unique_ptr<FolderExportService> folderExport_;
   std::shared_ptr<bool> backupRunning_ = std::make_shared<bool>(false);

@@ -42,6 +42,8 @@ AiProviderSettingsState::AiProviderSettingsState(AiProviderSettingsServices serv
 
 AiProviderSettingsState::~AiProviderSettingsState() { closed_ = true; }
 
+AiSettingsNotifier* AiProviderSettingsState::notifier() const { return notifier_; }
+
 const ProviderPreset& AiProviderSettingsState::presetById(const QString& id) const {
   for (const ProviderPreset& preset : services_.presets)
     if (preset.id == id) return preset;
@@ -286,6 +288,17 @@ void AiProviderSettingsState::addCloudConsent(const QString& providerId) {
 
 void AiProviderSettingsState::setDataDirectory(const QString& text) {
   fields_.dataDirectory = text;
+  update();
+}
+
+void AiProviderSettingsState::setSaving(bool saving) {
+  if (fields_.saving == saving) return;
+  fields_.saving = saving;
+  update();
+}
+
+void AiProviderSettingsState::markModelPresent(const QString& model) {
+  fields_.modelPresent.insert(model, true);
   update();
 }
 

@@ -3,6 +3,7 @@
 #include "ai/providers/ai_client_setup.h"
 #include "ai/providers/provider_catalogue.h"
 #include "settings/ai/base_url_parts.h"
+#include "settings/ai/local_model_setup.h"
 #include "settings/ai/local_runtime_status.h"
 
 #include <QCoroTask>
@@ -15,6 +16,10 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+
+namespace corvane::sql {
+class Connection;
+}
 
 namespace corvane {
 
@@ -33,12 +38,15 @@ struct AiProviderSettingsServices {
   QList<ProviderPreset> presets = providerPresets();
   RecommendedModelsLookup catalogue;
   LocalRuntimeStatusProbe runtimeStatus;
+  LocalModelSetup modelSetup;
+  // The open database, whose node embeddings a recompute clears.
+  std::function<sql::Connection&()> database;
   // How a model listing reaches the provider (its transport settings).
   AiCollaborators listing;
   const SessionKeySlot* keys = nullptr;
   std::function<CredentialStore&()> credentials;
   DataDirectorySetting* dataDirectory = nullptr;
-  const PlainPreferences* preferences = nullptr;
+  PlainPreferences* preferences = nullptr;
   QString defaultDataDirectory;
   // The application's connection test, run on the record being edited.
   ConnectionTest* connectionTest = nullptr;
@@ -85,6 +93,8 @@ class AiProviderSettingsState : public QObject {
     QSet<QString> notOffered;
     bool loadingKey = false;
     bool savedKeyUnreadable = false;
+    // A save runs: Save shows a progress ring, and the actions that would race it are off.
+    bool saving = false;
   };
 
   struct Drafts {
@@ -99,6 +109,9 @@ class AiProviderSettingsState : public QObject {
 
   const Fields& fields() const { return fields_; }
   const Drafts& drafts() const { return drafts_; }
+  const AiProviderSettingsServices& services() const { return services_; }
+  // None while no session is unlocked, or once the session that had it has ended.
+  AiSettingsNotifier* notifier() const;
 
   // Fills the fields from the current AI settings and starts watching them and the data
   // directory; with `testOnOpen`, runs the connection test once the event loop turns.
@@ -119,6 +132,9 @@ class AiProviderSettingsState : public QObject {
   void setCloudPromptLimit(int tokens);
   void addCloudConsent(const QString& providerId);
   void setDataDirectory(const QString& text);
+  void setSaving(bool saving);
+  // The runtime was found to hold `model` (a set-up or download finished).
+  void markModelPresent(const QString& model);
 
   // Switches to another provider, keeping what was typed for the old one as its drafts. A
   // hosted provider's consent is asked before (the caller's); the switch frees no model.

@@ -1,6 +1,6 @@
 #include "settings/ai/local_model_choice.h"
 
-#include "ai/providers/reach/endpoint_reach.h"
+#include "runtimes/runtime_endpoints.h"
 
 #include <algorithm>
 
@@ -23,10 +23,7 @@ QList<RecommendedModel> sortRecommendedModels(QList<RecommendedModel> entries) {
 }
 
 bool downloadsAllowedHere(const QString& providerId, const QString& baseUrl) {
-  if (providerId == QLatin1String("ollama")) return true;
-  // An address that merely mentions "localhost" or "::1" ("[fd00::1]") is another machine.
-  return providerId == QLatin1String("lmstudio") && !baseUrl.trimmed().isEmpty() &&
-         classifyEndpoint(baseUrl.trimmed()) == EndpointReach::loopback;
+  return isLocalRuntime(providerId) && runtimes::canDownloadModelsAt(providerId, baseUrl);
 }
 
 bool shouldProvisionModel(bool downloadsAllowed, bool downloadActive, bool modelPresent, bool modelInCatalogue,

@@ -1,9 +1,11 @@
 #include "settings/ui/settings_screen.h"
 
+#include "ai/providers/ui/cloud_consent_dialog.h"
 #include "app/frame/message_bar.h"
 #include "app/frame/plain_text.h"
 #include "app/log/fire_and_forget.h"
 #include "platform/file_picker.h"
+#include "settings/ai/provider_settings_save.h"
 #include "settings/data_directory_setting.h"
 #include "settings/text_scale_notifier.h"
 #include "settings/theme_mode_notifier.h"
@@ -43,8 +45,6 @@ QScrollArea* paddedList(QVBoxLayout*& column, const char* name) {
   return scroll;
 }
 
-QString pathShownAsTyped(const QString& path) { return path.trimmed(); }
-
 } // namespace
 
 QString enumName(SettingsTab tab) {
@@ -83,13 +83,13 @@ SettingsScreen::SettingsScreen(SettingsScreenServices services, std::optional<Se
   provider.dataDirectory = services_.dataDirectory;
   provider.preferences = services_.preferences;
   if (services_.defaultDataDirectory) provider.defaultDataDirectory = services_.defaultDataDirectory();
-  // Only the page the user sees acts: a screen pushed over it has the say.
-  provider.isTopMost = [this] { return isVisible(); };
+  provider.isTopMost = [this] { return isTopMost(); };
   provider.showMessage = [this](const QString& text, std::chrono::milliseconds shownFor) {
     if (services_.messages) showMessageBar(*services_.messages, text, shownFor);
   };
   aiProvider_ = new AiProviderSettingsState(std::move(provider), this);
   aiProvider_->start();
+  connect(aiProvider_, &AiProviderSettingsState::changed, this, &SettingsScreen::showSaving);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -128,8 +128,8 @@ SettingsScreen::SettingsScreen(SettingsScreenServices services, std::optional<Se
   auto* ringRow = new QHBoxLayout(savingRing_);
   ringRow->setContentsMargins(16, 0, 16, 0);
   ringRow->addWidget(ring);
-  savingRing_->hide();
   row->addWidget(savingRing_);
+  showSaving();
   column->addWidget(bar);
 
   tabs_ = new QTabWidget;
@@ -236,42 +236,73 @@ QWidget* SettingsScreen::buildDisplayTab() {
   return body;
 }
 
-void SettingsScreen::setSaving(bool saving) {
-  saving_ = saving;
+SettingsScreen::~SettingsScreen() {
+  // A save still waiting on a dialog must find the section closed, not this screen half gone.
+  aiProvider_->close();
+}
+
+void SettingsScreen::showSaving() {
+  const bool saving = aiProvider_->fields().saving;
   saveButton_->setVisible(!saving);
   savingRing_->setVisible(saving);
 }
 
-void SettingsScreen::tell(const QString& message) {
-  if (services_.messages) showMessageBar(*services_.messages, message);
+QCoro::Task<> SettingsScreen::save() {
+  QCoro::Task<> saving = saveProviderSettings(aiProvider_, this);
+  co_await saving;
 }
 
-QCoro::Task<> SettingsScreen::save() {
-  // Only the page the user sees saves: a screen pushed over it (the move screen) has the say.
-  if (!isVisible() || saving_) co_return;
-  QPointer<SettingsScreen> self(this);
-  setSaving(true);
-  const QString stored = services_.dataDirectory ? services_.dataDirectory->value().trimmed() : QString();
-  const QString chosen = pathShownAsTyped(aiProvider_->fields().dataDirectory);
-  setSaving(false);
+// Only the page the user sees acts: a screen pushed over it (the move screen) has the say.
+bool SettingsScreen::isTopMost() const { return isVisible(); }
 
-  if (!chosen.isEmpty() && chosen != stored && services_.moveDatabase) {
-    const QString from = stored.isEmpty() && services_.defaultDataDirectory ? services_.defaultDataDirectory() : stored;
-    auto move = services_.moveDatabase(from, chosen);
-    const DatabaseMoveResult result = co_await std::move(move);
-    if (!self || result == DatabaseMoveResult::notMoved) co_return;
-    tell(result == DatabaseMoveResult::moved ? QStringLiteral("Database migrated successfully")
-                                             : QStringLiteral("Switched to existing database at ") + chosen);
-    if (services_.close) services_.close();
-    co_return;
-  }
-  if (services_.preferences && services_.dataDirectory &&
-      !saveDataDirectoryPreference(*services_.preferences, *services_.dataDirectory, chosen)) {
-    tell(QStringLiteral("The data directory could not be saved."));
-    co_return;
-  }
-  tell(QStringLiteral("Settings saved"));
+// The tabs built so far hold no field that a check could refuse.
+bool SettingsScreen::checkForm() { return true; }
+
+QCoro::Task<bool> SettingsScreen::askCloudConsent(ProviderPreset preset) {
+  QCoro::Task<bool> asking = showCloudConsentDialog(this, std::move(preset));
+  co_return co_await asking;
+}
+
+QCoro::Task<> SettingsScreen::showSetupSheet(QString runtimeId, QString baseUrl, QString model) {
+  if (!services_.showSetupSheet) co_return;
+  QCoro::Task<> sheet = services_.showSetupSheet(this, std::move(runtimeId), std::move(baseUrl), std::move(model));
+  co_await sheet;
+}
+
+QCoro::Task<> SettingsScreen::showDownloadsSheet(QString baseUrl, QString runtimeId) {
+  if (!services_.showDownloadsSheet) co_return;
+  QCoro::Task<> sheet = services_.showDownloadsSheet(this, std::move(baseUrl), std::move(runtimeId));
+  co_await sheet;
+}
+
+QCoro::Task<DatabaseMoveResult> SettingsScreen::moveDatabase(QString from, QString to) {
+  if (!services_.moveDatabase) co_return DatabaseMoveResult::notMoved;
+  QCoro::Task<DatabaseMoveResult> moving = services_.moveDatabase(std::move(from), std::move(to));
+  co_return co_await moving;
+}
+
+void SettingsScreen::showMessage(const QString& text) {
+  if (services_.messages) showMessageBar(*services_.messages, text);
+}
+
+void SettingsScreen::leave() {
   if (services_.close) services_.close();
+}
+
+AfterSaveNotices SettingsScreen::afterSaveNotices() {
+  // The application's message bar outlives this screen, which has closed when these are used.
+  QPointer<MessageBarHost> messages(services_.messages);
+  AfterSaveNotices notices;
+  notices.show = [messages](const QString& text, const QString& actionLabel, std::function<void()> action) -> QPointer<QObject> {
+    if (!messages) return nullptr;
+    showMessageBar(*messages, text, std::nullopt, actionLabel, std::move(action));
+    return messages->currentBar();
+  };
+  notices.close = [messages](QObject* message) {
+    if (messages && message && messages->currentBar() == message) messages->hide();
+  };
+  if (const auto reopen = services_.reopenSettings) notices.reopenSettings = [reopen] { reopen(SettingsTab::ai); };
+  return notices;
 }
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/ai/ai_provider_settings_state.h"
+#include "settings/ai/settings_save_screen.h"
 
 #include <QCoroTask>
 #include <QLineEdit>
@@ -26,9 +27,6 @@ enum class SettingsTab { ai, data, security, display, about };
 QString enumName(SettingsTab tab);
 QString settingsTabLabel(SettingsTab tab);
 
-// How a move of the database to another folder ended.
-enum class DatabaseMoveResult { moved, adoptedExisting, notMoved };
-
 // What the settings screen needs from the application around it.
 struct SettingsScreenServices {
   ThemeModeNotifier* theme = nullptr;
@@ -46,32 +44,47 @@ struct SettingsScreenServices {
   std::function<QCoro::Task<DatabaseMoveResult>(QString from, QString to)> moveDatabase;
   // Leaves the settings screen.
   std::function<void()> close;
+  // Opens the settings screen again on a tab; called after this one has closed.
+  std::function<void(SettingsTab tab)> reopenSettings;
+  // The local-runtime sheets, each shown over `parent` until the user closes it; empty shows none.
+  std::function<QCoro::Task<>(QWidget* parent, QString runtimeId, QString baseUrl, QString model)> showSetupSheet;
+  std::function<QCoro::Task<>(QWidget* parent, QString baseUrl, QString runtimeId)> showDownloadsSheet;
   // The AI provider section's services; the screen adds the data directory, the messages and
   // whether it is the page shown.
   AiProviderSettingsServices aiProvider;
 };
 
 // The one settings screen: AI, Data, Security, Display and About tabs, with Save.
-class SettingsScreen : public QWidget {
+class SettingsScreen : public QWidget, private SettingsSaveScreen {
   Q_OBJECT
  public:
   SettingsScreen(SettingsScreenServices services, std::optional<SettingsTab> openOn = std::nullopt,
                  QWidget* parent = nullptr);
+  ~SettingsScreen() override;
 
   QTabWidget* tabs() const { return tabs_; }
   QLineEdit* dataDirectoryField() const { return dataField_; }
   AiProviderSettingsState* aiProvider() const { return aiProvider_; }
-  bool isSaving() const { return saving_; }
+  bool isSaving() const { return aiProvider_->fields().saving; }
 
-  // Stores the data-directory choice (moving the database when it names another folder).
+  // The save flow of the AI provider settings and the data-directory choice.
   QCoro::Task<> save();
 
  private:
   QWidget* buildAiTab();
   QWidget* buildDataTab();
   QWidget* buildDisplayTab();
-  void setSaving(bool saving);
-  void tell(const QString& message);
+  void showSaving();
+
+  bool isTopMost() const override;
+  bool checkForm() override;
+  QCoro::Task<bool> askCloudConsent(ProviderPreset preset) override;
+  QCoro::Task<> showSetupSheet(QString runtimeId, QString baseUrl, QString model) override;
+  QCoro::Task<> showDownloadsSheet(QString baseUrl, QString runtimeId) override;
+  QCoro::Task<DatabaseMoveResult> moveDatabase(QString from, QString to) override;
+  void showMessage(const QString& text) override;
+  void leave() override;
+  AfterSaveNotices afterSaveNotices() override;
 
   SettingsScreenServices services_;
   AiProviderSettingsState* aiProvider_ = nullptr;
@@ -81,7 +94,6 @@ class SettingsScreen : public QWidget {
   QWidget* savingRing_ = nullptr;
   SegmentedChoice* themeChoice_ = nullptr;
   SegmentedChoice* textSizeChoice_ = nullptr;
-  bool saving_ = false;
 };
 
 // The offered text sizes; -1 when `factor` is none of them.

@@ -12,7 +12,6 @@
 #include "support/wait_until.h"
 
 #include <QCoroTimer>
-#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,13 +46,6 @@ class FakeInstaller : public RuntimeInstaller {
  private:
   Answer answer_;
 };
-
-// A port on this computer where nothing listens.
-quint16 closedPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost);
-  return probe.serverPort();
-}
 
 QList<Status> statuses(const ConnectionTestState& state) {
   QList<Status> out;
@@ -269,7 +261,7 @@ TEST_F(ConnectionTestTest, TheElapsedTimeIsRepublishedWhileRunning) {
 TEST_F(ConnectionTestTest, NothingAnsweringAtALocalRuntimeIsDiagnosed) {
   limits.runtimeCheck = 200ms;
   const AiSettings ollama = AiSettings::defaults().copyWith(
-      {.baseUrl = QStringLiteral("http://127.0.0.1:%1/v1").arg(closedPort()), .model = QStringLiteral("llama3"),
+      {.baseUrl = QStringLiteral("http://127.0.0.1:%1/v1").arg(test::closedLoopbackPort()), .model = QStringLiteral("llama3"),
        .providerId = QStringLiteral("ollama")});
   const struct {
     std::optional<FakeInstaller::Answer> answer;

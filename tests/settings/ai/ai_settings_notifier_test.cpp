@@ -1,4 +1,5 @@
 #include "ai_settings_store_fixture.h"
+#include "embedded_nodes.h"
 
 #include "settings/ai/ai_settings_storage.h"
 #include "settings/default_base_urls.h"
@@ -8,6 +9,8 @@
 
 namespace corvane {
 namespace {
+
+using test::seedEmbeddedNodes;
 
 using test::awaitTask;
 
@@ -62,17 +65,6 @@ TEST(StoredAiSettingsTest, ReadsEachKeyAndToleratesWhatIsMalformed) {
     expected.loaded = true;
     c.expect(expected);
     EXPECT_EQ(readStoredAiSettings(c.stored), expected) << c.name;
-  }
-}
-
-// A small map whose nodes all carry an embedding, for the embedding-model change.
-void seedEmbeddedNodes(sql::Connection& db) {
-  db.execute(QStringLiteral("INSERT INTO maps (id, title, source_format, created_at, modified_at) VALUES ('m', 'Map', 'native', 1, 1)"));
-  db.execute(QStringLiteral("INSERT INTO sheets (id, map_id, title, root_node_id) VALUES ('s', 'm', 'Sheet', 'n1')"));
-  for (const char* id : {"n1", "n2"}) {
-    db.execute(QStringLiteral("INSERT INTO nodes (id, map_id, sheet_id, created_at, modified_at, embedding, rev_counter) "
-                              "VALUES (?, 'm', 's', 7, 8, x'0102', 3)"),
-               {QString::fromLatin1(id)});
   }
 }
 

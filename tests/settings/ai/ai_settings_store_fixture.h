@@ -32,9 +32,10 @@ class AiSettingsStoreFixture : public ::testing::Test {
     awaitTask(app->session.protectWithPassphrase(QStringLiteral("ai settings 42"), std::nullopt, false));
   }
 
-  AiSettingsNotifier& makeNotifier() {
+  // Over the application's settings file, or over `writer` to script how its writes fail.
+  AiSettingsNotifier& makeNotifier(TrackedSettings* writer = nullptr) {
     notifier = std::make_unique<AiSettingsNotifier>(
-        AiSettingsStorage{tracked, app->preferences, app->keys,
+        AiSettingsStorage{writer ? *writer : tracked, app->preferences, app->keys,
                           [this]() -> CredentialStore& {
                             if (credentialsFail) throw StateError(QStringLiteral("the credential table did not open"));
                             return app->database.credentials();

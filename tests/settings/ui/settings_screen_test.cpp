@@ -2,7 +2,10 @@
 #include "app/frame/message_bar.h"
 #include "app/updates/update_checker.h"
 #include "platform/qsettings_plain_preferences.h"
+#include "settings/ai/after_save_check.h"
+#include "settings/ai/ai_settings_notifier.h"
 #include "settings/data_directory_setting.h"
+#include "settings/tracked_settings.h"
 #include "settings/text_scale_notifier.h"
 #include "settings/theme_mode_notifier.h"
 #include "settings/ui/settings_screen.h"
@@ -11,12 +14,14 @@
 #include "recording_url_launcher.h"
 #include "storage/store/ui/encryption_panel.h"
 #include "support/await_task.h"
+#include "support/loopback_http_server.h"
 #include "support/memory_secure_storage.h"
 #include "support/scripted_file_picker.h"
 #include "support/sealed_settings.h"
 #include "support/store_app.h"
 
 #include <QApplication>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +53,9 @@ class SettingsScreenTest : public ::testing::Test {
   QList<std::pair<QString, QString>> moves;
   DatabaseMoveResult moveResult = DatabaseMoveResult::moved;
   int closed = 0;
+  QTemporaryDir storeRoot_;
+  test::MemorySecureStorage storeKeys_;
+  std::unique_ptr<test::StoreApp> store_;
 
   std::unique_ptr<SettingsScreen> open(std::optional<SettingsTab> tab = std::nullopt,
                                        const std::function<void(SettingsScreenServices&)>& hosting = {}) {
@@ -73,6 +81,14 @@ class SettingsScreenTest : public ::testing::Test {
     host.show();
     screen->show();
     return screen;
+  }
+
+  // A data directory with a real database and settings file, unlocked.
+  test::StoreApp& unlockedStore() {
+    store_ = std::make_unique<test::StoreApp>(storeRoot_.path(), storeKeys_);
+    store_->startAndSettle();
+    test::awaitTask(store_->session.protectWithPassphrase(QStringLiteral("settings screen 42"), std::nullopt, false));
+    return *store_;
   }
 
   void save(SettingsScreen& screen) {
@@ -107,7 +123,7 @@ TEST_F(SettingsScreenTest, TextSizeOutsideTheChoicesSelectsNoneAndLargeStores115
   EXPECT_FALSE(screen->findChild<QToolButton*>("theme_system")->isChecked());
 }
 
-TEST_F(SettingsScreenTest, EmptyFieldShowsTheDefaultAndResetThenSaveRemovesTheChoice) {
+TEST_F(SettingsScreenTest, EmptyFieldShowsTheDefaultAndResetThenSaveMovesTheDatabaseThereBeforeDroppingTheChoice) {
   preferences.writeString("data_dir", "/data/maps");
   auto screen = open(SettingsTab::data);
   QLineEdit* field = screen->dataDirectoryField();
@@ -117,11 +133,12 @@ TEST_F(SettingsScreenTest, EmptyFieldShowsTheDefaultAndResetThenSaveRemovesTheCh
   screen->findChild<QPushButton*>("settings_reset_directory")->click();
   EXPECT_TRUE(field->text().isEmpty());
   save(*screen);
-  EXPECT_TRUE(moves.isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
+  ASSERT_EQ(moves.size(), 1);
+  EXPECT_EQ(moves[0], std::pair(QStringLiteral("/data/maps"), QStringLiteral("/home/ann/.local/share/Corvane/Corvane")));
   EXPECT_FALSE(preferences.readString("data_dir").has_value());
   EXPECT_EQ(dataDirectory.value(), "");
-  EXPECT_EQ(messages.currentMessage(), "Settings saved");
-  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(messages.currentMessage(), "Database migrated successfully");
 }
 
 TEST_F(SettingsScreenTest, AnotherFolderRunsTheMoveFromTheDefault) {
@@ -159,6 +176,66 @@ TEST_F(SettingsScreenTest, UnchangedDirectorySavesWithoutAMove) {
   EXPECT_EQ(messages.currentMessage(), "Settings saved");
 }
 
+// With a catalogue model the runtime lacks, Save runs its set-up behind the progress ring; after
+// the screen closed, an address that does not answer is told on the application's bar, whose
+// "Test connection" opens the settings again on the AI tab.
+TEST_F(SettingsScreenTest, SaveShowsTheRingWhileItRunsAndTellsOfAnAddressThatDoesNotAnswer) {
+  test::StoreApp& store = unlockedStore();
+  TrackedSettings tracked(store.settings);
+  AiSettingsSource source;
+  RecommendedModel entry;
+  entry.modelId = QStringLiteral("qwen3:8b");
+  entry.runtime = QStringLiteral("ollama");
+  const RecommendedModelsLookup catalogue = [entry](const QString& runtime) {
+    return runtime == entry.runtime ? QList<RecommendedModel>{entry} : QList<RecommendedModel>{};
+  };
+  AiSettingsNotifier notifier({tracked, store.preferences, store.keys, [&]() -> CredentialStore& { return store.database.credentials(); },
+                               [&]() -> sql::Connection& { return store.database.connection(); }, catalogue, {}},
+                              source);
+  test::awaitTask(notifier.load());
+
+  bool sheetOpen = false;
+  std::optional<SettingsTab> reopened;
+  auto screen = open(SettingsTab::ai, [&](SettingsScreenServices& services) {
+    services.aiProvider.notifier = &notifier;
+    services.aiProvider.catalogue = catalogue;
+    services.aiProvider.modelSetup.provision = [](QString, QString, QString) -> QCoro::Task<ModelSetupOutcome> {
+      co_return ModelSetupOutcome::ready;
+    };
+    services.showSetupSheet = [&](QWidget*, QString, QString, QString) -> QCoro::Task<> {
+      sheetOpen = true;
+      while (sheetOpen) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    };
+    services.reopenSettings = [&](SettingsTab tab) { reopened = tab; };
+  });
+  const quint16 port = test::closedLoopbackPort();
+  screen->aiProvider()->setBaseUrl(QStringLiteral("http://127.0.0.1:%1/v1").arg(port));
+  screen->aiProvider()->chooseModel(QStringLiteral("qwen3:8b"));
+
+  auto* saveButton = screen->findChild<QPushButton*>("settings-save-button");
+  auto* ring = screen->findChild<QWidget*>("settings_saving");
+  EXPECT_TRUE(saveButton->isVisible());
+  EXPECT_FALSE(ring->isVisible());
+  save(*screen);
+  ASSERT_TRUE(waitUntil([&] { return sheetOpen; }));
+  EXPECT_TRUE(screen->isSaving());
+  EXPECT_FALSE(saveButton->isVisible());
+  EXPECT_TRUE(ring->isVisible());
+  sheetOpen = false;
+  ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
+  EXPECT_FALSE(ring->isVisible());
+  EXPECT_TRUE(saveButton->isVisible());
+  EXPECT_EQ(source.value().model, QStringLiteral("qwen3:8b"));
+
+  ASSERT_TRUE(waitUntil([&] { return messages.currentMessage().startsWith("Saved, but"); }));
+  EXPECT_EQ(messages.currentMessage(), QStringLiteral("Saved, but 127.0.0.1:%1 did not answer.").arg(port));
+  auto* action = messages.currentBar()->findChild<QPushButton*>("message_bar_action");
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->text(), "Test connection");
+  action->click();
+  EXPECT_EQ(reopened, SettingsTab::ai);
+}
+
 // Whether more than a sliver of `image` differs from its top-left pixel, the surface.
 bool holdsMoreThanASurface(const QImage& image) {
   const QColor surface = image.pixelColor(0, 0);
@@ -179,11 +256,7 @@ T* inTab(SettingsScreen& screen, SettingsTab tab) {
 // Every tab in both themes, the Security and About tabs with the panels the application puts
 // there, into the build tree for a look by eye.
 TEST_F(SettingsScreenTest, ScreenshotsOfEachTabInBothThemes) {
-  QTemporaryDir storeRoot;
-  test::MemorySecureStorage storage;
-  test::StoreApp store(storeRoot.path(), storage);
-  store.startAndSettle();
-  test::awaitTask(store.session.protectWithPassphrase(QStringLiteral("settings shots 42"), std::nullopt, false));
+  test::StoreApp& store = unlockedStore();
   test::ScriptedFilePicker picker;
   test::RecordingUrlLauncher links;
   auto updateOptions = UpdateChecker::defaultOptions();

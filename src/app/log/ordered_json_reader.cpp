@@ -1,5 +1,6 @@
-#include "sharing/ordered_json_reader.h"
+#include "app/log/ordered_json_reader.h"
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -23,6 +24,8 @@ struct OpenValue {
 
 class OrderedBuilder {
  public:
+  OrderedBuilder(bool throwing, size_t maxDepth) : throwing_(throwing), maxDepth_(maxDepth) {}
+
   bool null() { return place(nullptr); }
   bool boolean(bool value) { return place(value); }
   bool number_integer(Json::number_integer_t value) { return place(value); }
@@ -48,13 +51,18 @@ class OrderedBuilder {
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
+    if (!throwing_) {
+      failure_.offset = position;
+      return false;
+    }
     // The library reports its parse failures and over-long numbers as these two types.
     if ((error.id / 100) % 100 == 4) throw static_cast<const Json::out_of_range&>(error);
     throw static_cast<const Json::parse_error&>(error);
   }
 
   Json take() { return std::move(root_); }
+  const OrderedJsonFailure& failure() const { return failure_; }
 
  private:
   static std::optional<size_t> positionOf(OpenValue& object, const Members& members, const std::string& key) {
@@ -89,6 +97,10 @@ class OrderedBuilder {
   }
 
   bool open(Json container) {
+    if (open_.size() >= maxDepth_) {
+      failure_.tooDeep = true;
+      return false;
+    }
     open_.push_back({placed(std::move(container)), {}});
     return true;
   }
@@ -98,6 +110,9 @@ class OrderedBuilder {
     return true;
   }
 
+  bool throwing_;
+  size_t maxDepth_;
+  OrderedJsonFailure failure_;
   Json root_;
   std::vector<OpenValue> open_;
   Json* slot_ = nullptr;
@@ -106,9 +121,16 @@ class OrderedBuilder {
 } // namespace
 
 Json parseOrderedJson(std::string_view text) {
-  OrderedBuilder builder;
+  OrderedBuilder builder(true, std::numeric_limits<size_t>::max());
   Json::sax_parse(text, &builder);
   return builder.take();
+}
+
+std::optional<Json> tryParseOrderedJson(std::string_view text, OrderedJsonFailure* failure, size_t maxDepth) {
+  OrderedBuilder builder(false, maxDepth);
+  if (Json::sax_parse(text, &builder)) return builder.take();
+  if (failure) *failure = builder.failure();
+  return std::nullopt;
 }
 
 } // namespace corvane
