@@ -273,6 +273,25 @@ TEST_F(ShareImportFlowTest, AnUndoAfterALaterEditKeepsThatEditAndSaysSo) {
   EXPECT_EQ(historyOfB().nextUndoLabel(), "Rename node");
 }
 
+TEST_F(ShareImportFlowTest, AFailedUndoFromTheMessageIsLoggedAndShownAndKeepsTheEntry) {
+  test::capturedLog();
+  takeMap();
+  a.rename(kMap, "m1-s0-b-first", "from A");
+  script.expect(kOpen, [](QDialog& d) { openWith(d, kPassword); });
+  expectApply();
+  const auto outcome = run(a.share(kMap));
+  ASSERT_TRUE(outcome && outcome->entry);
+  b.rename(kMap, "m1-s1-b-first", "mine since");
+  b.sql(QStringLiteral("CREATE TRIGGER refuse_node_updates BEFORE UPDATE ON nodes BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+  showImportOutcome(context, *outcome);
+  clickBar();
+  ASSERT_TRUE(test::waitUntil([&] { return messages.currentMessage() == "Couldn't undo the import."; }));
+  EXPECT_TRUE(test::capturedLog().contains("[share] undoing an import failed"));
+  EXPECT_EQ(textOf("m1-s0-b-first"), "from A");
+  EXPECT_TRUE(historyOfB().undoList().contains(outcome->entry));
+}
+
 TEST_F(ShareImportFlowTest, AFailedApplyIsLoggedRecordsNoEntryAndWritesNothing) {
   test::capturedLog();
   takeMap();
