@@ -48,6 +48,10 @@ void UndoHistory::redo() {
   run(HistoryVerb::redo, entry, [this, entry] { appendToUndo(entry); });
 }
 
+void UndoHistory::remove(const EditCommandPtr& entry) {
+  if (undoList_.removeAll(entry) + redoList_.removeAll(entry) > 0) notifyListeners();
+}
+
 void UndoHistory::clear() {
   undoList_.clear();
   redoList_.clear();

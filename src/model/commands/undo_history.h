@@ -36,6 +36,9 @@ class UndoHistory {
   void record(EditCommandPtr command);
   void undo();
   void redo();
+  // Takes `entry` out of whichever list holds it, without running it; listeners are told when it
+  // was there.
+  void remove(const EditCommandPtr& entry);
   void clear();
 
   bool canUndo() const { return !undoList_.isEmpty(); }

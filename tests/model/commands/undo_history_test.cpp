@@ -68,6 +68,30 @@ TEST_F(UndoHistoryTest, UndoOfAnEmptyHistoryAndRecordRunNothing) {
   EXPECT_EQ(listened, 1);
 }
 
+TEST_F(UndoHistoryTest, RemoveTakesAnEntryOutOfEitherListWithoutRunningIt) {
+  const auto first = scripted("first", journal);
+  const auto second = scripted("second", journal);
+  const auto third = scripted("third", journal);
+  history().push(first);
+  history().push(second);
+  history().push(third);
+  history().undo();
+  int listened = 0;
+  history().addListener([&] { ++listened; });
+  journal.clear();
+
+  history().remove(first);
+  history().remove(third);
+  EXPECT_TRUE(journal.isEmpty());
+  EXPECT_EQ(listened, 2);
+  ASSERT_EQ(history().undoList().size(), 1);
+  EXPECT_EQ(history().nextUndoLabel(), "second");
+  EXPECT_FALSE(history().canRedo());
+
+  history().remove(third);
+  EXPECT_EQ(listened, 2);
+}
+
 TEST_F(UndoHistoryTest, ASavedPushStampsTheMapAndReloadsItsDocument) {
   db().execute("UPDATE maps SET modified_at = 5 WHERE id = 'm'");
   const MapDocument before = document();
