@@ -2,7 +2,7 @@
 
 #include "app/log/errors.h"
 #include "app/log/json_depth.h"
-#include "sharing/ordered_json_reader.h"
+#include "app/log/ordered_json_reader.h"
 #include "sharing/share_errors.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "app/log/errors.h"
 #include "app/log/json_depth.h"
 #include "model/node_links.h"
-#include "sharing/ordered_json_reader.h"
+#include "app/log/ordered_json_reader.h"
 #include "sharing/wire_json.h"
 #include "storage/schema/table_definitions.h"
 

@@ -1,6 +1,6 @@
 #include "share_test_support.h"
 
-#include "sharing/ordered_json_reader.h"
+#include "app/log/ordered_json_reader.h"
 #include "sharing/share_errors.h"
 #include "sharing/share_transfer.h"
 

@@ -11,16 +11,22 @@
 
 namespace corvane {
 
+// Which reading of map-edit replies suits the way a model family damages them; the readings
+// themselves belong to the map edits.
+enum class MapEditReading { standard, bareKeys, repaired, plain, stripped };
+
 // Per-model-family tuning of requests; constant and stateless.
 class ModelFamilyProfile {
  public:
   enum class OutputTokens { longAnswers, agentOnly };
   enum class Extras { none, adaptiveThinking, mediumEffort, effortOff };
 
-  constexpr ModelFamilyProfile(AgentProtocol protocol, OutputTokens output, Extras extras)
-      : protocol_(protocol), output_(output), extras_(extras) {}
+  constexpr ModelFamilyProfile(AgentProtocol protocol, OutputTokens output, Extras extras,
+                               MapEditReading reading = MapEditReading::standard)
+      : protocol_(protocol), output_(output), extras_(extras), reading_(reading) {}
 
   AgentProtocol toolProtocol() const { return protocol_; }
+  MapEditReading mapEditReading() const { return reading_; }
   int outputTokens(AiFeature feature) const;
   // Members written into the request body before all others.
   nlohmann::ordered_json extras(AiFeature feature) const;
@@ -29,6 +35,7 @@ class ModelFamilyProfile {
   AgentProtocol protocol_;
   OutputTokens output_;
   Extras extras_;
+  MapEditReading reading_;
 };
 
 // Every model the recommended-model catalogue does not list, hosted and custom ones included:

@@ -1,4 +1,4 @@
-#include "sharing/ordered_json_reader.h"
+#include "app/log/ordered_json_reader.h"
 
 #include <optional>
 #include <string>
@@ -23,6 +23,8 @@ struct OpenValue {
 
 class OrderedBuilder {
  public:
+  explicit OrderedBuilder(bool throwing) : throwing_(throwing) {}
+
   bool null() { return place(nullptr); }
   bool boolean(bool value) { return place(value); }
   bool number_integer(Json::number_integer_t value) { return place(value); }
@@ -48,13 +50,18 @@ class OrderedBuilder {
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
+    if (!throwing_) {
+      failedAt_ = position;
+      return false;
+    }
     // The library reports its parse failures and over-long numbers as these two types.
     if ((error.id / 100) % 100 == 4) throw static_cast<const Json::out_of_range&>(error);
     throw static_cast<const Json::parse_error&>(error);
   }
 
   Json take() { return std::move(root_); }
+  size_t failedAt() const { return failedAt_; }
 
  private:
   static std::optional<size_t> positionOf(OpenValue& object, const Members& members, const std::string& key) {
@@ -98,6 +105,8 @@ class OrderedBuilder {
     return true;
   }
 
+  bool throwing_;
+  size_t failedAt_ = 0;
   Json root_;
   std::vector<OpenValue> open_;
   Json* slot_ = nullptr;
@@ -106,9 +115,16 @@ class OrderedBuilder {
 } // namespace
 
 Json parseOrderedJson(std::string_view text) {
-  OrderedBuilder builder;
+  OrderedBuilder builder(true);
   Json::sax_parse(text, &builder);
   return builder.take();
+}
+
+std::optional<Json> tryParseOrderedJson(std::string_view text, size_t* failedAt) {
+  OrderedBuilder builder(false);
+  if (Json::sax_parse(text, &builder)) return builder.take();
+  if (failedAt) *failedAt = builder.failedAt();
+  return std::nullopt;
 }
 
 } // namespace corvane

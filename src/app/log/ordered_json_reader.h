@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string_view>
 
 namespace corvane {
@@ -11,5 +12,8 @@ namespace corvane {
 // n² there. A repeated key keeps its first place and its last value. Throws the library's
 // parse_error on text that is no JSON.
 nlohmann::ordered_json parseOrderedJson(std::string_view text);
+// The same without an exception, for readers that expect most of what they try to fail: none and
+// the byte offset where the text stopped being JSON.
+std::optional<nlohmann::ordered_json> tryParseOrderedJson(std::string_view text, size_t* failedAt = nullptr);
 
 } // namespace corvane
