@@ -106,6 +106,10 @@ NodeMeasurer::NodeMeasurer(QFont baseTextStyle, QSet<QString> badgeNodeIds, QHas
       badgeNodeIds_(std::move(badgeNodeIds)),
       presetSizes_(std::move(presetSizes)) {}
 
+NodeMeasurer NodeMeasurer::withMoreBadges(const QSet<QString>& moreBadgeNodeIds) const {
+  return NodeMeasurer(baseTextStyle_, badgeNodeIds_ + moreBadgeNodeIds, presetSizes_);
+}
+
 NodeMeasurer& NodeMeasurer::defaultInstance() {
   static NodeMeasurer instance;
   return instance;

@@ -34,7 +34,7 @@ class ResizeReflowTest : public CommandsFixture {
     NodeMeasurer plain;
     const QSizeF size = plain.measure(*original, isRoot) + delta;
     NodeMeasurer measurer({}, {}, {{id, {plain.signature(*edited, isRoot), size}}});
-    const ReflowGroupCommand reflow = buildResizeReflow(after, before, measurer, store, {id}, "r");
+    const ReflowGroupCommand reflow = buildResizeReflow(after, measurer, before, measurer, store, {id}, "r");
     QHash<QString, QPointF> moves;
     for (const MapNode& moved : reflow.movedNodes()) {
       const MapNode& old = *std::find_if(before.begin(), before.end(), [&](const MapNode& n) { return n.id == moved.id; });
