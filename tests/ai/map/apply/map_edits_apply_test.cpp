@@ -245,5 +245,114 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+
+MapEdits renamesOfB(int count) {
+  MapEdits edits;
+  for (int i = 0; i < count; ++i) edits << renameEdit("b", QString::number(i));
+  return edits;
+}
+
+QList<int> range(int from, int to) {
+  QList<int> indices;
+  for (int i = from; i < to; ++i) indices << i;
+  return indices;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostileEdits, ApplyEdgeCaseTest,
+    ::testing::Values(
+        EdgeCase{"unknown ids",
+                 {renameEdit("zzz", "x"), deleteEdit("zzz"), noteEdit("zzz", "x"), relationEdit("zzz", "a"),
+                  addChildEdit("zzz", "x")},
+                 {0, 1, 2, 3, 4},
+                 {"[apply] id did not resolve; edit dropped"}},
+        EdgeCase{"nodes of another sheet and another map",
+                 {renameEdit("s2root", "x"), addChildEdit("s2kid", "x"), relationEdit("o1", "a"), relationEdit("a", "s2kid"),
+                  deleteEdit("s2kid"), noteEdit("o1", "To the focus"), addChildEdit("o1", "Under the focus")},
+                 {0, 2, 3, 4},
+                 {"[apply] id did not resolve; edit dropped", "[apply] id did not resolve; focus node used"},
+                 [](ApplyFixture& f, const MapEditsApplyResult& r) {
+                   EXPECT_EQ(f.stored("b").noteHtml, "<p>To the focus</p>");
+                   ASSERT_EQ(r.created.size(), 2);
+                   for (const QString& id : r.created.ids()) EXPECT_EQ(f.stored(id).parentId, "b");
+                   EXPECT_EQ(f.stored("s2root").text, "Text of s2root");
+                   EXPECT_EQ(f.count("nodes", "parent_id IN ('s2kid', 'o1')"), 0);
+                 },
+                 {.focusNodeId = "b"}},
+        EdgeCase{"temporary ids naming themselves and each other",
+                 {addChildEdit("t1", "Self", "t1"), addChildEdit("t3", "One", "t2"), addChildEdit("t2", "Two", "t3")},
+                 {0, 1, 2},
+                 {"[apply] id did not resolve; edit dropped"}},
+        EdgeCase{"a temporary id naming itself under a focus",
+                 {addChildEdit("t1", "Self", "t1"), noteEdit("t1", "On the new node")},
+                 {},
+                 {"[apply] id did not resolve; focus node used", "[apply] id resolved"},
+                 [](ApplyFixture& f, const MapEditsApplyResult& r) {
+                   ASSERT_EQ(r.created.size(), 1);
+                   const MapNode made = f.stored(r.created.ids().first());
+                   EXPECT_EQ(made.parentId, "a");
+                   EXPECT_EQ(made.noteHtml, "<p>On the new node</p>");
+                 },
+                 {.focusNodeId = "a"}},
+        EdgeCase{"the root deleted, then its child edited",
+                 {deleteEdit("r"), renameEdit("a", "Still here"), deleteEdit("[r]")},
+                 {0, 2},
+                 {"[apply] deleting the sheet's root is refused; edit dropped", "[apply] id resolved",
+                  "[apply] deleting the sheet's root is refused; edit dropped"},
+                 [](ApplyFixture& f, const MapEditsApplyResult&) {
+                   EXPECT_EQ(f.stored("a").text, "Still here");
+                   EXPECT_EQ(f.count("nodes", "sheet_id = 's'"), 6);
+                 }},
+        EdgeCase{"ten thousand edits",
+                 renamesOfB(10'000),
+                 range(2'000, 10'000),
+                 {"[apply] applying edits", "[apply] edits past the list limit dropped dropped=8000"},
+                 [](ApplyFixture& f, const MapEditsApplyResult& r) {
+                   EXPECT_EQ(r.appliedCount, 2'000);
+                   EXPECT_EQ(f.stored("b").text, "1999");
+                 }},
+        EdgeCase{"each limit plus one",
+                 {addChildEdit("a", QString(2'001, 'n')), noteEdit("a", QString(100'001, 'n')),
+                  MapEdit{.action = MapEditAction::setTags, .nodeId = "a", .tags = QStringList(65, "t")},
+                  MapEdit{.action = MapEditAction::setTags, .nodeId = "a", .tags = QStringList{QString(201, 't')}},
+                  linkEdit("a", "https://example.org/" + QString(8'174, 'u')), renameEdit(QString(1'025, 'a'), "x"),
+                  MapEdit{.action = MapEditAction::setAttributes, .nodeId = "a",
+                          .attributes = MapEditAttributes{{"k", QString(100'001, 'v')}}},
+                  relationEdit("a", "b", QString(2'001, 'l')), addChildEdit("b", QString(2'000, 'n'))},
+                 {0, 1, 2, 3, 4, 5, 6, 7},
+                 {"[apply] value over its limit; edit dropped action=addChild field=text"},
+                 [](ApplyFixture& f, const MapEditsApplyResult& r) {
+                   ASSERT_EQ(r.created.size(), 1);
+                   EXPECT_EQ(f.stored(r.created.ids().first()).text.size(), 2'000);
+                   EXPECT_EQ(f.stored("a").noteHtml, std::nullopt);
+                 }},
+        EdgeCase{"markup is text",
+                 {addChildEdit("a", "<script>alert(1)</script>"), noteEdit("b", "<img src=x onerror=alert(1)>"),
+                  withText(MapEditAction::setDetail, "a1", "<b onmouseover=\"x\">")},
+                 {},
+                 {},
+                 [](ApplyFixture& f, const MapEditsApplyResult& r) {
+                   EXPECT_EQ(f.stored(r.created.ids().first()).text, "<script>alert(1)</script>");
+                   EXPECT_EQ(f.stored("b").noteHtml, "<p>&lt;img src=x onerror=alert(1)&gt;</p>");
+                   EXPECT_EQ(f.stored("a1").detailHtml, "<p>&lt;b onmouseover=&quot;x&quot;&gt;</p>");
+                 }},
+        EdgeCase{"links",
+                 {linkEdit("a", "javascript:alert(1)"), linkEdit("a", "file:///etc/passwd"), linkEdit("a", "node:o1"),
+                  linkEdit("a", "node:s2ki"), linkEdit("b", "node:s2kid"), linkEdit("a1", " https://example.org/x "),
+                  MapEdit{.action = MapEditAction::setLink, .nodeId = "a"}},
+                 {0, 1, 2, 3, 6},
+                 {"[apply] link is not one the map opens; edit dropped"},
+                 [](ApplyFixture& f, const MapEditsApplyResult&) {
+                   EXPECT_EQ(f.stored("a").link, std::nullopt);
+                   EXPECT_EQ(f.stored("b").link, "node:s2kid");
+                   EXPECT_EQ(f.stored("a1").link, "https://example.org/x");
+                 }}),
+    [](const ::testing::TestParamInfo<EdgeCase>& info) {
+      std::string name;
+      for (char ch : info.param.name)
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+      return name;
+    });
+
 } // namespace
 } // namespace corvane::test
