@@ -40,8 +40,8 @@ class NodeMeasurer {
   // One measurer with all defaults for the life of the process.
   static NodeMeasurer& defaultInstance();
 
-  // A fresh measurer with this one's base style and preset sizes whose badge set also holds
-  // `moreBadgeNodeIds`: the boxes nodes will take once they show the AI badge.
+  // A measurer with this one's base style, preset sizes and known sizes whose badge set also
+  // holds `moreBadgeNodeIds`: the boxes nodes will take once they show the AI badge.
   NodeMeasurer withMoreBadges(const QSet<QString>& moreBadgeNodeIds) const;
 
   // `isRoot`: the node is the root of the sheet being laid out.
