@@ -46,9 +46,21 @@ Bench& bench() {
   return shared;
 }
 
-// A sheet of `count` placed nodes.
+// The id a node of the generated sheet gets: a version-4 UUID as real maps have, so that short
+// ids clash as rarely as they do there.
+QString uuidOf(int index) {
+  static QStringList ids;
+  while (ids.size() <= index) ids << QUuid::createUuid().toString(QUuid::WithoutBraces);
+  return ids[index];
+}
+
+// A sheet of `count` placed nodes with UUID ids.
 MapDocument placedSheet(int count, NodeMeasurer& measurer) {
   QList<MapNode> nodes = generatedSheet(count);
+  for (MapNode& node : nodes) {
+    node.id = uuidOf(node.id.mid(5).toInt());
+    if (node.parentId) node.parentId = uuidOf(node.parentId->mid(5).toInt());
+  }
   QHash<QString, MapNode> placed;
   for (const MapNode& node : placeUnpositionedNodes(nodes, nodes.first().id, measurer)) placed.insert(node.id, node);
   for (MapNode& node : nodes) node = placed.value(node.id, node);
@@ -59,7 +71,7 @@ MapDocument placedSheet(int count, NodeMeasurer& measurer) {
 MapEdits addChildren(int count) {
   MapEdits edits;
   for (int i = 0; i < count; ++i)
-    edits << MapEdit{.action = MapEditAction::addChild, .parentId = QStringLiteral("node-%1").arg(i % kParents),
+    edits << MapEdit{.action = MapEditAction::addChild, .parentId = uuidOf(i % kParents),
                      .text = QStringLiteral("Proposed topic %1").arg(i)};
   return edits;
 }
@@ -88,11 +100,11 @@ void BM_PlaceAddedChildrenFloor(benchmark::State& state) {
     node.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     node.mapId = document.id;
     node.sheetId = QStringLiteral("sheet");
-    node.parentId = QStringLiteral("node-%1").arg(i % kParents);
+    node.parentId = uuidOf(i % kParents);
     node.text = QStringLiteral("Proposed topic %1").arg(i);
     nodes << node;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(placeUnpositionedNodes(nodes, QStringLiteral("node-0"), measurer).data());
+  for (auto _ : state) benchmark::DoNotOptimize(placeUnpositionedNodes(nodes, uuidOf(0), measurer).data());
 }
 BENCHMARK(BM_PlaceAddedChildrenFloor)->ArgsProduct({{1'000, 10'000}, {100, 1'000}})->Unit(benchmark::kMillisecond);
 

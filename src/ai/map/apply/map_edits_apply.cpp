@@ -147,6 +147,41 @@ struct PlannedEdit {
   MapRelation relation;
 };
 
+// The sheet's nodes by id, then the nodes the batch adds. The sheet's nodes are read in place; a
+// node is copied only when the batch changes it, so a large sheet is not copied whole.
+class NodeTable {
+ public:
+  explicit NodeTable(const QList<MapNode>& sheet) : sheet_(sheet) {
+    index_.reserve(sheet.size());
+    for (qsizetype i = 0; i < sheet.size(); ++i) index_.insert(sheet[i].id, i);
+  }
+  const MapNode* find(const QString& id) const {
+    if (const auto own = own_.constFind(id); own != own_.cend()) return &*own;
+    const auto at = index_.constFind(id);
+    return at == index_.cend() ? nullptr : &sheet_[*at];
+  }
+  bool contains(const QString& id) const { return find(id) != nullptr; }
+  // The node, which must be in the table.
+  const MapNode& operator[](const QString& id) const { return *find(id); }
+  // The node to change in the table: a sheet node is copied on its first change.
+  MapNode& edit(const QString& id) {
+    if (const auto own = own_.find(id); own != own_.end()) return *own;
+    return *own_.insert(id, *find(id));
+  }
+  void add(const MapNode& node) { own_.insert(node.id, node); }
+  // The position of a sheet node in the sheet's list, or none for a node the batch adds.
+  std::optional<qsizetype> sheetIndex(const QString& id) const {
+    const auto at = index_.constFind(id);
+    if (at == index_.cend()) return std::nullopt;
+    return *at;
+  }
+
+ private:
+  const QList<MapNode>& sheet_;
+  QHash<QString, qsizetype> index_;
+  QHash<QString, MapNode> own_;
+};
+
 class EditApplier {
  public:
   EditApplier(AppDatabase& database, const std::optional<QSet<QString>>& toolPapers, const MapDocument& document,
@@ -159,7 +194,8 @@ class EditApplier {
         modelName_(modelName),
         sheetId_(sheetId),
         options_(options),
-        now_(QDateTime::currentDateTimeUtc()) {}
+        now_(QDateTime::currentDateTimeUtc()),
+        sheetNodes_(document.nodesOnSheet(sheetId)) {}
 
   MapEditsApplyResult run(const MapEdits& edits);
 
@@ -186,7 +222,8 @@ class EditApplier {
   void buildCommands();
   void commandFor(const PlannedEdit& planned);
   void writeReservedAttributes();
-  void realign(const QList<MapNode>& layoutList, const QHash<QString, MapNode>& placed);
+  // The layout list less the removed nodes, created nodes as placed.
+  void realign(QList<MapNode> remaining);
   MapNode previewOf(const QString& id) const;
 
   AppDatabase& database_;
@@ -198,9 +235,11 @@ class EditApplier {
   const MapEditsApplyOptions& options_;
   const QDateTime now_;
 
+  // Read only, so that lists made from it share its nodes until they change one.
+  const QList<MapNode> sheetNodes_;
   QString rootId_;
-  QList<MapNode> sheetNodes_;
-  QHash<QString, MapNode> nodes_;
+  std::optional<NodeTable> nodes_;
+  QSet<QString> expanded_;
   QHash<QString, QStringList> children_;
   EditReferences references_;
   std::optional<QString> focus_;
@@ -211,6 +250,7 @@ class EditApplier {
   QList<PlannedEdit> plan_;
   QSet<QString> relationTriples_;
   QStringList createdOrder_;
+  QHash<QString, qsizetype> createdIndex_;
   QSet<QString> documentNodeIds_;
   QHash<QString, MapNode> latest_;
   std::unique_ptr<ReflowGroupCommand> reflow_;
@@ -222,16 +262,14 @@ QString tripleOf(const QString& source, const QString& target, const std::option
 }
 
 void EditApplier::setUp() {
-  sheetNodes_ = document_.nodesOnSheet(sheetId_);
   const auto sheet = std::find_if(document_.sheets.begin(), document_.sheets.end(),
                                   [this](const MapSheet& s) { return s.id == sheetId_; });
   if (sheet != document_.sheets.end())
     rootId_ = sheet->rootNodeId;
   else if (!document_.sheets.isEmpty())
     rootId_ = document_.sheets.first().rootNodeId;
-  nodes_.reserve(sheetNodes_.size());
+  nodes_.emplace(sheetNodes_);
   for (const MapNode& node : sheetNodes_) {
-    nodes_.insert(node.id, node);
     if (node.parentId) children_[*node.parentId] << node.id;
   }
   for (const MapRelation& relation : document_.relationsOnSheet(sheetId_))
@@ -357,7 +395,7 @@ void EditApplier::apply(int index, const MapEdit& edit) {
       if (note)
         preview.hasNote = true;
       else
-        preview.detailHtml = appendHtmlParagraph(preview.detailHtml ? preview.detailHtml : nodes_.value(id).detailHtml,
+        preview.detailHtml = appendHtmlParagraph(preview.detailHtml ? preview.detailHtml : (*nodes_)[id].detailHtml,
                                                  *edit.text);
       contribute(id, note ? QStringLiteral("note") : QStringLiteral("detail"), *edit.text);
       return;
@@ -443,7 +481,7 @@ void EditApplier::addChild(int index, const MapEdit& edit) {
   if (papers.size() == 1) node.link = arxivAbstractUrl(papers.first()).toString();
   node.createdAt = now_;
   node.modifiedAt = now_;
-  nodes_.insert(node.id, node);
+  nodes_->add(node);
   children_[*parent] << node.id;
   if (focus_) focusBranch_.insert(node.id);
   references_.name(node.id, node.id);
@@ -453,6 +491,7 @@ void EditApplier::addChild(int index, const MapEdit& edit) {
     references_.name(strippedReference(*edit.tempId), node.id);
   }
   if (edit.key && !edit.key->isEmpty()) references_.nameIfFree(*edit.key, node.id);
+  createdIndex_.insert(node.id, createdOrder_.size());
   createdOrder_ << node.id;
   result_.created.insert(node.id);
   plan_.append({.action = edit.action, .nodeId = node.id, .text = *edit.text});
@@ -461,8 +500,8 @@ void EditApplier::addChild(int index, const MapEdit& edit) {
 
 void EditApplier::deleteNode(int index, const MapEdit& edit) {
   const std::optional<QString> id = resolveNode(edit, edit.nodeId);
-  const auto node = id ? nodes_.constFind(*id) : nodes_.cend();
-  if (node == nodes_.cend()) return skip(index);
+  const MapNode* node = id ? nodes_->find(*id) : nullptr;
+  if (!node) return skip(index);
   if (*id == rootId_) {
     // Emptying a sheet is a question the editor asks the user; a batch does not decide it.
     info("[apply] deleting the sheet's root is refused; edit dropped");
@@ -509,7 +548,7 @@ void EditApplier::setStyle(int index, const MapEdit& edit) {
   if (!live) return;
   const QString id = *live;
   Preview& preview = previews_[id];
-  const MapNode& node = nodes_[id];
+  const MapNode& node = (*nodes_)[id];
   const QStringList icons = withoutAny(preview.icons.value_or(node.icons), roleSets().icons) + role->icons;
   const QStringList tags = withoutAny(preview.tags.value_or(node.tags), roleSets().tags) + role->tags;
   plan_.append({.action = edit.action, .nodeId = id, .role = name, .style = role->style, .icons = icons, .tags = tags});
@@ -590,7 +629,7 @@ void EditApplier::contribute(const QString& nodeId, const QString& kind, const Q
 }
 
 MapNode EditApplier::previewOf(const QString& id) const {
-  const MapNode& node = nodes_[id];
+  const MapNode& node = (*nodes_)[id];
   const auto preview = previews_.constFind(id);
   return preview == previews_.cend() ? node : preview->applied(node);
 }
@@ -605,7 +644,7 @@ void EditApplier::commandFor(const PlannedEdit& planned) {
   }
   const auto current = latest_.constFind(planned.nodeId);
   std::optional<MapNode> found = current != latest_.cend() ? std::optional(*current) : std::nullopt;
-  if (!found && nodes_.contains(planned.nodeId)) found = nodes_.value(planned.nodeId);
+  if (!found && nodes_->contains(planned.nodeId)) found = (*nodes_)[planned.nodeId];
   if (!found) return;
   const MapNode& node = *found;
   MapNodeChanges after;
@@ -698,7 +737,7 @@ void EditApplier::commandFor(const PlannedEdit& planned) {
 void EditApplier::writeReservedAttributes() {
   for (const auto& [reference, changes] : options_.reservedAttributes) {
     const std::optional<QString> id = references_.resolve(reference);
-    if (!id || deleted_.contains(*id) || (!latest_.contains(*id) && !nodes_.contains(*id))) {
+    if (!id || deleted_.contains(*id) || (!latest_.contains(*id) && !nodes_->contains(*id))) {
       info("[apply] reserved attributes name no node; not written");
       continue;
     }
@@ -709,7 +748,7 @@ void EditApplier::writeReservedAttributes() {
       Log::warn(QStringLiteral("[apply] attribute outside the reserved namespace not written"),
                 {CountLogField(QStringLiteral("ignored"), changes.size() - kept.size())});
     if (kept.isEmpty()) continue;
-    const MapNode node = latest_.contains(*id) ? latest_.value(*id) : nodes_.value(*id);
+    const MapNode node = latest_.contains(*id) ? latest_.value(*id) : (*nodes_)[*id];
     NodeAttributeList attributes;
     try {
       attributes = setReservedAttributes(node.attributes, kept);
@@ -725,26 +764,20 @@ void EditApplier::writeReservedAttributes() {
   }
 }
 
-void EditApplier::realign(const QList<MapNode>& layoutList, const QHash<QString, MapNode>& placed) {
+void EditApplier::realign(QList<MapNode> remaining) {
   OrderedIdSet toRealign;
   const QSet<QString> created = result_.created.toSet();
   for (const QString& id : createdOrder_) {
-    const QString parent = nodes_[id].parentId.value_or(QString());
+    const QString parent = (*nodes_)[id].parentId.value_or(QString());
     if (!created.contains(parent)) toRealign.insert(parent);
   }
   for (const PlannedEdit& planned : plan_) {
     if (planned.action != MapEditAction::deleteNode) continue;
-    const std::optional<QString> parent = nodes_[planned.nodeId].parentId;
+    const std::optional<QString> parent = (*nodes_)[planned.nodeId].parentId;
     if (parent && !deleted_.contains(*parent)) toRealign.insert(*parent);
   }
   if (toRealign.isEmpty()) return;
-  QList<MapNode> remaining;
-  remaining.reserve(layoutList.size());
-  for (const MapNode& node : layoutList) {
-    if (deleted_.contains(node.id)) continue;
-    const auto placedNode = placed.constFind(node.id);
-    remaining << (placedNode != placed.cend() && created.contains(node.id) ? *placedNode : node);
-  }
+  if (!deleted_.isEmpty()) remaining.removeIf([this](const MapNode& node) { return deleted_.contains(node.id); });
   NodeMeasurer& after = *result_.afterMeasurer;
   if (options_.reflow == AiReflow::sheet) {
     info("[apply] re-flowing the sheet around the dragged nodes");
@@ -752,10 +785,12 @@ void EditApplier::realign(const QList<MapNode>& layoutList, const QHash<QString,
                                                                  RealignMode::keepBranches);
     return;
   }
+  // One children index for every realigned parent: many parents cost one pass over the sheet.
+  const RealignChildIndex children = realignChildIndex(remaining, rootId_);
   for (const QString& id : toRealign.ids()) {
     info("[apply] realigning the children of a node");
-    result_.commands << std::make_shared<RealignChildrenCommand>(database_, after, id, remaining, rootId_, false,
-                                                                 RealignMode::keepWholeBranchIfAny);
+    result_.commands << std::make_shared<RealignChildrenCommand>(database_, after, id, remaining, children, rootId_,
+                                                                 false, RealignMode::keepWholeBranchIfAny);
   }
 }
 
@@ -766,49 +801,50 @@ void EditApplier::buildCommands() {
   const OrderedIdSet contributed = result_.contributedNodes.without(deleted_);
 
   for (const QString& id : createdOrder_) {
-    const QString parentId = nodes_[id].parentId.value_or(QString());
-    const auto parent = nodes_.find(parentId);
-    if (parent == nodes_.end() || !parent->collapsed) continue;
+    const QString parentId = (*nodes_)[id].parentId.value_or(QString());
+    const MapNode* parent = nodes_->find(parentId);
+    if (!parent || !parent->collapsed) continue;
     result_.commands << std::make_shared<ToggleCollapseCommand>(database_, *parent);
-    parent->collapsed = false;
+    nodes_->edit(parentId).collapsed = false;
+    if (nodes_->sheetIndex(parentId)) expanded_.insert(parentId);
     info("[apply] expanding a collapsed parent to show new children");
   }
   const qsizetype expandCount = result_.commands.size();
 
   result_.afterMeasurer = std::make_shared<NodeMeasurer>(measurer_.withMoreBadges(contributed.toSet()));
   const QSet<QString> created = result_.created.toSet();
+  // The layout list: the sheet's nodes as the batch leaves them (previews, expanded parents, moved
+  // by the reflow), then the created nodes. Only the nodes that differ are copied anew.
+  QList<MapNode> layoutList = sheetNodes_;
+  layoutList.reserve(sheetNodes_.size() + createdOrder_.size());
   QSet<QString> resized;
   for (auto it = previews_.cbegin(); it != previews_.cend(); ++it)
     if (!created.contains(it.key())) resized.insert(it.key());
-  QList<MapNode> before;
-  QList<MapNode> previews;
-  before.reserve(sheetNodes_.size());
-  previews.reserve(sheetNodes_.size());
-  for (const MapNode& node : sheetNodes_) {
-    before << nodes_[node.id];
-    previews << previewOf(node.id);
-  }
   if (!resized.isEmpty()) {
+    QList<MapNode> before = sheetNodes_;
+    for (qsizetype i = 0; i < sheetNodes_.size(); ++i) {
+      const QString& id = sheetNodes_[i].id;
+      if (expanded_.contains(id)) before[i] = layoutList[i] = (*nodes_)[id];
+      if (previews_.contains(id)) layoutList[i] = previewOf(id);
+    }
     reflow_ = std::make_unique<ReflowGroupCommand>(
-        buildResizeReflow(previews, *result_.afterMeasurer, before, measurer_, database_, resized, rootId_));
+        buildResizeReflow(layoutList, *result_.afterMeasurer, before, measurer_, database_, resized, rootId_));
     info("[apply] resized nodes moved others", {CountLogField(QStringLiteral("resized"), resized.size()),
                                                 CountLogField(QStringLiteral("moved"), reflow_->movedNodes().size())});
+    for (MapNode& node : layoutList)
+      if (const auto moved = reflow_->movedNodes().constFind(node.id); moved != reflow_->movedNodes().cend()) node = *moved;
+  } else {
+    for (const QString& id : expanded_) layoutList[*nodes_->sheetIndex(id)] = (*nodes_)[id];
   }
-  QList<MapNode> layoutList;
-  layoutList.reserve(sheetNodes_.size() + createdOrder_.size());
-  for (const MapNode& preview : previews) {
-    const auto moved = reflow_ ? reflow_->movedNodes().constFind(preview.id) : QHash<QString, MapNode>::const_iterator{};
-    layoutList << (reflow_ && moved != reflow_->movedNodes().cend() ? *moved : preview);
-  }
+  const qsizetype firstCreated = layoutList.size();
   for (const QString& id : createdOrder_) layoutList << previewOf(id);
-  QHash<QString, MapNode> placed;
   if (!createdOrder_.isEmpty()) {
     for (const MapNode& node : placeUnpositionedNodes(layoutList, rootId_, *result_.afterMeasurer)) {
       if (!created.contains(node.id)) continue;
-      MapNode& stored = nodes_[node.id];
+      MapNode& stored = nodes_->edit(node.id);
       stored.positionX = node.positionX;
       stored.positionY = node.positionY;
-      placed.insert(node.id, node);
+      layoutList[firstCreated + createdIndex_.value(node.id)] = node;
     }
     info("[apply] placed new nodes", {CountLogField(QStringLiteral("nodes"), createdOrder_.size())});
   }
@@ -817,7 +853,7 @@ void EditApplier::buildCommands() {
   result_.appliedCount = int(result_.commands.size() - expandCount);
   writeReservedAttributes();
   if (reflow_ && !reflow_->movedNodes().isEmpty()) result_.commands << std::shared_ptr<ReflowGroupCommand>(std::move(reflow_));
-  realign(layoutList, placed);
+  realign(std::move(layoutList));
 
   result_.created = result_.created.without(deleted_);
   result_.changed = result_.changed.without(deleted_);
