@@ -104,7 +104,16 @@ void BM_PlaceAddedChildrenFloor(benchmark::State& state) {
     node.text = QStringLiteral("Proposed topic %1").arg(i);
     nodes << node;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(placeUnpositionedNodes(nodes, uuidOf(0), measurer).data());
+  // As in the applier, the new nodes show the AI badge and have never been measured: each run
+  // places them with a copy of the warm sheet measurer that knows nothing of them.
+  QSet<QString> added;
+  for (qsizetype i = document.nodes.size(); i < nodes.size(); ++i) added.insert(nodes[i].id);
+  for (auto _ : state) {
+    state.PauseTiming();
+    NodeMeasurer after = measurer.withMoreBadges(added);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(placeUnpositionedNodes(nodes, uuidOf(0), after).data());
+  }
 }
 BENCHMARK(BM_PlaceAddedChildrenFloor)->ArgsProduct({{1'000, 10'000}, {100, 1'000}})->Unit(benchmark::kMillisecond);
 

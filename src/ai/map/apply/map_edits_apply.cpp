@@ -30,7 +30,10 @@
 #include "view/canvas/node_appearance.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QUuid>
+
+#include <array>
 
 #include <deque>
 
@@ -45,7 +48,16 @@ OrderedIdSet OrderedIdSet::without(const QSet<QString>& removed) const {
 
 namespace {
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+// A random version-4 UUID. The ids only need to be unique, not secret: the process's seeded
+// generator makes them without a system call each, which a batch of thousands would feel.
+QString newId() {
+  std::array<quint32, 4> words;
+  QRandomGenerator::global()->fillRange(words.data(), words.size());
+  QByteArray bytes(reinterpret_cast<const char*>(words.data()), 16);
+  bytes[6] = char((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = char((bytes[8] & 0x3F) | 0x80);
+  return QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces);
+}
 
 void info(const char* message, const LogFields& fields = {}) { Log::write(QString::fromUtf8(message), fields); }
 
