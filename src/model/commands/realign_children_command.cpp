@@ -61,13 +61,8 @@ RealignChildIndex realignChildIndex(const QList<MapNode>& sheetNodes, const QStr
 RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId,
                                                QList<MapNode> sheetNodes, QString rootNodeId, bool rebalance,
                                                RealignMode mode)
-    : database_(database),
-      measurer_(measurer),
-      nodeId_(std::move(nodeId)),
-      sheetNodes_(std::move(sheetNodes)),
-      rootNodeId_(std::move(rootNodeId)),
-      rebalance_(rebalance),
-      targets_(chooseTargets(sheetNodes_, realignChildIndex(sheetNodes_, rootNodeId_), nodeId_, mode)) {}
+    : RealignChildrenCommand(database, measurer, std::move(nodeId), sheetNodes,
+                             realignChildIndex(sheetNodes, rootNodeId), rootNodeId, rebalance, mode) {}
 
 RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId,
                                                QList<MapNode> sheetNodes, const RealignChildIndex& children,
