@@ -57,6 +57,7 @@ std::vector<std::pair<const char*, std::function<QString(int)>>> replyKinds() {
       {"unclosedString",
        [](int size) { return QStringLiteral(R"({"mapEdits": [{"action": "addChild", "parentId": "r", "text": ")") + repeatedTo(QStringLiteral("{[\\\" "), size - 62); }},
       {"brokenElements", [](int size) { return QStringLiteral(R"({"mapEdits": [)") + repeatedTo(QStringLiteral(R"({"action": "moveNode"}, {"nodeId": 1}, )"), size - 14); }},
+      {"unclosedThinkTags", [](int size) { return repeatedTo(QStringLiteral("<think> {\"mapEdits\": ["), size); }},
       {"nulAndSurrogates", [](int size) {
          QString piece = QStringLiteral(R"({"action": "addChild", "parentId": "r", "text": "a)");
          piece += QChar(0);

@@ -153,7 +153,7 @@ class Planner {
     plan_.mapOriginId = transfer_.scope.mapOriginId;
     plan_.localMapId = local_.localMapId;
     plan_.isNewMap = !local_.localMapId.has_value();
-    plan_.tables = transfer_.tables;
+    plan_.wholeMap = transfer_.scope.whole;
   }
 
   void indexLocalNodes() {
@@ -162,9 +162,9 @@ class Planner {
     for (const LocalRow& row : nodes->second) localNodesById_.insert(row.id, &row);
   }
 
-  void deleteRow(const std::string& table, const LocalRow& row) {
+  void deleteRow(const std::string& table, const LocalRow& row, std::optional<LocalTombstone> tombstone = {}) {
     deletedOrigins_[table].insert(row.originId);
-    plan_.deletes.push_back({table, row.originId, row.id, row.row});
+    plan_.deletes.push_back({table, row.originId, row.id, row.row, std::move(tombstone)});
     if (table == "nodes") deletedNodeIds_.insert(row.id);
   }
 
@@ -189,7 +189,7 @@ class Planner {
           remove = firstWins(tombstone.deletedAt, tombstone.stamp, row->modifiedAt, row->stamp);
           break;
       }
-      if (remove) deleteRow(table, *row);
+      if (remove) deleteRow(table, *row, LocalTombstone{tombstone.stamp, tombstone.deletedAt});
       else if (relation != CausalRelation::alreadySeen) ++plan_.keeps;
     }
   }
@@ -260,23 +260,30 @@ class Planner {
     const auto origin = textOf(original, "origin_id");
     if (!origin) return;
     if (deletedOrigins_[table].contains(*origin) || pointsAtDeletedNode(table, original)) return;
-    ShareRow incoming = original;
+    // Copied only when its parent changes or it is kept in the plan: most rows are already seen.
+    std::optional<ShareRow> retargeted;
     if (table == "nodes") {
-      const auto parent = textOf(incoming, "parent_id");
+      const auto parent = textOf(original, "parent_id");
       if (parent && parentRetarget_.contains(*parent)) {
         const auto target = parentRetarget_.value(*parent);
-        incoming["parent_id"] = target ? nlohmann::json(target->toStdString()) : nlohmann::json(nullptr);
+        retargeted = original;
+        (*retargeted)["parent_id"] = target ? nlohmann::json(target->toStdString()) : nlohmann::json(nullptr);
       }
     }
+    const ShareRow& incoming = retargeted ? *retargeted : original;
     const VersionStamp stamp = incomingStampOf(incoming, transfer_.senderParticipantId);
     const LocalRow* local = localRow(table, *origin);
     if (!local) {
-      planAddition(table, *origin, std::move(incoming), stamp);
+      planAddition(table, *origin, incoming, stamp);
       return;
     }
     if (isWrittenOnce(table)) return;
+    const CausalRelation relation = relate(stamp, local->stamp, local_.localVector, transfer_.context);
+    // A version already seen is skipped whatever it holds; only the others need their contents
+    // compared, which spares the key of almost every row of a file from a copy in regular touch.
+    if (relation == CausalRelation::alreadySeen) return;
     if (rowContentKey(incoming) == rowContentKey(local->row)) return;
-    switch (relate(stamp, local->stamp, local_.localVector, transfer_.context)) {
+    switch (relation) {
       case CausalRelation::alreadySeen: return;
       case CausalRelation::incomingWins: break;
       case CausalRelation::localWins: ++plan_.keeps; return;
@@ -293,12 +300,12 @@ class Planner {
         break;
       }
     }
-    plan_.updates.push_back({table, *origin, std::move(incoming), local->row, false});
+    plan_.updates.push_back({table, *origin, incoming, local->row, false});
   }
 
   // A row this replica deleted comes back only with a version its deletion had not seen, and when
   // concurrent only by the rule a tombstone uses against a row, mirrored.
-  void planAddition(const std::string& table, const QString& origin, ShareRow incoming, const VersionStamp& stamp) {
+  void planAddition(const std::string& table, const QString& origin, const ShareRow& incoming, const VersionStamp& stamp) {
     const LocalTombstone* tombstone = localTombstone(table, origin);
     if (tombstone) {
       switch (relate(stamp, tombstone->stamp, local_.localVector, transfer_.context)) {
@@ -314,7 +321,7 @@ class Planner {
           break;
       }
     }
-    plan_.adds.push_back({table, origin, std::move(incoming), std::nullopt, tombstone != nullptr});
+    plan_.adds.push_back({table, origin, incoming, std::nullopt, tombstone != nullptr});
   }
 
   // Origin ids of the nodes the merged map holds.
@@ -476,16 +483,25 @@ std::string rowContentKey(const ShareRow& row) {
   static constexpr std::array<std::string_view, 9> leftOut{"rev_author",   "rev_counter",      "ext_json",
                                                            "modified_at",  "id",               "participant_id",
                                                            "rev_counter_next", "shared_at",    "tombstone_horizon"};
-  nlohmann::json pairs = nlohmann::json::array();
-  for (const auto& [column, value] : row.items()) {
-    if (std::find(leftOut.begin(), leftOut.end(), column) != leftOut.end()) continue;
-    // A stored integer and one read from JSON may differ in signedness only.
-    if (value.is_number_unsigned() && value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max()))
-      pairs.push_back({column, value.get<qint64>()});
-    else
-      pairs.push_back({column, value});
+  std::vector<std::pair<std::string_view, const ShareRow*>> columns;
+  columns.reserve(row.size());
+  for (auto it = row.begin(); it != row.end(); ++it)
+    if (std::find(leftOut.begin(), leftOut.end(), it.key()) == leftOut.end()) columns.emplace_back(it.key(), &it.value());
+  // Sorted, so a row read from the database and one read from a file compare whatever their order.
+  std::sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Written straight out rather than built as a document first: every incoming and local row is
+  // keyed. A stored and a JSON integer differ in signedness only, which the text does not show.
+  std::string key = "[";
+  for (const auto& [column, value] : columns) {
+    if (key.size() > 1) key += ',';
+    key += '[';
+    key += ShareRow(column).dump();
+    key += ',';
+    key += value->dump();
+    key += ']';
   }
-  return pairs.dump();
+  key += ']';
+  return key;
 }
 
 MergePlan mergeTransfer(const ShareTransfer& transfer, const LocalShareState& local) {

@@ -54,6 +54,9 @@ struct RowDeletion {
   QString originId;
   QString localId;
   ShareRow local;
+  // The received deletion record behind it, which the apply keeps so the deletion travels on;
+  // none for a row that goes with a deleted node.
+  std::optional<LocalTombstone> tombstone;
 };
 
 // A local node whose parent is deleted, moved to its nearest surviving ancestor.
@@ -89,7 +92,8 @@ struct MergePlan {
   QString mapOriginId;
   std::optional<QString> localMapId;
   bool isNewMap = false;
-  std::vector<ShareTable> tables;
+  // A branch carries only part of the map, so its vector does not say what this copy has seen.
+  bool wholeMap = true;
   std::optional<RefusalReason> refusal;
 
   bool isNothingToDo() const;

@@ -1,6 +1,7 @@
 #include "sharing/merge_planning.h"
 
 #include "sharing/map_rows.h"
+#include "sharing/wire_json.h"
 #include "storage/schema/table_definitions.h"
 #include "storage/store/app_database.h"
 
@@ -18,7 +19,8 @@ nlohmann::json jsonOf(const sql::SqlValue& value) {
 LocalRow localRowOf(const sql::SqlRow& stored) {
   LocalRow local;
   local.row = nlohmann::json::object();
-  for (auto it = stored.cbegin(); it != stored.cend(); ++it) local.row[it.key().toStdString()] = jsonOf(it.value());
+  // A result row names each column once.
+  for (auto it = stored.cbegin(); it != stored.cend(); ++it) appendMember(local.row, it.key().toStdString(), jsonOf(it.value()));
   const auto text = [&](const char* column) {
     const sql::SqlValue value = stored.value(QString::fromLatin1(column));
     const auto* string = std::get_if<QString>(&value);

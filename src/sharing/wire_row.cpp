@@ -2,8 +2,9 @@
 
 #include "app/log/errors.h"
 #include "app/log/json_depth.h"
-#include "model/node_links.h"
 #include "app/log/ordered_json_reader.h"
+#include "model/node_links.h"
+#include "sharing/row_references.h"
 #include "sharing/wire_json.h"
 #include "storage/schema/table_definitions.h"
 
@@ -28,22 +29,6 @@ bool isLeftOut(const schema::TableDefinition& table, string_view column, bool wh
   if (std::ranges::find(kLeftOutEverywhere, column) != kLeftOutEverywhere.end()) return true;
   if (&table == &schema::kNodesTable && column == "embedding") return true;
   return !whole && &table == &schema::kMapsTable && column == "properties_json";
-}
-
-bool isReference(const schema::TableDefinition& table, string_view column) {
-  if (&table == &schema::kMapsTable) return false;
-  if (column == "map_id") return true;
-  if (&table == &schema::kSheetsTable) return column == "root_node_id";
-  if (&table == &schema::kNodesTable) return column == "sheet_id" || column == "parent_id";
-  if (&table == &schema::kEdgesTable) return column == "sheet_id" || column == "source_id" || column == "target_id";
-  if (&table == &schema::kBoundariesTable) return column == "sheet_id";
-  if (&table == &schema::kAiContributionsTable || &table == &schema::kNodeChatMessagesTable) return column == "node_id";
-  return false;
-}
-
-bool isIdList(const schema::TableDefinition& table, string_view column) {
-  return (&table == &schema::kBoundariesTable && column == "node_ids_json") ||
-         (&table == &schema::kNodesTable && column == "summary_of_json");
 }
 
 Json text(const QString& value) { return value.toStdString(); }
@@ -116,8 +101,8 @@ std::vector<WireColumn> planOf(const schema::TableDefinition& table, bool whole)
     if (isLeftOut(table, column.name, whole)) continue;
     auto role = WireColumn::Role::plain;
     if (column.name == "origin_id") role = WireColumn::Role::origin;
-    else if (isReference(table, column.name)) role = WireColumn::Role::reference;
-    else if (isIdList(table, column.name)) role = WireColumn::Role::idList;
+    else if (isReferenceColumn(table, column.name)) role = WireColumn::Role::reference;
+    else if (isIdListColumn(table, column.name)) role = WireColumn::Role::idList;
     else if (&table == &schema::kNodesTable && column.name == "link") role = WireColumn::Role::link;
     plan.push_back({schema::toQString(column.name), std::string(column.name), role});
   }

@@ -109,18 +109,21 @@ void AiClient::reportUsage(qint64 input, qint64 output) const {
   if (parts_.usage) parts_.usage->add(input, output);
 }
 
+void giveModelInUseNotice(const AiClientParts& parts, const AiSettings& settings) {
+  if (!parts.lastLoaded) return;
+  const QString endpoint = settings.baseUrl.trimmed();
+  const QString model = settings.model.trimmed();
+  const bool local = isLocalRuntime(settings.providerId) && !endpoint.isEmpty() && !model.isEmpty();
+  parts.lastLoaded->set(local ? std::optional(StaleLoadedModel{settings.providerId, endpoint, model}) : std::nullopt);
+}
+
 QCoro::Task<AiClient::Prepared> AiClient::prepare(std::shared_ptr<CancelToken> cancel, AiFeature purpose, QList<RequestMessage> messages,
                                                   std::optional<nlohmann::ordered_json> tools, std::optional<ContextFit> fit,
                                                   bool stream) {
   requireSafeTransport(settings_.baseUrl);
   enforceCloudPromptLimit(purpose, messages, settings_, parts_.catalogue);
   messages = redactForCloud(messages, settings_);
-  if (parts_.lastLoaded) {
-    const QString endpoint = settings_.baseUrl.trimmed();
-    const QString model = settings_.model.trimmed();
-    const bool local = isLocalRuntime(settings_.providerId) && !endpoint.isEmpty() && !model.isEmpty();
-    parts_.lastLoaded->set(local ? std::optional(StaleLoadedModel{settings_.providerId, endpoint, model}) : std::nullopt);
-  }
+  giveModelInUseNotice(parts_, settings_);
   const ModelFamilyProfile& profile = modelProfileFor(parts_.catalogue, settings_);
   if (!fit && parts_.fitter) {
     fit = co_await parts_.fitter(estimateRequestTokens(messages, profile.outputTokens(purpose)), settings_, cancel);

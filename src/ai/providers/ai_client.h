@@ -37,6 +37,10 @@ struct AiClientParts {
   RetryTimer timer = eventLoopTimer();
 };
 
+// Remembers a local runtime's model as the one in use (for the unload at exit), and forgets it
+// for any other provider; given before every request to a model.
+void giveModelInUseNotice(const AiClientParts& parts, const AiSettings& settings);
+
 // The one model-provider client for the current AI settings. A request in flight holds the client
 // it started with, so replacing the client on a settings change never cuts it short.
 class AiClient : public std::enable_shared_from_this<AiClient> {

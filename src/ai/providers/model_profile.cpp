@@ -45,6 +45,11 @@ std::optional<RecommendedModel> findRecommendedModel(const RecommendedModelLooku
   return lookup(settings.providerId, settings.model);
 }
 
+QList<RecommendedModel> recommendedModelsFor(const RecommendedModelsLookup& lookup, const QString& runtime) {
+  if (!lookup) return {};
+  return lookup(runtime);
+}
+
 const ModelFamilyProfile& modelProfileFor(const RecommendedModelLookup& lookup, const AiSettings& settings) {
   const auto entry = findRecommendedModel(lookup, settings);
   return entry && entry->profile ? *entry->profile : defaultModelProfile();

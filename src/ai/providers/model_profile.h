@@ -11,22 +11,16 @@
 
 namespace corvane {
 
-// Which reading of map-edit replies suits the way a model family damages them; the readings
-// themselves belong to the map edits.
-enum class MapEditReading { standard, bareKeys, repaired, plain, stripped };
-
 // Per-model-family tuning of requests; constant and stateless.
 class ModelFamilyProfile {
  public:
   enum class OutputTokens { longAnswers, agentOnly };
   enum class Extras { none, adaptiveThinking, mediumEffort, effortOff };
 
-  constexpr ModelFamilyProfile(AgentProtocol protocol, OutputTokens output, Extras extras,
-                               MapEditReading reading = MapEditReading::standard)
-      : protocol_(protocol), output_(output), extras_(extras), reading_(reading) {}
+  constexpr ModelFamilyProfile(AgentProtocol protocol, OutputTokens output, Extras extras)
+      : protocol_(protocol), output_(output), extras_(extras) {}
 
   AgentProtocol toolProtocol() const { return protocol_; }
-  MapEditReading mapEditReading() const { return reading_; }
   int outputTokens(AiFeature feature) const;
   // Members written into the request body before all others.
   nlohmann::ordered_json extras(AiFeature feature) const;
@@ -35,7 +29,6 @@ class ModelFamilyProfile {
   AgentProtocol protocol_;
   OutputTokens output_;
   Extras extras_;
-  MapEditReading reading_;
 };
 
 // Every model the recommended-model catalogue does not list, hosted and custom ones included:
@@ -65,6 +58,12 @@ struct RecommendedModel {
 using RecommendedModelLookup = std::function<std::optional<RecommendedModel>(const QString& runtime, const QString& model)>;
 
 std::optional<RecommendedModel> findRecommendedModel(const RecommendedModelLookup& lookup, const AiSettings& settings);
+
+// The catalogue entries of one runtime in catalogue order; the local-runtime catalogue provides
+// it, and an empty one lists nothing.
+using RecommendedModelsLookup = std::function<QList<RecommendedModel>(const QString& runtime)>;
+
+QList<RecommendedModel> recommendedModelsFor(const RecommendedModelsLookup& lookup, const QString& runtime);
 const ModelFamilyProfile& modelProfileFor(const RecommendedModelLookup& lookup, const AiSettings& settings);
 // The whole time a reply may take: a catalogue model's two budgets, else 300 seconds.
 std::chrono::milliseconds replyTimeLimit(const RecommendedModelLookup& lookup, const AiSettings& settings);

@@ -39,19 +39,34 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       aiClient(aiSettings, {.usage = tokenUsage,
                             .lastLoaded = lastLoadedModel,
                             .outputLimit = learnedOutputLimit(learnedLimits.outputs),
-                            .outputCapNotice = outputCapNotice(learnedLimits.outputs)}) {
+                            .outputCapNotice = outputCapNotice(learnedLimits.outputs)}),
+      connectionTest({.client = [this] { return std::shared_ptr<const AiClient>(aiClient.client()); },
+                      .outputLimits = learnedLimits.outputs}) {
   QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, &dataDirectory, &DataDirectorySetting::publish);
   // Learned limits are read with the settings at each unlock and forgotten at lock and at a
   // switch of data directory.
   QObject::connect(&session, &DatabaseSession::unlockedAfresh, [this] { learnedLimits.reload(); });
   QObject::connect(&session, &DatabaseSession::stateChanged, [this](const DatabaseOpenState& state) {
     if (state.status != EncryptionPhase::unlocked) learnedLimits.clear();
+    // Its credentials belong to the session that ended.
+    if (state.status != EncryptionPhase::unlocked && aiSettingsNotifier) aiSettingsNotifier->dispose();
   });
   QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, [this] { learnedLimits.clear(); });
   dataDirectory.build();
   themeMode.build();
   textScale.build();
   mapSort.build();
+}
+
+void AppContext::buildAiSettings() {
+  if (aiSettingsNotifier) aiSettingsNotifier->dispose();
+  aiSettingsNotifier = std::make_unique<AiSettingsNotifier>(
+      AiSettingsStorage{settings, preferences, keys, [this]() -> CredentialStore& { return database.credentials(); },
+                        [this]() -> sql::Connection& { return database.connection(); },
+                        // The local-runtime subsystem fills the catalogue and the unload after a save.
+                        RecommendedModelsLookup(), UnloadAfterSettingsSave()},
+      aiSettings);
+  aiSettingsNotifier->build();
 }
 
 } // namespace corvane

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ai/providers/ai_client_provider.h"
+#include "ai/providers/diagnostics/connection_test.h"
 #include "ai/providers/limits/learned_limits.h"
+#include "ai/providers/tools/tool_set_registry.h"
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
 #include "articles/search/embedding_progress.h"
@@ -10,6 +12,7 @@
 #include "editor/screen/sheet_measurers.h"
 #include "model/commands/undo_histories.h"
 #include "platform/qsettings_plain_preferences.h"
+#include "settings/ai/ai_settings_notifier.h"
 #include "settings/ai_settings_source.h"
 #include "settings/data_directory_setting.h"
 #include "settings/map_sort_notifier.h"
@@ -56,9 +59,19 @@ struct AppContext {
   DetachedInstallerLauncher installerLauncher;
   // Holds the built-in defaults until the stored AI settings record feeds it.
   AiSettingsSource aiSettings;
+  // Feeds `aiSettings` from storage; one per unlocked session, none while locked.
+  std::unique_ptr<AiSettingsNotifier> aiSettingsNotifier;
   std::shared_ptr<TokenUsageCounter> tokenUsage = std::make_shared<TokenUsageCounter>();
   std::shared_ptr<LastLoadedLocalModel> lastLoadedModel = std::make_shared<LastLoadedLocalModel>();
   AiClientProvider aiClient;
+  // Tests the provider settings being edited with the saved settings' client.
+  ConnectionTest connectionTest;
+  // Empty until the article search and the codebase analysis register their tool sets; until
+  // then the AI features answer without tools.
+  std::shared_ptr<ToolSetRegistry> toolSetRegistry = std::make_shared<ToolSetRegistry>();
+
+  // A fresh notifier for the session just unlocked (the one before is disposed), already loading.
+  void buildAiSettings();
 };
 
 } // namespace corvane

@@ -81,6 +81,11 @@ SettingsScreenServices ApplicationScreens::settingsServices(QWidget* screen) {
   s.filePicker = services_.filePicker.get();
   s.messages = messages_;
   s.defaultDataDirectory = [] { return applicationSupportFolder(); };
+  s.aiProvider.notifier = context_.aiSettingsNotifier.get();
+  s.aiProvider.listing = context_.aiClient.collaborators();
+  s.aiProvider.keys = &context_.keys;
+  s.aiProvider.credentials = [this]() -> CredentialStore& { return context_.database.credentials(); };
+  s.aiProvider.connectionTest = &context_.connectionTest;
   QPointer<QWidget> guard(screen);
   const auto close = [guard] {
     if (auto* stack = guard ? PageStack::of(guard) : nullptr) stack->pop();

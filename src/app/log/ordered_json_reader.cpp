@@ -1,5 +1,6 @@
 #include "app/log/ordered_json_reader.h"
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -23,7 +24,7 @@ struct OpenValue {
 
 class OrderedBuilder {
  public:
-  explicit OrderedBuilder(bool throwing) : throwing_(throwing) {}
+  OrderedBuilder(bool throwing, size_t maxDepth) : throwing_(throwing), maxDepth_(maxDepth) {}
 
   bool null() { return place(nullptr); }
   bool boolean(bool value) { return place(value); }
@@ -52,7 +53,7 @@ class OrderedBuilder {
 
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
     if (!throwing_) {
-      failedAt_ = position;
+      failure_.offset = position;
       return false;
     }
     // The library reports its parse failures and over-long numbers as these two types.
@@ -61,7 +62,7 @@ class OrderedBuilder {
   }
 
   Json take() { return std::move(root_); }
-  size_t failedAt() const { return failedAt_; }
+  const OrderedJsonFailure& failure() const { return failure_; }
 
  private:
   static std::optional<size_t> positionOf(OpenValue& object, const Members& members, const std::string& key) {
@@ -96,6 +97,10 @@ class OrderedBuilder {
   }
 
   bool open(Json container) {
+    if (open_.size() >= maxDepth_) {
+      failure_.tooDeep = true;
+      return false;
+    }
     open_.push_back({placed(std::move(container)), {}});
     return true;
   }
@@ -106,7 +111,8 @@ class OrderedBuilder {
   }
 
   bool throwing_;
-  size_t failedAt_ = 0;
+  size_t maxDepth_;
+  OrderedJsonFailure failure_;
   Json root_;
   std::vector<OpenValue> open_;
   Json* slot_ = nullptr;
@@ -115,15 +121,15 @@ class OrderedBuilder {
 } // namespace
 
 Json parseOrderedJson(std::string_view text) {
-  OrderedBuilder builder(true);
+  OrderedBuilder builder(true, std::numeric_limits<size_t>::max());
   Json::sax_parse(text, &builder);
   return builder.take();
 }
 
-std::optional<Json> tryParseOrderedJson(std::string_view text, size_t* failedAt) {
-  OrderedBuilder builder(false);
+std::optional<Json> tryParseOrderedJson(std::string_view text, OrderedJsonFailure* failure, size_t maxDepth) {
+  OrderedBuilder builder(false, maxDepth);
   if (Json::sax_parse(text, &builder)) return builder.take();
-  if (failedAt) *failedAt = builder.failedAt();
+  if (failure) *failure = builder.failure();
   return std::nullopt;
 }
 

@@ -79,6 +79,17 @@ int textSizeSegment(double factor) {
 SettingsScreen::SettingsScreen(SettingsScreenServices services, std::optional<SettingsTab> openOn, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
   setObjectName(QStringLiteral("settings_screen"));
+  AiProviderSettingsServices provider = services_.aiProvider;
+  provider.dataDirectory = services_.dataDirectory;
+  provider.preferences = services_.preferences;
+  if (services_.defaultDataDirectory) provider.defaultDataDirectory = services_.defaultDataDirectory();
+  // Only the page the user sees acts: a screen pushed over it has the say.
+  provider.isTopMost = [this] { return isVisible(); };
+  provider.showMessage = [this](const QString& text, std::chrono::milliseconds shownFor) {
+    if (services_.messages) showMessageBar(*services_.messages, text, shownFor);
+  };
+  aiProvider_ = new AiProviderSettingsState(std::move(provider), this);
+  aiProvider_->start();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -160,7 +171,11 @@ QWidget* SettingsScreen::buildDataTab() {
   dataField_ = new QLineEdit;
   dataField_->setObjectName(QStringLiteral("settings_data_directory"));
   dataField_->setAccessibleName(QStringLiteral("Data directory"));
-  if (services_.dataDirectory) dataField_->setText(services_.dataDirectory->value());
+  dataField_->setText(aiProvider_->fields().dataDirectory);
+  connect(dataField_, &QLineEdit::textChanged, aiProvider_, &AiProviderSettingsState::setDataDirectory);
+  connect(aiProvider_, &AiProviderSettingsState::changed, dataField_, [this] {
+    if (dataField_->text() != aiProvider_->fields().dataDirectory) dataField_->setText(aiProvider_->fields().dataDirectory);
+  });
   if (services_.defaultDataDirectory) {
     dataField_->setPlaceholderText(QStringLiteral("Default: ") + services_.defaultDataDirectory());
   }
@@ -174,14 +189,14 @@ QWidget* SettingsScreen::buildDataTab() {
       if (!picker) co_return;
       auto choosing = picker->folder(QString(), QString());
       const auto folder = co_await std::move(choosing);
-      if (self && folder) self->dataField_->setText(*folder);
+      if (self && folder) self->aiProvider_->setDataDirectory(*folder);
     }(this, services_.filePicker));
   });
   row->addWidget(choose);
   column->addLayout(row);
   auto* reset = new QPushButton(QStringLiteral("Reset to default"));
   reset->setObjectName(QStringLiteral("settings_reset_directory"));
-  connect(reset, &QPushButton::clicked, dataField_, &QLineEdit::clear);
+  connect(reset, &QPushButton::clicked, aiProvider_, [this] { aiProvider_->setDataDirectory(QString()); });
   column->addWidget(reset, 0, Qt::AlignLeft);
   column->addWidget(new NoteCard(QStringLiteral("Change takes effect after restarting the app")));
   column->addStretch(1);
@@ -237,7 +252,7 @@ QCoro::Task<> SettingsScreen::save() {
   QPointer<SettingsScreen> self(this);
   setSaving(true);
   const QString stored = services_.dataDirectory ? services_.dataDirectory->value().trimmed() : QString();
-  const QString chosen = pathShownAsTyped(dataField_->text());
+  const QString chosen = pathShownAsTyped(aiProvider_->fields().dataDirectory);
   setSaving(false);
 
   if (!chosen.isEmpty() && chosen != stored && services_.moveDatabase) {

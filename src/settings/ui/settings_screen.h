@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/ai/ai_provider_settings_state.h"
+
 #include <QCoroTask>
 #include <QLineEdit>
 #include <QPointer>
@@ -44,6 +46,9 @@ struct SettingsScreenServices {
   std::function<QCoro::Task<DatabaseMoveResult>(QString from, QString to)> moveDatabase;
   // Leaves the settings screen.
   std::function<void()> close;
+  // The AI provider section's services; the screen adds the data directory, the messages and
+  // whether it is the page shown.
+  AiProviderSettingsServices aiProvider;
 };
 
 // The one settings screen: AI, Data, Security, Display and About tabs, with Save.
@@ -55,6 +60,7 @@ class SettingsScreen : public QWidget {
 
   QTabWidget* tabs() const { return tabs_; }
   QLineEdit* dataDirectoryField() const { return dataField_; }
+  AiProviderSettingsState* aiProvider() const { return aiProvider_; }
   bool isSaving() const { return saving_; }
 
   // Stores the data-directory choice (moving the database when it names another folder).
@@ -68,6 +74,7 @@ class SettingsScreen : public QWidget {
   void tell(const QString& message);
 
   SettingsScreenServices services_;
+  AiProviderSettingsState* aiProvider_ = nullptr;
   QTabWidget* tabs_;
   QLineEdit* dataField_ = nullptr;
   QPushButton* saveButton_ = nullptr;

@@ -54,11 +54,29 @@ void stampRevisions(sql::Connection& db, const QString& table, const QString& ma
   });
 }
 
+static void removeTombstonesOfWrittenRows(sql::Connection& db, const QString& table, const QString& mapId,
+                                   const QStringList& ids) {
+  if (ids.isEmpty()) return;
+  const QString target = syncedTable(table);
+  if (db.selectRows(QStringLiteral("SELECT 1 FROM deletions WHERE map_id = ? LIMIT 1"), {mapId}).isEmpty()) return;
+  for (const QStringList& chunk : idChunks(ids)) {
+    sql::SqlArgs args{mapId, table};
+    for (const auto& id : chunk) args.push_back(id);
+    db.write(QStringLiteral("DELETE FROM deletions WHERE map_id = ? AND table_name = ? AND origin_id IN (SELECT "
+                            "COALESCE(origin_id, id) FROM %1 WHERE id IN (%2))")
+                 .arg(target, placeholders(chunk.size())),
+             args, {QStringLiteral("deletions"), ChangeKind::delete_});
+  }
+}
+
 void writeStamped(sql::Connection& db, const QString& table, const QString& mapId, const QStringList& ids,
                   const std::function<void()>& write, bool skipStamp) {
   db.inTransaction([&] {
     write();
     if (!skipStamp) stampRevisions(db, table, mapId, ids);
+    // A row written back (an undone deletion, a redone addition, a pasted cut) is no longer
+    // deleted: its record would delete it again in every other copy.
+    removeTombstonesOfWrittenRows(db, table, mapId, ids);
   });
 }
 

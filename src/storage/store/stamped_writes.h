@@ -9,8 +9,9 @@
 namespace corvane::store {
 
 // Runs `write` and then, unless `skipStamp`, stamps the written rows with one revision of the map
-// (stampRevisions), all in one transaction: both happen or neither does. `table` must be one of
-// the synced tables.
+// (stampRevisions), all in one transaction: both happen or neither does. The map's deletion
+// records of the written rows go, since those rows are back. `table` must be one of the synced
+// tables.
 void writeStamped(sql::Connection& db, const QString& table, const QString& mapId, const QStringList& ids,
                   const std::function<void()>& write, bool skipStamp = false);
 

@@ -97,3 +97,27 @@ TEST_F(ModelListTest, PlainHttpToAPublicAddressIsRefusedBeforeAnythingIsSent) {
   ASSERT_TRUE(result.error);
   EXPECT_THROW(std::rethrow_exception(result.error), CleartextRefused);
 }
+
+TEST(LmStudioModelIds, KeepsTheServersOrderAndSkipsWhatIsNotAnIdOfAnObject) {
+  const struct {
+    const char* body;
+    std::optional<QStringList> ids;
+  } cases[] = {
+      {R"({"data":[{"id":"z/b"},"junk",{"id":3},{"object":"model"},{"id":"a/c"}]})", QStringList{"z/b", "a/c"}},
+      {R"({"data":[]})", QStringList{}},
+      {R"({"object":"list"})", std::nullopt},
+      {R"({"data":{"id":"a"}})", std::nullopt},
+      {R"([{"id":"a"}])", std::nullopt},
+      {"not json", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readLmStudioModelIds(c.body), c.ids) << c.body;
+}
+
+TEST_F(ModelListTest, LmStudioOwnListFailsQuietly) {
+  server.respond("/api/v0/models", {.body = R"({"data":[{"id":"q/one"}]})"});
+  const AiSettings s = settings(QStringLiteral("lmstudio"));
+  EXPECT_EQ(test::awaitTask(lmStudioModelIds(client(s), s, nullptr)), QStringList{"q/one"});
+  EXPECT_EQ(server.requests().last().path, "/api/v0/models") << "the /v1 suffix is dropped";
+  server.respond("/api/v0/models", {.body = R"({"data":[]})", .headerDelay = 400ms});
+  EXPECT_EQ(test::awaitTask(lmStudioModelIds(client(s), s, nullptr, 5s, 100ms)), std::nullopt);
+}

@@ -15,6 +15,7 @@
 #include "runner/command_line.h"
 #include "runner/termination_signals.h"
 #include "support/screen_helpers.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <QAction>
@@ -175,6 +176,24 @@ TEST_F(RunningApplicationTest, AMapOpensFromHomeInTheEditorWhoseEditsAreUndoneAn
   fireAndForget(engine->context()->session.lock());
   ASSERT_TRUE(test::waitUntil([&] { return gate->screen() && gate->screen()->objectName() == "unlock_screen"; }));
   EXPECT_EQ(gate->findChild<MapEditorScreen*>(), nullptr);
+}
+
+TEST_F(RunningApplicationTest, TheStoredAiSettingsFeedTheClientAndTheFormUntilTheSessionLocks) {
+  AppContext& context = *engine->context();
+  ASSERT_NE(context.aiSettingsNotifier, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return context.aiSettings.value().loaded; }));
+  EXPECT_EQ(context.aiClient.client()->settings(), context.aiSettings.value());
+  AiSettings next = context.aiSettings.value();
+  next.model = QStringLiteral("llama3.2");
+  test::awaitTask(context.aiSettingsNotifier->save(next));
+  SettingsScreen* settings = openSettings(0);
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->aiProvider()->fields().model, QStringLiteral("llama3.2"));
+
+  AiSettingsNotifier* first = context.aiSettingsNotifier.get();
+  fireAndForget(context.session.lock());
+  ASSERT_TRUE(test::waitUntil([&] { return gate->screen() && gate->screen()->objectName() == "unlock_screen"; }));
+  EXPECT_TRUE(first->isDisposed());
 }
 
 TEST_F(RunningApplicationTest, LockNowInTheSecurityTabReturnsToTheUnlockScreen) {

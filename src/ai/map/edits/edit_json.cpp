@@ -2,7 +2,6 @@
 
 #include "ai/map/edits/map_edit_limits.h"
 #include "app/log/errors.h"
-#include "app/log/json_depth.h"
 #include "app/log/ordered_json_reader.h"
 
 namespace corvane {
@@ -35,13 +34,12 @@ std::optional<std::string_view> firstBalanced(std::string_view text, char open, 
 std::exception_ptr EditJsonFailure::asError() const { return std::make_exception_ptr(FormatException(message, offset)); }
 
 std::optional<nlohmann::ordered_json> decodeEditJson(std::string_view text, EditJsonFailure* failure) {
-  if (const qint64 at = jsonTooDeepAt(text, kMapEditDecodeDepth); at >= 0) {
-    if (failure) *failure = {QStringLiteral("The block nests deeper than %1 levels").arg(kMapEditDecodeDepth), at};
-    return std::nullopt;
+  OrderedJsonFailure why;
+  auto value = tryParseOrderedJson(text, &why, kMapEditDecodeDepth);
+  if (!value && failure) {
+    if (why.tooDeep) *failure = {QStringLiteral("The block nests deeper than %1 levels").arg(kMapEditDecodeDepth), std::nullopt};
+    else *failure = {QStringLiteral("The block is not valid JSON"), qint64(why.offset)};
   }
-  size_t failedAt = 0;
-  auto value = tryParseOrderedJson(text, &failedAt);
-  if (!value && failure) *failure = {QStringLiteral("The block is not valid JSON"), qint64(failedAt)};
   return value;
 }
 

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -19,6 +20,12 @@ namespace corvane {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// The reading each profile's replies get. A profile without a row is read by the default reading;
+// a model family earns a row once its replies are seen to need another one.
+const std::pair<const ModelFamilyProfile*, MapEditReading> kChosenReadings[] = {
+    {&defaultModelProfile(), MapEditReading::standard},
+};
 
 const std::vector<std::string>& knownKeys() {
   static const std::vector<std::string> keys{"action", "nodeId", "parentId", "tempId", "text", "url"};
@@ -34,6 +41,14 @@ QString readPart(const QString& reply) {
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// One of the byte-level JSON repairs applied to the text; most replies need none, and then the
+// text is kept rather than converted back.
+QString repairedBy(const QString& text, std::string (*repair)(std::string_view)) {
+  const std::string bytes = utf8(text);
+  const std::string repaired = repair(bytes);
+  return repaired == bytes ? text : fromUtf8(repaired);
+}
 
 std::optional<MapEdits> standardElseScan(const QString& text) {
   const std::string bytes = utf8(text);
@@ -69,8 +84,8 @@ const Json* member(const Json* object, const char* key, bool (Json::*kind)() con
 }
 
 // {"response": {"mapEdits": [...]}}: every edit object that parses, checked or not, even none.
-std::optional<MapEdits> readWrapped(std::string_view text, BlockDecoder& blocks) {
-  const Json* response = member(firstDecoded(text, '{', '}', blocks), "response", &Json::is_object);
+std::optional<MapEdits> readWrapped(const Json* firstObject) {
+  const Json* response = member(firstObject, "response", &Json::is_object);
   const Json* list = member(response, "mapEdits", &Json::is_array);
   if (!list) return std::nullopt;
   MapEdits edits;
@@ -98,8 +113,8 @@ std::optional<MapEdits> leniently(const Json* list) {
   return edits;
 }
 
-std::optional<MapEdits> readLenientObject(std::string_view text, BlockDecoder& blocks) {
-  return leniently(member(firstDecoded(text, '{', '}', blocks), "mapEdits", &Json::is_array));
+std::optional<MapEdits> readLenientObject(const Json* firstObject) {
+  return leniently(member(firstObject, "mapEdits", &Json::is_array));
 }
 
 std::optional<MapEdits> readLenientArray(std::string_view text, BlockDecoder& blocks) {
@@ -144,7 +159,6 @@ QString withOrphanIdsMerged(const QString& text) {
   static const QRegularExpression orphan(
       QStringLiteral("(\\{[^{}]*\\})\\s*,\\s*\\{\\s*(\"(nodeId|tempId)\"\\s*:\\s*\"[^\"]*\")\\s*\\}"));
   QString out;
-  out.reserve(text.size());
   qsizetype copied = 0;
   auto matches = orphan.globalMatch(text);
   while (matches.hasNext()) {
@@ -159,12 +173,16 @@ QString withOrphanIdsMerged(const QString& text) {
     out += u'}';
     copied = match.capturedEnd(0);
   }
+  if (copied == 0) return text;
   out += QStringView(text).mid(copied);
   return out;
 }
 
 QString withActionJunkRemoved(QString text) {
   static const QRegularExpression junk(QStringLiteral("(\"action\"\\s*:\\s*\")[^a-zA-Z\"]*([a-zA-Z][^\"]*\")"));
+  // Every action would match and be rewritten as it is; only a reply with junk somewhere needs it.
+  static const QRegularExpression anyJunk(QStringLiteral("\"action\"\\s*:\\s*\"[^a-zA-Z\"]+[a-zA-Z]"));
+  if (!text.contains(anyJunk)) return text;
   return text.replace(junk, QStringLiteral("\\1\\2"));
 }
 
@@ -189,10 +207,11 @@ std::optional<MapEdits> readMapEdits(const QString& reply) {
   const QString text = normalisedForDefault(readPart(reply));
   const std::string bytes = utf8(text);
   BlockDecoder blocks;
-  if (auto edits = readWrapped(bytes, blocks)) return edits;
+  const Json* firstObject = firstDecoded(bytes, '{', '}', blocks);
+  if (auto edits = readWrapped(firstObject)) return edits;
   if (auto edits = readMapEditsStandard(text, bytes, blocks)) return edits;
   if (auto edits = scanMapEditElements(bytes)) return edits;
-  if (auto edits = readLenientObject(bytes, blocks)) return edits;
+  if (auto edits = readLenientObject(firstObject)) return edits;
   return readLenientArray(bytes, blocks);
 }
 
@@ -209,8 +228,8 @@ std::optional<MapEdits> readMapEditsWithBareKeys(const QString& reply) {
 }
 
 std::optional<MapEdits> readMapEditsRepaired(const QString& reply) {
-  const std::string joined = insertMissingCommas(stripJsonComments(utf8(readPart(reply))));
-  auto edits = standardElseScan(withClosingQuotesBeforeColons(fromUtf8(joined)));
+  const QString joined = repairedBy(repairedBy(readPart(reply), stripJsonComments), insertMissingCommas);
+  auto edits = standardElseScan(withClosingQuotesBeforeColons(joined));
   if (!edits) return std::nullopt;
   return numberedChildren(std::move(*edits));
 }
@@ -218,15 +237,15 @@ std::optional<MapEdits> readMapEditsRepaired(const QString& reply) {
 std::optional<MapEdits> readMapEditsPlain(const QString& reply) { return standardElseScan(readPart(reply)); }
 
 std::optional<MapEdits> readMapEditsStripped(const QString& reply) {
-  const QString merged = withOrphanIdsMerged(fromUtf8(stripJsonComments(utf8(readPart(reply)))));
-  const QString text = withActionJunkRemoved(fromUtf8(insertMissingCommas(utf8(merged))));
+  const QString merged = withOrphanIdsMerged(repairedBy(readPart(reply), stripJsonComments));
+  const QString text = withActionJunkRemoved(repairedBy(merged, insertMissingCommas));
   auto edits = standardElseScan(text);
   if (!edits) return std::nullopt;
   return withNodeIdsAsTempIds(std::move(*edits));
 }
 
-std::optional<MapEdits> readMapEditsFor(const ModelFamilyProfile& profile, const QString& reply) {
-  switch (profile.mapEditReading()) {
+std::optional<MapEdits> readMapEditsAs(MapEditReading reading, const QString& reply) {
+  switch (reading) {
     case MapEditReading::standard: return readMapEdits(reply);
     case MapEditReading::bareKeys: return readMapEditsWithBareKeys(reply);
     case MapEditReading::repaired: return readMapEditsRepaired(reply);
@@ -234,6 +253,16 @@ std::optional<MapEdits> readMapEditsFor(const ModelFamilyProfile& profile, const
     case MapEditReading::stripped: return readMapEditsStripped(reply);
   }
   return readMapEdits(reply);
+}
+
+MapEditReading mapEditReadingFor(const ModelFamilyProfile& profile) {
+  for (const auto& [listed, reading] : kChosenReadings)
+    if (listed == &profile) return reading;
+  return MapEditReading::standard;
+}
+
+std::optional<MapEdits> readMapEditsFor(const ModelFamilyProfile& profile, const QString& reply) {
+  return readMapEditsAs(mapEditReadingFor(profile), reply);
 }
 
 } // namespace corvane

@@ -28,7 +28,13 @@ std::optional<MapEdits> readMapEditsPlain(const QString& reply);
 // and a new child's nodeId taken as its temporary id.
 std::optional<MapEdits> readMapEditsStripped(const QString& reply);
 
-// The reading the profile names.
+// The five readings by name, so a profile can choose one.
+enum class MapEditReading { standard, bareKeys, repaired, plain, stripped };
+std::optional<MapEdits> readMapEditsAs(MapEditReading reading, const QString& reply);
+
+// The reading a model family's replies are read with; the default profile, and every profile
+// that makes no choice of its own, reads with readMapEdits.
+MapEditReading mapEditReadingFor(const ModelFamilyProfile& profile);
 std::optional<MapEdits> readMapEditsFor(const ModelFamilyProfile& profile, const QString& reply);
 
 } // namespace corvane

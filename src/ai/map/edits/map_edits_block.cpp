@@ -201,12 +201,6 @@ std::optional<MapEdits> BlockDecoder::editsOfDecoded(std::string_view block, con
   return edits;
 }
 
-std::optional<MapEdits> readMapEditsStandard(const QString& text) {
-  const std::string bytes = text.toStdString();
-  BlockDecoder blocks;
-  return readMapEditsStandard(text, bytes, blocks);
-}
-
 std::optional<MapEdits> readMapEditsStandard(const QString& text, const std::string& bytes, BlockDecoder& blocks) {
   // Most replies hold no reasoning: then the text is only trimmed, and the blocks found in it
   // are the same as the other steps' (the decoder knows them by place).

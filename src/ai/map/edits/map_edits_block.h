@@ -43,10 +43,9 @@ class BlockDecoder {
 // keeps nothing.
 std::optional<MapEdits> decodeMapEditsBlock(std::string_view block);
 
-// Reasoning removed, then the json code fences (all of them, joined), else the objects that
-// enclose a "mapEdits" key, else the whole text.
-std::optional<MapEdits> readMapEditsStandard(const QString& text);
-// The same over the reply's UTF-8 form `bytes` (of `text`), with the blocks of that form.
+// Reasoning removed from `text` (whose UTF-8 form is `bytes`, the text `blocks` decodes in), then
+// the json code fences (all of them, joined), else the objects that enclose a "mapEdits" key,
+// else the whole text.
 std::optional<MapEdits> readMapEditsStandard(const QString& text, const std::string& bytes, BlockDecoder& blocks);
 
 // The complete objects of the first "mapEdits" array (or the first array of the text) up to its

@@ -1,5 +1,7 @@
 #include "ai/providers/limits/context_limit.h"
 
+#include "app/log/log.h"
+
 namespace corvane {
 
 namespace {
@@ -14,7 +16,22 @@ std::optional<qint64> integerMember(const nlohmann::json& object, const char* na
   return it->get<qint64>();
 }
 
+QString valueText(const std::optional<qint64>& value) { return value ? QString::number(*value) : QStringLiteral("null"); }
+
 } // namespace
+
+QString ContextLimit::toString() const {
+  return QStringLiteral("ContextLimit(proven: ") + valueText(proven) + QStringLiteral(", ceiling: ") + valueText(ceiling) +
+         QStringLiteral(", affordable: ") + valueText(affordable) + u')';
+}
+
+ContextLimit dropStaleOllamaCeiling(const QString& key, ContextLimit limit) {
+  if (!key.startsWith(QStringLiteral("ollama|")) || !limit.ceiling) return limit;
+  Log::debug(QStringLiteral("[fit] dropping the stale Ollama ceiling"),
+             {CountLogField(QStringLiteral("ceiling"), *limit.ceiling), IdLogField(QStringLiteral("key"), key)});
+  limit.ceiling.reset();
+  return limit;
+}
 
 nlohmann::json contextLimitJson(const ContextLimit& limit) {
   nlohmann::json object = nlohmann::json::object();

@@ -1,7 +1,6 @@
 #include "ai/providers/limits/context_limit_store.h"
 
 #include "ai/providers/limits/limits_saving.h"
-#include "app/log/log.h"
 #include "settings/tracked_settings.h"
 
 #include <QCoroSignal>
@@ -20,13 +19,7 @@ ContextLimitStore::Limits readLimits(const SettingsMap& map) {
   for (const auto& [name, value] : it->items()) {
     if (!value.is_object()) continue;
     const QString key = QString::fromStdString(name);
-    ContextLimit limit = contextLimitFromJson(value);
-    if (key.startsWith(QStringLiteral("ollama|")) && limit.ceiling) {
-      Log::debug(QStringLiteral("[fit] dropping the stale Ollama ceiling"),
-                 {CountLogField(QStringLiteral("ceiling"), *limit.ceiling), IdLogField(QStringLiteral("key"), key)});
-      limit.ceiling.reset();
-    }
-    limits.insert(key, limit);
+    limits.insert(key, dropStaleOllamaCeiling(key, contextLimitFromJson(value)));
   }
   return limits;
 }

@@ -41,6 +41,22 @@ QStringList readModelIds(const QByteArray& body) {
   return ids;
 }
 
+std::optional<QStringList> readLmStudioModelIds(const QByteArray& body) {
+  const std::string text = body.toStdString();
+  if (jsonTooDeepAt(text) >= 0) return std::nullopt;
+  const auto reply = nlohmann::json::parse(text, nullptr, false);
+  if (!reply.is_object()) return std::nullopt;
+  const auto data = reply.find("data");
+  if (data == reply.end() || !data->is_array()) return std::nullopt;
+  QStringList ids;
+  for (const auto& element : *data) {
+    if (!element.is_object()) continue;
+    const auto id = element.find("id");
+    if (id != element.end() && id->is_string()) ids << QString::fromStdString(id->get<std::string>());
+  }
+  return ids;
+}
+
 QString modelsPath(const QString& baseUrl) {
   return chatCompletionsPath(baseUrl) == QLatin1String("/chat/completions") ? QStringLiteral("/models") : QStringLiteral("/v1/models");
 }
@@ -83,6 +99,23 @@ QCoro::Task<ModelListResult> listProviderModels(std::shared_ptr<const AiClient> 
   }
   Log::error(QStringLiteral("[ai] listing models failed"), fields, failure);
   co_return ModelListResult{failure, {}};
+}
+
+QCoro::Task<std::optional<QStringList>> lmStudioModelIds(std::shared_ptr<const AiClient> client, AiSettings settings,
+                                                         std::shared_ptr<CancelToken> cancel, std::chrono::milliseconds connectWithin,
+                                                         std::chrono::milliseconds within) {
+  HttpClientOptions options = modelHttpOptions(within);
+  options.connectTimeout = connectWithin;
+  options.tls = client->parts().tls;
+  HttpClient http(options);
+  try {
+    const HttpResponse response =
+        co_await http.get(QUrl(normalizeBaseUrl(settings.baseUrl) + QStringLiteral("/api/v0/models")), requestHeaders(settings),
+                          std::move(cancel));
+    co_return readLmStudioModelIds(response.body);
+  } catch (...) {
+    co_return std::nullopt;
+  }
 }
 
 } // namespace corvane

@@ -31,6 +31,9 @@ struct ToolError {
 
 using ToolResult = std::variant<ToolSuccess, ToolError>;
 
+// May throw; the registry turns what it throws into a ToolError.
+using ToolHandler = std::function<QCoro::Task<ToolResult>(nlohmann::json arguments, ToolRunContext context)>;
+
 struct ModelTool {
   QString name;
   QString description;
@@ -38,8 +41,7 @@ struct ModelTool {
   nlohmann::json inputSchema;
   // A successful call of a terminal tool ends the run.
   bool terminal = false;
-  // May throw; the registry turns what it throws into a ToolError.
-  std::function<QCoro::Task<ToolResult>(nlohmann::json arguments, ToolRunContext context)> handler;
+  ToolHandler handler;
 };
 
 // The text that returns a result to the model: the payload, or {"error", "hint"}, written compactly.

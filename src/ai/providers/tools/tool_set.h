@@ -33,6 +33,8 @@ class ToolSet {
   // Whether it may be offered to the model with this recommended-catalogue entry (none for a
   // model outside the catalogue).
   virtual bool servesModel(const std::optional<RecommendedModel>& entry) const = 0;
+  // Whether the user has it switched on; a set without a switch always is.
+  virtual bool switchedOn() const { return true; }
 };
 
 } // namespace corvane

@@ -7,18 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 
 namespace corvane {
 namespace {
 
-using Reading = std::function<std::optional<MapEdits>(const QString&)>;
-
-const std::map<std::string, Reading>& readings() {
-  static const std::map<std::string, Reading> byName{
-      {"default", readMapEdits},         {"plain", readMapEditsPlain},       {"bareKeys", readMapEditsWithBareKeys},
-      {"repaired", readMapEditsRepaired}, {"stripped", readMapEditsStripped},
+const std::map<std::string, MapEditReading>& readings() {
+  static const std::map<std::string, MapEditReading> byName{
+      {"default", MapEditReading::standard}, {"plain", MapEditReading::plain},       {"bareKeys", MapEditReading::bareKeys},
+      {"repaired", MapEditReading::repaired}, {"stripped", MapEditReading::stripped},
   };
   return byName;
 }
@@ -51,7 +48,7 @@ TEST_P(MapEditReplyCase, ReadsTheEditsItMeant) {
   const auto expected = nlohmann::ordered_json::parse(fileBytes(folder + QStringLiteral("/expected.json")).toStdString());
   const auto reading = readings().find(expected.at("reading").get<std::string>());
   ASSERT_NE(reading, readings().end()) << "unknown reading in expected.json";
-  EXPECT_EQ(written(reading->second(reply)).dump(2), expected.at("edits").dump(2));
+  EXPECT_EQ(written(readMapEditsAs(reading->second, reply)).dump(2), expected.at("edits").dump(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, MapEditReplyCase, testing::ValuesIn(caseNames()),
@@ -59,16 +56,18 @@ INSTANTIATE_TEST_SUITE_P(Replies, MapEditReplyCase, testing::ValuesIn(caseNames(
 
 TEST(MapEditReplyCases, AreAllFound) { EXPECT_GE(caseNames().size(), 20u); }
 
-// A profile without a choice reads by the default reading; one that names another uses it.
+// The default profile, and a profile that makes no choice, read by the default reading; each
+// reading can be chosen by name.
 TEST(ProfileReading, FollowsTheProfile) {
+  constexpr ModelFamilyProfile unlisted(AgentProtocol::textProtocol, ModelFamilyProfile::OutputTokens::agentOnly,
+                                        ModelFamilyProfile::Extras::none);
+  EXPECT_EQ(mapEditReadingFor(defaultModelProfile()), MapEditReading::standard);
+  EXPECT_EQ(mapEditReadingFor(unlisted), MapEditReading::standard);
   const QString upperCase = QStringLiteral(R"({"summary": ["x"], "MAPEDITS": [{"action": "deleteNode", "nodeId": "n1"}]})");
-  EXPECT_TRUE(readMapEditsFor(defaultModelProfile(), upperCase).has_value());
-  constexpr ModelFamilyProfile plain(AgentProtocol::toolCalls, ModelFamilyProfile::OutputTokens::longAnswers,
-                                     ModelFamilyProfile::Extras::none, MapEditReading::plain);
-  EXPECT_FALSE(readMapEditsFor(plain, upperCase).has_value());
-  constexpr ModelFamilyProfile stripped(AgentProtocol::toolCalls, ModelFamilyProfile::OutputTokens::longAnswers,
-                                        ModelFamilyProfile::Extras::none, MapEditReading::stripped);
-  const auto edits = readMapEditsFor(stripped, QStringLiteral(R"({"mapEdits": [{"action": "addChild", "parentId": "r", "text": "a", "nodeId": "c"}]})"));
+  EXPECT_TRUE(readMapEditsFor(unlisted, upperCase).has_value());
+  EXPECT_FALSE(readMapEditsAs(MapEditReading::plain, upperCase).has_value());
+  const auto edits = readMapEditsAs(MapEditReading::stripped,
+                                    QStringLiteral(R"({"mapEdits": [{"action": "addChild", "parentId": "r", "text": "a", "nodeId": "c"}]})"));
   ASSERT_TRUE(edits.has_value());
   EXPECT_EQ(edits->at(0).tempId, QStringLiteral("c"));
 }

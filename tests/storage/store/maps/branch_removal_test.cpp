@@ -100,6 +100,8 @@ TEST_F(BranchRemovalTest, AThousandNodeBranchGoesInChunksAndComesBackWithItsCont
   ASSERT_EQ(boundaries.size(), 2);
   EXPECT_EQ(boundaries[1], withoutStamps(boundariesBefore)[1]);  // "only-branch", back whole
   EXPECT_EQ(boundaries[0]["node_ids_json"], sql::SqlValue(QStringLiteral("[\"keep\",\"b3\",\"late\"]")));
+  // Rows that are back are no longer deleted: their records would delete them again elsewhere.
+  EXPECT_EQ(count("deletions"), 0);
 
   // Restored nodes and edges are new revisions: one counter for the nodes, one per edge.
   const qint64 counterAfter = counterOf("m");

@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QWidget>
-
-class QPushButton;
+#include "app/frame/error_message_panel.h"
 
 namespace corvane {
 
-class ErrorDetailsBlock;
+struct FailureText;
 
-// Explains a failed local-runtime or AI request ("ai-error-box"): an error icon and one sentence
-// for the user; when the raw text says more than that sentence, a "Show details" button (keyed
-// by the caller) opens it below, as plain text.
-class AiErrorBox : public QWidget {
+// Explains a failed local-runtime or AI request ("ai-error-box"): the raw error text turned into
+// one sentence for the user, the raw text behind "Show details" when it says more.
+class AiErrorBox : public ErrorMessagePanel {
   Q_OBJECT
  public:
   struct Options {
@@ -24,14 +21,8 @@ class AiErrorBox : public QWidget {
 
   explicit AiErrorBox(const Options& options, QWidget* parent = nullptr);
 
-  bool detailsShown() const { return detailsShown_; }
-
  private:
-  void setDetailsShown(bool shown);
-
-  QPushButton* toggle_ = nullptr;
-  ErrorDetailsBlock* details_ = nullptr;
-  bool detailsShown_ = false;
+  AiErrorBox(const FailureText& failure, const QString& detailsKey, QWidget* parent);
 };
 
 } // namespace corvane

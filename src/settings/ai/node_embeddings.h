@@ -1,0 +1,13 @@
+#pragma once
+
+namespace corvane::sql {
+class Connection;
+}
+
+namespace corvane {
+
+// Marks every node's embedding for recompute: one update that empties the embedding column of
+// every node and changes no other column.
+void clearNodeEmbeddings(sql::Connection& db);
+
+} // namespace corvane
