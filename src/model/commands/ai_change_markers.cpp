@@ -12,12 +12,6 @@ AiChangeMarkers::SheetMarks AiChangeMarkers::sheetMarks(const QString& mapId, co
   return sheets_.value(mapId).value(sheetId);
 }
 
-QSet<QString> AiChangeMarkers::contributionIds(const QString& mapId) const {
-  QSet<QString> ids;
-  for (const SheetMarks& marks : sheets_.value(mapId)) ids.unite(marks.contributionIds);
-  return ids;
-}
-
 void AiChangeMarkers::clear(const QString& mapId) {
   const bool had = batches_.remove(mapId) > 0;
   if (sheets_.remove(mapId) > 0 || had) notify(mapId);

@@ -29,8 +29,6 @@ class AiChangeMarkers {
   // The pending batch of the map, or null.
   EditCommandPtr pendingBatch(const QString& mapId) const { return batches_.value(mapId); }
   SheetMarks sheetMarks(const QString& mapId, const QString& sheetId) const;
-  // Every contribution row id of the map's pending change.
-  QSet<QString> contributionIds(const QString& mapId) const;
   void clear(const QString& mapId);
 
   int addListener(Listener listener);

@@ -80,7 +80,7 @@ TEST_F(EditBatchTest, AFailingRowWriteLeavesNothingOfTheBatchEitherWay) {
   }
 }
 
-TEST_F(EditBatchTest, OnASharedMapRedoStampsTheRowsNewerThanTheTombstonesOfTheirUndo) {
+TEST_F(EditBatchTest, OnASharedMapUndoLeavesTombstonesAndRedoWritesTheRowsBackStampedNewer) {
   store.markMapShared("m", at(1'000));
   const EditBatchOutcome outcome = run({noteEdit("a", "One"), noteEdit("b", "Two")}, true);
   ASSERT_NE(outcome.batch, nullptr);
@@ -90,8 +90,9 @@ TEST_F(EditBatchTest, OnASharedMapRedoStampsTheRowsNewerThanTheTombstonesOfTheir
   const qint64 tombstones = std::get<qint64>(value("SELECT MAX(rev_counter) FROM deletions"));
   history().redo();
   EXPECT_EQ(count("ai_contributions"), 2);
-  EXPECT_EQ(count("deletions", "table_name = 'ai_contributions'"), 2);
   EXPECT_EQ(count("ai_contributions", "rev_counter > ?", {tombstones}), 2);
+  // The store drops the tombstone of a row written back, so no other copy deletes it again.
+  EXPECT_EQ(count("deletions", "table_name = 'ai_contributions'"), 0);
 }
 
 TEST_F(EditBatchTest, OneContributionIsOneStampedInsertOrUpdate) {
