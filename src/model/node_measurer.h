@@ -40,6 +40,10 @@ class NodeMeasurer {
   // One measurer with all defaults for the life of the process.
   static NodeMeasurer& defaultInstance();
 
+  // A measurer with this one's base style, preset sizes and known sizes whose badge set also
+  // holds `moreBadgeNodeIds`: the boxes nodes will take once they show the AI badge.
+  NodeMeasurer withMoreBadges(const QSet<QString>& moreBadgeNodeIds) const;
+
   // `isRoot`: the node is the root of the sheet being laid out.
   QSizeF measure(const MapNode& node, bool isRoot);
   // `aiBadge`, when given, replaces the lookup in the badge set (the canvas knows it per view).

@@ -30,7 +30,10 @@ class UndoHistory {
   UndoHistory(const UndoHistory&) = delete;
   UndoHistory& operator=(const UndoHistory&) = delete;
 
-  void push(EditCommandPtr command);
+  // `settled`, when given, hears once the step's job settled whether it was saved (and so became
+  // the newest undo entry), after the lists changed and before the listeners are told.
+  using Settled = std::function<void(bool saved)>;
+  void push(EditCommandPtr command, Settled settled = {});
   // A command whose change is already in the database: recorded without running, logging or
   // calling the change callback.
   void record(EditCommandPtr command);
@@ -64,7 +67,7 @@ class UndoHistory {
   void setWriteFailedCallback(Callback callback) { writeFailedCallback_ = std::move(callback); }
 
  private:
-  void run(HistoryVerb verb, const EditCommandPtr& command, std::function<void()> onSaved);
+  void run(HistoryVerb verb, const EditCommandPtr& command, std::function<void()> onSaved, Settled settled = {});
   void appendToUndo(EditCommandPtr command);
   void notifyChanged();
   void notifyListeners();

@@ -93,11 +93,18 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
   setUpFind();
   aiChangeBanner_ = new AiChangeBanner(
       [this] {
-        clearAiChangeMarkers(services_.histories, document_.id, false);
-        refreshAiChanges();
+        clearAiChangeMarkers(services_.histories, document_.id);
       },
       [this] { undoMapEdit(services_.histories, document_.id); });
   canvas_->setOverlay(CanvasOverlay::aiChangeBanner, aiChangeBanner_);
+  aiMarkersListener_ = services_.histories.aiChangeMarkers().addListener([this](const QString& mapId) {
+    if (mapId == document_.id) refreshAiChanges();
+  });
+  // A listener may be told from inside a step; the banner follows once it returns.
+  QPointer<MapEditorCanvas> guard(this);
+  historyListener_ = services_.histories.history(document_.id).addListener([guard] {
+    if (guard) QTimer::singleShot(0, guard, [guard] { guard->refreshAiChanges(); });
+  });
   watchAiContributions();
   show(document_);
   auto* chip = new ClipboardChip(services_.clipboard, true);
@@ -106,6 +113,8 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
 }
 
 MapEditorCanvas::~MapEditorCanvas() {
+  services_.histories.aiChangeMarkers().removeListener(aiMarkersListener_);
+  services_.histories.history(document_.id).removeListener(historyListener_);
   aiContributionsWatch_.reset();
   // A view changed within the last moments is not lost with the page.
   if (SavedViewKeeper* keeper = canvas_->savedViewKeeper()) keeper->saveIfPending();
@@ -233,9 +242,13 @@ void MapEditorCanvas::followClipboard() {
 
 void MapEditorCanvas::refreshAiChanges() {
   // The canvas marks the nodes the last AI change touched and shows the banner while there are any.
-  const QSet<QString> changed =
-      services_.histories.aiChangeMarkers().sheetMarks(document_.id, shownSheet().id).nodeIds;
+  const AiChangeMarkers& markers = services_.histories.aiChangeMarkers();
+  const QSet<QString> changed = markers.sheetMarks(document_.id, shownSheet().id).nodeIds;
   aiChangeBanner_->setCount(int(changed.size()));
+  // Undo would take back whatever is newest: it is offered only while that is the AI change.
+  const UndoHistory& history = services_.histories.history(document_.id);
+  const EditCommandPtr pending = markers.pendingBatch(document_.id);
+  aiChangeBanner_->setUndoOffered(pending && history.canUndo() && history.undoList().last() == pending);
   canvas_->setAiChangedNodeIds(changed);
 }
 

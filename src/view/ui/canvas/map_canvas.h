@@ -65,6 +65,7 @@ class MapCanvas : public QWidget {
   void setBaseFont(const QFont& font);
   void setAiContributionNodeIds(const QSet<QString>& ids);
   void setAiChangedNodeIds(const QSet<QString>& ids);
+  const QSet<QString>& aiChangedNodeIds() const { return aiChangedIds_; }
   void setFindResults(const QSet<QString>& matches, const std::optional<QString>& current);
   void setClipboardHasContent(bool hasContent);
   // A branch cut to the editor clipboard from this sheet is left out of the layout until it is

@@ -28,18 +28,6 @@ namespace {
 
 class MapEditorScreenTest : public MapEditorScreenFixture {
  protected:
-  // Map "two" with the sheets "s1" ("First") and "s2" ("Second"), each with a root and a child.
-  void insertTwoSheetMap() {
-    MapDocument map;
-    map.id = "two";
-    map.title = "Two sheets";
-    map.createdAt = at(1'700'000'000);
-    map.modifiedAt = at(1'700'000'000);
-    map.sheets = {{"s1", "two", "First", "r1", 0}, {"s2", "two", "Second", "r2", 1}};
-    map.nodes = {node("r1", std::nullopt, 0, 0, "two", "s1"), node("c1", "r1", 200, 0, "two", "s1"),
-                 node("r2", std::nullopt, 0, 0, "two", "s2"), node("c2", "r2", 200, 0, "two", "s2")};
-    store.insertMapDocument(map);
-  }
   void lastViewed(const QString& mapId, const QString& sheetId) {
     SqlMapViewStateStore(db()).saveViewRow(mapId, sheetId, SavedView{});
   }
