@@ -1,6 +1,6 @@
 #pragma once
 
-#include "articles/corpus/topic_interest.h"
+#include "settings/topic_interest.h"
 
 #include <QCoroTask>
 #include <QDateTime>

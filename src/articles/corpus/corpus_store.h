@@ -1,7 +1,7 @@
 #pragma once
 
 #include "articles/corpus/store_index.h"
-#include "articles/corpus/topic_interest.h"
+#include "settings/topic_interest.h"
 #include "articles/corpus/decode_and_verify.h"
 #include "articles/store/corpus_exception.h"
 #include "platform/cancel_token.h"

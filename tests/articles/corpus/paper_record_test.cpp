@@ -1,5 +1,5 @@
 #include "articles/corpus/paper_record.h"
-#include "articles/corpus/topic_interest.h"
+#include "settings/topic_interest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "articles/corpus/topic_interest.h"
+#include "settings/topic_interest.h"
 
 #include <algorithm>
 
