@@ -35,6 +35,7 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       textScale(settings),
       dataDirectory(preferences),
       mapSort(settings),
+      articleData(settings, {.dataDirectory = [this] { return session.dataDirectory(); }}),
       updates(settings, UpdateChecker::defaultOptions()),
       aiClient(aiSettings, {.usage = tokenUsage,
                             .lastLoaded = lastLoadedModel,

@@ -31,16 +31,34 @@ const nlohmann::json* firstWithId(const nlohmann::json& chunk, const QString& id
 }
 
 // A format version that must be an integer no higher than `supported`.
-void checkFormatVersion(CorpusStore& store, const nlohmann::json& holder, qint64 supported) {
+void checkFormatVersion(const nlohmann::json& holder, qint64 supported) {
   const nlohmann::json& version = member(holder, "format_version");
   if (!version.is_number_integer()) raiseCorpusFailure(CorpusFailure::format, QStringLiteral("pin"));
-  if (version.get<qint64>() <= supported) return;
-  const std::optional<DatasetStatus>& before = store.lastDatasetStatus();
-  store.setLastDatasetStatus({QDateTime::currentDateTime(), before ? before->version : std::nullopt, CorpusFailure::tooNew});
-  raiseCorpusFailure(CorpusFailure::tooNew, QStringLiteral("pin"));
+  if (version.get<qint64>() > supported) raiseCorpusFailure(CorpusFailure::tooNew, QStringLiteral("pin"));
 }
 
 } // namespace
+
+DescriptorNames checkDescriptor(const nlohmann::json& descriptor) {
+  const nlohmann::json& extensions = member(descriptor, "extensions");
+  const nlohmann::json& core = member(descriptor, "core");
+  const nlohmann::json& papers = member(extensions, "papers");
+  const nlohmann::json& search = member(extensions, "search");
+  const std::optional<QString> version = text(member(descriptor, "version"));
+  if (!extensions.is_object() || !core.is_object() || !papers.is_object() || !search.is_object() || !version)
+    raiseCorpusFailure(CorpusFailure::format, QStringLiteral("pin"));
+  checkFormatVersion(descriptor, 1);
+  checkFormatVersion(core, 5);
+  checkFormatVersion(papers, 2);
+  checkFormatVersion(search, 4);
+  auto nameOf = [](const nlohmann::json& index) { return text(index).value_or(QString::fromStdString(index.dump())); };
+  return {*version, nameOf(member(papers, "index")), nameOf(member(search, "index"))};
+}
+
+void checkDatasetIndex(const nlohmann::json& index, const QString& version) {
+  if (!index.is_object() || member(index, "version") != version.toStdString())
+    raiseCorpusFailure(CorpusFailure::format, QStringLiteral("pin"));
+}
 
 ArticleCorpus::ArticleCorpus(std::shared_ptr<CorpusStore> store, QString version, nlohmann::json papersIndex,
                              nlohmann::json searchIndex)
@@ -148,29 +166,24 @@ QCoro::Task<QStringList> ArticleCorpus::topicFiles(QString category, bool pinned
 }
 
 QCoro::Task<std::shared_ptr<ArticleCorpus>> CorpusDataset::open() {
-  QCoro::Task<nlohmann::json> loading = store_->loadDescriptor();
+  // Taken before the first suspension: the opener may be a temporary.
+  const std::shared_ptr<CorpusStore> store = store_;
+  QCoro::Task<nlohmann::json> loading = store->loadDescriptor();
   const nlohmann::json descriptor = co_await loading;
-  const nlohmann::json& extensions = member(descriptor, "extensions");
-  const nlohmann::json& core = member(descriptor, "core");
-  const nlohmann::json& papers = member(extensions, "papers");
-  const nlohmann::json& search = member(extensions, "search");
-  const std::optional<QString> version = text(member(descriptor, "version"));
-  if (!extensions.is_object() || !core.is_object() || !papers.is_object() || !search.is_object() || !version)
-    raiseCorpusFailure(CorpusFailure::format, QStringLiteral("pin"));
-  checkFormatVersion(*store_, descriptor, 1);
-  checkFormatVersion(*store_, core, 5);
-  checkFormatVersion(*store_, papers, 2);
-  checkFormatVersion(*store_, search, 4);
-  const QString papersName = text(member(papers, "index")).value_or(QString::fromStdString(member(papers, "index").dump()));
-  const QString searchName = text(member(search, "index")).value_or(QString::fromStdString(member(search, "index").dump()));
-  QCoro::Task<nlohmann::json> fetchingPapers = store_->fetchFile(papersName, true);
-  QCoro::Task<nlohmann::json> fetchingSearch = store_->fetchFile(searchName, true);
+  std::optional<DescriptorNames> names;
+  try {
+    names = checkDescriptor(descriptor);
+  } catch (const CorpusException& error) {
+    if (error.failure() == CorpusFailure::tooNew) store->noteDatasetTooNew();
+    throw;
+  }
+  QCoro::Task<nlohmann::json> fetchingPapers = store->fetchFile(names->papersIndex, true);
+  QCoro::Task<nlohmann::json> fetchingSearch = store->fetchFile(names->searchIndex, true);
   nlohmann::json papersIndex = co_await fetchingPapers;
   nlohmann::json searchIndex = co_await fetchingSearch;
-  const std::string wanted = version->toStdString();
-  for (const nlohmann::json* index : {&papersIndex, &searchIndex})
-    if (!index->is_object() || member(*index, "version") != wanted) raiseCorpusFailure(CorpusFailure::format, QStringLiteral("pin"));
-  co_return std::make_shared<ArticleCorpus>(store_, *version, std::move(papersIndex), std::move(searchIndex));
+  checkDatasetIndex(papersIndex, names->version);
+  checkDatasetIndex(searchIndex, names->version);
+  co_return std::make_shared<ArticleCorpus>(store, names->version, std::move(papersIndex), std::move(searchIndex));
 }
 
 } // namespace corvane

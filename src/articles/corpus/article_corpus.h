@@ -18,6 +18,18 @@ namespace corvane {
 
 class CorpusStore;
 
+// What a valid descriptor names: its version and its two index files.
+struct DescriptorNames {
+  QString version;
+  QString papersIndex;
+  QString searchIndex;
+};
+// Raises `format` at "pin" for a descriptor of the wrong shape and `tooNew` for a format version
+// above this application's (descriptor 1, core 5, papers 2, search 4).
+DescriptorNames checkDescriptor(const nlohmann::json& descriptor);
+// Raises `format` at "pin" unless the index is an object of the dataset's version.
+void checkDatasetIndex(const nlohmann::json& index, const QString& version);
+
 // One opened dataset version: its papers and search indexes, the files decoded through it (the
 // 512 most recently used) and its topic labels once asked for.
 class ArticleCorpus {

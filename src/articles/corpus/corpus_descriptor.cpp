@@ -22,6 +22,14 @@ std::optional<QString> versionOf(const nlohmann::json& descriptor) {
 
 } // namespace
 
+void CorpusStore::noteDatasetStatus(std::optional<QString> version, std::optional<CorpusFailure> failure) {
+  lastDatasetStatus_ = DatasetStatus{QDateTime::currentDateTime(), std::move(version), failure};
+}
+
+void CorpusStore::noteDatasetTooNew() {
+  noteDatasetStatus(lastDatasetStatus_ ? lastDatasetStatus_->version : std::nullopt, CorpusFailure::tooNew);
+}
+
 QCoro::Task<nlohmann::json> CorpusStore::loadDescriptor() {
   const auto self = shared_from_this();
   gate(true);
@@ -33,7 +41,7 @@ QCoro::Task<nlohmann::json> CorpusStore::loadDescriptor() {
     nlohmann::json descriptor = co_await decoding;
     if (!descriptor.is_object()) raiseCorpusFailure(CorpusFailure::format, QStringLiteral("descriptor"));
     writeAtomically(kDescriptorName, bytes);
-    lastDatasetStatus_ = DatasetStatus{QDateTime::currentDateTime(), versionOf(descriptor), std::nullopt};
+    noteDatasetStatus(versionOf(descriptor), std::nullopt);
     QCoro::Task<> recording = recordUse();
     co_await recording;
     co_return descriptor;
@@ -41,7 +49,7 @@ QCoro::Task<nlohmann::json> CorpusStore::loadDescriptor() {
     if (error.failure() == CorpusFailure::disabled || error.failure() == CorpusFailure::notUsedYet) throw;
     failure = error;
   }
-  lastDatasetStatus_ = DatasetStatus{QDateTime::currentDateTime(), std::nullopt, failure->failure()};
+  noteDatasetStatus(std::nullopt, failure->failure());
   const QString stored = cacheFolder() + u'/' + kDescriptorName;
   if (failure->failure() == CorpusFailure::cancelled || !QFile::exists(stored)) throw *failure;
   Log::warn(QStringLiteral("[corpus] dataset.json unavailable, using the last copy"), {EnumLogField("reason", failure->failure())});
@@ -56,7 +64,7 @@ QCoro::Task<nlohmann::json> CorpusStore::loadDescriptor() {
     QFile::remove(stored);
     raiseCorpusFailure(CorpusFailure::format, QStringLiteral("descriptor"));
   }
-  lastDatasetStatus_ = DatasetStatus{QDateTime::currentDateTime(), versionOf(descriptor), failure->failure()};
+  noteDatasetStatus(versionOf(descriptor), failure->failure());
   co_return descriptor;
 }
 

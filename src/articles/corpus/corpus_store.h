@@ -89,7 +89,11 @@ class CorpusStore : public std::enable_shared_from_this<CorpusStore> {
   const QSet<QString>& protectedFiles() const { return protectedFiles_; }
   void setProtectedFiles(QSet<QString> names) { protectedFiles_ = std::move(names); }
   const std::optional<DatasetStatus>& lastDatasetStatus() const { return lastDatasetStatus_; }
-  void setLastDatasetStatus(DatasetStatus status) { lastDatasetStatus_ = std::move(status); }
+  // Sets the status to now, the given version and failure (plain functions: g++ 12 mishandles
+  // these temporaries inside coroutines).
+  void noteDatasetStatus(std::optional<QString> version, std::optional<CorpusFailure> failure);
+  // A dataset too new for this application keeps the last version known.
+  void noteDatasetTooNew();
   qint64 nowMs() const;
 
  private:

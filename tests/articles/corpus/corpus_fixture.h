@@ -17,7 +17,7 @@ namespace corvane::test {
 // A data directory, a TLS loopback service holding a small dataset, and the switches the store
 // reads.
 class CorpusFixture : public ::testing::Test {
- protected:
+ public:
   CorpusFixture() {
     builder.label(7, QStringLiteral("Quantum error correction"));
     builder.add({"2409.12345", "Surface codes", {"quant-ph", "cs.IT"}, "2024-09-18", "A. Author", "Codes  on\n a torus.", 7,
