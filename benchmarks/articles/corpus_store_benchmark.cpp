@@ -49,7 +49,7 @@ QByteArray paperJson() {
   QRandomGenerator random(7);
   nlohmann::json papers = nlohmann::json::array();
   std::string abstract;
-  for (int i = 0; i < 9000; ++i) {
+  for (int i = 0; i < 5100; ++i) {
     abstract.clear();
     for (int w = 0; w < 220; ++w) {
       const int length = 3 + int(random.bounded(7));
