@@ -3,6 +3,7 @@
 // a floor that reads the same file and runs bare zlib, SHA-256 and nlohmann on its bytes. Then
 // eviction with its index save, and the index save alone, at 1,000 and 10,000 entries.
 #include "articles/corpus/corpus_store.h"
+#include "dataset_builder.h"
 #include "support/await_task.h"
 
 #include <QCoreApplication>
@@ -28,20 +29,6 @@ QCoreApplication& application() {
   static char* argv[] = {name, nullptr};
   static QCoreApplication app(argc, argv);
   return app;
-}
-
-QByteArray gzip(const QByteArray& plain) {
-  z_stream stream{};
-  deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  QByteArray out(qsizetype(deflateBound(&stream, uLong(plain.size()))), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
-  stream.avail_in = uInt(plain.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = uInt(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(qsizetype(stream.total_out));
-  deflateEnd(&stream);
-  return out;
 }
 
 // Paper-like JSON whose gzip is about 5 MB: random words compress about threefold.
@@ -71,7 +58,7 @@ CachedFile& cachedFile() {
   static CachedFile file = [] {
     CachedFile made;
     const QByteArray plain = paperJson();
-    const QByteArray packed = gzip(plain);
+    const QByteArray packed = test::gzipBytes(plain);
     made.name = QStringLiteral("papers/text.") +
                 QString::fromLatin1(QCryptographicHash::hash(plain, QCryptographicHash::Sha256).toHex().left(12)) +
                 QStringLiteral(".json.gz");

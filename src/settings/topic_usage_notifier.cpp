@@ -68,21 +68,18 @@ QCoro::Task<> TopicUsageNotifier::recordHits(QStringList categories) {
   co_await saving;
 }
 
-QCoro::Task<> TopicUsageNotifier::pin(QString category) {
-  QCoro::Task<> waiting = loaded();
-  co_await waiting;
-  TopicUsage next = value_;
-  next.pinned.insert(category);
-  publish(std::move(next));
-  QCoro::Task<> saving = save();
-  co_await saving;
-}
+QCoro::Task<> TopicUsageNotifier::pin(QString category) { return setPinned(std::move(category), true); }
 
-QCoro::Task<> TopicUsageNotifier::unpin(QString category) {
+QCoro::Task<> TopicUsageNotifier::unpin(QString category) { return setPinned(std::move(category), false); }
+
+QCoro::Task<> TopicUsageNotifier::setPinned(QString category, bool pinned) {
   QCoro::Task<> waiting = loaded();
   co_await waiting;
   TopicUsage next = value_;
-  next.pinned.remove(category);
+  if (pinned)
+    next.pinned.insert(category);
+  else
+    next.pinned.remove(category);
   publish(std::move(next));
   QCoro::Task<> saving = save();
   co_await saving;

@@ -45,6 +45,7 @@ class TopicUsageNotifier : public QObject {
 
  private:
   void publish(TopicUsage next);
+  QCoro::Task<> setPinned(QString category, bool pinned);
 
   TrackedSettings& settings_;
   TopicUsage value_;

@@ -9,6 +9,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace corvane {
 
 std::optional<QByteArray> gunzip(const QByteArray& bytes, qint64 ceiling, bool* tooLarge) {
@@ -18,6 +20,12 @@ std::optional<QByteArray> gunzip(const QByteArray& bytes, qint64 ceiling, bool* 
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
   stream.avail_in = uInt(bytes.size());
   QByteArray out;
+  // The gzip trailer's size (modulo 2^32) is only a hint, never trusted past the ceiling.
+  if (bytes.size() >= 18) {
+    const auto* tail = reinterpret_cast<const uchar*>(bytes.constData() + bytes.size() - 4);
+    const qint64 hinted = qint64(tail[0]) | qint64(tail[1]) << 8 | qint64(tail[2]) << 16 | qint64(tail[3]) << 24;
+    out.reserve(qsizetype(std::min(hinted, std::min<qint64>(ceiling, bytes.size() * 64LL))));
+  }
   char buffer[65536];
   int status = Z_OK;
   while (status == Z_OK) {
