@@ -1,11 +1,13 @@
 #include "articles/corpus/corpus_store.h"
 
 #include "app/log/errors.h"
+#include "app/log/fire_and_forget.h"
 #include "app/log/log.h"
 #include "articles/corpus/corpus_failure_report.h"
 #include "articles/store/article_data_host.h"
 #include "platform/http_client.h"
 #include "platform/owner_only_files.h"
+#include "storage/store/run_on_worker.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -157,7 +159,7 @@ QCoro::Task<nlohmann::json> CorpusStore::fetchOrCache(QString name, bool verify)
       }
       if (value) {
         if (const auto entry = index_.find(name); entry != index_.end()) entry->second.used = nowMs();
-        saveIndex();
+        saveIndexSoon();
         Log::debug(QStringLiteral("[corpus] cache hit"), {IdLogField("file", name)});
         co_return std::move(*value);
       }
@@ -230,7 +232,35 @@ bool CorpusStore::writeAtomically(const QString& name, const QByteArray& bytes) 
   }
 }
 
-void CorpusStore::saveIndex() { writeAtomically(kIndexName, serialiseStoreIndex(index_)); }
+void CorpusStore::saveIndex() {
+  // A background write in flight would land after this one with an older index: let it write
+  // the current one once more instead.
+  if (indexWriteRunning_) {
+    indexWriteAgain_ = true;
+    return;
+  }
+  writeAtomically(kIndexName, serialiseStoreIndex(index_));
+}
+
+void CorpusStore::saveIndexSoon() {
+  if (indexWriteRunning_) {
+    indexWriteAgain_ = true;
+    return;
+  }
+  fireAndForget(writeIndexInBackground());
+}
+
+QCoro::Task<> CorpusStore::writeIndexInBackground() {
+  const auto self = shared_from_this();
+  indexWriteRunning_ = true;
+  do {
+    indexWriteAgain_ = false;
+    // Serialised here, between awaits, where the index may be read; written on a worker.
+    QCoro::Task<> writing = runOnWorker([self, bytes = serialiseStoreIndex(index_)] { self->writeAtomically(kIndexName, bytes); });
+    co_await writing;
+  } while (indexWriteAgain_);
+  indexWriteRunning_ = false;
+}
 
 int CorpusStore::evict(const QString& keep) {
   qint64 total = 0;

@@ -67,6 +67,9 @@ class CorpusStore : public std::enable_shared_from_this<CorpusStore> {
   QCoro::Task<> recordUse();
   bool writeAtomically(const QString& name, const QByteArray& bytes);
   void saveIndex();
+  // The index write after a cache hit: on a worker, and hits while one is being written share
+  // the next write.
+  void saveIndexSoon();
   int evict(const QString& keep);
   void setCapBytes(qint64 capBytes);
   void dropCachedFile(const QString& name);
@@ -101,6 +104,7 @@ class CorpusStore : public std::enable_shared_from_this<CorpusStore> {
   void loadIndex();
   bool scanFolder();
   QString pathOf(const QString& name) const;
+  QCoro::Task<> writeIndexInBackground();
 
   CorpusStoreOptions options_;
   std::unique_ptr<HttpClient> http_;
@@ -108,6 +112,8 @@ class CorpusStore : public std::enable_shared_from_this<CorpusStore> {
   QSet<QString> protectedFiles_;
   StoreIndex index_;
   std::optional<DatasetStatus> lastDatasetStatus_;
+  bool indexWriteRunning_ = false;
+  bool indexWriteAgain_ = false;
 };
 
 // The text before the first "/" of a relative name ("papers", "search", "core").

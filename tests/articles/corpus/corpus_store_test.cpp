@@ -246,6 +246,24 @@ TEST_F(CorpusStoreTest, ADamagedCachedFileIsFetchedAgain) {
   EXPECT_EQ(server.requestedPaths().size(), 2);
 }
 
+TEST_F(CorpusStoreTest, HitsUpdateTheLastUseAndTheIndexFileCatchesUp) {
+  const QByteArray valid = R"({"a":1})";
+  const QString name = contentAddressedName(QStringLiteral("papers/x"), valid, false);
+  serveFile(name, valid);
+  qint64 now = 1000;
+  CorpusStoreOptions clocked = options();
+  clocked.nowMs = [&] { return now; };
+  auto store = awaitTask(CorpusStore::create(clocked));
+  awaitTask(store->fetchFile(name));
+  for (int hit = 0; hit < 5; ++hit) {
+    ++now;
+    awaitTask(store->fetchFile(name));
+  }
+  EXPECT_EQ(store->index().at(name).used, 1005);
+  EXPECT_EQ(server.requestedPaths().size(), 1);
+  EXPECT_TRUE(waitUntil([&] { return parseStoreIndex(readCached(QStringLiteral(".store-index"))) == store->index(); }));
+}
+
 TEST_F(CorpusStoreTest, EvictionRemovesUnprotectedOldestFirstThenProtected) {
   // Twenty files of 10 MB each by their index entries: 200 MB, file 00 the oldest.
   StoreIndex index;
