@@ -36,6 +36,7 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       textScale(settings),
       dataDirectory(preferences),
       mapSort(settings),
+      articleData(settings, {.dataDirectory = [this] { return session.dataDirectory(); }}),
       updates(settings, UpdateChecker::defaultOptions()),
       modelUnloader(runtimeDrivers, *modelActivities),
       aiClient(aiSettings, {.catalogue = runtimes::catalogueLookup(),

@@ -6,6 +6,7 @@
 #include "ai/providers/tools/tool_set_registry.h"
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
+#include "articles/corpus/article_data_hub.h"
 #include "articles/search/embedding_progress.h"
 #include "editor/actions/editor_clipboard.h"
 #include "editor/screen/find_in_map_controllers.h"
@@ -57,6 +58,8 @@ struct AppContext {
   TextScaleNotifier textScale;
   DataDirectorySetting dataDirectory;
   MapSortNotifier mapSort;
+  // The article-data settings, topics, cache store and its size; loaded at each unlock.
+  ArticleDataHub articleData;
   EditorClipboard clipboard;
   UpdateChecker updates;
   DetachedInstallerLauncher installerLauncher;

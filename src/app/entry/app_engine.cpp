@@ -114,6 +114,7 @@ QWidget* AppEngine::makeApplication() {
   fireAndForget(context_->themeMode.load());
   fireAndForget(context_->textScale.load());
   fireAndForget(context_->mapSort.load());
+  context_->articleData.loadAtUnlock();
   context_->buildAiSettings();
   return screens_->makeApplication(closing_, exitUnloader_);
 }
