@@ -1,0 +1,83 @@
+#include "analysis/engine/folder/secret_rules.h"
+
+#include "analysis/engine/folder/sandbox_limits.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace corvane {
+namespace {
+
+const QSet<QString> kSecretNames{
+    ".npmrc", ".yarnrc", ".yarnrc.yml", ".pypirc", ".netrc", "_netrc", ".git-credentials", ".pgpass", ".my.cnf",
+    ".htpasswd", "htpasswd", ".s3cfg", ".boto", ".vault-token", ".dockercfg", ".dockerconfigjson", "kubeconfig",
+    ".terraformrc", "terraform.rc", "application_default_credentials.json", "local.settings.json",
+    "sftp-config.json", ".ftpconfig", ".remote-sync.json", "wp-config.php", "key.properties", "keystore.properties"};
+
+// Names that mark a file as a harmless template of a secret.
+const QSet<QString> kExampleWords{"example", "sample", "template", "dist"};
+
+const QSet<QString> kSecretFirstParts{"secret", "secrets", "credential", "credentials"};
+
+const QSet<QString> kConfigExtensions{"json", "yaml", "yml", "toml", "xml", "ini", "cfg", "conf", "config",
+                                      "properties", "env", "txt", "plist", "csv"};
+
+const QSet<QString> kSecretExtensions{"pem", "key", "p8", "p12", "pkcs12", "pfx", "jks", "jceks", "bks",
+                                      "keystore", "ppk", "gpg", "pgp", "asc", "keychain", "keychain-db", "kdbx",
+                                      "kdb", "ovpn", "tfvars", "tfstate", "kubeconfig"};
+
+bool endsWithExampleSuffix(const QString& name) {
+  for (const QString& word : kExampleWords)
+    if (name.endsWith(u'.' + word)) return true;
+  return false;
+}
+
+bool matches(const QString& name, const char* pattern) {
+  static thread_local QHash<const char*, QRegularExpression> cache;
+  auto found = cache.find(pattern);
+  if (found == cache.end()) found = cache.insert(pattern, QRegularExpression(QString::fromLatin1(pattern)));
+  return found->match(name).hasMatch();
+}
+
+} // namespace
+
+bool isSecretFileName(const QString& fileName) {
+  const QString name = fileName.toLower();
+  const QStringList parts = name.split(u'.');
+  if (kSecretNames.contains(name)) return true;
+  if (matches(name, R"(^\.env(rc)?([._-].*)?$)") && !endsWithExampleSuffix(name)) return true;
+  if (parts.size() >= 2 && parts.last() == u"env" && !kExampleWords.contains(parts.first())) return true;
+  if (matches(name, R"(^(id_(rsa|dsa|ecdsa|ed25519)|ssh_host_.*_key))") && !name.endsWith(u".pub")) return true;
+  if (matches(name, R"(^\.[a-z]+_history$)")) return true;
+  if (matches(name, R"(\.(tfstate|tfvars)\.)") && !kExampleWords.contains(parts.last())) return true;
+  if (matches(name, R"(^(client_secrets?|service[-_]?account).*\.json$)")) return true;
+  if (kSecretFirstParts.contains(parts.first())) {
+    // "secrets.md" is prose about secrets; a config-like or bare "secrets" file holds them. A
+    // name that is not config-like still meets the key-extension rule below ("secret.pem").
+    const bool configLike = parts.size() == 1 || kConfigExtensions.contains(parts.last());
+    const bool example = std::any_of(parts.begin(), parts.end(), [](const QString& p) { return kExampleWords.contains(p); });
+    if (configLike && !example) return true;
+  }
+  return kSecretExtensions.contains(fileExtension(name));
+}
+
+bool isSecretPath(const QString& path) {
+  const QStringList segments = QString(path).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+  if (segments.isEmpty()) return false;
+  if (isSecretFileName(segments.last())) return true;
+  return segments.size() >= 2 && segments.last().toLower() == u"config.json" &&
+         segments.at(segments.size() - 2).toLower() == u".docker";
+}
+
+std::optional<QString> secretOrBinaryReason(const QString& path) {
+  if (isSecretPath(path)) return QStringLiteral("secret");
+  const QStringList segments = QString(path).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+  if (!segments.isEmpty() && hasBinaryExtension(segments.last())) return QStringLiteral("binary");
+  return std::nullopt;
+}
+
+bool looksBinary(const QByteArray& bytes) {
+  return bytes.left(8'192).contains('\0');
+}
+
+} // namespace corvane
