@@ -29,6 +29,7 @@ FileBytes CountingFileSystem::readBytes(const QString& path, std::int64_t limit)
     changed_.wait(lock, [this] { return !holding_; });
     --waiting_;
   }
+  if (beforeRead_) beforeRead_();
   return inner_->readBytes(path, limit);
 }
 

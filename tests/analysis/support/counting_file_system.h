@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -30,6 +31,10 @@ class CountingFileSystem final : public ProjectFileSystem {
   // The most bytes any one read asked for (its limit plus one).
   std::int64_t largestRead() const { return largestRead_; }
 
+  // Runs inside the next reads, after the caller has checked the path: lets a test change the
+  // disk in the window between check and read.
+  void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
+
   void holdReads();
   void releaseReads();
   // Blocks until a read is waiting to be released.
@@ -39,6 +44,7 @@ class CountingFileSystem final : public ProjectFileSystem {
   void count() const { ++calls_; }
 
   std::shared_ptr<const ProjectFileSystem> inner_;
+  std::function<void()> beforeRead_;
   mutable std::atomic<int> calls_{0};
   mutable std::atomic<int> reads_{0};
   mutable std::atomic<int> lists_{0};

@@ -2,6 +2,7 @@
 
 #include "analysis/engine/folder/project_file_system.h"
 #include "analysis/engine/folder/sandbox_limits.h"
+#include "analysis/engine/sandbox/sandbox_violation.h"
 
 #include <QString>
 
