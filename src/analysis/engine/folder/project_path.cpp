@@ -2,14 +2,22 @@
 
 #include "analysis/engine/folder/sandbox_limits.h"
 
-#include <QRegularExpression>
 
 namespace corvane {
 namespace {
 
+bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
 bool isAbsoluteForm(const QString& path) {
-  static const QRegularExpression driveLetter(QStringLiteral("^[A-Za-z]:"));
-  return path.startsWith(u'/') || path == u"~" || path.startsWith(u"~/") || driveLetter.match(path).hasMatch();
+  const bool driveLetter = path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == u':';
+  return path.startsWith(u'/') || path == u"~" || path.startsWith(u"~/") || driveLetter;
+}
+
+// "^(con|prn|aux|nul|com[1-9]|lpt[1-9])$" in any letter case.
+bool isDeviceName(const QString& stem) {
+  const QString lower = stem.toLower();
+  if (lower.size() == 3) return lower == u"con" || lower == u"prn" || lower == u"aux" || lower == u"nul";
+  return lower.size() == 4 && (lower.startsWith(u"com") || lower.startsWith(u"lpt")) && lower[3] >= u'1' && lower[3] <= u'9';
 }
 
 SandboxViolation invalidPath() {
@@ -23,12 +31,10 @@ QString relativePathHint() {
 }
 
 bool isInvalidPathSegment(const QString& segment) {
-  static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com[1-9]|lpt[1-9])$"),
-                                         QRegularExpression::CaseInsensitiveOption);
   if (segment.contains(u':') || segment.endsWith(u'.') || segment.endsWith(u' ')) return true;
   QString stem = segment.section(u'.', 0, 0);
   while (!stem.isEmpty() && stem.back().isSpace()) stem.chop(1);
-  return device.match(stem).hasMatch();
+  return isDeviceName(stem);
 }
 
 QString normaliseProjectPath(const QString& path) {

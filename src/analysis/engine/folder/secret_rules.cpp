@@ -2,7 +2,6 @@
 
 #include "analysis/engine/folder/sandbox_limits.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 namespace corvane {
@@ -32,11 +31,38 @@ bool endsWithExampleSuffix(const QString& name) {
   return false;
 }
 
-bool matches(const QString& name, const char* pattern) {
-  static thread_local QHash<const char*, QRegularExpression> cache;
-  auto found = cache.find(pattern);
-  if (found == cache.end()) found = cache.insert(pattern, QRegularExpression(QString::fromLatin1(pattern)));
-  return found->match(name).hasMatch();
+// The name patterns below are spelled out by hand: they run several times for every file a
+// survey meets, and a regular expression each would cost more than the rest of the checks.
+
+// "^\.env(rc)?([._-].*)?$"
+bool isEnvFileName(const QString& name) {
+  if (!name.startsWith(u".env")) return false;
+  qsizetype rest = 4;
+  if (name.mid(4, 2) == u"rc") rest = 6;
+  return rest == name.size() || QStringView(u"._-").contains(name[rest]);
+}
+
+// "^(id_(rsa|dsa|ecdsa|ed25519)|ssh_host_.*_key)"
+bool isKeyFileName(const QString& name) {
+  for (const char16_t* prefix : {u"id_rsa", u"id_dsa", u"id_ecdsa", u"id_ed25519"})
+    if (name.startsWith(QStringView(prefix))) return true;
+  return name.startsWith(u"ssh_host_") && name.indexOf(u"_key", 9) >= 0;
+}
+
+// "^\.[a-z]+_history$"
+bool isHistoryFileName(const QString& name) {
+  static const QString suffix = QStringLiteral("_history");
+  if (!name.startsWith(u'.') || !name.endsWith(suffix) || name.size() < suffix.size() + 2) return false;
+  const QStringView middle = QStringView(name).mid(1, name.size() - 1 - suffix.size());
+  return std::all_of(middle.begin(), middle.end(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+}
+
+// "^(client_secrets?|service[-_]?account).*\.json$"
+bool isCloudCredentialName(const QString& name) {
+  if (!name.endsWith(u".json")) return false;
+  for (const char16_t* prefix : {u"client_secret", u"serviceaccount", u"service-account", u"service_account"})
+    if (name.startsWith(QStringView(prefix))) return true;
+  return false;
 }
 
 } // namespace
@@ -45,12 +71,12 @@ bool isSecretFileName(const QString& fileName) {
   const QString name = fileName.toLower();
   const QStringList parts = name.split(u'.');
   if (kSecretNames.contains(name)) return true;
-  if (matches(name, R"(^\.env(rc)?([._-].*)?$)") && !endsWithExampleSuffix(name)) return true;
+  if (isEnvFileName(name) && !endsWithExampleSuffix(name)) return true;
   if (parts.size() >= 2 && parts.last() == u"env" && !kExampleWords.contains(parts.first())) return true;
-  if (matches(name, R"(^(id_(rsa|dsa|ecdsa|ed25519)|ssh_host_.*_key))") && !name.endsWith(u".pub")) return true;
-  if (matches(name, R"(^\.[a-z]+_history$)")) return true;
-  if (matches(name, R"(\.(tfstate|tfvars)\.)") && !kExampleWords.contains(parts.last())) return true;
-  if (matches(name, R"(^(client_secrets?|service[-_]?account).*\.json$)")) return true;
+  if (isKeyFileName(name) && !name.endsWith(u".pub")) return true;
+  if (isHistoryFileName(name)) return true;
+  if ((name.contains(u".tfstate.") || name.contains(u".tfvars.")) && !kExampleWords.contains(parts.last())) return true;
+  if (isCloudCredentialName(name)) return true;
   if (kSecretFirstParts.contains(parts.first())) {
     // "secrets.md" is prose about secrets; a config-like or bare "secrets" file holds them. A
     // name that is not config-like still meets the key-extension rule below ("secret.pem").
