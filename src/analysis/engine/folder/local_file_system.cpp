@@ -49,9 +49,12 @@ std::int64_t floorMilliseconds(std::int64_t seconds, std::int64_t nanoseconds) {
 }
 
 QString LocalFileSystem::resolve(const QString& path) const {
-  char resolved[PATH_MAX];
-  if (::realpath(native(path).constData(), resolved) == nullptr) fail("The path cannot be resolved.");
-  return QFile::decodeName(resolved);
+  // One lookup of the whole path and a read of where the descriptor landed: realpath(3) reads
+  // every segment as a link, several system calls for each file of a survey.
+  const int fd = ::open(native(path).constData(), O_PATH | O_CLOEXEC);
+  if (fd < 0) fail("The path cannot be resolved.");
+  const Descriptor guard{fd};
+  return descriptorPath(fd);
 }
 
 FsKind LocalFileSystem::kind(const QString& path) const {

@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <set>
 
 namespace corvane {
 namespace {
@@ -64,19 +63,19 @@ bool hasSkippedSegment(const QString& path) {
   return std::any_of(segments.begin(), segments.end(), isSkippedSubprojectSegment);
 }
 
-std::vector<Subproject> outermostSubprojects(QStringList folders, const std::map<QString, QString>& manifests,
+std::vector<Subproject> outermostSubprojects(QStringList folders, const QHash<QString, QString>& manifests,
                                              const std::map<QString, int>& counts) {
   folders.sort();
-  std::set<QString> kept;
+  QSet<QString> kept;
   std::vector<Subproject> result;
   for (const QString& folder : folders) {
     const QStringList segments = folder.split(u'/');
     bool inside = false;
-    for (qsizetype n = 1; n < segments.size() && !inside; ++n) inside = kept.count(segments.mid(0, n).join(u'/')) > 0;
-    if (inside || kept.count(folder)) continue;
+    for (qsizetype n = 1; n < segments.size() && !inside; ++n) inside = kept.contains(segments.mid(0, n).join(u'/'));
+    if (inside || kept.contains(folder)) continue;
     kept.insert(folder);
     const int sourceFiles = sourceFilesUnder(folder, counts);
-    if (sourceFiles > 0) result.push_back({folder, manifests.at(folder), sourceFiles});
+    if (sourceFiles > 0) result.push_back({folder, manifests.value(folder), sourceFiles});
   }
   std::stable_sort(result.begin(), result.end(),
                    [](const Subproject& a, const Subproject& b) { return a.sourceFiles > b.sourceFiles; });
@@ -237,14 +236,17 @@ std::vector<Subproject> detectSubprojects(const QStringList& projectFilePaths, c
                                           const std::map<QString, int>& sourceFilesByFolder) {
   QStringList sorted = projectFilePaths;
   sorted.sort();
-  std::map<QString, QString> manifests;
+  QHash<QString, QString> manifests;
   QStringList candidates;
   for (const QString& path : sorted) {
     const qsizetype slash = path.lastIndexOf(u'/');
     const QString name = path.mid(slash + 1);
     const QString folder = slash < 0 ? QString() : path.left(slash);
     if (!isProjectFile(name) || kNeverCandidateManifests.contains(name.toLower())) continue;
-    if (manifests.emplace(folder, name).second) candidates << folder;
+    if (!manifests.contains(folder)) {
+      manifests.insert(folder, name);
+      candidates << folder;
+    }
   }
   const bool rootIsProject = candidates.removeAll(QString()) > 0;
 
