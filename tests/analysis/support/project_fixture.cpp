@@ -96,4 +96,9 @@ void writeSampleProject(ProjectFixture& f, const QString& outsideTarget) {
   f.link("link_dangling", "no/such/file");
 }
 
+SampleProject::SampleProject() {
+  outside.write("target.txt", "outside\n");
+  writeSampleProject(project, outside.path("target.txt"));
+}
+
 } // namespace corvane::testing

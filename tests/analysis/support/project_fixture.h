@@ -37,4 +37,11 @@ class ProjectFixture {
 // links inside, into .git, outside (to outsideTarget) and dangling.
 void writeSampleProject(ProjectFixture& fixture, const QString& outsideTarget);
 
+// The sample project with the folder its outward link leads into.
+struct SampleProject {
+  SampleProject();
+  ProjectFixture outside;
+  ProjectFixture project;
+};
+
 } // namespace corvane::testing

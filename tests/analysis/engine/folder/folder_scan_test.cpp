@@ -13,10 +13,8 @@ using testing::ProjectFixture;
 const std::atomic<bool> kGoOn{false};
 
 TEST(FolderScanTest, TheSampleProjectScansToItsSubprojectsAndSamplesInOneWalk) {
-  ProjectFixture outside;
-  outside.write("target.txt", "outside\n");
-  ProjectFixture project;
-  writeSampleProject(project, outside.path("target.txt"));
+  const testing::SampleProject sample;
+  const ProjectFixture& project = sample.project;
   auto disk = std::make_shared<testing::CountingFileSystem>(localFileSystem());
   const FolderScanOutcome outcome = scanProjectFolder(project.root(), kGoOn, disk);
   ASSERT_TRUE(std::holds_alternative<FolderScanData>(outcome));

@@ -23,14 +23,13 @@ const QString kMissingHint = "List the parent folder with code_list_directory fi
 class ProjectSandboxTest : public ::testing::Test {
  protected:
   ProjectSandboxTest() {
-    outside.write("secret-outside.txt", "outside\n");
-    writeSampleProject(project, outside.path("secret-outside.txt"));
     disk = std::make_shared<CountingFileSystem>(localFileSystem());
     sandbox = std::make_unique<ProjectSandbox>(openProjectSandbox(project.root(), disk));
   }
 
-  ProjectFixture outside;
-  ProjectFixture project;
+  testing::SampleProject sample;
+  ProjectFixture& outside = sample.outside;
+  ProjectFixture& project = sample.project;
   std::shared_ptr<CountingFileSystem> disk;
   std::unique_ptr<ProjectSandbox> sandbox;
 };

@@ -15,10 +15,8 @@ using testing::ProjectFixture;
 const std::atomic<bool> kGoOn{false};
 
 TEST(ProjectSurveyTest, TheSampleProjectSurveysToItsManifestSamplesAndSourceFolders) {
-  ProjectFixture outside;
-  outside.write("target.txt", "outside\n");
-  ProjectFixture project;
-  writeSampleProject(project, outside.path("target.txt"));
+  const testing::SampleProject sample;
+  const ProjectFixture& project = sample.project;
   auto disk = std::make_shared<testing::CountingFileSystem>(localFileSystem());
   ProjectSandbox sandbox = openProjectSandbox(project.root(), disk);
   SkipSamples samples;
