@@ -91,6 +91,9 @@ FileBytes LocalFileSystem::readBytes(const QString& path, std::int64_t limit) co
     }
     if (got == 0) break;
     filled += got;
+    // The size fstat saw is read: no need to ask once more for the end. A file that grew past it
+    // is still read on, up to the limit plus one byte.
+    if (filled == info.st_size && filled < result.bytes.size()) break;
   }
   result.bytes.resize(filled);
   return result;

@@ -240,6 +240,11 @@ TEST(OpenProjectSandboxTest, TheRootMustBeAFolderAndTheDiskRootIsOnlyForTheEmpty
   EXPECT_EQ(refusal("/", localFileSystem()), "SandboxViolation(missing): The project folder cannot be read.");
   EXPECT_EQ(refusal(project.path("a.txt"), localFileSystem()), "SandboxViolation(wrongKind): The project path is not a folder.");
   EXPECT_EQ(refusal(project.root() + "/.", localFileSystem()), "opened");
+  project.commitAll("initial");
+  const FolderListing committed = openProjectSandbox(project.root(), localFileSystem()).list("");
+  EXPECT_EQ(committed.skipped, (std::vector<SkippedEntry>{{".git", "denied"}}));
+  ASSERT_EQ(committed.entries.size(), 1u);
+  EXPECT_EQ(committed.entries[0].path, "a.txt");
 
   const ProjectSandbox empty = openProjectSandbox("/", std::make_shared<EmptyFileSystem>());
   EXPECT_EQ(empty.resolve("").kind, FsKind::directory);
