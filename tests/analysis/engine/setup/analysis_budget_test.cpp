@@ -1,6 +1,9 @@
 #include "analysis/engine/project/analysis_project.h"
 #include "analysis/engine/setup/analysis_budget.h"
 #include "analysis/engine/setup/analysis_lens.h"
+#include "analysis/engine/setup/analysis_models.h"
+
+#include "ai/providers/provider_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,20 @@ TEST(AnalysisLensTest, LensesAreFoundByTheirTrimmedLowerCasedName) {
   EXPECT_EQ(lensByName("techstack"), AnalysisLens::techstack);
   EXPECT_EQ(lensInfo(AnalysisLens::datamodel).label, "Data model");
   EXPECT_EQ(lensInfo(AnalysisLens::architecture).levelKinds, (QStringList{"system", "layer", "module", "unit"}));
+}
+
+TEST(AnalysisModelsTest, OnlyTheLocalRuntimesHaveAnAnalysisModel) {
+  EXPECT_EQ(defaultAnalysisModel("ollama"), "qwen3.8:27b");
+  EXPECT_EQ(defaultAnalysisModel("lmstudio"), "qwen/qwen3.8-27b");
+  EXPECT_EQ(defaultAnalysisModel("openai"), std::nullopt);
+  EXPECT_EQ(analysisRuntimeNames(), "Ollama or LM Studio");
+  AiSettings settings = AiSettings::defaults();
+  settings.providerId = "lmstudio";
+  settings.baseUrl = "  ";
+  EXPECT_EQ(effectiveBaseUrl(settings), providerPresetById("lmstudio").defaultBaseUrl);
+  EXPECT_FALSE(effectiveBaseUrl(settings).isEmpty());
+  settings.baseUrl = " http://box:1234/v1";
+  EXPECT_EQ(effectiveBaseUrl(settings), " http://box:1234/v1");
 }
 
 } // namespace
