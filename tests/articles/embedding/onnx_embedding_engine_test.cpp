@@ -143,6 +143,7 @@ TEST(OnnxEmbeddingEngineTest, AModelPlantedInTheTemporaryFolderIsNeverRead) {
   QTemporaryDir tmp;
   const QString planted = tmp.filePath(QStringLiteral("embedding_model.onnx"));
   ASSERT_TRUE(QFile::copy(kModels + QStringLiteral("/tiny_embedding.onnx"), planted));
+  const QDateTime plantedAt = QFileInfo(planted).lastModified();
   const QByteArray oldTmp = qgetenv("TMPDIR");
   qputenv("TMPDIR", QFile::encodeName(tmp.path()));
   auto engine = sentenceEngine();
@@ -151,7 +152,10 @@ TEST(OnnxEmbeddingEngineTest, AModelPlantedInTheTemporaryFolderIsNeverRead) {
   qputenv("TMPDIR", oldTmp);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(vector.size(), 8u);  // the planted model answers with 3 numbers
-  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"embedding_model.onnx"});
+  // Nothing of the model's was written there (other libraries may leave their own logs).
+  EXPECT_EQ(QDir(tmp.path()).entryList({QStringLiteral("embedding_model*")}, QDir::AllEntries | QDir::Hidden),
+            QStringList{"embedding_model.onnx"});
+  EXPECT_EQ(QFileInfo(planted).lastModified(), plantedAt);
 }
 
 } // namespace
