@@ -17,10 +17,16 @@ QByteArray embeddingToBytes(const std::vector<float>& vector) {
   return bytes;
 }
 
-std::optional<std::vector<float>> bytesToEmbedding(const QByteArray& blob) {
-  if (blob.isEmpty() || blob.size() % static_cast<qsizetype>(sizeof(float)) != 0) return std::nullopt;
-  std::vector<float> vector(static_cast<size_t>(blob.size()) / sizeof(float));
+bool decodeEmbeddingInto(const QByteArray& blob, std::vector<float>& vector) {
+  if (blob.isEmpty() || blob.size() % static_cast<qsizetype>(sizeof(float)) != 0) return false;
+  vector.resize(static_cast<size_t>(blob.size()) / sizeof(float));
   for (size_t i = 0; i < vector.size(); ++i) vector[i] = qFromLittleEndian<float>(blob.constData() + i * sizeof(float));
+  return true;
+}
+
+std::optional<std::vector<float>> bytesToEmbedding(const QByteArray& blob) {
+  std::vector<float> vector;
+  if (!decodeEmbeddingInto(blob, vector)) return std::nullopt;
   return vector;
 }
 
@@ -43,17 +49,20 @@ SemanticThresholds semanticThresholds(const QString& model) {
 
 QStringList rankNodeMatches(std::vector<std::pair<QString, double>> scored, double floor, double cut) {
   if (scored.empty()) return {};
-  std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-  const double best = scored.front().second;
+  double best = scored.front().second;
+  for (const auto& entry : scored) best = std::max(best, entry.second);
   if (best < floor) return {};
   const double cutoff = std::max(floor, cut * best);
+  // Only the scores at the cutoff or above are ordered: on a large sheet they are few.
+  std::erase_if(scored, [cutoff](const auto& entry) { return entry.second < cutoff; });
+  std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
   QStringList ids;
   QSet<QString> seen;
-  for (const auto& [id, score] : scored) {
-    if (score < cutoff || ids.size() >= kMaxSemanticResults) break;
-    if (seen.contains(id)) continue;
-    seen.insert(id);
-    ids << id;
+  for (const auto& entry : scored) {
+    if (ids.size() >= kMaxSemanticResults) break;
+    if (seen.contains(entry.first)) continue;
+    seen.insert(entry.first);
+    ids << entry.first;
   }
   return ids;
 }

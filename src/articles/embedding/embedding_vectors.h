@@ -14,6 +14,8 @@ namespace corvane {
 QByteArray embeddingToBytes(const std::vector<float>& vector);
 // None for a blob that is empty or whose length is not a multiple of 4.
 std::optional<std::vector<float>> bytesToEmbedding(const QByteArray& blob);
+// The same into `vector`, reusing its storage; false (and `vector` untouched) for no vector.
+bool decodeEmbeddingInto(const QByteArray& blob, std::vector<float>& vector);
 
 // 0 when the lengths differ, a vector is empty or a norm is 0.
 double cosineSimilarity(const std::vector<float>& a, const std::vector<float>& b);

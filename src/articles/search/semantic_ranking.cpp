@@ -18,11 +18,10 @@ SemanticRanking rankRowsByMeaning(const std::vector<float>& query, const QList<N
                                   const QString& model) {
   std::vector<std::pair<QString, double>> scored;
   scored.reserve(size_t(rows.size()));
+  std::vector<float> vector; // one buffer for every row
   for (const NodeEmbeddingRow& row : rows) {
-    if (!row.embedding) continue;
-    const auto vector = bytesToEmbedding(*row.embedding);
-    if (!vector) continue;
-    scored.emplace_back(row.id, cosineSimilarity(query, *vector));
+    if (!row.embedding || !decodeEmbeddingInto(*row.embedding, vector)) continue;
+    scored.emplace_back(row.id, cosineSimilarity(query, vector));
   }
   const auto thresholds = semanticThresholds(model);
   SemanticRanking ranking;
