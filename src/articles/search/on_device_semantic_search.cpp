@@ -60,8 +60,8 @@ QCoro::Task<> OnDeviceSemanticSearch::prepare(const SemanticSearchRequest& reque
   if (reporter.stopped()) co_return;
   co_await ensureEmbeddingIndexVersion(services_.settings, services_.database, services_.index, model);
   if (reporter.stopped()) co_return;
-  co_await indexSheetNodes({services_.database, services_.queue, services_.index}, embedder, model, request.sheetId,
-                           reporter);
+  co_await indexSheetNodes({services_.database, services_.queue, services_.index, inFlight_}, embedder, model,
+                           request.sheetId, reporter);
 }
 
 QCoro::Task<QStringList> OnDeviceSemanticSearch::rank(const SemanticSearchRequest& request) {

@@ -3,6 +3,7 @@
 #include "articles/embedding/text_embedder.h"
 #include "articles/search/embedding_index.h"
 #include "articles/search/semantic_search.h"
+#include "articles/search/sheet_indexing.h"
 
 #include <functional>
 #include <memory>
@@ -47,6 +48,7 @@ class OnDeviceSemanticSearch : public SemanticSearch {
   std::shared_ptr<TextEmbedder> embedder_;
   QString embedderModel_;
   QString runModel_; // the model the last prepare settled on
+  NodeInFlight inFlight_;
 };
 
 } // namespace corvane

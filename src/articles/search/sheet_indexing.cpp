@@ -6,6 +6,9 @@
 #include "articles/search/node_embedding_rows.h"
 #include "articles/search/semantic_search.h"
 
+#include <QCoroFuture>
+#include <QPromise>
+
 namespace corvane {
 
 namespace {
@@ -17,10 +20,21 @@ void queueVector(SheetIndexTarget target, const NodeEmbeddingRow& row, const std
                      [index, model] { return index->model == model; },
                      [writeFailure](std::exception_ptr error) { *writeFailure = error; });
 }
+// Marks a node in flight until it was embedded and its write queued, however that ends.
+struct InFlightGuard {
+  explicit InFlightGuard(NodeInFlight& inFlight) {
+    promise.start();
+    inFlight.settled = promise.future();
+  }
+  ~InFlightGuard() { promise.finish(); }
+  QPromise<void> promise;
+};
 } // namespace
 
 QCoro::Task<bool> indexSheetNodes(SheetIndexTarget target, std::shared_ptr<TextEmbedder> embedder, QString model,
                                   QString sheetId, SemanticSearchReporter& reporter) {
+  if (target.inFlight.settled.isRunning()) co_await target.inFlight.settled;
+  if (reporter.stopped()) co_return false;
   const QList<NodeEmbeddingRow> rows = unembeddedNodesOfSheet(target.database, sheetId);
   if (rows.isEmpty()) co_return false;
   const int total = int(rows.size());
@@ -32,10 +46,13 @@ QCoro::Task<bool> indexSheetNodes(SheetIndexTarget target, std::shared_ptr<TextE
     if (reporter.stopped()) co_return true;
     const QString text = nodeTextForEmbedding(model, row.nodeText, row.noteHtml.value_or(QString()),
                                               row.detailHtml.value_or(QString()));
-    const std::vector<float> vector = co_await embedOnWorker(embedder, text);
-    // Stored even when the run was stopped meanwhile: the work is done and still valid, unless a
-    // newer run moved the index to another model.
-    queueVector(target, row, vector, model, writeFailure);
+    {
+      InFlightGuard guard(target.inFlight);
+      const std::vector<float> vector = co_await embedOnWorker(embedder, text);
+      // Stored even when the run was stopped meanwhile: the work is done and still valid, unless
+      // a newer run moved the index to another model.
+      queueVector(target, row, vector, model, writeFailure);
+    }
     if (*writeFailure) std::rethrow_exception(*writeFailure);
     if (reporter.stopped()) co_return true;
     reporter.indexed(++done, total);

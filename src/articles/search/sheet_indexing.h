@@ -4,6 +4,7 @@
 #include "articles/search/embedding_index.h"
 
 #include <QCoroTask>
+#include <QFuture>
 
 #include <memory>
 
@@ -13,11 +14,18 @@ class AppDatabase;
 class DatabaseWorkQueue;
 class SemanticSearchReporter;
 
+// The node a run of one sheet is embedding now: a newer run of the sheet waits for it to be stored
+// before it reads which nodes still lack a vector, so no node is embedded twice.
+struct NodeInFlight {
+  QFuture<void> settled;
+};
+
 // What indexing a sheet writes to and embeds with.
 struct SheetIndexTarget {
   AppDatabase& database;
   DatabaseWorkQueue& queue; // the map's work queue
   EmbeddingIndexState& index;
+  NodeInFlight& inFlight;
 };
 
 // Embeds the sheet's nodes that have no vector, one at a time on a worker, storing each vector

@@ -3,7 +3,9 @@
 #include "articles/embedding/create_embedder.h"
 #include "articles/embedding/embedding_vectors.h"
 #include "articles/embedding/hashing_embedder.h"
+#include "articles/search/embedding_progress.h"
 #include "articles/search/node_embedding_rows.h"
+#include "editor/screen/find_in_map_controller.h"
 #include "model/commands/database_work_queue.h"
 #include "platform/onnx_runtime.h"
 #include "settings/ai_settings_source.h"
@@ -31,6 +33,7 @@ namespace {
 
 using test::awaitTask;
 using test::waitUntil;
+using namespace std::chrono_literals;
 
 const QString kSentence = QStringLiteral("all-minilm-l6-v2");
 const QString kHashing = QStringLiteral("local-hash-384");
@@ -304,6 +307,32 @@ TEST_F(OnDeviceSemanticSearchTest, ANewerRunWithAnotherModelDropsTheOlderRunsNod
   embedder->release();
   awaitTask(std::move(prepared));
   EXPECT_EQ(vectorOf(QStringLiteral("a")), std::nullopt);
+}
+
+TEST_F(OnDeviceSemanticSearchTest, ASecondSearchDuringIndexingEmbedsNoNodeTwiceAndShowsOnlyItsResults) {
+  auto embedder = std::make_shared<GatedEmbedder>();
+  useModel(kHashing);
+  addNode(QStringLiteral("a"), QStringLiteral("alpha"));
+  addNode(QStringLiteral("b"), QStringLiteral("beta"));
+  addNode(QStringLiteral("c"), QStringLiteral("gamma"));
+  EmbeddingProgressNotifier progress;
+  auto controller = std::make_shared<FindInMapController>(
+      QStringLiteral("m"), QStringLiteral("m-s"), makeSearch([embedder](const QString&) { return embedder; }),
+      [](const QString&, const QString&) { return QList<MapNode>{}; }, progress);
+  embedder->hold();
+  auto first = controller->run(QStringLiteral("alpha"));
+  ASSERT_TRUE(waitUntil([&] { return embedder->entered() == 1; }));
+  auto second = controller->run(QStringLiteral("beta"));
+  // The second run waits for the node in flight instead of embedding it again.
+  EXPECT_FALSE(waitUntil([&] { return embedder->entered() > 1; }, 300ms));
+  embedder->release();
+  awaitTask(std::move(second));
+  awaitTask(std::move(first));
+  // "alpha" (the first run's node in flight) was kept; each node was embedded once, then the query.
+  EXPECT_EQ(embedder->texts(), (QStringList{"alpha", "beta", "gamma", "beta"}));
+  EXPECT_EQ(vectorCount(), 3);
+  EXPECT_EQ(controller->state().query, QStringLiteral("beta"));
+  EXPECT_EQ(controller->state().results, QStringList{QStringLiteral("b")});
 }
 
 TEST_F(OnDeviceSemanticSearchTest, IndexingAndClearingNeverReloadTheDocument) {
