@@ -1,5 +1,6 @@
 #include "editor/screen/ui/map_editor_canvas.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -9,12 +10,14 @@
 #include "app/log/fire_and_forget.h"
 #include "app/log/log.h"
 #include "app/log/log_fields.h"
+#include "articles/search/ui/embedding_progress_panel.h"
 #include "editor/actions/editor_clipboard.h"
 #include "editor/actions/node_edit_context.h"
 #include "editor/actions/paste_offer.h"
 #include "editor/actions/ui/clipboard_chip.h"
 #include "editor/actions/ui/node_field_actions.h"
 #include "editor/actions/ui/structural_node_actions.h"
+#include "editor/editors/ui/bottom_sheet.h"
 #include "editor/editors/ui/node_details_preview.h"
 #include "editor/screen/branch_colours.h"
 #include "editor/screen/find_in_map_controllers.h"
@@ -136,7 +139,25 @@ void MapEditorCanvas::setUpFind() {
   connect(findBar_, &FindInMapBar::previousRequested, controller, &FindInMapController::previous);
   connect(findBar_, &FindInMapBar::nextRequested, controller, &FindInMapController::next);
   connect(findBar_, &FindInMapBar::cancelRequested, controller, &FindInMapController::cancel);
+  connect(findBar_, &FindInMapBar::detailsRequested, this, &MapEditorCanvas::showEmbeddingDetails);
   connect(controller, &FindInMapController::stateChanged, this, &MapEditorCanvas::showFindState);
+}
+
+void MapEditorCanvas::showEmbeddingDetails() {
+  if (!find_) return;
+  auto* sheet = new QDialog(window());
+  sheet->setObjectName(QStringLiteral("embedding-progress-sheet"));
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(sheet);
+  // Cancel indexing is the bar's Cancel: it stops the search of this page's sheet.
+  auto* panel = new EmbeddingProgressPanel(*services_.embeddingProgress,
+                                           [weak = std::weak_ptr<FindInMapController>(find_)] {
+                                             if (const auto controller = weak.lock()) controller->cancel();
+                                           });
+  layout->addWidget(panel);
+  connect(panel, &EmbeddingProgressPanel::closeRequested, sheet, &QDialog::close);
+  placeAsBottomSheet(sheet, window(), 0.4);
+  sheet->show();
 }
 
 void MapEditorCanvas::showFindState() {

@@ -94,6 +94,8 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   void startAction(const QString& key, const QString& nodeId);
   void setUpFind();
   void showFindState();
+  // The embedding progress as a bottom sheet over the window.
+  void showEmbeddingDetails();
 
   MapEditorServices services_;
   MessageBarHost& messages_;

@@ -23,6 +23,8 @@
 #include "view/canvas/saved_view_keeper.h"
 #include "view/ui/canvas/map_canvas.h"
 
+#include <QDialog>
+
 namespace corvane::test {
 namespace {
 
@@ -321,6 +323,25 @@ TEST_F(MapEditorScreenTest, FindMarksItsResultsFollowsTheEditedMapAndStartsOverO
   EXPECT_TRUE(page().findController()->state().query.isEmpty());
   EXPECT_TRUE(page().findBar()->queryField()->text().isEmpty());
   EXPECT_EQ(searches.existing("two", "s1"), nullptr);
+}
+
+TEST_F(MapEditorScreenTest, FindDetailsOpensTheEmbeddingSheetWhoseCancelStopsTheSearch) {
+  insertTwoSheetMap();
+  open("two");
+  FindInMapController* controller = page().findController();
+  const int generation = controller->generation();
+  progress.start(4);
+  page().findBar()->findChild<QPushButton*>("find_details")->click();
+  settle();
+  auto* sheet = screen->window()->findChild<QDialog*>("embedding-progress-sheet");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->isVisible());
+  auto* cancel = sheet->findChild<QPushButton*>("embedding-progress-cancel");
+  ASSERT_TRUE(cancel && cancel->isVisible());
+  cancel->click();
+  EXPECT_TRUE(controller->cancelled());
+  EXPECT_GT(controller->generation(), generation);
+  EXPECT_TRUE(waitUntil([&] { return !screen->window()->findChild<QDialog*>("embedding-progress-sheet"); }));
 }
 
 // A chain 25,000 levels deep is a legal map: it opens unplaced, and again once the position
