@@ -5,6 +5,7 @@
 #include "ai/providers/request_paths.h"
 #include "app/log/log.h"
 #include "runtimes/lm_studio_partials.h"
+#include "runtimes/lms_cli.h"
 #include "runtimes/runtime_endpoints.h"
 
 #include <QCoroFuture>
@@ -28,8 +29,11 @@ constexpr auto kLookupLimit = 4s;
 
 HttpClientOptions LmStudioDriver::defaultOptions() { return modelHttpOptions(10s); }
 
-LmStudioDriver::LmStudioDriver(HttpClientOptions options, QProcessEnvironment environment)
-    : http_(std::make_shared<HttpClient>(std::move(options))), environment_(std::move(environment)) {}
+LmStudioDriver::LmStudioDriver(HttpClientOptions options, QProcessEnvironment environment, LmStudioLimits limits, ProcessRunner runner)
+    : http_(std::make_shared<HttpClient>(std::move(options))),
+      environment_(std::move(environment)),
+      limits_(limits),
+      runner_(runner) {}
 
 QCoro::Task<std::optional<QList<LmStudioModelEntry>>> LmStudioDriver::inventory(QString endpoint, std::chrono::milliseconds receive,
                                                                                 std::shared_ptr<CancelToken> cancel) {
@@ -101,17 +105,48 @@ QCoro::Task<QStringList> LmStudioDriver::residentModels(QString endpoint, std::s
   co_return residentIdsIn(entries.value_or(QList<LmStudioModelEntry>()));
 }
 
-QCoro::Task<std::optional<QString>> LmStudioDriver::loadedNameFor(QString endpoint, QString model) {
-  const auto entries = co_await heldInventory(endpoint, nullptr);
-  co_return loadedNameIn(entries.value_or(QList<LmStudioModelEntry>()), model);
-}
-
 QCoro::Task<LmStudioModelFacts> LmStudioDriver::modelFacts(QString endpoint, QString model) {
   const auto entries = co_await inventory(endpoint, 10s);
   co_return modelFactsIn(entries.value_or(QList<LmStudioModelEntry>()), model);
 }
 
-QCoro::Task<bool> LmStudioDriver::unloadModel(QString, QString, std::shared_ptr<CancelToken>) { co_return false; }
+QCoro::Task<std::optional<QString>> LmStudioDriver::loadedNameFor(QString endpoint, QString model) {
+  const auto entries = co_await heldInventory(endpoint, nullptr);
+  co_return loadedNameIn(entries.value_or(QList<LmStudioModelEntry>()), model);
+}
+
+QCoro::Task<bool> LmStudioDriver::unloadModel(QString endpoint, QString model, std::shared_ptr<CancelToken> cancel) {
+  if (model.trimmed().isEmpty()) co_return false;
+  const auto entries = co_await heldInventory(endpoint, cancel);
+  if (cancel && cancel->isCancelled()) co_return false;
+  QString name = model;
+  if (const auto loaded = loadedNameIn(entries.value_or(QList<LmStudioModelEntry>()), model); !loaded) {
+    Log::warn(QStringLiteral("[lmstudio] nothing loaded matches; evicting under that name"), {IdLogField(QStringLiteral("model"), model)});
+  } else if (*loaded != model) {
+    Log::debug(QStringLiteral("[lmstudio] model is loaded under a different name"),
+               {IdLogField(QStringLiteral("tag"), model), IdLogField(QStringLiteral("loadedAs"), *loaded)});
+    name = *loaded;
+  }
+  // The server's own name may read as an option as well as the user's.
+  if (readsAsLmsOption(name)) {
+    Log::warn(QStringLiteral("[lmstudio] refused a model name that reads as an option"), {IdLogField(QStringLiteral("model"), name)});
+    co_return false;
+  }
+  if (isLoopbackEndpoint(endpoint)) {
+    const LmsUnloadOutcome outcome = co_await unloadWithLms(runner_, environment_, name, limits_.cliUnload, cancel);
+    if (outcome == LmsUnloadOutcome::canceled) co_return false;
+    if (outcome == LmsUnloadOutcome::unloaded) {
+      Log::debug(QStringLiteral("[lmstudio] evicted via the CLI"), {IdLogField(QStringLiteral("model"), name)});
+      co_return true;
+    }
+  }
+  const bool evicted = co_await unloadOverSocket(endpoint, name, cancel);
+  if (evicted) Log::debug(QStringLiteral("[lmstudio] evicted over the socket API"), {IdLogField(QStringLiteral("model"), name)});
+  else Log::warn(QStringLiteral("[lmstudio] not evicted by any route"), {IdLogField(QStringLiteral("model"), name)});
+  co_return evicted;
+}
+
+QCoro::Task<bool> LmStudioDriver::unloadOverSocket(QString, QString, std::shared_ptr<CancelToken>) { co_return false; }
 
 QCoro::Task<PartialClearResult> LmStudioDriver::removePartialDownload(QString endpoint, QString model) {
   if (!isLoopbackEndpoint(endpoint)) co_return PartialClearResult{.supported = true};

@@ -3,6 +3,7 @@
 #include "platform/http_client.h"
 #include "runtimes/lm_studio_inventory.h"
 #include "runtimes/local_runtime_driver.h"
+#include "runtimes/process/process_runner.h"
 
 #include <QProcessEnvironment>
 
@@ -15,12 +16,19 @@ namespace corvane::runtimes {
 // LM Studio through its HTTP model lists and, for a server on this machine, its folders. Its
 // client allows plain http only off the public internet. Downloads and unloads wait for the
 // command-line tool and the socket.
+// How long each of LM Studio's routes may take; tests shorten them.
+struct LmStudioLimits {
+  std::chrono::milliseconds cliUnload{60000};
+};
+
 class LmStudioDriver : public LocalRuntimeDriver {
  public:
+
   static HttpClientOptions defaultOptions();
   // `environment` names LM Studio's home folders.
   explicit LmStudioDriver(HttpClientOptions options = defaultOptions(),
-                          QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
+                          QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(), LmStudioLimits limits = {},
+                          ProcessRunner runner = ProcessRunner());
 
   QCoro::Task<bool> isReachable(QString endpoint) override;
   QCoro::Task<QMap<QString, qint64>> modelSizes(QString endpoint) override;
@@ -46,8 +54,13 @@ class LmStudioDriver : public LocalRuntimeDriver {
   // The model list held to the lookup limit overall, or until `cancel` fires.
   QCoro::Task<std::optional<QList<LmStudioModelEntry>>> heldInventory(QString endpoint, std::shared_ptr<CancelToken> cancel);
 
+  // The socket route of an unload; false until that session answers.
+  QCoro::Task<bool> unloadOverSocket(QString endpoint, QString model, std::shared_ptr<CancelToken> cancel);
+
   std::shared_ptr<HttpClient> http_;
   QProcessEnvironment environment_;
+  LmStudioLimits limits_;
+  ProcessRunner runner_;
 };
 
 } // namespace corvane::runtimes
