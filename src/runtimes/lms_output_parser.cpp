@@ -80,6 +80,19 @@ double unitFactor(const QString& unit) {
   return std::pow(base, power);
 }
 
+// Whether the open line, `added` characters longer than before, now asks a question. Only the
+// stretch the new text could complete is searched, so a line that never ends costs time in its
+// new text alone.
+bool asksOnOpenLine(const QString& line, qsizetype added) {
+  constexpr qsizetype kLongestMark = 14;  // "use arrow keys"
+  const QStringView tail = QStringView(line).right(added + kLongestMark);
+  if (tail.contains(u"use arrow keys", Qt::CaseInsensitive) || tail.contains(u"(y/n)", Qt::CaseInsensitive)) return true;
+  qsizetype start = 0;
+  while (start < line.size() && line[start].isSpace()) ++start;
+  const bool markIsNew = start + 1 >= line.size() - added;
+  return markIsNew && start + 1 < line.size() && line[start] == u'?' && line[start + 1].isSpace();
+}
+
 } // namespace
 
 QString cleanLmsStepText(const QString& line) {
@@ -92,7 +105,8 @@ QString cleanLmsStepText(const QString& line) {
     if ((code >= 0x2580 && code <= 0x259F) || (code >= 0x2800 && code <= 0x28FF)) continue;
     text.append(c);
   }
-  text.remove(bar);
+  // The patterns run only where they can match: a redraw gives thousands of lines.
+  if (text.contains(u'[')) text.remove(bar);
   text.replace(spaces, QStringLiteral(" "));
   text = text.trimmed();
   if (text.size() > 80) text = text.left(77) + QStringLiteral("...");
@@ -140,11 +154,13 @@ QList<DownloadProgress> LmsOutputParser::feed(QStringView chunk) {
       }
     }
   }
+  const qsizetype added = text.size() - lineStart;
   openLine_ += QStringView(text).mid(lineStart);
   if (openLine_.size() > kOpenLineLimit) openLine_ = openLine_.right(kOpenLineLimit);
-  if (const auto error = lmsLineError(openLine_.trimmed(), false)) {
+  if (added > 0 && asksOnOpenLine(openLine_, added)) {
+    const QString error = lmsLineError(openLine_.trimmed(), false).value_or(QString());
     DownloadProgress event;
-    event.error = *error;
+    event.error = error;
     events.append(event);
     ended_ = true;
   }
@@ -162,7 +178,7 @@ std::optional<DownloadProgress> LmsOutputParser::readFinishedLine(const QString&
       QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression percent(QStringLiteral("(\\d{1,3}(?:[.,]\\d+)?)\\s*%"));
 
-  if (const auto pair = bytePair.match(line); pair.hasMatch()) {
+  if (const auto pair = line.contains(u'/') ? bytePair.match(line) : QRegularExpressionMatch(); pair.hasMatch()) {
     const auto done = qint64(std::llround(numberOf(pair.captured(1)) * unitFactor(pair.captured(2))));
     const auto total = qint64(std::llround(numberOf(pair.captured(3)) * unitFactor(pair.captured(4))));
     if (total > 0) {
@@ -176,7 +192,7 @@ std::optional<DownloadProgress> LmsOutputParser::readFinishedLine(const QString&
       return event;
     }
   }
-  if (const auto share = percent.match(line); share.hasMatch()) {
+  if (const auto share = line.contains(u'%') ? percent.match(line) : QRegularExpressionMatch(); share.hasMatch()) {
     const double value = numberOf(share.captured(1));
     if (value >= 0 && value <= 100) {
       const qint64 rounded = std::llround(value);
