@@ -9,7 +9,6 @@
 #include "runtimes/runtime_endpoints.h"
 
 #include <QCoroFuture>
-#include <QCoroTimer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -71,7 +70,15 @@ QCoro::Task<bool> LmStudioDriver::isModelInstalled(QString endpoint, QString mod
 }
 
 QCoro::AsyncGenerator<DownloadProgress> LmStudioDriver::downloadModel(QString endpoint, QString model, std::shared_ptr<CancelToken>) {
-  if (isLoopbackEndpoint(endpoint)) co_return;
+  if (isLoopbackEndpoint(endpoint)) {
+    if (findLmsCli(environment_)) co_return;
+    DownloadProgress notSetUp;
+    notSetUp.error = QStringLiteral(
+        "LM Studio is installed but its command-line tool is not set up yet. Open the LM Studio app once \u2014 it "
+        "installs `lms` on first launch \u2014 then press Retry.");
+    co_yield notSetUp;
+    co_return;
+  }
   DownloadProgress refusal;
   refusal.error = remoteLmStudioRefusal(endpointHost(endpoint), model);
   co_yield refusal;

@@ -1,5 +1,6 @@
 #include "runtimes/lm_studio_driver.h"
 #include "runtimes/lms_cli.h"
+#include "runtimes/runtime_endpoints.h"
 #include "support/await_task.h"
 #include "support/captured_log.h"
 #include "support/fake_programs.h"
@@ -88,6 +89,28 @@ TEST_F(LmStudioUnloadTest, NothingRunsForANameThatReadsAsAnOptionOrAnotherMachin
   EXPECT_FALSE(awaitTask(lmStudio.unloadModel(server.baseUrl(), "-rf")));
   EXPECT_FALSE(awaitTask(lmStudio.unloadModel(server.baseUrl(), "  ")));
   EXPECT_FALSE(awaitTask(lmStudio.unloadModel("http://192.168.1.20:1/", "other/qwen3-8b")));
+  EXPECT_TRUE(fakes.recordedPids().isEmpty());
+}
+
+QList<DownloadProgress> downloadEvents(LmStudioDriver& driver, const QString& endpoint) {
+  return awaitTask([&]() -> QCoro::Task<QList<DownloadProgress>> {
+    QList<DownloadProgress> events;
+    auto stream = driver.downloadModel(endpoint, "qwen/q7", nullptr);
+    for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) events.append(*it);
+    co_return events;
+  }());
+}
+
+TEST_F(LmStudioUnloadTest, ADownloadWithoutTheToolOrOnAnotherMachineRunsNothing) {
+  auto lmStudio = driver();
+  const auto notSetUp = downloadEvents(lmStudio, server.baseUrl());
+  ASSERT_EQ(notSetUp.size(), 1);
+  EXPECT_TRUE(notSetUp[0].error.startsWith("LM Studio is installed but its command-line tool is not set up yet."));
+  EXPECT_TRUE(notSetUp[0].error.contains(QString::fromUtf8("once \xE2\x80\x94 it installs `lms`")));
+  addLms("exit 0");
+  const auto remote = downloadEvents(lmStudio, "http://192.168.1.20:1234");
+  ASSERT_EQ(remote.size(), 1);
+  EXPECT_EQ(remote[0].error, remoteLmStudioRefusal("192.168.1.20", "qwen/q7"));
   EXPECT_TRUE(fakes.recordedPids().isEmpty());
 }
 
