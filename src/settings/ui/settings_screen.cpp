@@ -9,6 +9,7 @@
 #include "settings/data_directory_setting.h"
 #include "settings/text_scale_notifier.h"
 #include "settings/theme_mode_notifier.h"
+#include "settings/ui/ai_settings_tab.h"
 #include "settings/ui/settings_widgets.h"
 
 #include <QHBoxLayout>
@@ -155,8 +156,8 @@ SettingsScreen::SettingsScreen(SettingsScreenServices services, std::optional<Se
 QWidget* SettingsScreen::buildAiTab() {
   QVBoxLayout* column = nullptr;
   auto* body = paddedList(column, "settings_ai_tab");
-  column->addWidget(new SettingsSectionHeading(QStringLiteral("AI provider")));
-  column->addWidget(new NoteCard(QStringLiteral("AI set-up is not available yet in this version of Corvane.")));
+  aiTab_ = new AiSettingsTab(*aiProvider_, *this, services_.messages);
+  column->addWidget(aiTab_);
   column->addStretch(1);
   return body;
 }
@@ -255,8 +256,11 @@ QCoro::Task<> SettingsScreen::save() {
 // Only the page the user sees acts: a screen pushed over it (the move screen) has the say.
 bool SettingsScreen::isTopMost() const { return isVisible(); }
 
-// The tabs built so far hold no field that a check could refuse.
-bool SettingsScreen::checkForm() { return true; }
+bool SettingsScreen::checkForm() {
+  if (aiTab_->checkForm()) return true;
+  tabs_->setCurrentIndex(int(SettingsTab::ai));
+  return false;
+}
 
 QCoro::Task<bool> SettingsScreen::askCloudConsent(ProviderPreset preset) {
   QCoro::Task<bool> asking = showCloudConsentDialog(this, std::move(preset));

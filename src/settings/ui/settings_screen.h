@@ -15,6 +15,7 @@
 
 namespace corvane {
 
+class AiSettingsTab;
 class DataDirectorySetting;
 class FilePicker;
 class MessageBarHost;
@@ -89,6 +90,7 @@ class SettingsScreen : public QWidget, private SettingsSaveScreen {
   SettingsScreenServices services_;
   AiProviderSettingsState* aiProvider_ = nullptr;
   QTabWidget* tabs_;
+  AiSettingsTab* aiTab_ = nullptr;
   QLineEdit* dataField_ = nullptr;
   QPushButton* saveButton_ = nullptr;
   QWidget* savingRing_ = nullptr;

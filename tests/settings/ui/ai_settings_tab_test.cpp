@@ -1,0 +1,336 @@
+#include "ai_settings_store_fixture.h"
+
+#include "ai/providers/ai_client_setup.h"
+#include "ai/providers/diagnostics/connection_test.h"
+#include "app/frame/message_bar.h"
+#include "settings/ai/ai_provider_settings_state.h"
+#include "settings/ai/ai_settings_storage.h"
+#include "settings/data_directory_setting.h"
+#include "settings/ui/ai_settings_tab.h"
+#include "settings/ui/settings_screen.h"
+#include "support/loopback_http_server.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace corvane {
+namespace {
+
+using test::awaitTask;
+using test::waitUntil;
+
+class AiSettingsTabTest : public test::AiSettingsStoreFixture {
+ protected:
+  // The hosted providers answer at the loopback TLS server.
+  QList<ProviderPreset> aimedPresets() const {
+    QList<ProviderPreset> presets = providerPresets();
+    for (ProviderPreset& preset : presets)
+      if (isHostedProvider(preset.id)) preset.defaultBaseUrl = server.baseUrl() + QStringLiteral("v1");
+    return presets;
+  }
+
+  std::unique_ptr<SettingsScreen> open() {
+    SettingsScreenServices services;
+    services.dataDirectory = &dataDirectory;
+    services.preferences = &app->preferences;
+    services.messages = &messages;
+    services.close = [this] { ++closed; };
+    services.aiProvider.notifier = notifier.get();
+    services.aiProvider.presets = aimedPresets();
+    services.aiProvider.catalogue = [this](const QString& runtime) { return catalogue.value(runtime); };
+    services.aiProvider.listing.tls = server.clientTls();
+    services.aiProvider.keys = &app->keys;
+    services.aiProvider.credentials = [this]() -> CredentialStore& {
+      if (credentialsFail) throw StateError(QStringLiteral("the credential table did not open"));
+      return credentials();
+    };
+    services.aiProvider.connectionTest = &connectionTest;
+    dataDirectory.build();
+    auto screen = std::make_unique<SettingsScreen>(services, SettingsTab::ai, &host);
+    host.resize(700, 900);
+    screen->resize(700, 900);
+    host.show();
+    screen->show();
+    settle(*screen);
+    return screen;
+  }
+
+  static void settle(SettingsScreen& screen) {
+    ASSERT_TRUE(waitUntil([&] { return !screen.aiProvider()->fields().loadingModels; }));
+    QCoreApplication::processEvents();
+  }
+
+  template <typename T = QWidget>
+  static T* child(SettingsScreen& screen, const QString& name) {
+    T* found = screen.findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+  }
+
+  // The message under a field, or empty when none is shown.
+  static QString shownMessage(SettingsScreen& screen, const char* name) {
+    auto* label = child<QLabel>(screen, QLatin1String(name));
+    return label && label->isVisible() ? label->text() : QString();
+  }
+
+  static QComboBox* picker(SettingsScreen& screen) {
+    for (auto* box : screen.findChildren<QComboBox*>())
+      if (box->objectName().startsWith(QLatin1String("provider-dropdown-"))) return box;
+    return nullptr;
+  }
+
+  static void choose(QComboBox* box, const QString& text) {
+    const int index = box->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+  }
+
+  static void type(QLineEdit* field, const QString& text) {
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+  }
+
+  // The consent dialog the screen shows, once it is up.
+  static QDialog* consentDialog(SettingsScreen& screen) {
+    QDialog* dialog = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (dialog = screen.findChild<QDialog*>("cloud-consent-dialog")) != nullptr; }));
+    return dialog;
+  }
+
+  static AiSettingsTab* tab(SettingsScreen& screen) { return screen.findChild<AiSettingsTab*>(); }
+
+  test::LoopbackHttpServer server{true};
+  DataDirectorySetting dataDirectory{app->preferences};
+  QWidget host;
+  MessageBarHost messages{&host};
+  int closed = 0;
+  ConnectionTest connectionTest{{.client = [this] {
+    AiCollaborators transport;
+    transport.tls = server.clientTls();
+    return std::shared_ptr<const AiClient>(buildAiClient(AiSettings::defaults(), transport));
+  }}};
+};
+
+TEST_F(AiSettingsTabTest, AStoredCustomProviderShowsItsAddressAndKeySwitchUnderOllamaUntilOllamaIsChosen) {
+  const SettingsMap custom{{"ai_provider_id", "custom"}, {"ai_base_url", "http://10.0.0.5:8080/v1"}};
+  store(custom);
+  awaitTask(makeNotifier().load());
+  // The load migrates a stored custom provider: hand the form the record as it was stored.
+  source.set(readStoredAiSettings(custom));
+  auto screen = open();
+  EXPECT_EQ(screen->aiProvider()->fields().preset.id, QStringLiteral("custom"));
+  EXPECT_EQ(picker(*screen)->currentText(), QStringLiteral("Ollama"));
+  QStringList offered;
+  for (int i = 0; i < picker(*screen)->count(); ++i) offered << picker(*screen)->itemText(i);
+  EXPECT_EQ(offered, (QStringList{"Ollama", "LM Studio", "Claude (Anthropic)", "OpenAI"}));
+  EXPECT_TRUE(child(*screen, "base-url-field")->isVisible());
+  EXPECT_EQ(child<QLineEdit>(*screen, "base-url-field")->text(), QStringLiteral("http://10.0.0.5:8080/v1"));
+  auto* requiresKey = child<QCheckBox>(*screen, "custom-requires-key");
+  EXPECT_TRUE(requiresKey->isVisible());
+  EXPECT_FALSE(child(*screen, "api-key-field")->isVisible());
+  requiresKey->click();
+  EXPECT_TRUE(child(*screen, "api-key-field")->isVisible());
+
+  // The item shown is Ollama already; choosing it still switches.
+  choose(picker(*screen), QStringLiteral("Ollama"));
+  EXPECT_EQ(screen->aiProvider()->fields().preset.id, QStringLiteral("ollama"));
+  EXPECT_FALSE(requiresKey->isVisible());
+  EXPECT_FALSE(child(*screen, "api-key-field")->isVisible());
+}
+
+TEST_F(AiSettingsTabTest, AHostedProviderIsUsedOnlyAfterUseItAnyway) {
+  loadStored();
+  auto screen = open();
+  choose(picker(*screen), QStringLiteral("OpenAI"));
+  consentDialog(*screen)->findChild<QPushButton*>("cloud-consent-decline")->click();
+  ASSERT_TRUE(waitUntil([&] { return picker(*screen) && picker(*screen)->objectName() == "provider-dropdown-1"; }));
+  EXPECT_EQ(screen->aiProvider()->fields().preset.id, QStringLiteral("ollama"));
+  EXPECT_EQ(picker(*screen)->currentText(), QStringLiteral("Ollama")) << "the rebuilt picker shows what stays selected";
+  EXPECT_TRUE(screen->aiProvider()->fields().cloudConsent.isEmpty());
+
+  choose(picker(*screen), QStringLiteral("OpenAI"));
+  consentDialog(*screen)->findChild<QPushButton*>("cloud-consent-accept")->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->aiProvider()->fields().preset.id == QStringLiteral("openai"); }));
+  EXPECT_EQ(picker(*screen)->objectName(), QStringLiteral("provider-dropdown-1")) << "only a decline rebuilds it";
+  settle(*screen);
+  type(child<QLineEdit>(*screen, "api-key-field"), QStringLiteral("sk-typed"));
+  type(child<QLineEdit>(*screen, "model-field"), QStringLiteral("gpt-4o"));
+  screen->save();
+  ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
+  EXPECT_EQ(source.value().providerId, QStringLiteral("openai"));
+  EXPECT_TRUE(source.value().cloudConsent.contains(QStringLiteral("openai")));
+}
+
+TEST_F(AiSettingsTabTest, AConsentAnsweredAfterTheScreenClosedChangesNothing) {
+  loadStored();
+  const AiSettings before = source.value();
+  const SettingsMap storedBefore = stored();
+  auto screen = open();
+  choose(picker(*screen), QStringLiteral("Claude (Anthropic)"));
+  ASSERT_NE(consentDialog(*screen), nullptr);
+  screen.reset();  // closing the screen closes its dialog, which answers "Keep it local"
+  QCoreApplication::processEvents();
+  EXPECT_EQ(source.value(), before);
+  EXPECT_EQ(stored(), storedBefore);
+}
+
+TEST_F(AiSettingsTabTest, AddressChecks) {
+  loadStored();
+  auto screen = open();
+  struct Case {
+    QString text;
+    QString message;
+  };
+  const QList<Case> cases = {
+      {QString(), QStringLiteral("Required")},
+      {QStringLiteral("   "), QStringLiteral("Required")},
+      {QStringLiteral("localhost:11434"), QStringLiteral("Enter a valid URL")},
+      {QStringLiteral("http://"), QStringLiteral("Enter a valid URL")},
+      {QStringLiteral("https://llm.example.com/v1"), QString()},
+      {QStringLiteral("http://[fd00::5]:11434/v1"), QString()},
+  };
+  auto* field = child<QLineEdit>(*screen, "base-url-field");
+  for (const Case& c : cases) {
+    type(field, c.text);
+    EXPECT_EQ(tab(*screen)->checkForm(), c.message.isEmpty()) << c.text.toStdString();
+    EXPECT_EQ(shownMessage(*screen, "base-url-error"), c.message) << c.text.toStdString();
+  }
+  // A refused address keeps the screen open and stores nothing.
+  type(field, QStringLiteral("localhost:11434"));
+  screen->tabs()->setCurrentIndex(int(SettingsTab::data));
+  const SettingsMap before = stored();
+  screen->save();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(closed, 0);
+  EXPECT_EQ(stored(), before);
+  EXPECT_EQ(screen->tabs()->currentIndex(), int(SettingsTab::ai)) << "the tab with the fault is shown";
+  // Once shown, a message follows the edits.
+  type(field, QStringLiteral("http://127.0.0.1:11434/v1"));
+  EXPECT_EQ(shownMessage(*screen, "base-url-error"), QString());
+}
+
+TEST_F(AiSettingsTabTest, TheKeyBlockFollowsTheProvider) {
+  credentials().put(QStringLiteral("openai"), QStringLiteral("apiKey"), QStringLiteral("sk-stored"));
+  loadStored();
+  auto screen = open();
+  screen->aiProvider()->addCloudConsent(QStringLiteral("openai"));
+  screen->aiProvider()->addCloudConsent(QStringLiteral("anthropic"));
+  EXPECT_FALSE(child(*screen, "api-key-field")->isVisible()) << "a local runtime takes no key";
+  EXPECT_TRUE(child(*screen, "base-url-field")->isVisible());
+
+  choose(picker(*screen), QStringLiteral("Claude (Anthropic)"));
+  settle(*screen);
+  auto* key = child<QLineEdit>(*screen, "api-key-field");
+  EXPECT_FALSE(child(*screen, "base-url-field")->isVisible()) << "hosted providers use their own address";
+  EXPECT_EQ(key->placeholderText(), QStringLiteral("sk-ant-…"));
+  EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+  auto* eye = child<QToolButton>(*screen, "api-key-visibility");
+  EXPECT_EQ(eye->toolTip(), QStringLiteral("Show API key"));
+  eye->click();
+  EXPECT_EQ(key->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(eye->toolTip(), QStringLiteral("Hide API key"));
+  EXPECT_TRUE(child(*screen, "workspace-id-field")->isVisible());
+  EXPECT_FALSE(tab(*screen)->checkForm());
+  EXPECT_EQ(shownMessage(*screen, "api-key-error"), QStringLiteral("API key is required for Claude (Anthropic)"));
+  type(key, QStringLiteral("sk-ant-1"));
+  EXPECT_EQ(shownMessage(*screen, "api-key-error"), QString());
+  type(child<QLineEdit>(*screen, "workspace-id-field"), QStringLiteral("wrkspc_9"));
+  EXPECT_EQ(screen->aiProvider()->fields().workspaceId, QStringLiteral("wrkspc_9"));
+
+  credentialsFail = true;
+  choose(picker(*screen), QStringLiteral("OpenAI"));
+  EXPECT_EQ(key->placeholderText(), QStringLiteral("sk-…"));
+  EXPECT_FALSE(child(*screen, "workspace-id-field")->isVisible());
+  EXPECT_EQ(key->text(), QString());
+  EXPECT_EQ(shownMessage(*screen, "saved-key-unreadable-warning"),
+            QStringLiteral("The saved key for OpenAI could not be read — the encrypted store did not open. It is empty "
+                           "here because it is unreadable, not because it is gone; saving a key now may not reach the "
+                           "store either."));
+}
+
+TEST_F(AiSettingsTabTest, AModelTheServerDoesNotListStaysSelectedWithAWarning) {
+  server.respond("/v1/models", {.body = R"({"data":[{"id":"gpt-4o"},{"id":"gpt-4o-mini"}]})"});
+  loadStored();
+  auto screen = open();
+  screen->aiProvider()->addCloudConsent(QStringLiteral("openai"));
+  choose(picker(*screen), QStringLiteral("OpenAI"));
+  settle(*screen);
+  type(child<QLineEdit>(*screen, "api-key-field"), QStringLiteral("sk-openai"));
+  auto* models = child<QComboBox>(*screen, "model-dropdown");
+  ASSERT_TRUE(models->isVisible());
+  EXPECT_FALSE(child(*screen, "model-field")->isVisible());
+  choose(models, QStringLiteral("gpt-4o-mini"));
+  EXPECT_EQ(screen->aiProvider()->fields().model, QStringLiteral("gpt-4o-mini"));
+  EXPECT_EQ(shownMessage(*screen, "model-hint"), QStringLiteral("gpt-4o-mini"));
+
+  screen->aiProvider()->setModelText(QStringLiteral("gpt-gone"));
+  child<QPushButton>(*screen, "test-connection-button")->click();
+  ASSERT_TRUE(waitUntil([&] { return connectionTest.state().phase == LlmDiagnosticPhase::failed; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(screen->aiProvider()->fields().model, QStringLiteral("gpt-gone"));
+  EXPECT_EQ(models->currentText(), QStringLiteral("gpt-4o")) << "the first listed model is shown";
+  EXPECT_EQ(shownMessage(*screen, "model-not-offered-warning"),
+            QStringLiteral("OpenAI does not list \"gpt-gone\". Pick one it does offer — the list above now includes "
+                           "what it actually serves."));
+  EXPECT_TRUE(child(*screen, "diagnostics-card")->isVisible());
+}
+
+TEST_F(AiSettingsTabTest, WithNoModelListTheModelIsTypedAndABlankOneIsRefusedAtSave) {
+  server.respond("/v1/models", {.status = 500, .body = "{}"});
+  loadStored();
+  auto screen = open();
+  screen->aiProvider()->addCloudConsent(QStringLiteral("openai"));
+  choose(picker(*screen), QStringLiteral("OpenAI"));
+  settle(*screen);
+  auto* model = child<QLineEdit>(*screen, "model-field");
+  ASSERT_TRUE(model->isVisible());
+  EXPECT_FALSE(child(*screen, "model-dropdown")->isVisible());
+  EXPECT_EQ(model->placeholderText(), QStringLiteral("gpt-4o"));
+  EXPECT_FALSE(shownMessage(*screen, "model-list-error").isEmpty()) << "the listing's failure is told under the field";
+  type(child<QLineEdit>(*screen, "api-key-field"), QStringLiteral("sk-openai"));
+  type(model, QString());
+  const SettingsMap before = stored();
+  screen->save();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shownMessage(*screen, "model-error"), QStringLiteral("Required"));
+  EXPECT_EQ(closed, 0);
+  EXPECT_EQ(stored(), before);
+  type(model, QStringLiteral("my-model"));
+  EXPECT_EQ(screen->aiProvider()->fields().model, QStringLiteral("my-model"));
+  EXPECT_EQ(shownMessage(*screen, "model-error"), QString());
+}
+
+TEST_F(AiSettingsTabTest, TestConnectionChecksTheFormFirstAndIsOffWhileSaving) {
+  loadStored();
+  auto screen = open();
+  auto* testButton = child<QPushButton>(*screen, "test-connection-button");
+  type(child<QLineEdit>(*screen, "base-url-field"), QStringLiteral("http://"));
+  testButton->click();
+  EXPECT_EQ(connectionTest.state().phase, LlmDiagnosticPhase::idle) << "a refused form is not tested";
+  EXPECT_EQ(shownMessage(*screen, "base-url-error"), QStringLiteral("Enter a valid URL"));
+
+  type(child<QLineEdit>(*screen, "base-url-field"), QStringLiteral("http://127.0.0.1:%1/v1").arg(test::closedLoopbackPort()));
+  testButton->click();
+  EXPECT_NE(connectionTest.state().phase, LlmDiagnosticPhase::idle);
+  ASSERT_TRUE(waitUntil([&] { return connectionTest.state().phase == LlmDiagnosticPhase::failed; }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(testButton->isEnabled());
+  EXPECT_EQ(testButton->text(), QStringLiteral("Test connection"));
+  EXPECT_TRUE(child(*screen, "diagnostics-card")->isVisible());
+
+  screen->aiProvider()->setSaving(true);
+  EXPECT_FALSE(testButton->isEnabled());
+  screen->aiProvider()->setSaving(false);
+  EXPECT_TRUE(testButton->isEnabled());
+}
+
+} // namespace
+} // namespace corvane
