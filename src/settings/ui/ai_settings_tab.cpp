@@ -1,7 +1,10 @@
 #include "settings/ui/ai_settings_tab.h"
 
 #include "ai/providers/diagnostics/connection_test.h"
+#include "ai/providers/reach/endpoint_reach.h"
 #include "ai/providers/ui/connection_diagnostics_card.h"
+#include "ai/providers/ui/endpoint_privacy_notice.h"
+#include "ai/providers/ui/usage_and_cost_panel.h"
 #include "app/frame/plain_text.h"
 #include "app/log/fire_and_forget.h"
 #include "runtimes/byte_size_text.h"
@@ -87,9 +90,9 @@ const QString kLocalOllama = QStringLiteral("http://127.0.0.1:11434/v1");
 
 } // namespace
 
-AiSettingsTab::AiSettingsTab(AiProviderSettingsState& state, SettingsSaveScreen& screen, MessageBarHost* messages,
+AiSettingsTab::AiSettingsTab(AiProviderSettingsState& state, SettingsSaveScreen& screen, AiSettingsTabInputs inputs,
                              QWidget* parent)
-    : QWidget(parent), state_(state), screen_(screen) {
+    : QWidget(parent), state_(state), screen_(screen), inputs_(inputs) {
   setObjectName(QStringLiteral("ai-settings-list"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -116,6 +119,23 @@ AiSettingsTab::AiSettingsTab(AiProviderSettingsState& state, SettingsSaveScreen&
   connect(requiresKey_, &QCheckBox::toggled, &state_, &AiProviderSettingsState::setCustomRequiresKey);
   address->addWidget(requiresKey_);
   column->addWidget(addressBlock_);
+
+  noticeHolder_ = new QVBoxLayout;
+  noticeHolder_->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(noticeHolder_);
+  hostedAddress_ = new QWidget;
+  hostedAddress_->setObjectName(QStringLiteral("hosted-address"));
+  auto* hostedRow = new QHBoxLayout(hostedAddress_);
+  hostedRow->setContentsMargins(0, 0, 0, 0);
+  auto* linkIcon = new QLabel;
+  linkIcon->setPixmap(QIcon::fromTheme(QStringLiteral("insert-link")).pixmap(16, 16));
+  hostedRow->addWidget(linkIcon);
+  hostedAddressText_ = plainLabel();
+  hostedAddressText_->setObjectName(QStringLiteral("hosted-address-text"));
+  hostedAddressText_->setMinimumWidth(0);
+  hostedAddressText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  hostedRow->addWidget(hostedAddressText_, 1);
+  column->addWidget(hostedAddress_);
 
   QVBoxLayout* key = nullptr;
   keyBlock_ = block(key);
@@ -208,13 +228,84 @@ AiSettingsTab::AiSettingsTab(AiProviderSettingsState& state, SettingsSaveScreen&
     ConnectionDiagnosticsCard::Actions actions;
     actions.retry = [this] { testConnection(); };
     actions.fix = [this] { fireAndForget(prepareSelectedModel(&state_, &screen_)); };
-    card_ = new ConnectionDiagnosticsCard(*test, std::move(actions), messages);
+    card_ = new ConnectionDiagnosticsCard(*test, std::move(actions), inputs_.messages);
     column->addWidget(card_);
     connect(test, &ConnectionTest::changed, this, &AiSettingsTab::refresh);
   }
+  buildCostAndSize(column);
+  buildEmbeddingAndContext(column);
 
   connect(&state_, &AiProviderSettingsState::changed, this, &AiSettingsTab::refresh);
   refresh();
+}
+
+void AiSettingsTab::buildCostAndSize(QVBoxLayout* column) {
+  QVBoxLayout* cost = nullptr;
+  costSection_ = block(cost);
+  costSection_->setObjectName(QStringLiteral("cost-and-size"));
+  cost->addWidget(new SettingsSectionHeading(QStringLiteral("Cost and size")));
+  costHolder_ = new QVBoxLayout;
+  costHolder_->setContentsMargins(0, 0, 0, 0);
+  cost->addLayout(costHolder_);
+  redact_ = new QCheckBox(QStringLiteral("Scrub identifiers before sending"));
+  redact_->setObjectName(QStringLiteral("redact-before-cloud"));
+  connect(redact_, &QCheckBox::toggled, &state_, &AiProviderSettingsState::setRedactBeforeCloud);
+  cost->addWidget(redact_);
+  cost->addWidget(noteUnder(QStringLiteral("Replaces email addresses, IPs, MAC addresses, GUIDs, file paths and "
+                                           "token-shaped strings with placeholders. Defence in depth, not a guarantee "
+                                           "— and the model then answers about the placeholder, so a map full of real "
+                                           "addresses gets worse replies."),
+                            6));
+  column->addWidget(costSection_);
+}
+
+void AiSettingsTab::buildEmbeddingAndContext(QVBoxLayout* column) {
+  column->addWidget(new SettingsSectionHeading(QStringLiteral("Embedding model")));
+  embeddingModel_ = new QComboBox;
+  embeddingModel_->setObjectName(QStringLiteral("embedding-model-dropdown"));
+  embeddingModel_->setAccessibleName(QStringLiteral("Embedding model"));
+  embeddingModel_->addItem(QStringLiteral("Local hash 384 (offline, no setup)"), QStringLiteral("local-hash-384"));
+  // This build has no runtime for the second model, so it says only that it needs setting up.
+  embeddingModel_->addItem(QStringLiteral("all-MiniLM-L6-v2 (requires setup)"), QStringLiteral("all-minilm-l6-v2"));
+  connect(embeddingModel_, &QComboBox::activated, this,
+          [this](int index) { state_.setEmbeddingModel(embeddingModel_->itemData(index).toString()); });
+  column->addWidget(embeddingModel_);
+  column->addWidget(new NoteCard(QStringLiteral("Changing embedding model triggers full re-indexing on next semantic search.")));
+  recompute_ = new QPushButton(QStringLiteral("Recompute embeddings now"));
+  recompute_->setObjectName(QStringLiteral("recompute-embeddings-button"));
+  recompute_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  connect(recompute_, &QPushButton::clicked, this, [this] { recomputeEmbeddings(&state_, &screen_); });
+  column->addWidget(recompute_, 0, Qt::AlignLeft);
+
+  column->addWidget(new SettingsSectionHeading(QStringLiteral("Context")));
+  useMapContext_ = new QCheckBox(QStringLiteral("Include map in system prompt"));
+  useMapContext_->setObjectName(QStringLiteral("use-map-context"));
+  connect(useMapContext_, &QCheckBox::toggled, &state_, &AiProviderSettingsState::setUseMapContext);
+  column->addWidget(useMapContext_);
+  column->addWidget(noteUnder(QStringLiteral("Sends the current map outline with every request."), 2));
+}
+
+void AiSettingsTab::refreshProviderViews() {
+  const AiProviderSettingsState::Fields& fields = state_.fields();
+  const QString id = fields.preset.id;
+  const bool hosted = isHostedProvider(id);
+  const QString address = state_.formBaseUrl();
+  const EndpointReach reach = classifyEndpoint(address);
+  const QString key = id + u'|' + QString::number(int(reach));
+  if (key == providerViewsKey_) return;
+  providerViewsKey_ = key;
+  delete notice_;
+  const QString name = id == QLatin1String("custom") ? QStringLiteral("Ollama") : fields.preset.label;
+  notice_ = new EndpointPrivacyNotice(reach, name, hosted);
+  noticeHolder_->addWidget(notice_);
+  delete costPanel_;
+  costPanel_ = nullptr;
+  if (hosted && inputs_.usage && inputs_.urlLauncher) {
+    costPanel_ = new UsageAndCostPanel(
+        fields.preset, fields.cloudPromptLimit, [this](int tokens) { state_.setCloudPromptLimit(tokens); },
+        *inputs_.usage, *inputs_.urlLauncher);
+    costHolder_->addWidget(costPanel_);
+  }
 }
 
 void AiSettingsTab::buildPicker() {
@@ -304,12 +395,29 @@ void AiSettingsTab::refresh() {
   workspaceBlock_->setVisible(id == QLatin1String("anthropic"));
   setTextKeepingCursor(workspaceField_, fields.workspaceId);
 
+  refreshProviderViews();
+  const bool hosted = isHostedProvider(id);
+  hostedAddress_->setVisible(hosted);
+  hostedAddressText_->setToolTip(fields.preset.defaultBaseUrl);
+  hostedAddressText_->setText(hostedAddressText_->fontMetrics().elidedText(
+      fields.preset.defaultBaseUrl, Qt::ElideRight, std::max(120, width() - 48)));
+  costSection_->setVisible(hosted);
+  {
+    const QSignalBlocker quietRedact(redact_);
+    redact_->setChecked(fields.redactBeforeCloud);
+    const QSignalBlocker quietContext(useMapContext_);
+    useMapContext_->setChecked(fields.useMapContext);
+    const QSignalBlocker quietEmbedding(embeddingModel_);
+    embeddingModel_->setCurrentIndex(std::max(0, embeddingModel_->findData(fields.embeddingModel)));
+  }
+
   refreshModel();
 
   const ConnectionTest* test = state_.services().connectionTest;
   const bool testing = test && test->state().phase == LlmDiagnosticPhase::running;
   testButton_->setText(testing ? QStringLiteral("Testing…") : QStringLiteral("Test connection"));
   testButton_->setEnabled(test && !testing && !fields.saving);
+  recompute_->setEnabled(!fields.saving);
   refreshChecks();
 }
 

@@ -18,13 +18,23 @@ class AiProviderSettingsState;
 class ConnectionDiagnosticsCard;
 class MessageBarHost;
 class SettingsSaveScreen;
+class TokenUsageCounter;
+class UrlLauncher;
+
+// What the AI tab shows beside the form state; each may be none, which leaves out what needs it.
+struct AiSettingsTabInputs {
+  MessageBarHost* messages = nullptr;
+  // This run's hosted-provider token counts and the pricing links: the "Cost and size" panel.
+  TokenUsageCounter* usage = nullptr;
+  UrlLauncher* urlLauncher = nullptr;
+};
 
 // The AI tab's controls over the provider form state: the provider picker, the address and key
 // blocks, the model selector and the connection test. It edits the state only; Save stores it.
 class AiSettingsTab : public QWidget {
   Q_OBJECT
  public:
-  AiSettingsTab(AiProviderSettingsState& state, SettingsSaveScreen& screen, MessageBarHost* messages,
+  AiSettingsTab(AiProviderSettingsState& state, SettingsSaveScreen& screen, AiSettingsTabInputs inputs,
                 QWidget* parent = nullptr);
 
   // Shows what is wrong under each field; false when anything is.
@@ -32,6 +42,10 @@ class AiSettingsTab : public QWidget {
 
  private:
   void buildPicker();
+  void buildCostAndSize(QVBoxLayout* column);
+  void buildEmbeddingAndContext(QVBoxLayout* column);
+  // The privacy notice and the cost panel are made for one provider and address: remade on a change.
+  void refreshProviderViews();
   void onProviderActivated(int index);
   void onModelActivated(int index);
   void testConnection();
@@ -41,6 +55,8 @@ class AiSettingsTab : public QWidget {
 
   AiProviderSettingsState& state_;
   SettingsSaveScreen& screen_;
+  AiSettingsTabInputs inputs_;
+  QString providerViewsKey_;
   // Once a check has run, each edit checks again, so a mended field loses its message.
   bool checked_ = false;
   int pickerGeneration_ = 0;
@@ -66,7 +82,18 @@ class AiSettingsTab : public QWidget {
   QLabel* modelError_ = nullptr;
   QLabel* modelHint_ = nullptr;
   QLabel* notOffered_ = nullptr;
+  QVBoxLayout* noticeHolder_ = nullptr;
+  QWidget* notice_ = nullptr;
+  QWidget* hostedAddress_ = nullptr;
+  QLabel* hostedAddressText_ = nullptr;
   QPushButton* testButton_ = nullptr;
+  QWidget* costSection_ = nullptr;
+  QVBoxLayout* costHolder_ = nullptr;
+  QWidget* costPanel_ = nullptr;
+  QCheckBox* redact_ = nullptr;
+  QComboBox* embeddingModel_ = nullptr;
+  QPushButton* recompute_ = nullptr;
+  QCheckBox* useMapContext_ = nullptr;
   ConnectionDiagnosticsCard* card_ = nullptr;
 };
 

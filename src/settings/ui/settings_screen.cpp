@@ -156,7 +156,7 @@ SettingsScreen::SettingsScreen(SettingsScreenServices services, std::optional<Se
 QWidget* SettingsScreen::buildAiTab() {
   QVBoxLayout* column = nullptr;
   auto* body = paddedList(column, "settings_ai_tab");
-  aiTab_ = new AiSettingsTab(*aiProvider_, *this, services_.messages);
+  aiTab_ = new AiSettingsTab(*aiProvider_, *this, {services_.messages, services_.tokenUsage, services_.urlLauncher});
   column->addWidget(aiTab_);
   column->addStretch(1);
   return body;

@@ -23,6 +23,8 @@ class PlainPreferences;
 class SegmentedChoice;
 class TextScaleNotifier;
 class ThemeModeNotifier;
+class TokenUsageCounter;
+class UrlLauncher;
 
 enum class SettingsTab { ai, data, security, display, about };
 QString enumName(SettingsTab tab);
@@ -50,6 +52,10 @@ struct SettingsScreenServices {
   // The local-runtime sheets, each shown over `parent` until the user closes it; empty shows none.
   std::function<QCoro::Task<>(QWidget* parent, QString runtimeId, QString baseUrl, QString model)> showSetupSheet;
   std::function<QCoro::Task<>(QWidget* parent, QString baseUrl, QString runtimeId)> showDownloadsSheet;
+  // The AI tab's "Cost and size" panel: this run's hosted-provider token counts and the pricing
+  // links (http and https only); without both the panel is left out.
+  TokenUsageCounter* tokenUsage = nullptr;
+  UrlLauncher* urlLauncher = nullptr;
   // The AI provider section's services; the screen adds the data directory, the messages and
   // whether it is the page shown.
   AiProviderSettingsServices aiProvider;

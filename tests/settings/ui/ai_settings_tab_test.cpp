@@ -8,6 +8,7 @@
 #include "settings/data_directory_setting.h"
 #include "settings/ui/ai_settings_tab.h"
 #include "settings/ui/settings_screen.h"
+#include "recording_url_launcher.h"
 #include "support/loopback_http_server.h"
 
 #include <QCheckBox>
@@ -51,6 +52,8 @@ class AiSettingsTabTest : public test::AiSettingsStoreFixture {
       return credentials();
     };
     services.aiProvider.connectionTest = &connectionTest;
+    services.tokenUsage = &usage;
+    services.urlLauncher = &links;
     dataDirectory.build();
     auto screen = std::make_unique<SettingsScreen>(services, SettingsTab::ai, &host);
     host.resize(700, 900);
@@ -112,6 +115,8 @@ class AiSettingsTabTest : public test::AiSettingsStoreFixture {
   QWidget host;
   MessageBarHost messages{&host};
   int closed = 0;
+  TokenUsageCounter usage;
+  test::RecordingUrlLauncher links;
   ConnectionTest connectionTest{{.client = [this] {
     AiCollaborators transport;
     transport.tls = server.clientTls();
@@ -330,6 +335,92 @@ TEST_F(AiSettingsTabTest, TestConnectionChecksTheFormFirstAndIsOffWhileSaving) {
   EXPECT_FALSE(testButton->isEnabled());
   screen->aiProvider()->setSaving(false);
   EXPECT_TRUE(testButton->isEnabled());
+}
+
+// Each change of what is tested drops a test still waiting for its reply, whose late answer shows
+// nothing.
+TEST_F(AiSettingsTabTest, EachChangeOfWhatIsTestedHidesTheCardOfAHeldTest) {
+  server.respond("/v1/models", {.body = R"({"data":[{"id":"claude-a"},{"id":"claude-b"}]})",
+                                .chunkDelay = std::chrono::milliseconds(150), .chunks = 2});
+  loadStored();
+  auto screen = open();
+  screen->aiProvider()->addCloudConsent(QStringLiteral("anthropic"));
+  screen->aiProvider()->addCloudConsent(QStringLiteral("openai"));
+  choose(picker(*screen), QStringLiteral("Claude (Anthropic)"));
+  ASSERT_TRUE(waitUntil([&] { return !screen->aiProvider()->fields().loadingModels; }));
+  QCoreApplication::processEvents();
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const QList<Case> cases = {
+      {"key", [&] { type(child<QLineEdit>(*screen, "api-key-field"), QStringLiteral("sk-ant-2")); }},
+      {"workspace id", [&] { type(child<QLineEdit>(*screen, "workspace-id-field"), QStringLiteral("wrkspc_2")); }},
+      {"model", [&] { choose(child<QComboBox>(*screen, "model-dropdown"), QStringLiteral("claude-b")); }},
+      {"provider", [&] { choose(picker(*screen), QStringLiteral("Ollama")); }},
+      {"address", [&] { type(child<QLineEdit>(*screen, "base-url-field"), QStringLiteral("http://127.0.0.1:9/v1")); }},
+  };
+  auto* card = child(*screen, "diagnostics-card");
+  for (const Case& c : cases) {
+    if (isLocalRuntime(screen->aiProvider()->fields().preset.id))
+      type(child<QLineEdit>(*screen, "base-url-field"), server.baseUrl() + QStringLiteral("v1"));
+    else
+      type(child<QLineEdit>(*screen, "api-key-field"), QStringLiteral("sk-ant-1"));
+    if (screen->aiProvider()->fields().model.isEmpty()) screen->aiProvider()->setModelText(QStringLiteral("claude-a"));
+    child<QPushButton>(*screen, "test-connection-button")->click();
+    ASSERT_TRUE(waitUntil([&] { return card->isVisible(); })) << c.name;
+    EXPECT_EQ(connectionTest.state().phase, LlmDiagnosticPhase::running) << c.name << ": the reply is held";
+    c.change();
+    EXPECT_EQ(connectionTest.state().phase, LlmDiagnosticPhase::idle) << c.name;
+    EXPECT_FALSE(card->isVisible()) << c.name;
+    QTest::qWait(400);  // the held reply arrives
+    EXPECT_FALSE(card->isVisible()) << c.name << ": a late reply shows nothing";
+  }
+}
+
+TEST_F(AiSettingsTabTest, HostedSectionsThePromptLimitAndTheEmbeddingChoice) {
+  store({{"ai_provider_id", "openai"}, {"ai_cloud_consent", {"openai"}}, {"ai_cloud_prompt_limit", 20000},
+         {"ai_model", "gpt-4o"}});
+  credentials().put(QStringLiteral("openai"), QStringLiteral("apiKey"), QStringLiteral("sk-stored"));
+  loadStored();
+  auto screen = open();
+  ASSERT_EQ(screen->aiProvider()->fields().preset.id, QStringLiteral("openai"));
+  EXPECT_TRUE(child(*screen, "cost-and-size")->isVisible());
+  EXPECT_TRUE(child(*screen, "hosted-address")->isVisible());
+  EXPECT_EQ(child<QLabel>(*screen, "hosted-address-text")->toolTip(), server.baseUrl() + QStringLiteral("v1"));
+  EXPECT_TRUE(child(*screen, "endpoint-reach-warning") != nullptr);
+  auto* limit = child<QComboBox>(*screen, "cloud-prompt-limit");
+  EXPECT_EQ(limit->currentText(), QStringLiteral("20,000 tokens"));
+
+  auto* embedding = child<QComboBox>(*screen, "embedding-model-dropdown");
+  EXPECT_EQ(embedding->itemText(1), QStringLiteral("all-MiniLM-L6-v2 (requires setup)"));
+  choose(embedding, QStringLiteral("all-MiniLM-L6-v2 (requires setup)"));
+  child<QCheckBox>(*screen, "use-map-context")->click();
+  child<QCheckBox>(*screen, "redact-before-cloud")->click();
+
+  screen->aiProvider()->setSaving(true);
+  EXPECT_FALSE(child(*screen, "recompute-embeddings-button")->isEnabled());
+  EXPECT_FALSE(child(*screen, "test-connection-button")->isEnabled());
+  screen->aiProvider()->setSaving(false);
+  EXPECT_TRUE(child(*screen, "recompute-embeddings-button")->isEnabled());
+
+  // Untouched, the stored odd limit stays as it was.
+  screen->save();
+  ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
+  EXPECT_EQ(source.value().cloudPromptLimit, 20000);
+  EXPECT_EQ(source.value().embeddingModel, QStringLiteral("all-minilm-l6-v2"));
+  EXPECT_FALSE(source.value().useMapContext);
+  EXPECT_TRUE(source.value().redactBeforeCloud);
+
+  auto again = open();
+  choose(child<QComboBox>(*again, "cloud-prompt-limit"), QStringLiteral("64k tokens"));
+  again->save();
+  ASSERT_TRUE(waitUntil([&] { return closed == 2; }));
+  EXPECT_EQ(source.value().cloudPromptLimit, 65536);
+
+  choose(picker(*again), QStringLiteral("Ollama"));
+  EXPECT_FALSE(child(*again, "cost-and-size")->isVisible());
+  EXPECT_FALSE(child(*again, "hosted-address")->isVisible());
 }
 
 } // namespace
