@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -47,8 +48,9 @@ struct SettingsScreenServices {
   std::function<QCoro::Task<DatabaseMoveResult>(QString from, QString to)> moveDatabase;
   // Leaves the settings screen.
   std::function<void()> close;
-  // Opens the settings screen again on a tab; called after this one has closed.
-  std::function<void(SettingsTab tab)> reopenSettings;
+  // Opens the AI tab again on a new settings screen, which runs the connection test once shown;
+  // called after this one has closed.
+  std::function<void()> reopenToTestConnection;
   // The local-runtime sheets, each shown over `parent` until the user closes it; empty shows none.
   std::function<QCoro::Task<>(QWidget* parent, QString runtimeId, QString baseUrl, QString model)> showSetupSheet;
   std::function<QCoro::Task<>(QWidget* parent, QString baseUrl, QString runtimeId)> showDownloadsSheet;
@@ -65,8 +67,10 @@ struct SettingsScreenServices {
 class SettingsScreen : public QWidget, private SettingsSaveScreen {
   Q_OBJECT
  public:
+  // With `testOnOpen` the AI tab runs the connection test after the first frame and scrolls its
+  // card into view.
   SettingsScreen(SettingsScreenServices services, std::optional<SettingsTab> openOn = std::nullopt,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, bool testOnOpen = false);
   ~SettingsScreen() override;
 
   QTabWidget* tabs() const { return tabs_; }
@@ -82,6 +86,8 @@ class SettingsScreen : public QWidget, private SettingsSaveScreen {
   QWidget* buildDataTab();
   QWidget* buildDisplayTab();
   void showSaving();
+  void scrollToConnectionTest();
+  void showEvent(QShowEvent* event) override;
 
   bool isTopMost() const override;
   bool checkForm() override;
@@ -96,6 +102,8 @@ class SettingsScreen : public QWidget, private SettingsSaveScreen {
   SettingsScreenServices services_;
   AiProviderSettingsState* aiProvider_ = nullptr;
   QTabWidget* tabs_;
+  QScrollArea* aiBody_ = nullptr;
+  bool scrollToTestOnShow_ = false;
   AiSettingsTab* aiTab_ = nullptr;
   QLineEdit* dataField_ = nullptr;
   QPushButton* saveButton_ = nullptr;

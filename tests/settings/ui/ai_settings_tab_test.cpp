@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -36,7 +38,8 @@ class AiSettingsTabTest : public test::AiSettingsStoreFixture {
     return presets;
   }
 
-  std::unique_ptr<SettingsScreen> open() {
+  std::unique_ptr<SettingsScreen> open(std::optional<SettingsTab> tab = SettingsTab::ai, bool testOnOpen = false,
+                                       int height = 900) {
     SettingsScreenServices services;
     services.dataDirectory = &dataDirectory;
     services.preferences = &app->preferences;
@@ -55,9 +58,9 @@ class AiSettingsTabTest : public test::AiSettingsStoreFixture {
     services.tokenUsage = &usage;
     services.urlLauncher = &links;
     dataDirectory.build();
-    auto screen = std::make_unique<SettingsScreen>(services, SettingsTab::ai, &host);
-    host.resize(700, 900);
-    screen->resize(700, 900);
+    auto screen = std::make_unique<SettingsScreen>(services, tab, &host, testOnOpen);
+    host.resize(700, height);
+    screen->resize(700, height);
     host.show();
     screen->show();
     settle(*screen);
@@ -421,6 +424,20 @@ TEST_F(AiSettingsTabTest, HostedSectionsThePromptLimitAndTheEmbeddingChoice) {
   choose(picker(*again), QStringLiteral("Ollama"));
   EXPECT_FALSE(child(*again, "cost-and-size")->isVisible());
   EXPECT_FALSE(child(*again, "hosted-address")->isVisible());
+}
+
+TEST_F(AiSettingsTabTest, OpenedToTestItRunsTheTestOnceShownAndScrollsToTheCard) {
+  loadStored();
+  auto plain = open();
+  EXPECT_EQ(connectionTest.state().phase, LlmDiagnosticPhase::idle) << "opening alone tests nothing";
+  plain.reset();
+
+  auto screen = open(SettingsTab::display, true, 360);
+  EXPECT_EQ(screen->tabs()->currentIndex(), int(SettingsTab::ai));
+  ASSERT_TRUE(waitUntil([&] { return connectionTest.state().phase != LlmDiagnosticPhase::idle; }));
+  EXPECT_EQ(connectionTest.state().providerId, QStringLiteral("ollama"));
+  auto* body = child<QScrollArea>(*screen, "settings_ai_tab");
+  ASSERT_TRUE(waitUntil([&] { return body->verticalScrollBar()->value() > 0; }));
 }
 
 } // namespace
