@@ -150,11 +150,14 @@ AiSettingsTab::AiSettingsTab(AiProviderSettingsState& state, SettingsSaveScreen&
   showKey_->setObjectName(QStringLiteral("api-key-visibility"));
   showKey_->setAutoRaise(true);
   showKey_->setIcon(QIcon::fromTheme(QStringLiteral("view-visible")));
+  // Without an icon theme the button still needs something to press.
+  if (showKey_->icon().isNull()) showKey_->setText(QStringLiteral("Show"));
   showKey_->setToolTip(QStringLiteral("Show API key"));
   connect(showKey_, &QToolButton::clicked, this, [this] {
     const bool obscured = apiKeyField_->echoMode() == QLineEdit::Password;
     apiKeyField_->setEchoMode(obscured ? QLineEdit::Normal : QLineEdit::Password);
     showKey_->setToolTip(obscured ? QStringLiteral("Hide API key") : QStringLiteral("Show API key"));
+    if (!showKey_->text().isEmpty()) showKey_->setText(obscured ? QStringLiteral("Hide") : QStringLiteral("Show"));
   });
   keyRow->addWidget(showKey_);
   key->addLayout(keyRow);

@@ -3,6 +3,7 @@
 #include "ai/providers/ai_client_setup.h"
 #include "ai/providers/diagnostics/connection_test.h"
 #include "app/frame/message_bar.h"
+#include "app/ui/theme.h"
 #include "settings/ai/ai_provider_settings_state.h"
 #include "settings/ai/ai_settings_storage.h"
 #include "settings/data_directory_setting.h"
@@ -11,6 +12,7 @@
 #include "recording_url_launcher.h"
 #include "support/loopback_http_server.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -438,6 +440,42 @@ TEST_F(AiSettingsTabTest, OpenedToTestItRunsTheTestOnceShownAndScrollsToTheCard)
   EXPECT_EQ(connectionTest.state().providerId, QStringLiteral("ollama"));
   auto* body = child<QScrollArea>(*screen, "settings_ai_tab");
   ASSERT_TRUE(waitUntil([&] { return body->verticalScrollBar()->value() > 0; }));
+}
+
+// The tab in its main states, light and dark, wide and narrow, into the build tree for a look by eye.
+TEST_F(AiSettingsTabTest, Screenshots) {
+  server.respond("/v1/models", {.body = R"({"data":[{"id":"gpt-4o"},{"id":"gpt-4o-mini"}]})"});
+  store({{"ai_provider_id", "ollama"}, {"ai_base_url", "http://192.168.1.20:11434/v1"}});
+  loadStored();
+  auto screen = open(SettingsTab::ai, false, 1400);
+  QApplication::setStyle(makeApplicationStyle());
+  const auto shoot = [&](const QString& name) {
+    for (const auto& [theme, palette] : {std::pair{"light", lightPalette()}, std::pair{"dark", darkPalette()}}) {
+      QApplication::setPalette(palette);
+      for (int width : {600, 380}) {
+        screen->resize(width, 1400);
+        QCoreApplication::processEvents();
+        const QString file = QStringLiteral(CORVANE_TEST_OUTPUT_DIR "/ai_tab_%1_%2_%3.png").arg(name, QLatin1String(theme)).arg(width);
+        EXPECT_TRUE(screen->grab().save(file)) << file.toStdString();
+      }
+    }
+  };
+  shoot(QStringLiteral("ollama_private"));
+  choose(picker(*screen), QStringLiteral("LM Studio"));
+  settle(*screen);
+  shoot(QStringLiteral("lmstudio"));
+  screen->aiProvider()->addCloudConsent(QStringLiteral("anthropic"));
+  choose(picker(*screen), QStringLiteral("Claude (Anthropic)"));
+  settle(*screen);
+  shoot(QStringLiteral("anthropic"));
+  screen->aiProvider()->addCloudConsent(QStringLiteral("openai"));
+  choose(picker(*screen), QStringLiteral("OpenAI"));
+  settle(*screen);
+  type(child<QLineEdit>(*screen, "api-key-field"), QStringLiteral("sk-openai"));
+  screen->aiProvider()->setModelText(QStringLiteral("gpt-gone"));
+  child<QPushButton>(*screen, "test-connection-button")->click();
+  ASSERT_TRUE(waitUntil([&] { return connectionTest.state().phase == LlmDiagnosticPhase::failed; }));
+  shoot(QStringLiteral("openai_not_offered"));
 }
 
 } // namespace
