@@ -8,6 +8,8 @@
 #include "app/frame/plain_text.h"
 #include "app/log/fire_and_forget.h"
 #include "runtimes/byte_size_text.h"
+#include "runtimes/runtime_endpoints.h"
+#include "settings/ai/ai_settings_notifier.h"
 #include "settings/ai/ai_form_checks.h"
 #include "settings/ai/ai_provider_settings_state.h"
 #include "settings/ai/provider_settings_save.h"
@@ -215,6 +217,10 @@ AiSettingsTab::AiSettingsTab(AiProviderSettingsState& state, SettingsSaveScreen&
   column->addWidget(modelError_);
   modelHint_ = messageLine("model-hint");
   column->addWidget(modelHint_);
+  saveHint_ = messageLine("model-save-hint");
+  column->addWidget(saveHint_);
+  remoteHint_ = messageLine("remote-download-hint");
+  column->addWidget(remoteHint_);
   notOffered_ = messageLine("model-not-offered-warning");
   column->addWidget(notOffered_);
 
@@ -361,6 +367,31 @@ bool AiSettingsTab::checkForm() {
   return baseUrlError_->isHidden() && apiKeyError_->isHidden() && modelError_->isHidden();
 }
 
+void AiSettingsTab::refreshDownloadHints(const std::optional<QString>& size) {
+  const AiProviderSettingsState::Fields& fields = state_.fields();
+  const QString id = fields.preset.id;
+  std::optional<QString> saveHint;
+  std::optional<QString> remoteHint;
+  const bool lacking = isLocalRuntime(id) && !fields.model.trimmed().isEmpty() &&
+                       fields.modelPresent.value(fields.model, true) == false;
+  if (lacking && runtimes::canDownloadModelsAt(id, state_.formBaseUrl())) {
+    const AiSettings saved = state_.notifier() ? state_.notifier()->value() : AiSettings::defaults();
+    if (saved.providerId != id || saved.model != fields.model) {
+      const QString download = size ? QStringLiteral("download ") + *size : QStringLiteral("download");
+      const ConnectionTest* test = state_.services().connectionTest;
+      const bool notInstalled = test && test->state().providerId == id &&
+                                test->state().runtimeFault == LocalRuntimeFault::notInstalled;
+      saveHint = notInstalled ? QStringLiteral("will install ") + fields.preset.label + QStringLiteral(" and ") +
+                                    download + QStringLiteral(" on Save")
+                              : QStringLiteral("will ") + download + QStringLiteral(" on Save");
+    }
+  } else if (lacking) {
+    remoteHint = QStringLiteral("download it in ") + fields.preset.label + QStringLiteral(" on that machine");
+  }
+  showMessage(saveHint_, saveHint);
+  showMessage(remoteHint_, remoteHint);
+}
+
 void AiSettingsTab::refreshChecks() {
   const AiProviderSettingsState::Fields& fields = state_.fields();
   const auto when = [this](bool shown, std::optional<QString> error) {
@@ -445,7 +476,8 @@ void AiSettingsTab::refreshModel() {
   };
   const auto sizeOf = [&](const QString& model) -> std::optional<QString> {
     if (!local) return std::nullopt;
-    if (fields.modelSize.contains(model)) return runtimes::formatByteSize(fields.modelSize.value(model));
+    // A runtime that does not know the size answers 0: the catalogue's figure is then the best.
+    if (fields.modelSize.value(model, 0) > 0) return runtimes::formatByteSize(fields.modelSize.value(model));
     const RecommendedModel* entry = entryOf(model);
     return entry && entry->sizeBytes > 0 ? runtimes::formatByteSize(entry->sizeBytes) : std::nullopt;
   };
@@ -471,6 +503,7 @@ void AiSettingsTab::refreshModel() {
     hint = parts.join(QStringLiteral(" · "));
   }
   showMessage(modelHint_, hint);
+  refreshDownloadHints(fields.model.trimmed().isEmpty() ? std::nullopt : sizeOf(fields.model));
   showMessage(notOffered_, fields.notOffered.contains(fields.model)
                                ? std::optional(fields.preset.label + QStringLiteral(" does not list \"") + fields.model +
                                                QStringLiteral("\". Pick one it does offer — the list above now "

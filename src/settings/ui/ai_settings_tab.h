@@ -52,6 +52,8 @@ class AiSettingsTab : public QWidget {
   void refresh();
   void refreshModel();
   void refreshChecks();
+  // What Save will fetch for a local model the runtime lacks, or where the user must fetch it.
+  void refreshDownloadHints(const std::optional<QString>& size);
 
   AiProviderSettingsState& state_;
   SettingsSaveScreen& screen_;
@@ -81,6 +83,8 @@ class AiSettingsTab : public QWidget {
   QComboBox* modelDropdown_ = nullptr;
   QLabel* modelError_ = nullptr;
   QLabel* modelHint_ = nullptr;
+  QLabel* saveHint_ = nullptr;
+  QLabel* remoteHint_ = nullptr;
   QLabel* notOffered_ = nullptr;
   QVBoxLayout* noticeHolder_ = nullptr;
   QWidget* notice_ = nullptr;

@@ -1,4 +1,5 @@
 #include "ai_settings_store_fixture.h"
+#include "catalogue_entry.h"
 
 #include "ai/providers/ai_client_setup.h"
 #include "ai/providers/diagnostics/connection_test.h"
@@ -57,6 +58,12 @@ class AiSettingsTabTest : public test::AiSettingsStoreFixture {
       return credentials();
     };
     services.aiProvider.connectionTest = &connectionTest;
+    // The runtime answers that it runs and holds none of the catalogue's models.
+    services.aiProvider.runtimeStatus = {
+        [](QString, QString) -> QCoro::Task<LocalRuntimeFault> { co_return LocalRuntimeFault::none; },
+        [](QString, QString, QString) -> QCoro::Task<std::optional<LocalModelStatus>> {
+          co_return LocalModelStatus{false, 0};
+        }};
     services.tokenUsage = &usage;
     services.urlLauncher = &links;
     dataDirectory.build();
@@ -440,6 +447,39 @@ TEST_F(AiSettingsTabTest, OpenedToTestItRunsTheTestOnceShownAndScrollsToTheCard)
   EXPECT_EQ(connectionTest.state().providerId, QStringLiteral("ollama"));
   auto* body = child<QScrollArea>(*screen, "settings_ai_tab");
   ASSERT_TRUE(waitUntil([&] { return body->verticalScrollBar()->value() > 0; }));
+}
+
+TEST_F(AiSettingsTabTest, ModelHintsSayWhatSaveFetchesOrWhereToFetchIt) {
+  struct Case {
+    const char* name;
+    const char* provider;
+    QString address;
+    qint64 size;
+    const char* hintKey;
+    QString hint;
+  };
+  const QList<Case> cases = {
+      {"a known size", "ollama", QStringLiteral("http://127.0.0.1:11434/v1"), 4'680'000'000, "model-save-hint",
+       QStringLiteral("will download 4.68 GB on Save")},
+      {"no size", "ollama", QStringLiteral("http://127.0.0.1:11434/v1"), 0, "model-save-hint",
+       QStringLiteral("will download on Save")},
+      {"LM Studio elsewhere", "lmstudio", QStringLiteral("http://192.168.1.20:1234/v1"), 4'680'000'000,
+       "remote-download-hint", QStringLiteral("download it in LM Studio on that machine")},
+  };
+  for (const Case& c : cases) {
+    catalogue.clear();
+    catalogue.insert(QString::fromLatin1(c.provider),
+                     {test::catalogueEntry("qwen3:8b", ToolCallingSupport::proven, c.size, c.provider)});
+    store({{"ai_provider_id", c.provider}, {"ai_base_url", c.address.toStdString()}, {"ai_model", "kept:1b"}});
+    loadStored();
+    auto screen = open();
+    screen->aiProvider()->chooseModel(QStringLiteral("qwen3:8b"));
+    ASSERT_TRUE(waitUntil([&] { return screen->aiProvider()->fields().modelPresent.contains("qwen3:8b"); })) << c.name;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownMessage(*screen, c.hintKey), c.hint) << c.name;
+    const char* other = QByteArray(c.hintKey) == "model-save-hint" ? "remote-download-hint" : "model-save-hint";
+    EXPECT_EQ(shownMessage(*screen, other), QString()) << c.name;
+  }
 }
 
 // The tab in its main states, light and dark, wide and narrow, into the build tree for a look by eye.
