@@ -1,4 +1,5 @@
 #include "ai_settings_store_fixture.h"
+#include "aimed_presets.h"
 #include "catalogue_entry.h"
 
 #include "ai/providers/diagnostics/connection_test.h"
@@ -24,13 +25,7 @@ const QString kOllama = QString::fromLatin1(kOllamaDefaultBaseUrl);
 
 class AiProviderSettingsStateTest : public test::AiSettingsStoreFixture {
  protected:
-  // The hosted providers answer at the loopback TLS server.
-  QList<ProviderPreset> aimedPresets() const {
-    QList<ProviderPreset> presets = providerPresets();
-    for (ProviderPreset& preset : presets)
-      if (isHostedProvider(preset.id)) preset.defaultBaseUrl = server.baseUrl() + QStringLiteral("v1");
-    return presets;
-  }
+  QList<ProviderPreset> aimedPresets() const { return test::presetsAimedAt(server); }
 
   std::unique_ptr<AiProviderSettingsState> open(QList<ProviderPreset> presets = providerPresets(), bool testOnOpen = false) {
     AiProviderSettingsServices services;

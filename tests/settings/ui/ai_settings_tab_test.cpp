@@ -1,4 +1,5 @@
 #include "ai_settings_store_fixture.h"
+#include "aimed_presets.h"
 #include "catalogue_entry.h"
 
 #include "ai/providers/ai_client_setup.h"
@@ -33,13 +34,7 @@ using test::waitUntil;
 
 class AiSettingsTabTest : public test::AiSettingsStoreFixture {
  protected:
-  // The hosted providers answer at the loopback TLS server.
-  QList<ProviderPreset> aimedPresets() const {
-    QList<ProviderPreset> presets = providerPresets();
-    for (ProviderPreset& preset : presets)
-      if (isHostedProvider(preset.id)) preset.defaultBaseUrl = server.baseUrl() + QStringLiteral("v1");
-    return presets;
-  }
+  QList<ProviderPreset> aimedPresets() const { return test::presetsAimedAt(server); }
 
   std::unique_ptr<SettingsScreen> open(std::optional<SettingsTab> tab = SettingsTab::ai, bool testOnOpen = false,
                                        int height = 900) {
