@@ -152,7 +152,8 @@ TEST_F(AiProviderSettingsStateTest, TheCatalogueListsARuntimeAndItsStatusIsAsked
   loadStored();
   auto state = open();
   ASSERT_TRUE(waitUntil([&] { return state->fields().modelPresent.size() == 3; }));
-  EXPECT_EQ(state->fields().modelList, std::optional<QStringList>({"llama3.2", "qwen3:14b", "qwen2.5:7b"}));
+  EXPECT_EQ(state->fields().modelList, std::optional<QStringList>({"llama3.2", "qwen3:14b", "qwen2.5:7b", "my-own-model"}))
+      << "a model beyond the catalogue is listed last";
   EXPECT_EQ(state->fields().model, QStringLiteral("my-own-model")) << "a model beyond the catalogue stays chosen";
   EXPECT_TRUE(state->fields().notOffered.isEmpty()) << "the catalogue is no server list";
   EXPECT_EQ(statusCalls, (QStringList{QStringLiteral("state ollama ") + kOllama, "model qwen2.5:7b", "model llama3.2", "model qwen3:14b"}));

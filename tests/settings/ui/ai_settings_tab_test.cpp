@@ -468,6 +468,13 @@ TEST_F(AiSettingsTabTest, ModelHintsSayWhatSaveFetchesOrWhereToFetchIt) {
     store({{"ai_provider_id", c.provider}, {"ai_base_url", c.address.toStdString()}, {"ai_model", "kept:1b"}});
     loadStored();
     auto screen = open();
+    // A model the user pulled beyond the catalogue stays chosen, last in the list, and is not
+    // called "not offered".
+    auto* models = child<QComboBox>(*screen, "model-dropdown");
+    ASSERT_EQ(models->count(), 2) << c.name;
+    EXPECT_EQ(models->itemData(1).toString(), QStringLiteral("kept:1b")) << c.name;
+    EXPECT_EQ(models->currentIndex(), 1) << c.name;
+    EXPECT_EQ(shownMessage(*screen, "model-not-offered-warning"), QString()) << c.name;
     screen->aiProvider()->chooseModel(QStringLiteral("qwen3:8b"));
     ASSERT_TRUE(waitUntil([&] { return screen->aiProvider()->fields().modelPresent.contains("qwen3:8b"); })) << c.name;
     QCoreApplication::processEvents();
