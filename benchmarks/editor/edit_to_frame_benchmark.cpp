@@ -2,7 +2,8 @@
 // a real encrypted database, offscreen: a rename as the rename action builds it, opening the
 // screen, choosing another sheet's tab, and collapsing or expanding every branch in one batch.
 // Sheets of six children a node or all under the root, every node with its own title, placed as
-// the position back-fill leaves them. The floors are measured in the same run: the push with the
+// the position back-fill leaves them or (a map that arrived after the back-fill ran) unplaced,
+// so that every layout places them beside their parents. The floors are measured in the same run: the push with the
 // document's reload, and the load of the map.
 #include "sheet_fixture.h"
 
@@ -52,12 +53,15 @@ void ensureApplication() {
 
 enum class Shape { sixChildren, flat };
 
+enum class Places { stored, none };
+
 // Two sheets of `count` nodes of the same shape, every node with its own title, placed as the
-// back-fill places them.
-MapDocument generatedMap(int count, Shape shape) {
+// back-fill places them or not at all.
+MapDocument generatedMap(int count, Shape shape, Places places) {
   const int fanOut = shape == Shape::flat ? count : 6;
   const MapDocument map = bench::benchmarkMap({bench::generatedSheet(count, {QStringLiteral("first"), fanOut, true}),
                                                bench::generatedSheet(count, {QStringLiteral("second"), fanOut, true})});
+  if (places == Places::none) return map;
   NodeMeasurer measurer(QApplication::font());
   return placeUnpositionedDocumentNodes(map, measurer);
 }
@@ -65,12 +69,15 @@ MapDocument generatedMap(int count, Shape shape) {
 // The editor's services over a fresh encrypted database holding the map, as the application
 // wires them, and a window that shows the screen.
 struct Editor {
-  Editor(int count, Shape shape) {
+  Editor(int count, Shape shape, Places places) {
     ensureApplication();
     keys.set(MasterKey(fillRandomKey(MasterKey::kBytes)));
-    store.insertMapDocument(generatedMap(count, shape));
+    const MapDocument map = generatedMap(count, shape, places);
     // The maintenance pass runs once per opening of the database: done before anything is timed.
-    store.startMaintenance(QApplication::font());
+    // An unplaced map arrives after it, as one received or imported meanwhile does.
+    if (places == Places::stored) store.insertMapDocument(map);
+    finishMaintenance();
+    if (places == Places::none) store.insertMapDocument(map);
     settle();
   }
   ~Editor() { close(); }
@@ -88,6 +95,16 @@ struct Editor {
   void close() {
     window.reset();
     settle();
+  }
+  void finishMaintenance() {
+    bool finished = false;
+    const QObject listening;
+    QObject::connect(&store, &AppDatabase::maintenanceFinished, &listening, [&finished] { finished = true; });
+    store.startMaintenance(QApplication::font());
+    QElapsedTimer limit;
+    limit.start();
+    while (!finished && limit.elapsed() < 600'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!finished) throw std::runtime_error("the maintenance pass did not finish");
   }
   static void settle() {
     for (int i = 0; i < 4; ++i) {
@@ -139,26 +156,38 @@ struct Editor {
 };
 
 Shape shapeOf(const benchmark::State& state) { return state.range(1) == 0 ? Shape::sixChildren : Shape::flat; }
+Places placesOf(const benchmark::State& state) { return state.range(2) == 1 ? Places::stored : Places::none; }
+
+// The node in the middle of the sheet's nodes, in the document's order.
+const MapNode& middleNodeOnSheet(const MapDocument& document, const QString& sheetId) {
+  qsizetype onSheet = 0;
+  for (const MapNode& node : document.nodes) onSheet += node.sheetId == sheetId ? 1 : 0;
+  qsizetype seen = 0;
+  for (const MapNode& node : document.nodes)
+    if (node.sheetId == sheetId && seen++ == onSheet / 2) return node;
+  throw std::runtime_error("the sheet has no nodes");
+}
 
 // A rename of the node in the middle of the shown sheet, as the rename action builds it.
 void BM_RenameToFrame(benchmark::State& state) {
-  Editor editor(int(state.range(0)), shapeOf(state));
+  Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
   editor.open();
   editor.untilPainted(0, nullptr, 0);
   int round = 0;
   for (auto _ : state) {
     MapEditorCanvas& page = *editor.screen->canvasPage();
-    const QList<MapNode> nodes = page.shownNodes();
-    const MapNode& node = nodes[nodes.size() / 2];
+    // The node the user would have selected, found without copying the sheet.
+    const MapDocument& document = page.document();
+    const MapNode& node = middleNodeOnSheet(document, page.shownSheet().id);
     editor.pushAndPaint(std::make_shared<RenameNodeCommand>(
         editor.store, node, QStringLiteral("Renamed %1").arg(++round),
-        nodeEditContext(page.document(), page.sheetIndex(), page.measurer())));
+        nodeEditContext(document, page.sheetIndex(), page.measurer())));
   }
 }
 
 // The floor of the rename: the same push with the reload of the document, without a screen.
 void BM_RenamePushAndReloadFloor(benchmark::State& state) {
-  Editor editor(int(state.range(0)), shapeOf(state));
+  Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
   editor.documents.document(editor.mapId);
   int round = 0;
   for (auto _ : state) {
@@ -173,7 +202,7 @@ void BM_RenamePushAndReloadFloor(benchmark::State& state) {
 // Opening the screen until its first frame. The sheet's measurer stays (as in the application),
 // so every opening after the first measures warm.
 void BM_OpenToFrame(benchmark::State& state) {
-  Editor editor(int(state.range(0)), shapeOf(state));
+  Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
   for (auto _ : state) {
     editor.open();
     editor.untilPainted(0, nullptr, 0);
@@ -185,13 +214,13 @@ void BM_OpenToFrame(benchmark::State& state) {
 
 // The floor of the opening: loading the map's document from the store.
 void BM_LoadFloor(benchmark::State& state) {
-  Editor editor(int(state.range(0)), shapeOf(state));
+  Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
   for (auto _ : state) benchmark::DoNotOptimize(editor.store.loadMapDocument(editor.mapId).nodes.size());
 }
 
 // Choosing the other sheet's tab until that sheet has painted; each sheet has been shown before.
 void BM_SheetSwitchToFrame(benchmark::State& state) {
-  Editor editor(int(state.range(0)), shapeOf(state));
+  Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
   editor.open();
   editor.untilPainted(0, nullptr, 0);
   for (int index : {1, 0}) {
@@ -209,7 +238,7 @@ void BM_SheetSwitchToFrame(benchmark::State& state) {
 
 // Collapsing (then, next round, expanding) every node with children in one batch.
 void BM_CollapseAllExpandAllToFrame(benchmark::State& state) {
-  Editor editor(int(state.range(0)), shapeOf(state));
+  Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
   editor.open();
   editor.untilPainted(0, nullptr, 0);
   for (auto _ : state) {
@@ -226,9 +255,10 @@ void BM_CollapseAllExpandAllToFrame(benchmark::State& state) {
 }
 
 void sizesAndShapes(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes) {
-  for (int shape : {0, 1})
-    for (int size : sizes) b->Args({size, shape});
-  b->ArgNames({"nodes", "flat"})->Unit(benchmark::kMillisecond)->UseRealTime();
+  for (int placed : {1, 0})
+    for (int shape : {0, 1})
+      for (int size : sizes) b->Args({size, shape, placed});
+  b->ArgNames({"nodes", "flat", "placed"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_RenameToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000}); });

@@ -21,7 +21,7 @@ void replaceStoredMap(UndoHistories& histories, const MapDocument& document) {
       [&failure](DatabaseWorkQueue::Outcome, std::exception_ptr error) { failure = std::move(error); });
   if (failure) std::rethrow_exception(failure);
   // The rows the history and the AI change name are gone with the old map: forget them only.
-  clearAiChangeMarkers(histories, document.id, false);
+  clearAiChangeMarkers(histories, document.id);
   histories.history(document.id).clear();
 }
 

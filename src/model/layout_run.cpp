@@ -209,6 +209,7 @@ std::vector<QRectF> gatherBoxes(LayoutRun& run, const LayoutStep& step, double s
 void placeFreeChildren(LayoutRun& run, std::vector<LayoutStep>& steps, const LayoutStep& step) {
   const std::vector<int>& freeKids = step.freeKids;
   if (freeKids.empty()) return;
+  run.placedBeside += qsizetype(freeKids.size());
   const int parent = step.node;
   const int side = step.side;
   const QPointF parentCentre = *run.positions[size_t(parent)];

@@ -42,6 +42,8 @@ struct LayoutRun {
   std::vector<std::pair<double, double>> subtreeSpans;
   // How many boxes the run gathered as obstacles for free slots.
   qsizetype gatheredBoxes = 0;
+  // How many nodes the run placed beside their parents instead of at a stored point.
+  qsizetype placedBeside = 0;
 
   const MapNode& node(int index) const { return tree.nodes()[index]; }
   QSizeF sizeOf(int index) const { return sizes[size_t(index)].value_or(layout::unmeasuredSize); }

@@ -106,6 +106,17 @@ NodeMeasurer::NodeMeasurer(QFont baseTextStyle, QSet<QString> badgeNodeIds, QHas
       badgeNodeIds_(std::move(badgeNodeIds)),
       presetSizes_(std::move(presetSizes)) {}
 
+NodeMeasurer NodeMeasurer::withMoreBadges(const QSet<QString>& moreBadgeNodeIds) const {
+  NodeMeasurer copy(baseTextStyle_, badgeNodeIds_ + moreBadgeNodeIds, presetSizes_);
+  // Signatures and kept sizes both record whether the node showed the badge, so every size known
+  // here stays true there: the copy starts warm.
+  copy.cache_ = cache_;
+  copy.cacheOrder_ = cacheOrder_;
+  copy.keepsSizesById_ = keepsSizesById_;
+  copy.keptSizes_ = keptSizes_;
+  return copy;
+}
+
 NodeMeasurer& NodeMeasurer::defaultInstance() {
   static NodeMeasurer instance;
   return instance;

@@ -40,6 +40,10 @@ class NodeMeasurer {
   // One measurer with all defaults for the life of the process.
   static NodeMeasurer& defaultInstance();
 
+  // A measurer with this one's base style, preset sizes and known sizes whose badge set also
+  // holds `moreBadgeNodeIds`: the boxes nodes will take once they show the AI badge.
+  NodeMeasurer withMoreBadges(const QSet<QString>& moreBadgeNodeIds) const;
+
   // `isRoot`: the node is the root of the sheet being laid out.
   QSizeF measure(const MapNode& node, bool isRoot);
   // `aiBadge`, when given, replaces the lookup in the badge set (the canvas knows it per view).
@@ -52,6 +56,9 @@ class NodeMeasurer {
   qsizetype freshMeasureCount() const { return freshMeasures_; }
   const QFont& baseTextStyle() const { return baseTextStyle_; }
   const QSet<QString>& badgeNodeIds() const { return badgeNodeIds_; }
+  // Another set of nodes with the AI badge. Every size already measured stays: each is filed
+  // with whether its node had the badge, so only the nodes that gain or lose it measure again.
+  void setBadgeNodeIds(QSet<QString> ids) { badgeNodeIds_ = std::move(ids); }
 
   // From now on every size this measurer gives is also kept under its node id, as a preset size
   // checked against the node's measured inputs, outside the cache's bound. The canvas's measurer

@@ -26,8 +26,8 @@ StoredPositions storedPositions(const LayoutRun& run) {
   const std::vector<bool> underFloating = tree.floatingAncestorFlags();
   for (int i = 0; i < tree.nodes().size(); ++i) {
     const MapNode& node = tree.nodes()[i];
-    if (isFloating(node) || i == tree.rootIndex() || !node.hasPosition() || underFloating[size_t(i)]) continue;
-    stored[size_t(i)] = layout::rootCentre + QPointF(*node.positionX, *node.positionY);
+    if (isFloating(node) || i == tree.rootIndex() || underFloating[size_t(i)]) continue;
+    stored[size_t(i)] = storedCentre(node, false);
   }
   return stored;
 }
@@ -40,12 +40,13 @@ void layoutFloatingNodes(LayoutRun& run) {
     const MapNode& node = tree.nodes()[i];
     if (!isFloating(node) || i == tree.rootIndex()) continue;
     if (node.hasPosition()) {
-      run.positions[size_t(i)] = layout::rootCentre + QPointF(*node.positionX, *node.positionY);
+      run.positions[size_t(i)] = storedCentre(node, false);
     } else {
       const double height = run.sizeOf(i).height();
       run.positions[size_t(i)] =
           QPointF(layout::floatingX, layout::rootCentre.y() + unplacedCount * (height + layout::siblingGap) * 3);
       ++unplacedCount;
+      ++run.placedBeside;
     }
     const std::vector<int>& kids = run.children[size_t(i)];
     if (node.collapsed || kids.empty()) continue;
@@ -63,14 +64,10 @@ void warnAboutParentCycles(const SheetTree& tree) {
 }
 
 SheetLayout finish(const LayoutRun& run) {
-  double minX = std::numeric_limits<double>::infinity();
-  double minY = minX;
-  for (const auto& position : run.positions) {
-    if (!position) continue;
-    minX = std::min(minX, position->x());
-    minY = std::min(minY, position->y());
-  }
-  const QPointF shift(layout::margin - minX, layout::margin - minY);
+  MarginFit fit;
+  for (const auto& position : run.positions)
+    if (position) fit.include(*position);
+  const QPointF shift = fit.shift();
   SheetLayout result;
   result.positions.reserve(qsizetype(run.positions.size()));
   double maxX = 0;
@@ -82,11 +79,27 @@ SheetLayout finish(const LayoutRun& run) {
     maxX = std::max(maxX, moved.x());
     maxY = std::max(maxY, moved.y());
   }
-  result.extent = QSizeF(maxX + layout::margin, maxY + layout::margin);
+  result.extent = MarginFit::extentOf(maxX, maxY);
+  result.placedBeside = run.placedBeside;
   return result;
 }
 
 } // namespace
+
+std::optional<QPointF> storedCentre(const MapNode& node, bool isRoot) {
+  if (isRoot) return layout::rootCentre;
+  if (!node.hasPosition()) return std::nullopt;
+  return layout::rootCentre + QPointF(*node.positionX, *node.positionY);
+}
+
+void MarginFit::include(QPointF centre) {
+  minX_ = std::min(minX_, centre.x());
+  minY_ = std::min(minY_, centre.y());
+}
+
+QPointF MarginFit::shift() const { return {layout::margin - minX_, layout::margin - minY_}; }
+
+QSizeF MarginFit::extentOf(double maxX, double maxY) { return {maxX + layout::margin, maxY + layout::margin}; }
 
 SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer* measurer) {
   if (nodes.isEmpty()) return {{}, layout::emptyExtent};

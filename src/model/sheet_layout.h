@@ -9,11 +9,36 @@
 #include <QSizeF>
 #include <QString>
 
+#include <limits>
+#include <optional>
+
 namespace corvane {
 
 struct SheetLayout {
   QHash<QString, QPointF> positions;  // node centres on the canvas
   QSizeF extent;                      // the canvas area that holds them, with the margin
+  // Nodes put beside their parents rather than at a stored point. With none, every place comes
+  // from the stored positions alone and no size can move a node.
+  qsizetype placedBeside = 0;
+};
+
+// Where the layout puts a node that keeps its stored point, before the sheet is shifted into its
+// margin: the root at the sheet's centre, any other node at its stored position from there; none
+// for a node without one.
+std::optional<QPointF> storedCentre(const MapNode& node, bool isRoot);
+
+// The last step of every layout: the centres are shifted so that the top-left-most one stands at
+// the margin, and the extent is what then holds them all.
+class MarginFit {
+ public:
+  void include(QPointF centre);
+  QPointF shift() const;
+  // The extent that holds shifted centres reaching right to `maxX` and down to `maxY` (from 0).
+  static QSizeF extentOf(double maxX, double maxY);
+
+ private:
+  double minX_ = std::numeric_limits<double>::infinity();
+  double minY_ = std::numeric_limits<double>::infinity();
 };
 
 // Lays one sheet out as a mind map around its root: nodes with a stored position keep it, the

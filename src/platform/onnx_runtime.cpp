@@ -17,7 +17,8 @@ constexpr uint32_t kApiVersion = 21;
 constexpr char kLibraryName[] = "libonnxruntime.so.1";
 } // namespace
 
-OnnxRuntime::OnnxRuntime(QStringList candidates) : candidates_(std::move(candidates)) {}
+OnnxRuntime::OnnxRuntime(QStringList candidates, Search search)
+    : candidates_(std::move(candidates)), search_(search) {}
 
 OnnxRuntime::~OnnxRuntime() {
   // The runtime keeps threads and global state; unloading it under them is not safe, so the
@@ -29,12 +30,11 @@ QStringList OnnxRuntime::defaultCandidates(const QString& dataFolder) {
 }
 
 void OnnxRuntime::load() {
-  attempted_ = true;
   QStringList tries;
   for (const auto& candidate : candidates_) {
     if (QFileInfo::exists(candidate)) tries << candidate;
   }
-  tries << QString::fromLatin1(kLibraryName);
+  if (search_ == Search::candidatesThenSystem) tries << QString::fromLatin1(kLibraryName);
   for (const auto& path : tries) {
     handle_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (handle_) break;
@@ -58,7 +58,7 @@ void OnnxRuntime::load() {
 bool OnnxRuntime::isAvailable() { return api() != nullptr; }
 
 const OrtApi* OnnxRuntime::api() {
-  if (!attempted_) load();
+  std::call_once(loaded_, [this] { load(); });
   return api_;
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+
 struct OrtApi;
 
 namespace corvane {
@@ -11,12 +13,17 @@ namespace corvane {
 // application (semantic search then says it is unavailable).
 class OnnxRuntime {
  public:
-  // Library files tried in order: `candidates`, then the system's search path.
-  explicit OnnxRuntime(QStringList candidates);
+  enum class Search { candidatesThenSystem, candidatesOnly };
+
+  // Library files tried in order: `candidates`, then (unless told not to) the system's search
+  // path. Without the system path a machine that has a runtime installed can still stand for one
+  // that has none.
+  explicit OnnxRuntime(QStringList candidates, Search search = Search::candidatesThenSystem);
   ~OnnxRuntime();
   OnnxRuntime(const OnnxRuntime&) = delete;
   OnnxRuntime& operator=(const OnnxRuntime&) = delete;
 
+  // Safe to call from any thread: the first call loads the library, the others wait for it.
   bool isAvailable();
   // The runtime's C interface, or null when it is not available.
   const OrtApi* api();
@@ -29,7 +36,8 @@ class OnnxRuntime {
   void load();
 
   QStringList candidates_;
-  bool attempted_ = false;
+  Search search_;
+  std::once_flag loaded_;
   void* handle_ = nullptr;
   const OrtApi* api_ = nullptr;
   QString version_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/clipboard_service.h"
 #include "platform/color_scheme.h"
 #include "platform/file_picker.h"
 #include "platform/onnx_runtime.h"
@@ -23,6 +24,8 @@ struct PlatformServices {
   std::unique_ptr<UrlLauncher> urlLauncher;
   std::unique_ptr<WindowManager> windowManager;
   std::unique_ptr<ColorSchemeReader> colorScheme;
+  // Needs no plug-in: the system clipboard is there once the application is.
+  std::unique_ptr<ClipboardService> clipboard = std::make_unique<SystemClipboard>();
 };
 
 } // namespace corvane

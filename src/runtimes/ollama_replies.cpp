@@ -2,6 +2,7 @@
 
 #include "app/log/errors.h"
 #include "app/log/json_depth.h"
+#include "runtimes/runtime_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,41 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-json parseBody(QByteArrayView body, const QString& what) {
-  const std::string_view text(body.data(), size_t(body.size()));
-  requireJsonDepth(text, what);
-  json value = json::parse(text, nullptr, false);
-  if (value.is_discarded()) throw FormatException(what + QStringLiteral(" is not valid JSON"));
-  return value;
-}
-
-std::optional<qint64> integerOf(const json& value) {
-  if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<qint64>();
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    if (number > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
-    return qint64(number);
-  }
-  if (value.is_number_float()) {
-    const double number = std::trunc(value.get<double>());
-    // 2^63 itself is out of range; every double below it converts exactly.
-    if (!std::isfinite(number) || number >= 9223372036854775808.0 || number < -9223372036854775808.0) return std::nullopt;
-    return qint64(number);
-  }
-  return std::nullopt;
-}
-
-std::optional<qint64> memberInteger(const json& object, const char* key) {
-  const auto it = object.find(key);
-  return it == object.end() ? std::nullopt : integerOf(*it);
-}
-
-std::optional<QString> memberText(const json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return QString::fromStdString(it->get<std::string>());
-}
-
 // The members of the top-level "model_info" object that hold numbers, in the reply's order
 // (nlohmann's objects sort their keys, and an ordered object is quadratic in its size).
 class ModelInfoNumbers : public nlohmann::json_sax<json> {
@@ -60,9 +26,9 @@ class ModelInfoNumbers : public nlohmann::json_sax<json> {
 
   bool null() override { return scalar(std::nullopt, false); }
   bool boolean(bool) override { return scalar(std::nullopt, false); }
-  bool number_integer(number_integer_t value) override { return scalar(integerOf(json(value)), true); }
-  bool number_unsigned(number_unsigned_t value) override { return scalar(integerOf(json(value)), true); }
-  bool number_float(number_float_t value, const string_t&) override { return scalar(integerOf(json(value)), true); }
+  bool number_integer(number_integer_t value) override { return scalar(jsonInteger(json(value)), true); }
+  bool number_unsigned(number_unsigned_t value) override { return scalar(jsonInteger(json(value)), true); }
+  bool number_float(number_float_t value, const string_t&) override { return scalar(jsonInteger(json(value)), true); }
   bool string(string_t&) override { return scalar(std::nullopt, false); }
   bool binary(binary_t&) override { return scalar(std::nullopt, false); }
   bool start_object(std::size_t) override {
@@ -117,7 +83,7 @@ std::optional<qint64> field(const ModelInfoNumbers& info, const std::string& nam
 } // namespace
 
 std::optional<QList<OllamaModelEntry>> readOllamaModelList(QByteArrayView body) {
-  const json reply = parseBody(body, QStringLiteral("The model list"));
+  const json reply = parseRuntimeReply(body, QStringLiteral("The model list"));
   if (!reply.is_object()) return std::nullopt;
   const auto models = reply.find("models");
   if (models == reply.end() || !models->is_array()) return std::nullopt;

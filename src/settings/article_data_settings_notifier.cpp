@@ -1,7 +1,10 @@
 #include "settings/article_data_settings_notifier.h"
 
 #include "app/log/fire_and_forget.h"
+#include "app/log/log.h"
 #include "settings/tracked_settings.h"
+
+#include <QCoroSignal>
 
 #include <QPointer>
 
@@ -17,10 +20,21 @@ void ArticleDataSettingsNotifier::publish(const ArticleDataSettings& next) {
 QCoro::Task<> ArticleDataSettingsNotifier::load() {
   const quint64 thisLoad = ++loadCounter_;
   const quint64 snapshot = changeCounter_;
+  loading_ = true;
   QPointer<ArticleDataSettingsNotifier> self(this);
-  QCoro::Task<SettingsMap> reading = settings_.readSettingsTracked();
-  const SettingsMap map = co_await reading;
+  SettingsMap map;
+  try {
+    QCoro::Task<SettingsMap> reading = settings_.readSettingsTracked();
+    map = co_await reading;
+  } catch (...) {
+    if (self && loadCounter_ == thisLoad) {
+      loading_ = false;
+      emit loadEnded();
+    }
+    throw;
+  }
   if (!self || loadCounter_ != thisLoad) co_return;
+  loading_ = false;
   auto untouched = [&](Key key) { return lastChange_[key] <= snapshot; };
   ArticleDataSettings next = value_;
   if (const auto it = map.find("paperwick_enabled"); it != map.end() && it->is_boolean() && untouched(enabledKey))
@@ -32,6 +46,13 @@ QCoro::Task<> ArticleDataSettingsNotifier::load() {
   publish(next);
   if (hooks_.applyCapIfStoreExists) hooks_.applyCapIfStoreExists(value_.capBytes);
   if (hooks_.recomputeUsedSize) hooks_.recomputeUsedSize();
+  emit loadEnded();
+}
+
+QCoro::Task<> ArticleDataSettingsNotifier::loaded() {
+  if (!loading_) co_return;
+  auto ended = qCoro(this, &ArticleDataSettingsNotifier::loadEnded);
+  co_await ended;
 }
 
 template <typename T>
@@ -46,7 +67,15 @@ QCoro::Task<> ArticleDataSettingsNotifier::changeLocally(Key key, T ArticleDataS
 }
 
 QCoro::Task<> ArticleDataSettingsNotifier::setEnabled(bool enabled) {
-  return changeLocally(enabledKey, &ArticleDataSettings::enabled, enabled, "paperwick_enabled");
+  QCoro::Task<> saving = changeLocally(enabledKey, &ArticleDataSettings::enabled, enabled, "paperwick_enabled");
+  if (!enabled && hooks_.cancelStoreRequests) hooks_.cancelStoreRequests();
+  Log::debug(QStringLiteral("[corpus] switch"), {FlagLogField("on", enabled)});
+  co_await saving;
+}
+
+QCoro::Task<> ArticleDataSettingsNotifier::markEverUsed() {
+  if (value_.everUsed) return []() -> QCoro::Task<> { co_return; }();
+  return setEverUsed(true);
 }
 
 QCoro::Task<> ArticleDataSettingsNotifier::setEverUsed(bool everUsed) {
@@ -54,7 +83,10 @@ QCoro::Task<> ArticleDataSettingsNotifier::setEverUsed(bool everUsed) {
 }
 
 QCoro::Task<> ArticleDataSettingsNotifier::setCapBytes(qint64 capBytes) {
-  return changeLocally(capBytesKey, &ArticleDataSettings::capBytes, capBytes, "paperwick_cap_bytes");
+  QCoro::Task<> saving = changeLocally(capBytesKey, &ArticleDataSettings::capBytes, capBytes, "paperwick_cap_bytes");
+  if (hooks_.applyCapIfStoreExists) hooks_.applyCapIfStoreExists(capBytes);
+  if (hooks_.recomputeUsedSize) hooks_.recomputeUsedSize();
+  co_await saving;
 }
 
 } // namespace corvane

@@ -29,6 +29,8 @@ class ArticleDataSettingsNotifier : public QObject {
   struct CacheHooks {
     std::function<void(qint64 capBytes)> applyCapIfStoreExists;
     std::function<void()> recomputeUsedSize;
+    // Ends the store's running downloads when the switch goes off (only when the store exists).
+    std::function<void()> cancelStoreRequests;
   };
 
   ArticleDataSettingsNotifier(TrackedSettings& settings, CacheHooks hooks) : settings_(settings), hooks_(std::move(hooks)) {}
@@ -36,12 +38,17 @@ class ArticleDataSettingsNotifier : public QObject {
   const ArticleDataSettings& value() const { return value_; }
   void build();
   QCoro::Task<> load();
+  // Returns once the newest load has ended (at once when none is running).
+  QCoro::Task<> loaded();
   QCoro::Task<> setEnabled(bool enabled);
   QCoro::Task<> setEverUsed(bool everUsed);
+  // Notes the first use of article data; nothing once it is noted.
+  QCoro::Task<> markEverUsed();
   QCoro::Task<> setCapBytes(qint64 capBytes);
 
  signals:
   void changed(const ArticleDataSettings& settings);
+  void loadEnded();
 
  private:
   enum Key { enabledKey, everUsedKey, capBytesKey, keyCount };
@@ -54,6 +61,7 @@ class ArticleDataSettingsNotifier : public QObject {
   CacheHooks hooks_;
   ArticleDataSettings value_;
   quint64 loadCounter_ = 0;
+  bool loading_ = false;
   quint64 changeCounter_ = 0;
   quint64 lastChange_[keyCount] = {};
 };

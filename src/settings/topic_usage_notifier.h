@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 
 namespace corvane {
 
@@ -27,14 +28,29 @@ class TopicUsageNotifier : public QObject {
   void build();
   // A load overtaken by a newer one publishes nothing.
   QCoro::Task<> load();
+  // Returns once the newest load has ended (at once when none is running).
+  QCoro::Task<> loaded();
+
+  // Each waits for the load first: a change saved before it would replace the stored hits and
+  // pins with the defaults.
+  // Adds one hit to each distinct category of one batch.
+  QCoro::Task<> recordHits(QStringList categories);
+  QCoro::Task<> pin(QString category);
+  QCoro::Task<> unpin(QString category);
+  QCoro::Task<> save();
 
  signals:
   void changed(const TopicUsage& usage);
+  void loadEnded();
 
  private:
+  void publish(TopicUsage next);
+  QCoro::Task<> setPinned(QString category, bool pinned);
+
   TrackedSettings& settings_;
   TopicUsage value_;
   quint64 generation_ = 0;
+  bool loading_ = false;
 };
 
 } // namespace corvane

@@ -182,6 +182,24 @@ TEST_F(NodeMeasurerTest, CacheAndReportedSizes) {
   EXPECT_EQ(reported.cachedSizeCount(), 1);
 }
 
+TEST_F(NodeMeasurerTest, ACopyWithMoreBadgesKeepsStylePresetsAndKnownSizesAndMeasuresTheNewBadges) {
+  const MapNode plain = textNode("p", "Plain");
+  const MapNode badged = textNode("b", "Badged");
+  const MapNode preset = textNode("q", "Preset");
+  NodeMeasurer given(pinnedFont(), {}, {{"q", {measurer.signature(preset, false), QSizeF(321, 123)}}});
+  given.keepSizesById();
+  const QSizeF plainSize = given.measure(plain, false);
+  const QSizeF badgedBefore = given.measure(badged, false);
+  NodeMeasurer after = given.withMoreBadges({"b"});
+  EXPECT_EQ(after.baseTextStyle(), given.baseTextStyle());
+  EXPECT_EQ(after.badgeNodeIds(), QSet<QString>{"b"});
+  EXPECT_EQ(after.measure(preset, false), QSizeF(321, 123));
+  EXPECT_EQ(after.measure(plain, false), plainSize);
+  EXPECT_EQ(after.freshMeasureCount(), 0) << "the copy starts warm";
+  EXPECT_EQ(after.measure(badged, false).width(), badgedBefore.width() + 14);
+  EXPECT_EQ(given.measure(badged, false), badgedBefore) << "the given measurer is unchanged";
+}
+
 TEST_F(NodeMeasurerTest, FullCacheDropsItsOldestFiveHundred) {
   for (int i = 0; i < NodeMeasurer::cacheLimit; ++i) measurer.measure(textNode("n", QString::number(i)), false);
   EXPECT_EQ(measurer.cachedSizeCount(), 50'000);
@@ -214,6 +232,15 @@ TEST_F(NodeMeasurerTest, ASheetMeasurerKeepsSizesByIdBeyondTheCacheBound) {
   nodes[100].text = "Edited";
   layoutSheet(nodes, "root", &measurer);
   EXPECT_EQ(measurer.freshMeasureCount(), nodes.size() + 1);
+
+  // A new badge set measures again only the nodes that gain or lose the badge, at the size a
+  // measurer with that set from the start gives.
+  measurer.setBadgeNodeIds({"n7", "n8"});
+  const SheetLayout badged = layoutSheet(nodes, "root", &measurer);
+  EXPECT_EQ(measurer.freshMeasureCount(), nodes.size() + 3);
+  NodeMeasurer fresh(measurer.baseTextStyle(), {"n7", "n8"});
+  EXPECT_EQ(layoutSheet(nodes, "root", &fresh).positions, badged.positions);
+  EXPECT_EQ(measurer.measure(nodes[7], false), fresh.measure(nodes[7], false));
 }
 
 } // namespace

@@ -87,6 +87,34 @@ TEST(SheetLayout, StoredChildrenKeepTheirPlaces) {
   EXPECT_EQ(obstacle.at("b"), QPointF(150, 22 + 18 + 22));
 }
 
+TEST(SheetLayout, OnlyNodesPlacedBesideTheirParentsMakePlacesDependOnSizes) {
+  const QList<MapNode> stored{node("root"), placed(node("a", "root"), 200, -40), placed(node("b", "root"), 200, 60),
+                              placed(node("a1", "a"), 420, -40)};
+  const Relative small = layOut(stored, {{"a", {80, 30}}, {"a1", {60, 30}}});
+  const Relative large = layOut(stored, {{"a", {300, 120}}, {"a1", {260, 90}}, {"root", {400, 200}}});
+  EXPECT_EQ(small.layout.placedBeside, 0);
+  EXPECT_EQ(small.layout.positions, large.layout.positions);
+  EXPECT_EQ(small.layout.extent, large.layout.extent);
+
+  MapNode floating = node("f");
+  floating.nodeType = NodeType::floating;
+  const struct {
+    const char* name;
+    QList<MapNode> nodes;
+    qsizetype beside;
+  } cases[]{
+      {"a free child", stored + QList<MapNode>{node("c", "root")}, 1},
+      {"a free grandchild", stored + QList<MapNode>{node("a2", "a")}, 1},
+      {"a floating node without a place and its child", stored + QList<MapNode>{floating, node("f1", "f")}, 2},
+      {"a free child below a collapsed node", [&] {
+         QList<MapNode> nodes = stored;
+         nodes[1].collapsed = true;
+         return nodes + QList<MapNode>{node("a2", "a")};
+       }(), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(layOut(c.nodes).layout.placedBeside, c.beside) << c.name;
+}
+
 TEST(SheetLayout, FloatingNodesStandApart) {
   MapNode first = node("f1");
   first.nodeType = NodeType::floating;

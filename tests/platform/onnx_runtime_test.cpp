@@ -65,9 +65,9 @@ TEST(OnnxRuntimeTest, LoadsAtRunTimeAndRunsAModel) {
 }
 
 TEST(OnnxRuntimeTest, MissingLibraryIsReportedUnavailable) {
-  // A name no search path holds, so neither the candidates nor the system find a runtime.
-  OnnxRuntime runtime({QStringLiteral("/nonexistent/libonnxruntime.so.1")});
-  if (runtime.isAvailable()) GTEST_SKIP() << "this machine has a system-wide ONNX Runtime";
+  // Without the system path, even a machine with a system-wide runtime has none here.
+  OnnxRuntime runtime({QStringLiteral("/nonexistent/libonnxruntime.so.1")}, OnnxRuntime::Search::candidatesOnly);
+  EXPECT_FALSE(runtime.isAvailable());
   EXPECT_EQ(runtime.api(), nullptr);
   EXPECT_TRUE(runtime.version().isEmpty());
 }

@@ -375,7 +375,8 @@ class HandMadeFile : public TwoReplicas {
 TEST_F(HandMadeFile, ARowCannotSetWhatIsThisCopysOwnAndUnknownColumnsGoToExtJson) {
   b.sql("UPDATE nodes SET embedding = x'01'");
   const auto mapState = [](Replica& r) {
-    return r.store().selectRows("SELECT participant_id, rev_counter_next, shared_at, tombstone_horizon, last_opened FROM maps");
+    // shared_at is left out: the apply itself marks the map shared now, whatever the file says.
+    return r.store().selectRows("SELECT participant_id, rev_counter_next, tombstone_horizon, last_opened FROM maps");
   };
   const auto before = mapState(b);
   const QString own = b.participantOf(kMap);
@@ -400,6 +401,7 @@ TEST_F(HandMadeFile, ARowCannotSetWhatIsThisCopysOwnAndUnknownColumnsGoToExtJson
   applyMergePlanNow(b.store(), test::awaitTask(planShareMerge(b.store(), transfer)));
 
   EXPECT_EQ(mapState(b), before);
+  EXPECT_GT(std::get<qint64>(b.store().selectRows("SELECT shared_at FROM maps").first()["shared_at"]), 1);
   EXPECT_EQ(std::get<QString>(b.store().selectRows("SELECT title FROM maps").first()["title"]), "retitled");
   EXPECT_EQ(b.vectorOf(kMap).counterOf(own), ownCounter);
   const auto node = [&](const char* origin) {

@@ -357,7 +357,11 @@ QCoro::Task<QString> AiClient::searchTermsWith(std::shared_ptr<AiClient> self, Q
   std::exception_ptr failure;
   QString text;
   try {
-    text = co_await retrying(self->retryPolicy(request->fields, cancel), [self, request, cancel] { return wholeAttempt(self, request, cancel); });
+    // Named before the co_await: GCC 12 mishandles a capturing lambda that is a temporary of the
+    // awaited expression and releases its captures once too often.
+    RetryPolicy policy = self->retryPolicy(request->fields, cancel);
+    std::function<QCoro::Task<QString>()> attempt = [self, request, cancel] { return wholeAttempt(self, request, cancel); };
+    text = co_await retrying(std::move(policy), std::move(attempt));
   } catch (...) {
     failure = std::current_exception();
   }

@@ -1,7 +1,8 @@
 #include "app/entry/app_context.h"
 
 #include "ai/providers/limits/learned_output_limit.h"
-#include "articles/search/text_match_search.h"
+#include "articles/embedding/create_embedder.h"
+#include "articles/search/on_device_semantic_search.h"
 #include "runtimes/model_catalogue.h"
 
 namespace corvane {
@@ -19,7 +20,8 @@ QList<MapNode> sheetNodes(MapDocumentProvider& documents, const QString& mapId, 
 
 } // namespace
 
-AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataDirectory)
+AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataDirectory, OnnxRuntime& onnxRuntime,
+                       QString dataFolder)
     : database(keys, [this] { return session.dataDirectory(); }),
       settingsFile(keys, [this] { return session.dataDirectory(); }),
       session({keys, secureStorage, preferences, database, settingsFile, defaultDataDirectory}),
@@ -27,7 +29,12 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       mapList(mapStore),
       documents(mapStore),
       histories(mapStore, documents),
-      findInMap([](const QString&, const QString&) { return std::make_unique<TextMatchSearch>(); },
+      findInMap(
+          [this, &onnxRuntime, dataFolder = std::move(dataFolder)](const QString& mapId, const QString&) {
+            return std::make_unique<OnDeviceSemanticSearch>(OnDeviceSearchServices{
+                mapStore, histories.queue(mapId), settings, aiSettings, embeddingIndex,
+                [&onnxRuntime, dataFolder](const QString& model) { return createEmbedder(model, onnxRuntime, dataFolder); }});
+          },
                 [this](const QString& mapId, const QString& sheetId) { return sheetNodes(documents, mapId, sheetId); },
                 embeddingProgress),
       settings(settingsFile),
@@ -36,6 +43,7 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       textScale(settings),
       dataDirectory(preferences),
       mapSort(settings),
+      articleData(settings, {.dataDirectory = [this] { return session.dataDirectory(); }}),
       updates(settings, UpdateChecker::defaultOptions()),
       modelUnloader(runtimeDrivers, *modelActivities),
       aiClient(aiSettings, {.catalogue = runtimes::catalogueLookup(),

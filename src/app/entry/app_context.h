@@ -6,6 +6,8 @@
 #include "ai/providers/tools/tool_set_registry.h"
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
+#include "articles/corpus/article_data_hub.h"
+#include "articles/search/embedding_index.h"
 #include "articles/search/embedding_progress.h"
 #include "editor/actions/editor_clipboard.h"
 #include "editor/screen/find_in_map_controllers.h"
@@ -32,12 +34,16 @@
 
 namespace corvane {
 
+class OnnxRuntime;
 class SecureStorage;
 
 // The services of one run that the screens share: the database session with the database and
 // settings file it opens, the preference holders and the AI client. Built once the platform services exist.
 struct AppContext {
-  AppContext(SecureStorage& secureStorage, const QString& defaultDataDirectory);
+  // Semantic search runs its sentence model with `onnxRuntime` (which outlives the context) from
+  // the application's `dataFolder`.
+  AppContext(SecureStorage& secureStorage, const QString& defaultDataDirectory, OnnxRuntime& onnxRuntime,
+             QString dataFolder);
 
   QSettingsPlainPreferences preferences;
   SessionKeySlot keys;
@@ -50,6 +56,7 @@ struct AppContext {
   UndoHistories histories;
   SheetMeasurers measurers;
   EmbeddingProgressNotifier embeddingProgress;
+  EmbeddingIndexState embeddingIndex;
   FindInMapControllers findInMap;
   TrackedSettings settings;
   LearnedLimits learnedLimits;
@@ -57,6 +64,8 @@ struct AppContext {
   TextScaleNotifier textScale;
   DataDirectorySetting dataDirectory;
   MapSortNotifier mapSort;
+  // The article-data settings, topics, cache store and its size; loaded at each unlock.
+  ArticleDataHub articleData;
   EditorClipboard clipboard;
   UpdateChecker updates;
   DetachedInstallerLauncher installerLauncher;

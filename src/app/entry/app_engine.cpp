@@ -90,7 +90,11 @@ void AppEngine::showGate() {
     return;
   }
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  context_ = std::make_unique<AppContext>(*services_.secureStorage, applicationSupportFolder());
+  // Without its plug-in the application still runs; semantic search then finds no runtime.
+  if (!services_.onnxRuntime)
+    services_.onnxRuntime = std::make_unique<OnnxRuntime>(QStringList{}, OnnxRuntime::Search::candidatesOnly);
+  context_ = std::make_unique<AppContext>(*services_.secureStorage, applicationSupportFolder(), *services_.onnxRuntime,
+                                          dataFolder_);
   screens_ = std::make_unique<ApplicationScreens>(*context_, services_, dataFolder_ + QStringLiteral("/assets"));
   QObject::connect(&context_->themeMode, &ThemeModeNotifier::changed, rootView_, [this] { applyAppearance(); });
   QObject::connect(&context_->textScale, &TextScaleNotifier::changed, rootView_, [this] { applyAppearance(); });
@@ -114,6 +118,7 @@ QWidget* AppEngine::makeApplication() {
   fireAndForget(context_->themeMode.load());
   fireAndForget(context_->textScale.load());
   fireAndForget(context_->mapSort.load());
+  context_->articleData.loadAtUnlock();
   context_->buildAiSettings();
   return screens_->makeApplication(closing_, exitUnloader_);
 }

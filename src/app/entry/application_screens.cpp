@@ -1,6 +1,7 @@
 #include "app/entry/application_screens.h"
 
 #include "app/about/ui/about_tab.h"
+#include "app/log/fire_and_forget.h"
 #include "app/entry/app_context.h"
 #include "app/frame/message_bar.h"
 #include "app/frame/page_stack.h"
@@ -9,12 +10,14 @@
 #include "app/startup/install_channel.h"
 #include "app/startup/version_label.h"
 #include "app/ui/application_shell.h"
+#include "app/updates/ui/update_flow.h"
 #include "editor/screen/ui/map_editor_screen.h"
 #include "interchange/ui/backup_export.h"
 #include "interchange/ui/export_map_dialog.h"
 #include "interchange/ui/import_from_home.h"
 #include "platform/platform_services.h"
 #include "platform/standard_folders.h"
+#include "sharing/ui/share_import.h"
 #include "storage/store/coroutine_waiters.h"
 #include "storage/store/ui/database_move_screen.h"
 #include "storage/store/ui/encryption_panel.h"
@@ -70,6 +73,13 @@ ImportServices ApplicationScreens::importServices() {
   import.filePicker = services_.filePicker.get();
   import.importers = importers_.get();
   import.importRunning = importRunning_;
+  import.importShareFile = [this](InterchangeHomeContext home, QString path) {
+    ShareImportContext share{home.screen, home.messages, &context_.histories, services_.filePicker.get(), home.refreshList};
+    share.checkForUpdates = [this, screen = home.screen, messages = home.messages] {
+      fireAndForget(checkForUpdates({screen, messages, &context_.updates, services_.urlLauncher.get(), &context_.installerLauncher}, true));
+    };
+    return importAndShowShareFile(std::move(share), std::move(path));
+  };
   return import;
 }
 

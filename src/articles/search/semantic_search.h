@@ -25,6 +25,9 @@ class SemanticSearchReporter {
   virtual ~SemanticSearchReporter() = default;
   // A newer search started, this one was cancelled, or its screen went away.
   virtual bool stopped() const = 0;
+  // The model was read from the stored settings (the AI settings record was not loaded yet), so
+  // the name given by `SemanticSearch::modelName` may have been another.
+  virtual void modelChosen(const QString& model) { (void)model; }
   // `total` nodes lack an index entry and are being indexed.
   virtual void indexingStarted(int total) = 0;
   virtual void indexed(int done, int total) = 0;

@@ -24,8 +24,8 @@ QString kindAndStatus(CorpusFailure failure, std::optional<int> status) {
 
 } // namespace
 
-CorpusException::CorpusException(CorpusFailure failure, std::optional<int> status)
-    : AppError(ErrorKind::Other, kindAndStatus(failure, status)), failure_(failure), status_(status) {}
+CorpusException::CorpusException(CorpusFailure failure, std::optional<int> status, QString at)
+    : AppError(ErrorKind::Other, kindAndStatus(failure, status)), failure_(failure), status_(status), at_(std::move(at)) {}
 
 QString CorpusException::detail() const { return status_ ? QString::number(*status_) : QString(); }
 

@@ -16,8 +16,10 @@ QString enumName(CorpusFailure failure);
 // "CorpusException(http 404)": the kind and the detail, nothing the server said.
 class CorpusException : public AppError {
  public:
-  explicit CorpusException(CorpusFailure failure, std::optional<int> status = std::nullopt);
+  explicit CorpusException(CorpusFailure failure, std::optional<int> status = std::nullopt, QString at = {});
   CorpusFailure failure() const { return failure_; }
+  // Where it was raised ("gate", "name", "fetch", "decode", ...); not part of the text form.
+  const QString& at() const { return at_; }
   std::optional<int> status() const { return status_; }
   QString typeName() const override { return QStringLiteral("CorpusException"); }
   QString detail() const override;
@@ -26,6 +28,7 @@ class CorpusException : public AppError {
  private:
   CorpusFailure failure_;
   std::optional<int> status_;
+  QString at_;
 };
 
 } // namespace corvane

@@ -21,6 +21,11 @@ class FindInMapController::RunReporter final : public SemanticSearchReporter {
   // Whether indexing took over the embedding progress.
   bool tookProgress() const { return tookProgress_; }
 
+  void modelChosen(const QString& model) override {
+    if (stopped()) return;
+    controller_.change({.message = QStringLiteral("Preparing semantic index (") + model + QStringLiteral(")...")});
+  }
+
   void indexingStarted(int total) override {
     if (stopped()) return;
     tookProgress_ = true;

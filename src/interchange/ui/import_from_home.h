@@ -19,8 +19,9 @@ namespace corvane {
 
 class UndoHistories;
 
-// The share import of one file, by its path; it shows its own outcome. Until sharing can open
-// files it refuses each with "Opening share files is not available yet.".
+// The share import of one file, by its path; it shows its own outcome. The composition root
+// fills it with the sharing import; the default refuses each file with "Opening share files is
+// not available yet.".
 using ShareFileImport = std::function<QCoro::Task<>(InterchangeHomeContext home, QString path)>;
 QCoro::Task<> refuseShareFile(InterchangeHomeContext home, QString path);
 

@@ -5,21 +5,30 @@ namespace corvane {
 void AiChangeMarkers::setPending(const QString& mapId, EditCommandPtr batch, QHash<QString, SheetMarks> sheets) {
   batches_.insert(mapId, std::move(batch));
   sheets_.insert(mapId, std::move(sheets));
+  notify(mapId);
 }
 
 AiChangeMarkers::SheetMarks AiChangeMarkers::sheetMarks(const QString& mapId, const QString& sheetId) const {
   return sheets_.value(mapId).value(sheetId);
 }
 
-QSet<QString> AiChangeMarkers::contributionIds(const QString& mapId) const {
-  QSet<QString> ids;
-  for (const SheetMarks& marks : sheets_.value(mapId)) ids.unite(marks.contributionIds);
-  return ids;
+void AiChangeMarkers::clear(const QString& mapId) {
+  const bool had = batches_.remove(mapId) > 0;
+  if (sheets_.remove(mapId) > 0 || had) notify(mapId);
 }
 
-void AiChangeMarkers::clear(const QString& mapId) {
-  batches_.remove(mapId);
-  sheets_.remove(mapId);
+int AiChangeMarkers::addListener(Listener listener) {
+  listeners_.append({nextListenerId_, std::move(listener)});
+  return nextListenerId_++;
+}
+
+void AiChangeMarkers::removeListener(int id) {
+  listeners_.removeIf([id](const auto& entry) { return entry.first == id; });
+}
+
+void AiChangeMarkers::notify(const QString& mapId) {
+  const auto listeners = listeners_;
+  for (const auto& entry : listeners) entry.second(mapId);
 }
 
 } // namespace corvane

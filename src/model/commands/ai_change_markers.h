@@ -3,32 +3,44 @@
 #include "model/commands/edit_command.h"
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
+
+#include <functional>
+#include <utility>
 
 namespace corvane {
 
 // What the last AI change of each map left pending until the user keeps or undoes it: the very
 // batch that was pushed onto the map's history, and per sheet the nodes it changed and the
 // ai_contributions rows it wrote. The AI applier fills it; the undo of a map edit reads it.
+// Listeners hear the map id after every change, so each view of the map follows at once.
 class AiChangeMarkers {
  public:
   struct SheetMarks {
     QSet<QString> nodeIds;
     QSet<QString> contributionIds;
   };
+  using Listener = std::function<void(const QString& mapId)>;
 
+  // Replaces the marks of every sheet of the map.
   void setPending(const QString& mapId, EditCommandPtr batch, QHash<QString, SheetMarks> sheets);
   // The pending batch of the map, or null.
   EditCommandPtr pendingBatch(const QString& mapId) const { return batches_.value(mapId); }
   SheetMarks sheetMarks(const QString& mapId, const QString& sheetId) const;
-  // Every contribution row id of the map's pending change.
-  QSet<QString> contributionIds(const QString& mapId) const;
   void clear(const QString& mapId);
 
+  int addListener(Listener listener);
+  void removeListener(int id);
+
  private:
+  void notify(const QString& mapId);
+
   QHash<QString, EditCommandPtr> batches_;
   QHash<QString, QHash<QString, SheetMarks>> sheets_;
+  QList<std::pair<int, Listener>> listeners_;
+  int nextListenerId_ = 0;
 };
 
 } // namespace corvane

@@ -11,10 +11,8 @@ namespace {
 
 // Depth first along parent ids; a cycle in damaged data cannot make it run forever, and a parent
 // id stored on the sheet's root does not make the root a target.
-QList<MapNode> chooseTargets(const QList<MapNode>& nodes, const QString& nodeId, const QString& rootId, RealignMode mode) {
-  QHash<QString, QList<int>> children;
-  for (int i = 0; i < nodes.size(); ++i)
-    if (nodes[i].parentId && nodes[i].id != rootId) children[*nodes[i].parentId].append(i);
+QList<MapNode> chooseTargets(const QList<MapNode>& nodes, const RealignChildIndex& children, const QString& nodeId,
+                             RealignMode mode) {
   QList<MapNode> targets;
   QSet<QString> seen{nodeId};
   // Each entry: a parent and the next of its children to visit, on an explicit stack since a
@@ -53,16 +51,29 @@ void writeManualFlags(AppDatabase& database, const QSet<QString>& ids, bool manu
 
 } // namespace
 
+RealignChildIndex realignChildIndex(const QList<MapNode>& sheetNodes, const QString& rootNodeId) {
+  RealignChildIndex children;
+  for (int i = 0; i < sheetNodes.size(); ++i)
+    if (sheetNodes[i].parentId && sheetNodes[i].id != rootNodeId) children[*sheetNodes[i].parentId].append(i);
+  return children;
+}
+
 RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId,
                                                QList<MapNode> sheetNodes, QString rootNodeId, bool rebalance,
                                                RealignMode mode)
+    : RealignChildrenCommand(database, measurer, std::move(nodeId), sheetNodes,
+                             realignChildIndex(sheetNodes, rootNodeId), rootNodeId, rebalance, mode) {}
+
+RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId,
+                                               QList<MapNode> sheetNodes, const RealignChildIndex& children,
+                                               QString rootNodeId, bool rebalance, RealignMode mode)
     : database_(database),
       measurer_(measurer),
       nodeId_(std::move(nodeId)),
       sheetNodes_(std::move(sheetNodes)),
       rootNodeId_(std::move(rootNodeId)),
       rebalance_(rebalance),
-      targets_(chooseTargets(sheetNodes_, nodeId_, rootNodeId_, mode)) {}
+      targets_(chooseTargets(sheetNodes_, children, nodeId_, mode)) {}
 
 void RealignChildrenCommand::execute() {
   if (targets_.isEmpty()) {

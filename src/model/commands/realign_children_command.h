@@ -17,12 +17,20 @@ class AppDatabase;
 // where it is with its subtree.
 enum class RealignMode { realign, keepWholeBranchIfAny, keepBranches };
 
+// Each parent's children as indices into a sheet's node list; the sheet's root is nobody's child.
+using RealignChildIndex = QHash<QString, QList<int>>;
+RealignChildIndex realignChildIndex(const QList<MapNode>& sheetNodes, const QString& rootNodeId);
+
 // Lays out the descendants of one node afresh, chosen by the mode when the command is built;
 // with `rebalance` the root's main branches are first balanced between its sides.
 class RealignChildrenCommand : public EditCommand {
  public:
   RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId, QList<MapNode> sheetNodes,
                          QString rootNodeId, bool rebalance = false, RealignMode mode = RealignMode::realign);
+  // With the children index of `sheetNodes` built once for several commands over the same list,
+  // so that realigning many parents costs one pass over the sheet.
+  RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId, QList<MapNode> sheetNodes,
+                         const RealignChildIndex& children, QString rootNodeId, bool rebalance, RealignMode mode);
 
   QString label() const override { return QStringLiteral("Realign children"); }
   void execute() override;

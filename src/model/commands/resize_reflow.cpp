@@ -48,8 +48,9 @@ QPointF positionOf(const MapNode* node) {
 
 } // namespace
 
-ReflowGroupCommand buildResizeReflow(const QList<MapNode>& after, const QList<MapNode>& before, NodeMeasurer& measurer,
-                                     AppDatabase& database, const QSet<QString>& changedIds, const QString& rootId) {
+ReflowGroupCommand buildResizeReflow(const QList<MapNode>& after, NodeMeasurer& afterMeasurer,
+                                     const QList<MapNode>& before, NodeMeasurer& beforeMeasurer, AppDatabase& database,
+                                     const QSet<QString>& changedIds, const QString& rootId) {
   QHash<QString, MapNode> afterById, beforeById;
   QHash<QString, QList<QString>> children;
   for (const MapNode& node : after) {
@@ -62,8 +63,8 @@ ReflowGroupCommand buildResizeReflow(const QList<MapNode>& after, const QList<Ma
   for (const MapNode& node : after) {
     if (!changedIds.contains(node.id) || !beforeById.contains(node.id)) continue;
     const bool isRoot = node.id == rootId;
-    const QSizeF newSize = measurer.measure(node, isRoot);
-    const QSizeF oldSize = measurer.measure(beforeById.value(node.id), isRoot);
+    const QSizeF newSize = afterMeasurer.measure(node, isRoot);
+    const QSizeF oldSize = beforeMeasurer.measure(beforeById.value(node.id), isRoot);
     const double dw = newSize.width() - oldSize.width();
     const double dh = newSize.height() - oldSize.height();
     if (std::abs(dw) < 0.01 && std::abs(dh) < 0.01) continue;
@@ -115,7 +116,8 @@ ReflowGroupCommand reflowForEditedNode(AppDatabase& database, const MapNode& edi
   QList<MapNode> after = context.sheetNodes;
   for (MapNode& node : after)
     if (node.id == edited.id) node = edited;
-  return buildResizeReflow(after, context.sheetNodes, *context.measurer, database, {edited.id}, context.rootNodeId);
+  return buildResizeReflow(after, *context.measurer, context.sheetNodes, *context.measurer, database, {edited.id},
+                           context.rootNodeId);
 }
 
 } // namespace corvane

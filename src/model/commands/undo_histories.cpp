@@ -50,20 +50,13 @@ UndoHistory& UndoHistories::history(const QString& mapId) { return editing(mapId
 
 DatabaseWorkQueue& UndoHistories::queue(const QString& mapId) { return editing(mapId).queue; }
 
-void clearAiChangeMarkers(UndoHistories& histories, const QString& mapId, bool deleteContributions) {
-  AiChangeMarkers& markers = histories.aiChangeMarkers();
-  const QSet<QString> contributions = markers.contributionIds(mapId);
-  markers.clear(mapId);
-  if (!deleteContributions || contributions.isEmpty()) return;
-  AppDatabase& database = histories.database();
-  histories.queue(mapId).enqueue([&database, contributions] { database.deleteAiContributions(contributions); });
-}
+void clearAiChangeMarkers(UndoHistories& histories, const QString& mapId) { histories.aiChangeMarkers().clear(mapId); }
 
 void undoMapEdit(UndoHistories& histories, const QString& mapId) {
   UndoHistory& history = histories.history(mapId);
   if (!history.canUndo()) return;
   const EditCommandPtr pending = histories.aiChangeMarkers().pendingBatch(mapId);
-  if (pending && pending == history.undoList().last()) clearAiChangeMarkers(histories, mapId, true);
+  if (pending && pending == history.undoList().last()) clearAiChangeMarkers(histories, mapId);
   history.undo();
 }
 

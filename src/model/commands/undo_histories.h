@@ -48,11 +48,11 @@ class UndoHistories : public QObject {
 };
 
 // The undo of the editor's undo action and the AI change banner: when the entry to undo is the
-// map's pending AI change, its markers and contribution rows go first.
+// map's pending AI change, its markers go first; the batch's own last step takes its
+// contribution rows back.
 void undoMapEdit(UndoHistories& histories, const QString& mapId);
 
-// Forgets the map's pending AI change; with `deleteContributions` also deletes the
-// ai_contributions rows it wrote, in one transaction of the map's queue.
-void clearAiChangeMarkers(UndoHistories& histories, const QString& mapId, bool deleteContributions);
+// Forgets the map's pending AI change; its edits and contribution rows stay.
+void clearAiChangeMarkers(UndoHistories& histories, const QString& mapId);
 
 } // namespace corvane

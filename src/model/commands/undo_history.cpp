@@ -23,11 +23,14 @@ void logCommandRun(HistoryVerb verb, const EditCommand& command) {
              {EnumLogField(QStringLiteral("verb"), verbName(verb)), CountLogField(QStringLiteral("parts"), command.parts())});
 }
 
-void UndoHistory::push(EditCommandPtr command) {
-  run(HistoryVerb::push, command, [this, command] {
-    appendToUndo(command);
-    redoList_.clear();
-  });
+void UndoHistory::push(EditCommandPtr command, Settled settled) {
+  run(
+      HistoryVerb::push, command,
+      [this, command] {
+        appendToUndo(command);
+        redoList_.clear();
+      },
+      std::move(settled));
 }
 
 void UndoHistory::record(EditCommandPtr command) {
@@ -46,6 +49,10 @@ void UndoHistory::redo() {
   if (redoList_.isEmpty()) return;
   EditCommandPtr entry = redoList_.takeLast();
   run(HistoryVerb::redo, entry, [this, entry] { appendToUndo(entry); });
+}
+
+void UndoHistory::remove(const EditCommandPtr& entry) {
+  if (undoList_.removeAll(entry) + redoList_.removeAll(entry) > 0) notifyListeners();
 }
 
 void UndoHistory::clear() {
@@ -73,7 +80,8 @@ void UndoHistory::removeListener(int id) {
   listeners_.removeIf([id](const auto& entry) { return entry.first == id; });
 }
 
-void UndoHistory::run(HistoryVerb verb, const EditCommandPtr& command, std::function<void()> onSaved) {
+void UndoHistory::run(HistoryVerb verb, const EditCommandPtr& command, std::function<void()> onSaved,
+                      Settled settled) {
   logCommandRun(verb, *command);
   const bool stepsBack = verb == HistoryVerb::undo;
   queue_.enqueue(
@@ -83,7 +91,8 @@ void UndoHistory::run(HistoryVerb verb, const EditCommandPtr& command, std::func
         // The modified time is part of the saved change: it commits or rolls back with it.
         notifyChanged();
       },
-      [this, verb, command, onSaved = std::move(onSaved)](DatabaseWorkQueue::Outcome outcome, std::exception_ptr) {
+      [this, verb, command, onSaved = std::move(onSaved), settled = std::move(settled)](DatabaseWorkQueue::Outcome outcome,
+                                                                                         std::exception_ptr) {
                    std::optional<QSet<QString>> written;
                    if (outcome == DatabaseWorkQueue::Outcome::done) {
                      written = command->writtenNodeIds();
@@ -94,6 +103,7 @@ void UndoHistory::run(HistoryVerb verb, const EditCommandPtr& command, std::func
                      if (verb == HistoryVerb::redo) redoList_.clear();
                      if (outcome == DatabaseWorkQueue::Outcome::failed && writeFailedCallback_) writeFailedCallback_();
                    }
+                   if (settled) settled(outcome == DatabaseWorkQueue::Outcome::done);
                    notifyListeners();
                    if (reloadCallback_) reloadCallback_(written);
                  });

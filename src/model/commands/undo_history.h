@@ -30,12 +30,18 @@ class UndoHistory {
   UndoHistory(const UndoHistory&) = delete;
   UndoHistory& operator=(const UndoHistory&) = delete;
 
-  void push(EditCommandPtr command);
+  // `settled`, when given, hears once the step's job settled whether it was saved (and so became
+  // the newest undo entry), after the lists changed and before the listeners are told.
+  using Settled = std::function<void(bool saved)>;
+  void push(EditCommandPtr command, Settled settled = {});
   // A command whose change is already in the database: recorded without running, logging or
   // calling the change callback.
   void record(EditCommandPtr command);
   void undo();
   void redo();
+  // Takes `entry` out of whichever list holds it, without running it; listeners are told when it
+  // was there.
+  void remove(const EditCommandPtr& entry);
   void clear();
 
   bool canUndo() const { return !undoList_.isEmpty(); }
@@ -61,7 +67,7 @@ class UndoHistory {
   void setWriteFailedCallback(Callback callback) { writeFailedCallback_ = std::move(callback); }
 
  private:
-  void run(HistoryVerb verb, const EditCommandPtr& command, std::function<void()> onSaved);
+  void run(HistoryVerb verb, const EditCommandPtr& command, std::function<void()> onSaved, Settled settled = {});
   void appendToUndo(EditCommandPtr command);
   void notifyChanged();
   void notifyListeners();

@@ -5,7 +5,9 @@
 namespace corvane {
 
 void clearNodeEmbeddings(sql::Connection& db) {
-  db.write(QStringLiteral("UPDATE nodes SET embedding = NULL"), {}, sql::TableChange{QStringLiteral("nodes"), sql::ChangeKind::update});
+  // Reported as no table change: the vectors are no part of a loaded map, so the editors need not
+  // read their maps again.
+  db.execute(QStringLiteral("UPDATE nodes SET embedding = NULL"));
 }
 
 } // namespace corvane

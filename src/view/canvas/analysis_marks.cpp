@@ -79,10 +79,14 @@ QStringList evidenceOf(const MapNode& node) {
   return paths;
 }
 
+bool isStaleAnalysedNode(const MapNode& node) {
+  return analysisKeyOf(node) && isSet(node, analysis_attribute::stale);
+}
+
 QHash<QString, QSet<QString>> staleNodeIdsBySheet(const QList<MapNode>& nodes) {
   QHash<QString, QSet<QString>> stale;
   for (const MapNode& node : nodes)
-    if (analysisKeyOf(node) && isSet(node, analysis_attribute::stale)) stale[node.sheetId].insert(node.id);
+    if (isStaleAnalysedNode(node)) stale[node.sheetId].insert(node.id);
   return stale;
 }
 

@@ -43,6 +43,8 @@ QList<AnalysisMark> analysisMarksOf(const MapNode& node, bool includeStale);
 // The evidence file paths of the node (a JSON list of texts); empty when absent or unreadable.
 QStringList evidenceOf(const MapNode& node);
 
+// Whether the node is an analysed one marked as no longer found in the project.
+bool isStaleAnalysedNode(const MapNode& node);
 // Per sheet, the analysed nodes marked as no longer found in the project.
 QHash<QString, QSet<QString>> staleNodeIdsBySheet(const QList<MapNode>& nodes);
 

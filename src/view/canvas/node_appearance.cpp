@@ -35,18 +35,57 @@ std::optional<NodeGlow> glowOf(const NodeHighlights& h, const CanvasTheme& theme
 
 } // namespace
 
-std::optional<QColor> analysisRoleColor(const QString& role) {
-  static const QHash<QString, QColor> colors{
-      {QStringLiteral("entrypoint"), QColor(0x2E7D32)}, {QStringLiteral("service"), QColor(0x1976D2)},
-      {QStringLiteral("data"), QColor(0x8E44AD)},       {QStringLiteral("ui"), QColor(0xC2185B)},
-      {QStringLiteral("config"), QColor(0x6D6D6D)},     {QStringLiteral("test"), QColor(0x00796B)},
-      {QStringLiteral("external"), QColor(0xA8550A)},   {QStringLiteral("docs"), QColor(0x5D6D7E)},
-      {QStringLiteral("feature"), QColor(0xC62828)},    {QStringLiteral("entity"), QColor(0x5E6BC4)},
+namespace {
+
+// One row per role of the codebase analysis: the colour its nodes are filled with, and the icons
+// and tags that mark them.
+struct AnalysisRole {
+  QColor color;
+  QStringList icons;
+  QStringList tags;
+};
+
+const QHash<QString, AnalysisRole>& analysisRoles() {
+  static const QHash<QString, AnalysisRole> roles{
+      {QStringLiteral("entrypoint"), {QColor(0x2E7D32), {QStringLiteral("flag")}, {QStringLiteral("entrypoint")}}},
+      {QStringLiteral("service"), {QColor(0x1976D2), {}, {QStringLiteral("service")}}},
+      {QStringLiteral("data"), {QColor(0x8E44AD), {}, {QStringLiteral("data")}}},
+      {QStringLiteral("ui"), {QColor(0xC2185B), {}, {QStringLiteral("ui")}}},
+      {QStringLiteral("config"), {QColor(0x6D6D6D), {}, {QStringLiteral("config")}}},
+      {QStringLiteral("test"), {QColor(0x00796B), {QStringLiteral("checkmark")}, {QStringLiteral("test")}}},
+      {QStringLiteral("external"), {QColor(0xA8550A), {QStringLiteral("link")}, {QStringLiteral("external")}}},
+      {QStringLiteral("docs"), {QColor(0x5D6D7E), {QStringLiteral("bookmark")}, {QStringLiteral("docs")}}},
+      {QStringLiteral("feature"), {QColor(0xC62828), {QStringLiteral("star")}, {QStringLiteral("feature")}}},
+      {QStringLiteral("entity"), {QColor(0x5E6BC4), {}, {QStringLiteral("entity")}}},
   };
-  const auto found = colors.constFind(role.trimmed().toLower());
-  if (found == colors.cend()) return std::nullopt;
-  return *found;
+  return roles;
 }
+
+const AnalysisRole* analysisRoleNamed(const QString& role) {
+  const auto found = analysisRoles().constFind(role.trimmed().toLower());
+  return found == analysisRoles().cend() ? nullptr : &*found;
+}
+
+} // namespace
+
+std::optional<QColor> analysisRoleColor(const QString& role) {
+  const AnalysisRole* found = analysisRoleNamed(role);
+  if (!found) return std::nullopt;
+  return found->color;
+}
+
+std::optional<AnalysisRoleStyle> analysisRoleStyle(const QString& role) {
+  const AnalysisRole* found = analysisRoleNamed(role);
+  if (!found) return std::nullopt;
+  AnalysisRoleStyle style;
+  style.style.backgroundColor = found->color.name(QColor::HexRgb).toUpper();
+  style.style.color = QStringLiteral("#FFFFFF");
+  style.icons = found->icons;
+  style.tags = found->tags;
+  return style;
+}
+
+QStringList analysisRoleNames() { return analysisRoles().keys(); }
 
 NodeAppearance nodeAppearance(const MapNode& node, bool isRoot, const std::optional<QColor>& branchColor,
                               const NodeHighlights& highlights, const CanvasTheme& theme) {

@@ -44,6 +44,18 @@ struct NodeAppearance {
 // The background a role of the codebase analysis gives its nodes.
 std::optional<QColor> analysisRoleColor(const QString& role);
 
+// What a role of the codebase analysis gives its nodes: a style filled with the role's colour,
+// and the role's icons and tags.
+struct AnalysisRoleStyle {
+  NodeStyle style;
+  QStringList icons;
+  QStringList tags;
+};
+// The entry of the trimmed, lower-cased role name, or none for a name outside the table.
+std::optional<AnalysisRoleStyle> analysisRoleStyle(const QString& role);
+// Every role name of the table, in no particular order.
+QStringList analysisRoleNames();
+
 NodeAppearance nodeAppearance(const MapNode& node, bool isRoot, const std::optional<QColor>& branchColor,
                               const NodeHighlights& highlights, const CanvasTheme& theme);
 

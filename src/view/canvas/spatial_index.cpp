@@ -36,6 +36,21 @@ void SpatialIndex::insert(int item, const QRectF& rect) {
     for (int y = range.top; y <= range.bottom; ++y) level.cells[cellKey(x, y)].push_back(item);
 }
 
+void SpatialIndex::move(int item, const QRectF& rect) {
+  const QRectF old = rects_[size_t(item)];
+  if (old == rect) return;
+  Level& level = levelFor(old);
+  const CellRange range = cellsOf(old, level.cellSize);
+  for (int x = range.left; x <= range.right; ++x)
+    for (int y = range.top; y <= range.bottom; ++y) {
+      const auto cell = level.cells.find(cellKey(x, y));
+      if (cell == level.cells.end()) continue;
+      std::erase(*cell, item);
+      if (cell->empty()) level.cells.erase(cell);
+    }
+  insert(item, rect);
+}
+
 qsizetype SpatialIndex::entryCount() const {
   qsizetype count = 0;
   for (const Level& level : levels_)

@@ -22,6 +22,8 @@ class SpatialIndex {
 
   void clear();
   void insert(int item, const QRectF& rect);
+  // Files an item already inserted under its new rectangle instead of the old one.
+  void move(int item, const QRectF& rect);
 
   // Items whose rectangle intersects `area`, ascending (drawing order), each once.
   std::vector<int> query(const QRectF& area) const;

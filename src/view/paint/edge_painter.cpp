@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <atomic>
 #include <cmath>
 
 namespace corvane {
@@ -41,6 +42,28 @@ double crossing(const QPainterPath& curve, const QRectF& box, double inside, dou
   return outside;
 }
 
+quint64 newLayerKey() {
+  static std::atomic<quint64> last{0};
+  return ++last;
+}
+
+std::optional<QRectF> boxIn(const EdgePainterInput& input, const QString& id) {
+  if (!input.nodeBoxes) return std::nullopt;
+  const auto found = input.nodeBoxes->constFind(id);
+  return found == input.nodeBoxes->cend() ? std::nullopt : std::optional(*found);
+}
+
+// Whether the relations of the two inputs run between the same points in the same paint; their
+// curves end at the boxes, so those of their ends must match as well.
+bool relationsDrawnAlike(const EdgePainterInput& a, const EdgePainterInput& b) {
+  if (a.relations != b.relations || a.defaultRelationColor != b.defaultRelationColor || a.anchors != b.anchors)
+    return false;
+  for (const MapRelation& relation : a.relations)
+    for (const QString& id : {relation.sourceId, relation.targetId})
+      if (boxIn(a, id) != boxIn(b, id)) return false;
+  return true;
+}
+
 } // namespace
 
 std::pair<QPointF, QPointF> relationEnds(QPointF source, QPointF target, const std::optional<QRectF>& sourceBox,
@@ -75,7 +98,14 @@ QList<ArrowMark> relationArrowMarks(const RelationStyle& style, QPointF source, 
   return marks;
 }
 
-EdgePainter::EdgePainter(EdgePainterInput input) : input_(std::move(input)) {
+EdgePainter::EdgePainter(EdgePainterInput input, const EdgePainter& same)
+    : input_(std::move(input)),
+      connectors_(same.connectors_),
+      layerKey_(relationsDrawnAlike(input_, same.input_) ? same.layerKey_ : newLayerKey()) {}
+
+EdgePainter::EdgePainter(EdgePainterInput input) : input_(std::move(input)), layerKey_(newLayerKey()) {
+  auto connectors = std::make_shared<Connectors>();
+  connectors_ = connectors;
   if (!input_.nodes || !input_.anchors) return;
   const AnchorMap& anchors = *input_.anchors;
   for (const MapNode& node : *input_.nodes) {
@@ -87,8 +117,8 @@ EdgePainter::EdgePainter(EdgePainterInput input) : input_(std::move(input)) {
     // heights and lie between their x values.
     const QRectF bounds =
         QRectF(*parent, *self).normalized().adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth);
-    connectorIndex_.insert(int(connectors_.size()), bounds);
-    connectors_.push_back({*parent, *self, input_.connectorColors.value(node.id, input_.defaultConnectorColor)});
+    connectors->index.insert(int(connectors->list.size()), bounds);
+    connectors->list.push_back({*parent, *self, input_.connectorColors.value(node.id, input_.defaultConnectorColor)});
   }
 }
 
@@ -108,10 +138,10 @@ void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible) cons
     painter.drawPath(connectorPathWithin(connector.from, connector.to, visible));
   };
   if (visible.isEmpty()) {
-    for (const Connector& connector : connectors_) draw(connector);
+    for (const Connector& connector : connectors_->list) draw(connector);
     return;
   }
-  for (int i : connectorIndex_.query(visible)) draw(connectors_[size_t(i)]);
+  for (int i : connectors_->index.query(visible)) draw(connectors_->list[size_t(i)]);
 }
 
 void EdgePainter::paintRelations(QPainter& painter, const QRectF& visible) const {
@@ -125,12 +155,8 @@ void EdgePainter::paintRelations(QPainter& painter, const QRectF& visible) const
     if (!crosses(visible, *source, *target, width + arrowWing)) continue;
     const QPen pen(parseHexColor(relation.style.color).value_or(input_.defaultRelationColor), width, Qt::SolidLine,
                    Qt::RoundCap);
-    const auto boxOf = [this](const QString& id) -> std::optional<QRectF> {
-      if (!input_.nodeBoxes) return std::nullopt;
-      const auto found = input_.nodeBoxes->constFind(id);
-      return found == input_.nodeBoxes->cend() ? std::nullopt : std::optional(*found);
-    };
-    const auto [from, to] = relationEnds(*source, *target, boxOf(relation.sourceId), boxOf(relation.targetId));
+    const auto [from, to] =
+        relationEnds(*source, *target, boxIn(input_, relation.sourceId), boxIn(input_, relation.targetId));
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(dashPath(connectorPath(from, to), relation.style.dash));

@@ -59,10 +59,16 @@ class EdgePainter {
   // Resolves every connector's ends and colour once and indexes them, so a frame touches only
   // the connectors that cross the visible part of the sheet.
   explicit EdgePainter(EdgePainterInput input);
+  // A layer whose connectors are those of `same` (every connector's ends and colour are
+  // unchanged), with `input`'s nodes, relations and boxes; the connectors are shared, not
+  // resolved again. It keeps `same`'s layer key when its relations are drawn alike too.
+  EdgePainter(EdgePainterInput input, const EdgePainter& same);
 
   // Draws what crosses `visible` (scene coordinates); an empty rectangle draws everything.
   void paint(QPainter& painter, const QRectF& visible = {}) const;
   bool shouldRepaint(const EdgePainter& old) const;
+  // Layers with the same key draw the same pixels, so an image of one stands for the other.
+  quint64 layerKey() const { return layerKey_; }
 
   const EdgePainterInput& input() const { return input_; }
 
@@ -76,9 +82,14 @@ class EdgePainter {
     QColor color;
   };
 
+  struct Connectors {
+    std::vector<Connector> list;
+    SpatialIndex index;
+  };
+
   EdgePainterInput input_;
-  std::vector<Connector> connectors_;
-  SpatialIndex connectorIndex_;
+  std::shared_ptr<const Connectors> connectors_;
+  quint64 layerKey_;
 };
 
 } // namespace corvane

@@ -112,7 +112,7 @@ TEST_F(DeepChainTest, A100000LevelChainNeedsNoDeepStackForAnyWalk) {
     wider.text = QStringLiteral("A much longer title that makes the node wider");
     QList<MapNode> after = placedChain;
     after[depth / 2] = wider;
-    buildResizeReflow(after, placedChain, measurer, store, {mid}, "c0");
+    buildResizeReflow(after, measurer, placedChain, measurer, store, {mid}, "c0");
     EXPECT_EQ(subtreeIds(mid, placedChain, QStringLiteral("c0")).size(), depth / 2 + 1);
     RealignChildrenCommand(store, measurer, "c0", placedChain, "c0", false, RealignMode::realign);
     const RemovedBranchRows removed = store.removeNode(mid, true);

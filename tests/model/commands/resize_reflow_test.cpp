@@ -34,7 +34,7 @@ class ResizeReflowTest : public CommandsFixture {
     NodeMeasurer plain;
     const QSizeF size = plain.measure(*original, isRoot) + delta;
     NodeMeasurer measurer({}, {}, {{id, {plain.signature(*edited, isRoot), size}}});
-    const ReflowGroupCommand reflow = buildResizeReflow(after, before, measurer, store, {id}, "r");
+    const ReflowGroupCommand reflow = buildResizeReflow(after, measurer, before, measurer, store, {id}, "r");
     QHash<QString, QPointF> moves;
     for (const MapNode& moved : reflow.movedNodes()) {
       const MapNode& old = *std::find_if(before.begin(), before.end(), [&](const MapNode& n) { return n.id == moved.id; });
@@ -68,6 +68,23 @@ TEST_F(ResizeReflowTest, MovesExactlyTheNeighboursTheChangeOfABoxPushes) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(movesWhenResized(c.id, c.delta, c.collapsed), c.moves);
   }
+}
+
+TEST_F(ResizeReflowTest, EachSideIsMeasuredWithItsOwnMeasurer) {
+  // The node itself is unchanged; only the after-measurer gives it the AI badge, which widens it.
+  const QList<MapNode> nodes = sheet();
+  NodeMeasurer before;
+  NodeMeasurer after({}, {"a"});
+  const QSizeF grown = after.measure(nodes[1], false) - before.measure(nodes[1], false);
+  ASSERT_GT(grown.width(), 1);
+  ASSERT_EQ(grown.height(), 0);
+  const ReflowGroupCommand reflow = buildResizeReflow(nodes, after, nodes, before, store, {"a"}, "r");
+  QHash<QString, QPointF> moves;
+  for (const MapNode& moved : reflow.movedNodes()) {
+    const MapNode old = *std::find_if(nodes.begin(), nodes.end(), [&](const MapNode& n) { return n.id == moved.id; });
+    moves.insert(moved.id, {*moved.positionX - *old.positionX, *moved.positionY - *old.positionY});
+  }
+  EXPECT_EQ(moves, (QHash<QString, QPointF>{{"a", {grown.width() / 2, 0}}, {"a1", {grown.width(), 0}}}));
 }
 
 } // namespace

@@ -68,6 +68,40 @@ TEST_F(UndoHistoryTest, UndoOfAnEmptyHistoryAndRecordRunNothing) {
   EXPECT_EQ(listened, 1);
 }
 
+TEST_F(UndoHistoryTest, RemoveTakesAnEntryOutOfEitherListWithoutRunningIt) {
+  const auto first = scripted("first", journal);
+  const auto second = scripted("second", journal);
+  const auto third = scripted("third", journal);
+  history().push(first);
+  history().push(second);
+  history().push(third);
+  history().undo();
+  int listened = 0;
+  history().addListener([&] { ++listened; });
+  journal.clear();
+
+  history().remove(first);
+  history().remove(third);
+  EXPECT_TRUE(journal.isEmpty());
+  EXPECT_EQ(listened, 2);
+  ASSERT_EQ(history().undoList().size(), 1);
+  EXPECT_EQ(history().nextUndoLabel(), "second");
+  EXPECT_FALSE(history().canRedo());
+
+  history().remove(third);
+  EXPECT_EQ(listened, 2);
+}
+
+TEST_F(UndoHistoryTest, APushTellsItsCallerOnceThatTheStepWasSavedAfterItBecameTheNewestEntry) {
+  QList<bool> told;
+  auto command = scripted("one", journal);
+  history().push(command, [&](bool saved) {
+    told << saved;
+    EXPECT_EQ(history().undoList().value(0), command);
+  });
+  EXPECT_EQ(told, QList<bool>{true});
+}
+
 TEST_F(UndoHistoryTest, ASavedPushStampsTheMapAndReloadsItsDocument) {
   db().execute("UPDATE maps SET modified_at = 5 WHERE id = 'm'");
   const MapDocument before = document();
@@ -94,7 +128,12 @@ TEST_F(UndoHistoryTest, AFailingBatchStepUndoesTheStepsThatRanAndLeavesNoEntry) 
   journal.clear();
   auto batch = std::make_shared<CommandBatch>(
       "Three", QList<EditCommandPtr>{titling("one", "Changed"), scripted("two", journal, fail), scripted("three", journal)});
-  history().push(batch);
+  std::optional<bool> saved;
+  history().push(batch, [&](bool wasSaved) {
+    saved = wasSaved;
+    EXPECT_FALSE(history().canUndo()) << "told before the lists settled";
+  });
+  EXPECT_EQ(saved, false);
   EXPECT_EQ(journal, QStringList({"one execute", "two execute", "one undo"}));
   EXPECT_FALSE(history().canUndo());
   EXPECT_EQ(history().nextRedoLabel(), "earlier");

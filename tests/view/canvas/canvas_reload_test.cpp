@@ -3,6 +3,7 @@
 #include "canvas_fixture.h"
 #include "../pinned_fonts.h"
 #include "model/subtree_ids.h"
+#include "model/unpositioned_placement.h"
 #include "view/ui/canvas/map_canvas.h"
 
 #include <QApplication>
@@ -117,6 +118,10 @@ const QList<Step>& steps() {
          in.document.nodes.removeIf([&](const MapNode& node) { return gone.contains(node.id); });
        }},
       {"collapse", [](CanvasInputs& in) { nodeOf(in.document, in.document.nodes[1].id)->collapsed = true; }},
+      {"rename of a collapsed node",
+       [](CanvasInputs& in) {
+         nodeOf(in.document, in.document.nodes[1].id)->text = QStringLiteral("A folded topic with a much longer title");
+       }},
       {"expand", [](CanvasInputs& in) { nodeOf(in.document, in.document.nodes[1].id)->collapsed = false; }},
       {"move",
        [](CanvasInputs& in) {
@@ -161,6 +166,11 @@ class CanvasReloadTest : public ::testing::TestWithParam<const char*> {
   static MapDocument sheetNamed(const std::string& name) {
     if (name == "six_children") return generatedSheet(160, 6);
     if (name == "all_under_the_root") return generatedSheet(120, 1'000'000);
+    if (name == "six_children_placed" || name == "all_under_the_root_placed") {
+      // Every node at a stored point, as the position back-fill leaves a sheet.
+      NodeMeasurer measurer(test::pinnedFont());
+      return placeUnpositionedDocumentNodes(sheetNamed(name.substr(0, name.size() - 7)), measurer);
+    }
     return test::richFixtureMap();
   }
 
@@ -202,6 +212,8 @@ class CanvasReloadTest : public ::testing::TestWithParam<const char*> {
     EXPECT_EQ(reloaded.viewTransform(), fresh->viewTransform());
     EXPECT_EQ(reloaded.grab().toImage(), fresh->grab().toImage()) << "at fit";
     reloaded.setViewTransform(view);
+    // The next step's first frame at this view may reuse this one's connector layer.
+    reloaded.grab();
   }
 };
 
@@ -220,10 +232,26 @@ TEST_P(CanvasReloadTest, EveryStepAndItsUndoShowWhatAFreshCanvasShows) {
   expectSameAsFresh(*reloaded, in, "open");
 
   QList<CanvasInputs> before;
+  const bool placed = std::string_view(GetParam()).ends_with("_placed");
   for (const Step& step : steps()) {
     before.append(in);
     step.change(in);
+    if (placed) {
+      // As the editor's commands do, new nodes come with places of their own.
+      NodeMeasurer measurer(test::pinnedFont());
+      in.document = placeUnpositionedDocumentNodes(in.document, measurer);
+    }
+    const auto anchorsBefore = reloaded->edgeLayer().input().anchors;
+    const quint64 layerBefore = reloaded->edgeLayer().layerKey();
     apply(*reloaded, in);
+    const std::string_view name(step.name);
+    if (placed && (name == "rename keeping the box" || name == "rename changing the box" || name == "style edit" ||
+                   name == "rename of a collapsed node")) {
+      // No node moves on a sheet of stored places: the layout and the connectors are kept, and
+      // without relations so is the connector layer's image.
+      EXPECT_EQ(reloaded->edgeLayer().input().anchors, anchorsBefore) << step.name;
+      EXPECT_EQ(reloaded->edgeLayer().layerKey(), layerBefore) << step.name;
+    }
     if (std::string_view(step.name) == "style edit" || std::string_view(step.name) == "rename keeping the box") {
       // At most the edited node's view is built again.
       EXPECT_GE(reloaded->builtViewCount(), reloaded->sheetLayout().positions.size() - 1) << step.name;
@@ -242,7 +270,8 @@ TEST_P(CanvasReloadTest, EveryStepAndItsUndoShowWhatAFreshCanvasShows) {
     EXPECT_TRUE(emitted[0].value<QSet<QString>>().contains(farAway)) << "narrowed away a result out of view";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheets, CanvasReloadTest, ::testing::Values("six_children", "all_under_the_root", "rich"),
+INSTANTIATE_TEST_SUITE_P(Sheets, CanvasReloadTest, ::testing::Values("six_children", "all_under_the_root", "six_children_placed",
+                                                           "all_under_the_root_placed", "rich"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(CanvasLazyViews, OnlyTheNodesInViewAreBuiltAndTheRestAnswerFromTheLayout) {

@@ -10,8 +10,9 @@
 namespace corvane {
 namespace {
 
-// A root with a fan of children far above and below it, in two branch colours: every connector
-// crosses a view around the root and the long ones are cut to the pieces near the view.
+// A root with a fan of children far above and below it, in two branch colours, and relations over
+// them: every connector crosses a view around the root and the long ones are cut to the pieces
+// near the view.
 std::shared_ptr<const EdgePainter> fan(double spread) {
   QList<MapNode> nodes{test::fixtureNode(QStringLiteral("root"), std::nullopt, QStringLiteral("root"))};
   AnchorMap anchors{{QStringLiteral("root"), {0, 0}}};
@@ -21,6 +22,18 @@ std::shared_ptr<const EdgePainter> fan(double spread) {
     nodes.append(test::fixtureNode(id, QStringLiteral("root"), id));
     anchors.insert(id, {250, (i - 500) * spread});
     if (i % 3 == 0) input.connectorColors.insert(id, QColor(0xd0, 0x40, 0x20));
+  }
+  // Relations across the fan, dashed and with arrowheads, drawn over the connectors.
+  for (int i = 0; i < 6; ++i) {
+    MapRelation relation;
+    relation.sourceId = QStringLiteral("n%1").arg(480 + i);
+    relation.targetId = QStringLiteral("n%1").arg(510 - 3 * i);
+    relation.style.width = 1.5 + i % 3;
+    relation.style.dash = i % 2 == 0 ? DashPattern::dashed : DashPattern::solid;
+    relation.style.startArrow = ArrowType::circle;
+    relation.style.endArrow = ArrowType::defaultArrow;
+    input.relations.append(relation);
+    anchors.insert(relation.sourceId, anchors.value(relation.sourceId) + QPointF(-120 + 40 * i, 0));
   }
   input.nodes = std::make_shared<const QList<MapNode>>(nodes);
   input.anchors = std::make_shared<const AnchorMap>(anchors);

@@ -224,6 +224,20 @@ TEST_F(MapCanvasTest, AReloadKeepsTheSelectedNodeInPlaceOnScreen) {
   canvas->setDocument(grown, 0);
   EXPECT_NE(canvas->sheetLayout().positions.value("b"), QPointF());
   EXPECT_EQ(screenOf(*canvas, "b"), before);
+
+  // On a sheet of stored points, the selected node moved by a write of its own stays put too.
+  MapDocument stored = twoChildren;
+  for (MapNode& node : stored.nodes) {
+    node.positionX = node.id == "r" ? 0 : 200;
+    node.positionY = node.id == "a" ? -60 : node.id == "b" ? 60 : 0;
+  }
+  canvas->setDocument(stored, 0);
+  const QPointF placed = canvas->sheetLayout().positions.value("b");
+  const QPoint shown = screenOf(*canvas, "b");
+  stored.nodes[2].positionX = 260;
+  canvas->setDocument(stored, 0);
+  EXPECT_EQ(canvas->sheetLayout().positions.value("b"), placed + QPointF(60, 0));
+  EXPECT_EQ(screenOf(*canvas, "b"), shown);
 }
 
 TEST_F(MapCanvasTest, PaintsOnlyTheNodesInView) {

@@ -113,7 +113,7 @@ TEST(NodeDrag, TheIndexedTargetSearchAgreesWithAFullScan) {
   }
 }
 
-TEST(SpatialIndex, AnswersLikeAFullScan) {
+TEST(SpatialIndex, AnswersLikeAFullScanAlsoAfterItemsMoved) {
   SpatialIndex index(100);
   QList<QRectF> rects;
   QRandomGenerator random(7);
@@ -123,19 +123,36 @@ TEST(SpatialIndex, AnswersLikeAFullScan) {
     rects.append(rect);
     index.insert(i, rect);
   }
-  for (const QRectF area : {QRectF(1000, 1000, 600, 400), QRectF(-100, -100, 50, 50), QRectF(-1e5, -1e5, 2e5, 2e5)}) {
-    std::vector<int> expected;
-    for (int i = 0; i < rects.size(); ++i)
-      if (rects[i].intersects(area)) expected.push_back(i);
-    EXPECT_EQ(index.query(area), expected);
+  const auto expectLikeAFullScan = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const QRectF area : {QRectF(1000, 1000, 600, 400), QRectF(-100, -100, 50, 50), QRectF(-1e5, -1e5, 2e5, 2e5)}) {
+      std::vector<int> expected;
+      for (int i = 0; i < rects.size(); ++i)
+        if (rects[i].intersects(area)) expected.push_back(i);
+      EXPECT_EQ(index.query(area), expected);
+    }
+    for (int probe = 0; probe < 200; ++probe) {
+      const QPointF point(random.bounded(5000.0), random.bounded(5000.0));
+      int expected = -1;
+      for (int i = 0; i < rects.size(); ++i)
+        if (rects[i].contains(point)) expected = i;
+      EXPECT_EQ(index.itemAt(point), expected);
+    }
+  };
+  expectLikeAFullScan("as inserted");
+  // Moved items leave their old cells: small moves, and growth onto a coarser grid level and back.
+  for (int i = 0; i < rects.size(); i += 3) {
+    const QRectF moved = i % 2 == 0 ? rects[i].translated(random.bounded(400.0) - 200, 150)
+                                    : QRectF(rects[i].topLeft(), QSizeF(2000, 40));
+    rects[i] = moved;
+    index.move(i, moved);
   }
-  for (int probe = 0; probe < 200; ++probe) {
-    const QPointF point(random.bounded(5000.0), random.bounded(5000.0));
-    int expected = -1;
-    for (int i = 0; i < rects.size(); ++i)
-      if (rects[i].contains(point)) expected = i;
-    EXPECT_EQ(index.itemAt(point), expected);
+  expectLikeAFullScan("after moves");
+  for (int i = 1; i < rects.size(); i += 6) {
+    rects[i] = QRectF(rects[i].topLeft(), QSizeF(30, 30));
+    index.move(i, rects[i]);
   }
+  expectLikeAFullScan("after shrinking back");
 }
 
 TEST(SpatialIndex, LongRectanglesTakeABoundedNumberOfCellsAndAnswerLikeAFullScan) {

@@ -193,6 +193,43 @@ TEST(EdgePainter, SkipsRootsAndMissingAnchors) {
   EXPECT_NE(image, blank({100, 60}));
 }
 
+TEST(EdgePainter, ALayerSharingItsConnectorsKeepsItsKeyOnlyWhileItsRelationsAreDrawnAlike) {
+  const QString a = QStringLiteral("a"), b = QStringLiteral("b"), c = QStringLiteral("c");
+  MapRelation relation;
+  relation.sourceId = a;
+  relation.targetId = b;
+  EdgePainterInput input = edgeInput({node(a, std::nullopt), node(b, a), node(c, a)}, {relation},
+                                     {{a, {10, 30}}, {b, {90, 30}}, {c, {90, 80}}});
+  input.nodeBoxes = std::make_shared<const QHash<QString, QRectF>>(
+      QHash<QString, QRectF>{{a, QRectF(0, 20, 20, 20)}, {b, QRectF(80, 20, 20, 20)}, {c, QRectF(80, 70, 20, 20)}});
+  const EdgePainter first(input);
+  EXPECT_NE(EdgePainter(input).layerKey(), first.layerKey()) << "a layer resolved afresh gets a key of its own";
+
+  const auto withBox = [&](const QString& id, QRectF box) {
+    EdgePainterInput changed = input;
+    auto boxes = *input.nodeBoxes;
+    boxes.insert(id, box);
+    changed.nodeBoxes = std::make_shared<const QHash<QString, QRectF>>(boxes);
+    return changed;
+  };
+  EdgePainterInput renamedRelation = input;
+  renamedRelation.relations[0].label = QStringLiteral("depends on");
+  EdgePainterInput newAnchors = input;
+  newAnchors.anchors = std::make_shared<const AnchorMap>(*input.anchors);
+  const struct {
+    const char* name;
+    EdgePainterInput input;
+    bool kept;
+  } cases[]{
+      {"same input", input, true},
+      {"a box off every relation grew", withBox(c, QRectF(70, 70, 40, 20)), true},
+      {"a relation's end box grew", withBox(b, QRectF(75, 15, 30, 30)), false},
+      {"a relation changed", renamedRelation, false},
+      {"other anchors", newAnchors, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EdgePainter(c.input, first).layerKey() == first.layerKey(), c.kept) << c.name;
+}
+
 TEST(EdgePainter, RepaintsOnlyWhenItsInputsChange) {
   const EdgePainterInput input = edgeInput({}, {}, {});
   EdgePainterInput same = input;

@@ -68,6 +68,9 @@ struct ToolRunContext {
   std::shared_ptr<QHash<QString, qint64>> usageByBudget = std::make_shared<QHash<QString, qint64>>();
   std::optional<QString> budgetName;
   std::optional<qint64> budgetLimit;
+  // What tool sets keep for the run by name ("articles": its opened corpus); freed with the
+  // run's last context.
+  std::shared_ptr<QHash<QString, std::shared_ptr<void>>> attachments = std::make_shared<QHash<QString, std::shared_ptr<void>>>();
 
   static ToolRunContext init(std::shared_ptr<CancelToken> cancelToken, std::shared_ptr<const void> target = {});
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 
 namespace corvane {
 
@@ -16,6 +17,9 @@ class AiChangeBanner : public QWidget {
   AiChangeBanner(std::function<void()> keep, std::function<void()> undo, QWidget* parent = nullptr);
 
   void setCount(int changedNodes);
+  // Undo is withheld while another edit lies on top of the AI change.
+  void setUndoOffered(bool offered);
+  bool undoOffered() const;
   QString text() const;
 
   // "1 AI change — keep or undo?", "3 AI changes — keep or undo?".
@@ -26,6 +30,7 @@ class AiChangeBanner : public QWidget {
 
  private:
   QLabel* label_;
+  QPushButton* undoButton_;
 };
 
 } // namespace corvane

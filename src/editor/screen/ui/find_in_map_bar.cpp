@@ -100,9 +100,6 @@ FindInMapBar::FindInMapBar(EmbeddingProgressNotifier* progress, QWidget* parent)
   statusText_ = new ClampedText(2, statusRow_);
   statusText_->setObjectName(QStringLiteral("find_status_text"));
   details_ = textButton(statusRow_, "find_details", QStringLiteral("Details"));
-  // The embedding progress panel belongs to semantic search, which is not here yet.
-  details_->setEnabled(false);
-  details_->setToolTip(QStringLiteral("The embedding progress panel is not available yet."));
   cancel_ = textButton(statusRow_, "find_cancel", QStringLiteral("Cancel"));
   status->addWidget(progressPlace);
   status->addWidget(statusText_, 1);
@@ -118,6 +115,7 @@ FindInMapBar::FindInMapBar(EmbeddingProgressNotifier* progress, QWidget* parent)
   connect(previous_, &QToolButton::clicked, this, &FindInMapBar::previousRequested);
   connect(next_, &QToolButton::clicked, this, &FindInMapBar::nextRequested);
   connect(cancel_, &QPushButton::clicked, this, &FindInMapBar::cancelRequested);
+  connect(details_, &QPushButton::clicked, this, &FindInMapBar::detailsRequested);
   if (progress_) connect(progress_, &EmbeddingProgressNotifier::changed, this, &FindInMapBar::refresh);
 
   paintIcons();

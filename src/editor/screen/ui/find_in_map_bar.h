@@ -42,6 +42,8 @@ class FindInMapBar : public QFrame {
   void previousRequested();
   void nextRequested();
   void cancelRequested();
+  // "Details": the embedding progress sheet.
+  void detailsRequested();
 
  protected:
   bool event(QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "editor/screen/ui/map_editor_canvas.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -9,12 +10,14 @@
 #include "app/log/fire_and_forget.h"
 #include "app/log/log.h"
 #include "app/log/log_fields.h"
+#include "articles/search/ui/embedding_progress_panel.h"
 #include "editor/actions/editor_clipboard.h"
 #include "editor/actions/node_edit_context.h"
 #include "editor/actions/paste_offer.h"
 #include "editor/actions/ui/clipboard_chip.h"
 #include "editor/actions/ui/node_field_actions.h"
 #include "editor/actions/ui/structural_node_actions.h"
+#include "editor/editors/ui/bottom_sheet.h"
 #include "editor/editors/ui/node_details_preview.h"
 #include "editor/screen/branch_colours.h"
 #include "editor/screen/find_in_map_controllers.h"
@@ -93,11 +96,18 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
   setUpFind();
   aiChangeBanner_ = new AiChangeBanner(
       [this] {
-        clearAiChangeMarkers(services_.histories, document_.id, false);
-        refreshAiChanges();
+        clearAiChangeMarkers(services_.histories, document_.id);
       },
       [this] { undoMapEdit(services_.histories, document_.id); });
   canvas_->setOverlay(CanvasOverlay::aiChangeBanner, aiChangeBanner_);
+  aiMarkersListener_ = services_.histories.aiChangeMarkers().addListener([this](const QString& mapId) {
+    if (mapId == document_.id) refreshAiChanges();
+  });
+  // A listener may be told from inside a step; the banner follows once it returns.
+  QPointer<MapEditorCanvas> guard(this);
+  historyListener_ = services_.histories.history(document_.id).addListener([guard] {
+    if (guard) QTimer::singleShot(0, guard, [guard] { guard->refreshAiChanges(); });
+  });
   watchAiContributions();
   show(document_);
   auto* chip = new ClipboardChip(services_.clipboard, true);
@@ -106,6 +116,8 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
 }
 
 MapEditorCanvas::~MapEditorCanvas() {
+  services_.histories.aiChangeMarkers().removeListener(aiMarkersListener_);
+  services_.histories.history(document_.id).removeListener(historyListener_);
   aiContributionsWatch_.reset();
   // A view changed within the last moments is not lost with the page.
   if (SavedViewKeeper* keeper = canvas_->savedViewKeeper()) keeper->saveIfPending();
@@ -127,7 +139,25 @@ void MapEditorCanvas::setUpFind() {
   connect(findBar_, &FindInMapBar::previousRequested, controller, &FindInMapController::previous);
   connect(findBar_, &FindInMapBar::nextRequested, controller, &FindInMapController::next);
   connect(findBar_, &FindInMapBar::cancelRequested, controller, &FindInMapController::cancel);
+  connect(findBar_, &FindInMapBar::detailsRequested, this, &MapEditorCanvas::showEmbeddingDetails);
   connect(controller, &FindInMapController::stateChanged, this, &MapEditorCanvas::showFindState);
+}
+
+void MapEditorCanvas::showEmbeddingDetails() {
+  if (!find_) return;
+  auto* sheet = new QDialog(window());
+  sheet->setObjectName(QStringLiteral("embedding-progress-sheet"));
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(sheet);
+  // Cancel indexing is the bar's Cancel: it stops the search of this page's sheet.
+  auto* panel = new EmbeddingProgressPanel(*services_.embeddingProgress,
+                                           [weak = std::weak_ptr<FindInMapController>(find_)] {
+                                             if (const auto controller = weak.lock()) controller->cancel();
+                                           });
+  layout->addWidget(panel);
+  connect(panel, &EmbeddingProgressPanel::closeRequested, sheet, &QDialog::close);
+  placeAsBottomSheet(sheet, window(), 0.4);
+  sheet->show();
 }
 
 void MapEditorCanvas::showFindState() {
@@ -233,9 +263,13 @@ void MapEditorCanvas::followClipboard() {
 
 void MapEditorCanvas::refreshAiChanges() {
   // The canvas marks the nodes the last AI change touched and shows the banner while there are any.
-  const QSet<QString> changed =
-      services_.histories.aiChangeMarkers().sheetMarks(document_.id, shownSheet().id).nodeIds;
+  const AiChangeMarkers& markers = services_.histories.aiChangeMarkers();
+  const QSet<QString> changed = markers.sheetMarks(document_.id, shownSheet().id).nodeIds;
   aiChangeBanner_->setCount(int(changed.size()));
+  // Undo would take back whatever is newest: it is offered only while that is the AI change.
+  const UndoHistory& history = services_.histories.history(document_.id);
+  const EditCommandPtr pending = markers.pendingBatch(document_.id);
+  aiChangeBanner_->setUndoOffered(pending && history.canUndo() && history.undoList().last() == pending);
   canvas_->setAiChangedNodeIds(changed);
 }
 
@@ -253,7 +287,11 @@ void MapEditorCanvas::watchAiContributions() {
 void MapEditorCanvas::showAiContributions(const QSet<QString>& ids) {
   if (aiContributionIds_ == ids) return;
   aiContributionIds_ = ids;
-  *measurer_ = NodeMeasurer(font(), ids);
+  // The sheet's measurer stays warm: a page opened again must not measure the sheet afresh.
+  if (measurer_->baseTextStyle() != font())
+    *measurer_ = NodeMeasurer(font(), ids);
+  else
+    measurer_->setBadgeNodeIds(ids);
   canvas_->setAiContributionNodeIds(ids);
 }
 

@@ -94,6 +94,8 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   void startAction(const QString& key, const QString& nodeId);
   void setUpFind();
   void showFindState();
+  // The embedding progress as a bottom sheet over the window.
+  void showEmbeddingDetails();
 
   MapEditorServices services_;
   MessageBarHost& messages_;
@@ -115,6 +117,10 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   std::shared_ptr<FindInMapController> find_;
   FindInMapBar* findBar_ = nullptr;
   AiChangeBanner* aiChangeBanner_ = nullptr;
+  // The page follows the AI change markers and the map's history (which decides whether the
+  // banner may offer Undo).
+  int aiMarkersListener_ = -1;
+  int historyListener_ = -1;
 };
 
 } // namespace corvane

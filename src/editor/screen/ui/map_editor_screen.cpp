@@ -65,15 +65,19 @@ MapEditorScreen::MapEditorScreen(MapEditorServices services, QString mapId, QStr
   body_->addWidget(stateMessage_);
   column->addWidget(body_, 1);
 
-  connect(&services_.histories.documents(), &MapDocumentProvider::changed, this, [this](const QString& changedMap) {
-    if (changedMap != mapId_ || refreshQueued_) return;
-    // Several writes may settle in one go; the screen reads the document once after them.
-    refreshQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-      refreshQueued_ = false;
-      refresh();
-    });
-  });
+  connect(&services_.histories.documents(), &MapDocumentProvider::changed, this,
+          [this](const QString& changedMap, const std::optional<QSet<QString>>& nodeIds) {
+            if (changedMap != mapId_) return;
+            // Several writes may settle in one go; the screen reads the document once after them.
+            const bool named = nodeIds && (!refreshQueued_ || queuedChanges_);
+            queuedChanges_ = named ? (refreshQueued_ ? *queuedChanges_ + *nodeIds : *nodeIds) : std::optional<QSet<QString>>();
+            if (refreshQueued_) return;
+            refreshQueued_ = true;
+            QTimer::singleShot(0, this, [this] {
+              refreshQueued_ = false;
+              refresh(std::exchange(queuedChanges_, std::nullopt));
+            });
+          });
   connect(&services_.histories, &UndoHistories::writeFailed, this,
           [this](const QString& failedMap, const QString& text) {
             if (failedMap != mapId_) return;
@@ -210,7 +214,7 @@ void MapEditorScreen::start() {
   refresh();
 }
 
-void MapEditorScreen::refresh() {
+void MapEditorScreen::refresh(const std::optional<QSet<QString>>& changedNodeIds) {
   if (!lastViewedSheetRead_) return;
   MapDocument document;
   try {
@@ -223,7 +227,7 @@ void MapEditorScreen::refresh() {
     showState(QStringLiteral("No sheets in this map"));
     return;
   }
-  showDocument(document);
+  showDocument(document, changedNodeIds);
 }
 
 void MapEditorScreen::showState(const QString& message) {
@@ -236,7 +240,7 @@ void MapEditorScreen::showState(const QString& message) {
   body_->setCurrentWidget(stateMessage_);
 }
 
-void MapEditorScreen::showDocument(const MapDocument& document) {
+void MapEditorScreen::showDocument(const MapDocument& document, const std::optional<QSet<QString>>& changedNodeIds) {
   if (!initialSheetApplied_) {
     initialSheetApplied_ = true;
     for (int i = 0; i < document.sheets.size(); ++i) {
@@ -248,7 +252,8 @@ void MapEditorScreen::showDocument(const MapDocument& document) {
   for (QToolButton* button : documentCommands_) button->setEnabled(true);
   showTabs(document);
   if (page_ && index == shownSheetIndex_) {
-    if (!(page_->document() == document)) page_->setDocument(document);
+    // Named changes are known to be there; otherwise the whole document tells whether any are.
+    if (changedNodeIds || !(page_->document() == document)) page_->setDocument(document);
     return;
   }
   delete page_;
@@ -286,7 +291,7 @@ void MapEditorScreen::showTabs(const MapDocument& document) {
 void MapEditorScreen::selectSheet(int index) {
   selectedSheetIndex_ = index;
   // The tab's own click is still being handled: rebuild the strip after it.
-  QTimer::singleShot(0, this, &MapEditorScreen::refresh);
+  QTimer::singleShot(0, this, [this] { refresh(); });
 }
 
 void MapEditorScreen::showEvent(QShowEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -46,9 +47,11 @@ class MapEditorScreen : public QWidget {
   QToolButton* makeAiMenuButton();
   QCoro::Task<> openAiMenu(QToolButton* anchor);
   void start();
-  void refresh();
+  // `changedNodeIds`: the only nodes the document's notices since the last refresh named as changed;
+  // none when they did not name them.
+  void refresh(const std::optional<QSet<QString>>& changedNodeIds = std::nullopt);
   void showState(const QString& message);
-  void showDocument(const MapDocument& document);
+  void showDocument(const MapDocument& document, const std::optional<QSet<QString>>& changedNodeIds = std::nullopt);
   void showTabs(const MapDocument& document);
   void selectSheet(int index);
   void autoAlign();
@@ -63,6 +66,7 @@ class MapEditorScreen : public QWidget {
   int selectedSheetIndex_ = 0;
   int shownSheetIndex_ = -1;
   bool refreshQueued_ = false;
+  std::optional<QSet<QString>> queuedChanges_; // named by every notice since the refresh was queued
   int writeFailures_ = 0;
 
   MessageBarHost* messages_;

@@ -48,7 +48,7 @@ MapDocument MapDocumentProvider::document(const QString& mapId) {
 
 void MapDocumentProvider::invalidate(const QString& mapId) {
   documents_.remove(mapId);
-  emit changed(mapId);
+  emit changed(mapId, std::nullopt);
 }
 
 void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds) {
@@ -60,7 +60,7 @@ void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional
     return;
   }
   if (commits == 1 && nodeIds && documents_.contains(mapId) && patchNodes(mapId, *nodeIds)) {
-    emit this->changed(mapId);
+    emit this->changed(mapId, nodeIds);
     return;
   }
   invalidateAll();
@@ -110,7 +110,7 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
 void MapDocumentProvider::invalidateAll() {
   const QStringList ids = documents_.keys();
   documents_.clear();
-  for (const auto& id : ids) emit changed(id);
+  for (const auto& id : ids) emit changed(id, std::nullopt);
 }
 
 } // namespace corvane

@@ -18,7 +18,8 @@ class AppDatabase;
 
 // The loaded map document per map id. A document is loaded on first request and kept until a
 // write to a map's tables, an explicit invalidation or the closing of the database drops it;
-// `changed` then tells the screens showing it to ask again.
+// `changed` then tells the screens showing it to ask again. When the cached document was patched
+// instead (see `refreshNodes`), `changed` names the nodes read again.
 class MapDocumentProvider : public QObject {
   Q_OBJECT
 
@@ -37,11 +38,13 @@ class MapDocumentProvider : public QObject {
   // Ends the hold. When exactly one commit came in and `nodeIds` names every row it touched, only
   // those node rows and the map row are read again into the cached document of `mapId`; after
   // more commits (someone else wrote meanwhile) or without ids the documents are dropped as after
-  // any write. `changed` is emitted for the map either way.
+  // any write. `changed` is emitted for the map either way, with `nodeIds` when they were patched.
   void refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds);
 
  signals:
-  void changed(const QString& mapId);
+  // `patchedNodeIds`: the only nodes that may differ from the map's last document (besides the
+  // map row); none: anything may have changed.
+  void changed(const QString& mapId, const std::optional<QSet<QString>>& patchedNodeIds);
 
  private:
   void invalidateAll();

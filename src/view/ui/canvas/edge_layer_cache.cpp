@@ -60,7 +60,7 @@ void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect&
     return;
   }
   const bool kept = !image_.isNull() && image_.format() == *format && image_.size() == whole.size() &&
-                    edges_.lock() == edges && page_ == page && shown_ == shown;
+                    layerKey_ == edges->layerKey() && page_ == page && shown_ == shown;
   if (kept) {
     ++copiedFrames_;
   } else {
@@ -68,7 +68,7 @@ void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect&
     QPainter layer(&image_);
     layer.translate(-whole.topLeft());
     paintDirect(layer, whole, page, shown, *edges);
-    edges_ = edges;
+    layerKey_ = edges->layerKey();
     page_ = page;
     shown_ = shown;
   }

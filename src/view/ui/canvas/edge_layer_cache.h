@@ -14,7 +14,7 @@ namespace corvane {
 class EdgePainter;
 
 // The page and the connector layer of the last whole frame, kept as an image: a frame at the same
-// view over the same layer copies it instead of stroking every connector again, which on a sheet
+// view over the same layer (or one its painter says draws alike) copies it instead of stroking every connector again, which on a sheet
 // whose connectors all cross the view is nearly all of the frame. The image is painted by the
 // calls a direct paint makes and copied pixel for pixel, never scaled or blended, so a copied
 // frame equals a painted one. Partial repaints, a see-through page and targets it cannot copy
@@ -31,7 +31,7 @@ class EdgeLayerCache {
 
  private:
   QImage image_;
-  std::weak_ptr<const EdgePainter> edges_;
+  quint64 layerKey_ = 0; // of the layer the image shows; 0: none
   QColor page_;
   QTransform shown_;
   int copiedFrames_ = 0;

@@ -1,6 +1,7 @@
 #include "view/ui/canvas/map_canvas.h"
 
 #include "model/text_layout.h"
+#include "view/canvas/analysis_marks.h"
 #include "view/canvas/collapsed_badges.h"
 #include "view/canvas/overlay_geometry.h"
 #include "view/canvas/saved_view_keeper.h"
@@ -9,16 +10,33 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace corvane {
 
 namespace {
 
+// Drops `held` on a worker thread: freeing a sheet's worth of nodes, which the last reference to a
+// replaced document or edge layer does, takes milliseconds the next frame need not wait for. For
+// values whose parts are shared by atomic counts only, and that no one else touches.
+template <class T>
+void releaseOffThread(T held) {
+  QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held = T(); });
+}
+
 constexpr double keepPlaceTolerance = 0.01;
 constexpr double resizeMargin = 24;
+
+// Whether the layout reads the two nodes alike but for their sizes and stored points: their
+// parent, fold, side, kind and analysis key.
+bool sameTreeInputs(const MapNode& a, const MapNode& b) {
+  return a.parentId == b.parentId && a.collapsed == b.collapsed && a.positionSide == b.positionSide &&
+         a.nodeType == b.nodeType && analysisKeyOf(a) == analysisKeyOf(b);
+}
 
 } // namespace
 
@@ -47,6 +65,7 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
   const QString sheetId =
       sheetIndex >= 0 && sheetIndex < document.sheets.size() ? document.sheets[sheetIndex].id : QString();
   const bool sameSheet = laidOut_ && document.id == mapId_ && sheetId == sheetId_;
+  releaseOffThread(std::exchange(document_.nodes, {}));
   document_ = document;
   sheetIndex_ = sheetIndex;
   if (!sameSheet) {
@@ -63,7 +82,9 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
         });
   }
   // A reload means the store has what the last drop wrote: draw from the layout again.
+  const bool dropShown = drag_.hasPending();
   drag_.clearPending();
+  if (sameSheet && !dropShown && patchInPlace()) return;
   rebuild(!sameSheet);
 }
 
@@ -75,9 +96,12 @@ void MapCanvas::setMeasurer(NodeMeasurer* measurer) {
 
 NodeMeasurer& MapCanvas::measurer() {
   NodeMeasurer& held = sharedMeasurer_ ? *sharedMeasurer_ : ownMeasurer_;
-  // A measurer of another font or badge set measures other sizes; one that matches stays warm.
-  if (held.baseTextStyle() != baseFont_ || held.badgeNodeIds() != aiContributionIds_)
+  // A measurer of another font measures other sizes; one of the same font stays warm, whatever
+  // its badge set.
+  if (held.baseTextStyle() != baseFont_)
     held = NodeMeasurer(baseFont_, aiContributionIds_);
+  else if (held.badgeNodeIds() != aiContributionIds_)
+    held.setBadgeNodeIds(aiContributionIds_);
   held.keepSizesById();
   return held;
 }
@@ -180,14 +204,152 @@ void MapCanvas::setOverlay(CanvasOverlay slot, QWidget* widget) {
   layoutOverlays();
 }
 
+QList<MapNode> MapCanvas::shownSheetNodes() const {
+  const MapSheet* shown = sheet();
+  QList<MapNode> nodes = shown ? document_.nodesOnSheet(shown->id) : QList<MapNode>();
+  const QString rootId = shown ? shown->rootNodeId : QString();
+  if (cutBranchRootId_ && *cutBranchRootId_ != rootId) {
+    const QSet<QString> cut = subtreeIds(*cutBranchRootId_, nodes, rootId);
+    nodes.removeIf([&](const MapNode& node) { return cut.contains(node.id); });
+  }
+  return nodes;
+}
+
+bool MapCanvas::patchInPlace() {
+  const MapSheet* shown = sheet();
+  if (!shown || !edges_ || drag_.active() || relayoutDeferred_ || shown->rootNodeId != rootId_) return false;
+  QList<MapNode> nodes = shownSheetNodes();
+  if (nodes.size() != sheetNodes_.size()) return false;
+  std::vector<int> changed;
+  bool pointsMoved = false;
+  for (int i = 0; i < nodes.size(); ++i) {
+    const MapNode& was = std::as_const(sheetNodes_)[i];
+    if (nodes[i].id != was.id) return false;
+    if (nodes[i] == was) continue;
+    if (!sameTreeInputs(nodes[i], was)) return false;
+    pointsMoved = pointsMoved || nodes[i].positionX != was.positionX || nodes[i].positionY != was.positionY;
+    changed.push_back(i);
+  }
+  // Where every node stands at its stored point, nothing else places a node; elsewhere a new size
+  // or point can push the nodes placed beside their parents.
+  const bool onlyStored = layout_.placedBeside == 0;
+  if (pointsMoved && !onlyStored) return false;
+  NodeMeasurer& sizes = measurer();
+  std::vector<QSizeF> measured(changed.size());
+  for (size_t k = 0; k < changed.size(); ++k) {
+    const MapNode& node = nodes[changed[k]];
+    const auto at = shownIndex_.constFind(node.id);
+    if (at == shownIndex_.cend()) {
+      // Without a place its size is not known here, yet it still counts in its parent's room.
+      if (!onlyStored) return false;
+      continue;
+    }
+    measured[k] = sizes.measure(node, node.id == rootId_);
+    if (!onlyStored && measured[k] != shown_[size_t(*at)].size) return false;
+  }
+  std::optional<SheetLayout> moved;
+  if (pointsMoved) {
+    moved = movedStoredPlaces(nodes, changed);
+    if (!moved) return false;
+  }
+
+  sheetNodes_ = std::move(nodes);
+  const QString anchorId = selected_.value_or(rootId_);
+  const QPointF anchorBefore = layout_.positions.value(anchorId);
+  std::shared_ptr<const AnchorMap> anchors = edges_->input().anchors;
+  if (moved) {
+    auto centres = std::make_shared<AnchorMap>(*anchors);
+    for (auto place = moved->positions.cbegin(); place != moved->positions.cend(); ++place) {
+      layout_.positions.insert(place.key(), place.value());
+      centres->insert(place.key(), place.value());
+    }
+    layout_.extent = moved->extent;
+    anchors = std::move(centres);
+  }
+  auto boxes = std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
+  QSet<QString> resized;
+  for (size_t k = 0; k < changed.size(); ++k) {
+    const MapNode& node = std::as_const(sheetNodes_)[changed[k]];
+    if (isStaleAnalysedNode(node))
+      staleIds_.insert(node.id);
+    else
+      staleIds_.remove(node.id);
+    const auto at = shownIndex_.constFind(node.id);
+    if (at == shownIndex_.cend()) continue;
+    ShownNode& entry = shown_[size_t(*at)];
+    if (entry.size != measured[k]) resized.insert(node.id);
+    entry.size = measured[k];
+    entry.view.reset();
+    index_.move(*at, reachAt(*at));
+    boxes->insert(node.id, boxAt(*at));
+  }
+  EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
+                         std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
+                         std::move(boxes)};
+  // Connectors run between centres: unless some moved they stay; relations end at the boxes.
+  std::shared_ptr<EdgePainter> patched =
+      moved ? std::make_shared<EdgePainter>(std::move(input)) : std::make_shared<EdgePainter>(std::move(input), *edges_);
+  releaseOffThread(std::exchange(edges_, std::move(patched)));
+  rebuildRelationLabels();
+  if (moved) {
+    // A chip's side follows its node's place beside its parent.
+    rebuildChips();
+    if (moved->positions.contains(anchorId)) keepOnScreen(anchorId, anchorBefore);
+  } else {
+    moveChipsOf(resized);
+  }
+  update();
+  return true;
+}
+
+std::optional<SheetLayout> MapCanvas::movedStoredPlaces(const QList<MapNode>& nodes,
+                                                        const std::vector<int>& changed) const {
+  // The layout's own arithmetic: every centre is its stored point plus the shift into the margin.
+  MarginFit before;
+  MarginFit after;
+  for (const ShownNode& entry : shown_) {
+    const bool isRoot = sheetNodes_[entry.nodeIndex].id == rootId_;
+    const std::optional<QPointF> was = storedCentre(sheetNodes_[entry.nodeIndex], isRoot);
+    const std::optional<QPointF> now = storedCentre(nodes[entry.nodeIndex], isRoot);
+    if (!was || !now) return std::nullopt;
+    before.include(*was);
+    after.include(*now);
+  }
+  // A point beyond the top or left edge shifts every node: that is a layout of its own.
+  const QPointF shift = after.shift();
+  if (shift != before.shift()) return std::nullopt;
+  SheetLayout moved;
+  double maxX = 0;
+  double maxY = 0;
+  for (const ShownNode& entry : shown_) {
+    const MapNode& node = nodes[entry.nodeIndex];
+    const QPointF centre = *storedCentre(node, node.id == rootId_) + shift;
+    maxX = std::max(maxX, centre.x());
+    maxY = std::max(maxY, centre.y());
+  }
+  moved.extent = MarginFit::extentOf(maxX, maxY);
+  for (int i : changed) {
+    const MapNode& node = nodes[i];
+    const auto place = layout_.positions.constFind(node.id);
+    if (place == layout_.positions.cend()) continue;
+    const QPointF centre = *storedCentre(node, node.id == rootId_) + shift;
+    if (centre != *place) moved.positions.insert(node.id, centre);
+  }
+  return moved;
+}
+
+void MapCanvas::keepOnScreen(const QString& nodeId, QPointF before) {
+  const auto place = layout_.positions.constFind(nodeId);
+  if (place == layout_.positions.cend()) return;
+  const QPointF moved = *place - before;
+  if (std::abs(moved.x()) >= keepPlaceTolerance || std::abs(moved.y()) >= keepPlaceTolerance)
+    animator_.jumpTo(pannedBy(animator_.transform(), -moved * scale()));
+}
+
 void MapCanvas::rebuild(bool firstLayout) {
   const MapSheet* shown = sheet();
-  sheetNodes_ = shown ? document_.nodesOnSheet(shown->id) : QList<MapNode>();
+  sheetNodes_ = shownSheetNodes();
   rootId_ = shown ? shown->rootNodeId : QString();
-  if (cutBranchRootId_ && *cutBranchRootId_ != rootId_) {
-    const QSet<QString> cut = subtreeIds(*cutBranchRootId_, sheetNodes_, rootId_);
-    sheetNodes_.removeIf([&](const MapNode& node) { return cut.contains(node.id); });
-  }
   QHash<QString, NodeView> kept;
   for (ShownNode& entry : shown_)
     if (entry.view) {
@@ -205,11 +367,7 @@ void MapCanvas::rebuild(bool firstLayout) {
   rebuildEdges();
   rebuildChips();
 
-  if (!firstLayout && hadAnchor && layout_.positions.contains(anchorId)) {
-    const QPointF moved = layout_.positions.value(anchorId) - before;
-    if (std::abs(moved.x()) >= keepPlaceTolerance || std::abs(moved.y()) >= keepPlaceTolerance)
-      animator_.jumpTo(pannedBy(animator_.transform(), -moved * scale()));
-  }
+  if (!firstLayout && hadAnchor) keepOnScreen(anchorId, before);
   if (!firstViewApplied_ && width() > 0 && height() > 0) applyFirstView();
   layoutOverlays();
   update();
@@ -223,7 +381,7 @@ void MapCanvas::rebuildShown(QHash<QString, NodeView> kept) {
   shown_.reserve(size_t(layout_.positions.size()));
   shownIndex_.reserve(layout_.positions.size());
   for (int i = 0; i < sheetNodes_.size(); ++i) {
-    const MapNode& node = sheetNodes_[i];
+    const MapNode& node = std::as_const(sheetNodes_)[i];
     if (!layout_.positions.contains(node.id)) continue;
     const int at = int(shown_.size());
     shownIndex_.insert(node.id, at);
@@ -303,7 +461,7 @@ void MapCanvas::rebuildIndex() {
 }
 
 void MapCanvas::rebuildEdges() {
-  edges_ = makeEdges(nullptr, false);
+  releaseOffThread(std::exchange(edges_, makeEdges(nullptr, false)));
   movingEdges_.reset();
   rebuildRelationLabels();
 }
@@ -368,10 +526,20 @@ void MapCanvas::rebuildRelationLabels() {
 
 void MapCanvas::rebuildChips() {
   chips_.clear();
+  chipBadges_.clear();
   for (const CollapsedBadge& badge : collapsedBadges(sheetNodes_, layout_.positions)) {
     const std::optional<QRectF> box = nodeBox(badge.nodeId);
     if (!box) continue;
     chips_.push_back(expandChipBeside(badge.nodeId, *box, badge.childrenOnLeft, badge.childCount, baseFont_));
+    chipBadges_.push_back(badge);
+  }
+}
+
+void MapCanvas::moveChipsOf(const QSet<QString>& resized) {
+  for (size_t i = 0; i < chips_.size(); ++i) {
+    const CollapsedBadge& badge = chipBadges_[i];
+    if (!resized.contains(badge.nodeId)) continue;
+    chips_[i] = expandChipBeside(badge.nodeId, *nodeBox(badge.nodeId), badge.childrenOnLeft, badge.childCount, baseFont_);
   }
 }
 

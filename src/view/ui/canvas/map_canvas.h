@@ -5,6 +5,7 @@
 #include "model/sheet_layout.h"
 #include "view/canvas/analysis_run_state.h"
 #include "view/canvas/canvas_theme.h"
+#include "view/canvas/collapsed_badges.h"
 #include "view/canvas/expand_chip.h"
 #include "view/canvas/map_view_state_store.h"
 #include "view/canvas/node_drag.h"
@@ -64,6 +65,7 @@ class MapCanvas : public QWidget {
   void setBaseFont(const QFont& font);
   void setAiContributionNodeIds(const QSet<QString>& ids);
   void setAiChangedNodeIds(const QSet<QString>& ids);
+  const QSet<QString>& aiChangedNodeIds() const { return aiChangedIds_; }
   void setFindResults(const QSet<QString>& matches, const std::optional<QString>& current);
   void setClipboardHasContent(bool hasContent);
   // A branch cut to the editor clipboard from this sheet is left out of the layout until it is
@@ -164,6 +166,19 @@ class MapCanvas : public QWidget {
   bool aiChangeBannerShown() const;
   NodeMeasurer& measurer();
   void rebuild(bool firstLayout);
+  // The shown sheet's nodes, without a cut branch.
+  QList<MapNode> shownSheetNodes() const;
+  // A reload that moves no node but those whose stored points changed: the changed nodes' sizes,
+  // places, views and index entries, the relation ends and (when a node moved) the connectors are
+  // patched; the layout run and the other views are skipped. False, with nothing changed, when
+  // other nodes may have to move.
+  bool patchInPlace();
+  // On a sheet of stored points only (`SheetLayout::placedBeside` 0): the new centres of the
+  // changed nodes in `changed` (indexes into `nodes`, the new sheet) that moved, and the new
+  // extent; none when the whole sheet shifts.
+  std::optional<SheetLayout> movedStoredPlaces(const QList<MapNode>& nodes, const std::vector<int>& changed) const;
+  // Pans the view so that the node, at `before` in the last layout, stays where it was on screen.
+  void keepOnScreen(const QString& nodeId, QPointF before);
   // The shown nodes of the new layout; views in `kept` whose input is unchanged but for the
   // centre are moved over.
   void rebuildShown(QHash<QString, NodeView> kept);
@@ -183,6 +198,8 @@ class MapCanvas : public QWidget {
   std::unique_ptr<EdgePainter> makeEdges(const QSet<QString>* moving, bool movingPart) const;
   void rebuildRelationLabels();
   void rebuildChips();
+  // The chips beside the nodes in `resized` put beside their new boxes.
+  void moveChipsOf(const QSet<QString>& resized);
   NodeHighlights highlightsOf(const QString& id) const;
   void refreshHighlights(const QSet<QString>& ids);
   void updateNodes(const QSet<QString>& ids);
@@ -229,6 +246,7 @@ class MapCanvas : public QWidget {
   std::unique_ptr<EdgePainter> movingEdges_;
   mutable quint64 edgeToken_ = 0;
   std::vector<ExpandChip> chips_;
+  std::vector<CollapsedBadge> chipBadges_; // what each chip was made from
   struct RelationLabel {
     QString text;
     QPointF centre;

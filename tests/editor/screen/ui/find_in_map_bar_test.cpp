@@ -65,7 +65,9 @@ TEST_F(FindInMapBarTest, CounterButtonsAndStatusRowFollowTheState) {
   progress.start(8);
   progress.indexing(2, 8);
   EXPECT_TRUE(shown("find_details"));
-  EXPECT_FALSE(part<QPushButton>(bar, "find_details")->isEnabled()); // its panel is not here yet
+  QSignalSpy details(&bar, &FindInMapBar::detailsRequested);
+  part<QPushButton>(bar, "find_details")->click();
+  EXPECT_EQ(details.count(), 1);
   EXPECT_EQ(part<QProgressBar>(bar, "find_progress")->value(), 250);
   progress.idle();
 

@@ -29,6 +29,18 @@ MapEditorScreen& MapEditorScreenFixture::open(const QString& mapId, const QStrin
   return *screen;
 }
 
+void MapEditorScreenFixture::insertTwoSheetMap() {
+  MapDocument map;
+  map.id = "two";
+  map.title = "Two sheets";
+  map.createdAt = at(1'700'000'000);
+  map.modifiedAt = at(1'700'000'000);
+  map.sheets = {{"s1", "two", "First", "r1", 0}, {"s2", "two", "Second", "r2", 1}};
+  map.nodes = {node("r1", std::nullopt, 0, 0, "two", "s1"), node("c1", "r1", 200, 0, "two", "s1"),
+               node("r2", std::nullopt, 0, 0, "two", "s2"), node("c2", "r2", 200, 0, "two", "s2")};
+  store.insertMapDocument(map);
+}
+
 void MapEditorScreenFixture::settle() {
   for (int i = 0; i < 6; ++i) {
     QCoreApplication::processEvents();

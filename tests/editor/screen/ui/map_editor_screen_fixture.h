@@ -25,6 +25,9 @@ class MapEditorScreenFixture : public CommandsFixture {
 
   MapEditorScreen& open(const QString& mapId = QStringLiteral("m"), const QString& title = QStringLiteral("Passed in"));
   void closeWindow();
+  // Map "two" with the sheets "s1" ("First") and "s2" ("Second"), each with a root and a child:
+  // "r1" with "c1", "r2" with "c2".
+  void insertTwoSheetMap();
   // Lets the screen follow what was pushed and read.
   static void settle();
   MapEditorCanvas& page();

@@ -23,23 +23,13 @@
 #include "view/canvas/saved_view_keeper.h"
 #include "view/ui/canvas/map_canvas.h"
 
+#include <QDialog>
+
 namespace corvane::test {
 namespace {
 
 class MapEditorScreenTest : public MapEditorScreenFixture {
  protected:
-  // Map "two" with the sheets "s1" ("First") and "s2" ("Second"), each with a root and a child.
-  void insertTwoSheetMap() {
-    MapDocument map;
-    map.id = "two";
-    map.title = "Two sheets";
-    map.createdAt = at(1'700'000'000);
-    map.modifiedAt = at(1'700'000'000);
-    map.sheets = {{"s1", "two", "First", "r1", 0}, {"s2", "two", "Second", "r2", 1}};
-    map.nodes = {node("r1", std::nullopt, 0, 0, "two", "s1"), node("c1", "r1", 200, 0, "two", "s1"),
-                 node("r2", std::nullopt, 0, 0, "two", "s2"), node("c2", "r2", 200, 0, "two", "s2")};
-    store.insertMapDocument(map);
-  }
   void lastViewed(const QString& mapId, const QString& sheetId) {
     SqlMapViewStateStore(db()).saveViewRow(mapId, sheetId, SavedView{});
   }
@@ -120,6 +110,23 @@ TEST_F(MapEditorScreenTest, OpeningStampsTheMapOpenedAndStatesShowInPlaceOfTheCa
   EXPECT_TRUE(shown.contains("not found")) << shown.toStdString();
   EXPECT_EQ(find<QLabel>("map_editor_title")->text(), "Missing map");
   EXPECT_FALSE(button("map_editor_info")->isEnabled());
+}
+
+TEST_F(MapEditorScreenTest, AMapOpenedAgainIsLaidOutWithoutMeasuringAfresh) {
+  open("m");
+  const QString sheetId = page().shownSheet().id;
+  NodeMeasurer& measurer = measurers.measurer(sheetId);
+  // One size more than the sheet needs tells this measurer's counts from a fresh one's.
+  MapNode extra = page().shownNodes().first();
+  extra.id = QStringLiteral("not on the sheet");
+  extra.text = QStringLiteral("Measured once");
+  measurer.measure(extra, false);
+  const qsizetype measured = measurer.freshMeasureCount();
+  EXPECT_GT(measured, 1);
+  closeWindow();
+  // The new page reads the map's AI badges again; the sheet's measurer keeps its sizes.
+  open("m");
+  EXPECT_EQ(measurer.freshMeasureCount(), measured);
 }
 
 TEST_F(MapEditorScreenTest, UndoAndRedoTooltipsFollowTheHistory) {
@@ -316,6 +323,25 @@ TEST_F(MapEditorScreenTest, FindMarksItsResultsFollowsTheEditedMapAndStartsOverO
   EXPECT_TRUE(page().findController()->state().query.isEmpty());
   EXPECT_TRUE(page().findBar()->queryField()->text().isEmpty());
   EXPECT_EQ(searches.existing("two", "s1"), nullptr);
+}
+
+TEST_F(MapEditorScreenTest, FindDetailsOpensTheEmbeddingSheetWhoseCancelStopsTheSearch) {
+  insertTwoSheetMap();
+  open("two");
+  FindInMapController* controller = page().findController();
+  const int generation = controller->generation();
+  progress.start(4);
+  page().findBar()->findChild<QPushButton*>("find_details")->click();
+  settle();
+  auto* sheet = screen->window()->findChild<QDialog*>("embedding-progress-sheet");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->isVisible());
+  auto* cancel = sheet->findChild<QPushButton*>("embedding-progress-cancel");
+  ASSERT_TRUE(cancel && cancel->isVisible());
+  cancel->click();
+  EXPECT_TRUE(controller->cancelled());
+  EXPECT_GT(controller->generation(), generation);
+  EXPECT_TRUE(waitUntil([&] { return !screen->window()->findChild<QDialog*>("embedding-progress-sheet"); }));
 }
 
 // A chain 25,000 levels deep is a legal map: it opens unplaced, and again once the position

@@ -1,6 +1,7 @@
 // Writes screenshots of the map editor over a map of 200 nodes (light and dark, plain, with the node
-// context menu open and with the node action bar) into the folder given as the first argument, for
-// looking at by eye; not a test.
+// context menu open, with the node action bar, and with the AI change banner after a batch of one
+// and of three changes) into the folder given as the first argument, for looking at by eye; not a
+// test.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 
+#include "ai/map/apply/ai_batch_push.h"
 #include "app/frame/page_stack.h"
 #include "app/ui/theme.h"
 #include "articles/search/embedding_progress.h"
@@ -20,6 +22,7 @@
 #include "editor/screen/ui/map_editor_screen.h"
 #include "editor/screen/ui/node_context_menu.h"
 #include "model/commands/undo_histories.h"
+#include "model/unpositioned_placement.h"
 #include "storage/store/app_database.h"
 #include "storage/store/maps/map_document_provider.h"
 #include "storage/store/session/database_instance.h"
@@ -97,7 +100,24 @@ QImage grabWithPopup(QWidget& window) {
   return image;
 }
 
-enum class Stage { plain, contextMenu, actionBar };
+enum class Stage { plain, contextMenu, actionBar, aiChangeOne, aiChangeThree };
+
+// An AI batch on the picked node as an extend run leaves it: applied, pushed, marked.
+void applyAiBatch(AppDatabase& store, UndoHistories& histories, MapDocumentProvider& documents, const QString& picked,
+                  bool three) {
+  MapEdits edits{MapEdit{.action = MapEditAction::appendNote, .nodeId = picked, .text = QStringLiteral("Ask legal early")}};
+  if (three)
+    for (const QString& text : {QStringLiteral("Contract review"), QStringLiteral("Data protection check")})
+      edits << MapEdit{.action = MapEditAction::addChild, .parentId = picked, .text = text};
+  NodeMeasurer measurer;
+  MapEditsApplyResult result = applyMapEdits(store, edits, std::nullopt, documents.document(QStringLiteral("big")),
+                                             measurer, QStringLiteral("model"), QStringLiteral("plan"));
+  AiBatchMarks marks = aiBatchMarks(QStringLiteral("plan"), result);
+  auto batch = QCoro::waitFor(pushAiBatch(store, histories.queue(QStringLiteral("big")),
+                                          &histories.history(QStringLiteral("big")), QStringLiteral("AI changes"),
+                                          std::move(result)));
+  if (batch) markAiBatch(histories.aiChangeMarkers(), QStringLiteral("big"), batch, std::move(marks));
+}
 
 void shoot(const QString& folder, const QString& name, bool dark, Stage stage) {
   QApplication::setPalette(dark ? darkPalette() : lightPalette());
@@ -106,7 +126,11 @@ void shoot(const QString& folder, const QString& name, bool dark, Stage stage) {
   keys.set(MasterKey(QByteArray(32, '\x33')));
   DatabaseInstance instance(keys, [&] { return directory.path(); });
   AppDatabase store(instance);
-  store.insertMapDocument(bigMap(stage != Stage::contextMenu));
+  const bool aiChange = stage == Stage::aiChangeOne || stage == Stage::aiChangeThree;
+  MapDocument map = bigMap(stage != Stage::contextMenu);
+  // An AI batch places its new nodes among stored positions, as a map that has been opened has them.
+  if (aiChange) map = placeUnpositionedDocumentNodes(map, NodeMeasurer::defaultInstance());
+  store.insertMapDocument(map);
   MapDocumentProvider documents(store);
   UndoHistories histories(store, documents);
   EditorClipboard clipboard;
@@ -136,6 +160,13 @@ void shoot(const QString& folder, const QString& name, bool dark, Stage stage) {
   settle();
   if (stage == Stage::actionBar) {
     page->canvas()->setSelectedNodeId(picked);
+    settle();
+  }
+  if (aiChange) {
+    applyAiBatch(store, histories, documents, picked, stage == Stage::aiChangeThree);
+    settle();
+    page = screen->canvasPage();
+    page->canvas()->centreOn(picked);
     settle();
   }
   if (stage == Stage::contextMenu) {
@@ -173,6 +204,8 @@ int main(int argc, char** argv) {
     corvane::shoot(folder, QStringLiteral("map_editor_%1.png").arg(theme), dark, Stage::plain);
     corvane::shoot(folder, QStringLiteral("map_editor_menu_%1.png").arg(theme), dark, Stage::contextMenu);
     corvane::shoot(folder, QStringLiteral("map_editor_action_bar_%1.png").arg(theme), dark, Stage::actionBar);
+    corvane::shoot(folder, QStringLiteral("map_editor_ai_change_1_%1.png").arg(theme), dark, Stage::aiChangeOne);
+    corvane::shoot(folder, QStringLiteral("map_editor_ai_change_3_%1.png").arg(theme), dark, Stage::aiChangeThree);
   }
   return 0;
 }

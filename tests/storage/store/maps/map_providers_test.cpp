@@ -40,6 +40,41 @@ TEST_F(MapProvidersTest, TheDocumentIsKeptUntilAWriteToTheMapsTablesAndThenReadA
   EXPECT_EQ(changed.count(), 1);
 }
 
+TEST_F(MapProvidersTest, AHeldWriteOfNamedRowsPatchesTheDocumentAndItsNoticeNamesThem) {
+  const auto rename = [&](const QString& id, const QString& text) {
+    schema::NodesCompanion c;
+    c.nodeText = text;
+    store.updateNodes("m1", {{id, c}});
+  };
+  QSignalSpy changed(&documents, &MapDocumentProvider::changed);
+  documents.document("m1");
+  const QSet<QString> written{"m1-s0-a-root"};
+  struct {
+    const char* name;
+    int writes;
+    std::optional<QSet<QString>> ids;
+    std::optional<QSet<QString>> named;
+  } const cases[]{
+      {"one write of the named rows", 1, written, written},
+      {"a second write meanwhile, from elsewhere", 2, written, std::nullopt},
+      {"a write without ids", 1, std::nullopt, std::nullopt},
+      {"no write at all", 0, written, std::nullopt},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    changed.clear();
+    documents.holdChanges();
+    const QString text = QStringLiteral("Renamed %1").arg(++round);
+    for (int i = 0; i < c.writes; ++i) rename("m1-s0-a-root", text);
+    EXPECT_EQ(changed.count(), 0) << "a held write tells nobody yet";
+    documents.refreshNodes("m1", c.ids);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(1).value<std::optional<QSet<QString>>>(), c.named);
+    if (c.writes > 0) EXPECT_EQ(documents.document("m1").nodes.first().text, text);
+  }
+}
+
 TEST_F(MapProvidersTest, AClosedDatabaseReadsAsAnEmptyMapAndOtherFailuresReachTheCaller) {
   QSignalSpy changed(&documents, &MapDocumentProvider::changed);
   documents.document("m1");

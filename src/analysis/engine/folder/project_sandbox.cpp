@@ -1,0 +1,178 @@
+#include "analysis/engine/folder/project_sandbox.h"
+
+#include "analysis/engine/folder/project_path.h"
+#include "analysis/engine/folder/secret_rules.h"
+#include "app/log/errors.h"
+
+#include <algorithm>
+
+namespace corvane {
+namespace {
+
+QString skipReasonOf(const SandboxViolation& violation) {
+  switch (violation.refusal()) {
+    case SandboxRefusal::outsideRoot: return QStringLiteral("outside_root");
+    case SandboxRefusal::deniedPath: return QStringLiteral("denied");
+    default: return QStringLiteral("unreadable");
+  }
+}
+
+QString childPath(const QString& folder, const QString& name) { return folder.isEmpty() ? name : folder + u'/' + name; }
+
+std::optional<QString> secretOrBinaryOfEither(const QString& relative, const QString& absolute) {
+  if (auto reason = secretOrBinaryReason(relative)) return reason;
+  return secretOrBinaryReason(absolute);
+}
+
+} // namespace
+
+ProjectSandbox::ProjectSandbox(std::shared_ptr<const ProjectFileSystem> fileSystem, QString root)
+    : fileSystem_(std::move(fileSystem)), root_(std::move(root)), readAllowance_(sandboxLimits().readAllowanceBytes) {}
+
+ResolvedPath ProjectSandbox::resolve(const QString& path) const {
+  const QString relative = normaliseProjectPath(path);
+  const QStringList segments = relative.split(u'/', Qt::SkipEmptyParts);
+  if (hasIgnoredSegment(segments)) throw ignoredPathViolation(relative);
+  QString resolved;
+  try {
+    resolved = fileSystem_->resolve(joinPath(root_, segments));
+  } catch (const FileSystemException&) {
+    throw missingPathViolation(relative);
+  }
+  const bool isRoot = samePath(resolved, root_);
+  if (!isRoot && !isWithinPath(root_, resolved))
+    throw SandboxViolation(SandboxRefusal::outsideRoot,
+                           QStringLiteral("The path \"") + relative + QStringLiteral("\" points outside the project folder."),
+                           relativePathHint());
+  if (!isRoot && hasIgnoredSegment(relativePathParts(root_, resolved))) throw ignoredPathViolation(relative);
+  const FsKind kind = fileSystem_->kind(resolved);
+  if (kind == FsKind::missing) throw missingPathViolation(relative);
+  return {relative, resolved, kind};
+}
+
+FolderListing ProjectSandbox::list(const QString& path) const {
+  const ResolvedPath folder = resolve(path);
+  if (folder.kind != FsKind::directory)
+    throw SandboxViolation(SandboxRefusal::wrongKind, u'"' + folder.relative + QStringLiteral("\" is a file, not a folder."),
+                           QStringLiteral("Use code_read_file for a file."));
+  std::vector<DirectoryEntry> found;
+  try {
+    found = fileSystem_->list(folder.absolute);
+  } catch (const FileSystemException&) {
+    throw SandboxViolation(SandboxRefusal::missing, QStringLiteral("The folder \"") + folder.relative + QStringLiteral("\" cannot be read."));
+  }
+  FolderListing listing;
+  for (const DirectoryEntry& entry : found) {
+    const QString relative = childPath(folder.relative, entry.name);
+    switch (entry.kind) {
+      case FsKind::file:
+        if (auto reason = secretOrBinaryOfEither(relative, joinPath(folder.absolute, {entry.name})))
+          listing.skipped.push_back({relative, *reason});
+        else
+          listing.entries.push_back({entry.name, relative, false, false});
+        break;
+      case FsKind::directory:
+        if (isIgnoredFolderName(entry.name))
+          listing.skipped.push_back({relative, QStringLiteral("denied")});
+        else
+          listing.entries.push_back({entry.name, relative, true, false});
+        break;
+      case FsKind::link: {
+        const LinkCheck link = checkLink(relative);
+        if (link.reason)
+          listing.skipped.push_back({relative, *link.reason});
+        else
+          listing.entries.push_back({entry.name, relative, link.leadsToNonFile, true});
+        break;
+      }
+      case FsKind::missing: break;
+    }
+  }
+  std::sort(listing.entries.begin(), listing.entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
+    if (a.isFolder != b.isFolder) return a.isFolder;
+    const int byLower = a.name.toLower().compare(b.name.toLower());
+    return byLower != 0 ? byLower < 0 : a.name < b.name;
+  });
+  std::sort(listing.skipped.begin(), listing.skipped.end(),
+            [](const SkippedEntry& a, const SkippedEntry& b) { return a.path < b.path; });
+  return listing;
+}
+
+LinkCheck ProjectSandbox::checkLink(const QString& path) const {
+  try {
+    const ResolvedPath target = resolve(path);
+    if (target.kind != FsKind::file) return {true, std::nullopt};
+    return {false, secretOrBinaryOfEither(path, target.absolute)};
+  } catch (const SandboxViolation& violation) {
+    switch (violation.refusal()) {
+      case SandboxRefusal::outsideRoot: return {false, QStringLiteral("outside_root")};
+      case SandboxRefusal::deniedPath: return {false, QStringLiteral("denied")};
+      default: return {false, QStringLiteral("broken_link")};
+    }
+  }
+}
+
+std::optional<QString> ProjectSandbox::readCheck(const ResolvedPath& resolved, std::int64_t sizeLimit) const {
+  if (auto reason = secretOrBinaryOfEither(resolved.relative, resolved.absolute)) return reason;
+  try {
+    if (fileSystem_->size(resolved.absolute) > sizeLimit) return QStringLiteral("too_large");
+  } catch (const FileSystemException&) {
+    return QStringLiteral("unreadable");
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> ProjectSandbox::openedFileRefusal(const QString& openedPath) const {
+  // The file opened may not be the one resolved: a link or folder swapped in between the two
+  // leads elsewhere, so the rules apply again to where the descriptor really points.
+  if (!isWithinPath(root_, openedPath)) return QStringLiteral("outside_root");
+  if (hasIgnoredSegment(relativePathParts(root_, openedPath))) return QStringLiteral("denied");
+  return secretOrBinaryReason(openedPath);
+}
+
+TextRead ProjectSandbox::readText(const QString& path) const {
+  const auto refused = [](QString reason) { return TextRead{std::move(reason), std::nullopt}; };
+  try {
+    const ResolvedPath file = resolve(path);
+    if (file.kind != FsKind::file) return refused(QStringLiteral("unreadable"));
+    const std::int64_t limit = limits().surveyMaxFileBytes;
+    if (auto reason = readCheck(file, limit)) return refused(*reason);
+    const FileBytes read = fileSystem_->readBytes(file.absolute, limit);
+    if (auto reason = openedFileRefusal(read.openedPath)) return refused(*reason);
+    if (read.bytes.size() > limit) return refused(QStringLiteral("too_large"));
+    if (looksBinary(read.bytes)) return refused(QStringLiteral("binary"));
+    return {std::nullopt, QString::fromUtf8(read.bytes)};
+  } catch (const SandboxViolation& violation) {
+    return refused(skipReasonOf(violation));
+  } catch (const FileSystemException&) {
+    return refused(QStringLiteral("unreadable"));
+  }
+}
+
+void ProjectSandbox::charge(std::int64_t bytes) {
+  if (bytesCharged_ + bytes > readAllowance_)
+    throw SandboxViolation(SandboxRefusal::budgetExhausted, QStringLiteral("This run has read all the project text it may."),
+                           QStringLiteral("Answer with what you have already read."));
+  bytesCharged_ += bytes;
+}
+
+void ProjectSandbox::raiseReadAllowance(int sourceFiles) {
+  if (sourceFiles > limits().largeProjectSourceFiles)
+    readAllowance_ = std::max(readAllowance_, limits().largeProjectAllowanceBytes);
+}
+
+ProjectSandbox openProjectSandbox(const QString& root, std::shared_ptr<const ProjectFileSystem> fileSystem) {
+  const auto unreadable = [] { return SandboxViolation(SandboxRefusal::missing, QStringLiteral("The project folder cannot be read.")); };
+  QString resolved;
+  try {
+    resolved = fileSystem->resolve(root);
+  } catch (const FileSystemException&) {
+    throw unreadable();
+  }
+  if (resolved == u"/" && !fileSystem->mayServeFileSystemRoot()) throw unreadable();
+  if (fileSystem->kind(resolved) != FsKind::directory)
+    throw SandboxViolation(SandboxRefusal::wrongKind, QStringLiteral("The project path is not a folder."));
+  return ProjectSandbox(std::move(fileSystem), resolved);
+}
+
+} // namespace corvane

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "analysis/engine/folder/project_file_system.h"
+#include "analysis/engine/folder/project_sandbox.h"
+#include "analysis/engine/folder/project_survey.h"
+#include "platform/cancel_token.h"
+
+#include <QFuture>
+#include <QSet>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+// Why a project cannot be analysed: "folder", "window", "cancelled" or "empty"; none when ready.
+struct ProjectPrepareOutcome {
+  std::optional<QString> refusal;
+  bool ready() const { return !refusal; }
+};
+
+// The smallest per-request read budget a run can work with.
+inline constexpr std::int64_t kMinimumReadBudgetBytes = 24'576;
+
+// The set-up and state of one analysis of one folder. Its first preparation opens the sandbox and
+// surveys the folder on a worker; every later or concurrent preparation shares that answer.
+class AnalysisProject {
+ public:
+  AnalysisProject(QString folder, std::shared_ptr<const ProjectFileSystem> fileSystem, bool hasFolder,
+                  std::int64_t readBudgetBytes, std::chrono::seconds runBudget);
+
+  std::int64_t readBudgetBytes() const { return readBudgetBytes_; }
+  int childrenPerNode() const { return 12; }
+  std::chrono::seconds runBudget() const { return runBudget_; }
+  const QSet<QString>& finishingTools() const;
+  const QString& folder() const { return folder_; }
+  const ProjectFileSystem& fileSystem() const { return *fileSystem_; }
+  bool hasFolder() const { return hasFolder_; }
+  // The last segment of the resolved folder, or of the chosen one before the first preparation.
+  QString name() const;
+
+  // Kept by the first successful preparation; the sandbox is charged on the UI thread only.
+  ProjectSandbox* sandbox() { return sandbox_ ? &*sandbox_ : nullptr; }
+  const ProjectSurvey* survey() const { return survey_ ? &*survey_ : nullptr; }
+
+  // Prepares the project once. A stop during that walk ("cancelled") is not kept, so the next
+  // call walks again. Call and await on the UI thread.
+  QCoro::Task<ProjectPrepareOutcome> prepare(std::shared_ptr<CancelToken> stop);
+
+ private:
+  struct Preparation;
+
+  QString folder_;
+  std::shared_ptr<const ProjectFileSystem> fileSystem_;
+  bool hasFolder_;
+  std::int64_t readBudgetBytes_;
+  std::chrono::seconds runBudget_;
+  std::optional<ProjectSandbox> sandbox_;
+  std::optional<ProjectSurvey> survey_;
+  std::shared_ptr<Preparation> pending_;
+};
+
+} // namespace corvane

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "articles/corpus/paper_record.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <list>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace corvane {
+
+class CorpusStore;
+
+// What a valid descriptor names: its version and its two index files.
+struct DescriptorNames {
+  QString version;
+  QString papersIndex;
+  QString searchIndex;
+};
+// Raises `format` at "pin" for a descriptor of the wrong shape and `tooNew` for a format version
+// above this application's (descriptor 1, core 5, papers 2, search 4).
+DescriptorNames checkDescriptor(const nlohmann::json& descriptor);
+// Raises `format` at "pin" unless the index is an object of the dataset's version.
+void checkDatasetIndex(const nlohmann::json& index, const QString& version);
+
+// One opened dataset version: its papers and search indexes, the files decoded through it (the
+// 512 most recently used) and its topic labels once asked for.
+class ArticleCorpus {
+ public:
+  static constexpr qsizetype kDecodedFileLimit = 512;
+
+  ArticleCorpus(std::shared_ptr<CorpusStore> store, QString version, nlohmann::json papersIndex, nlohmann::json searchIndex);
+
+  const QString& version() const { return version_; }
+  const nlohmann::json& papersIndex() const { return papersIndex_; }
+  const nlohmann::json& searchIndex() const { return searchIndex_; }
+  CorpusStore& store() const { return *store_; }
+
+  // The decoded object of "<kind>/<name>" ("papers" or "search"); `format` at "read" when the
+  // file is no object.
+  QCoro::Task<nlohmann::json> readJson(QString kind, QString name);
+  QCoro::Task<std::optional<QString>> topicLabel(QString arxivId);
+  QCoro::Task<std::optional<PaperRecord>> paperRecord(QString arxivId);
+  // The files to keep offline for a category: its recent papers and its search segments.
+  QCoro::Task<QStringList> topicFiles(QString category, bool pinned);
+
+  qsizetype decodedFileCount() const { return qsizetype(decoded_.size()); }
+  bool holdsDecoded(const QString& key) const { return decodedByKey_.contains(key); }
+
+ private:
+  QCoro::Task<> loadLabels();
+
+  std::shared_ptr<CorpusStore> store_;
+  QString version_;
+  nlohmann::json papersIndex_;
+  nlohmann::json searchIndex_;
+  // Most recently used first.
+  std::list<std::pair<QString, std::shared_ptr<const nlohmann::json>>> decoded_;
+  QHash<QString, std::list<std::pair<QString, std::shared_ptr<const nlohmann::json>>>::iterator> decodedByKey_;
+  std::optional<QHash<qint64, QString>> labels_;
+};
+
+// Opens the current dataset on a store: the descriptor afresh, its format versions checked, and
+// both indexes fetched.
+class CorpusDataset {
+ public:
+  explicit CorpusDataset(std::shared_ptr<CorpusStore> store) : store_(std::move(store)) {}
+  QCoro::Task<std::shared_ptr<ArticleCorpus>> open();
+
+ private:
+  std::shared_ptr<CorpusStore> store_;
+};
+
+} // namespace corvane

@@ -1,0 +1,66 @@
+#include "articles/search/node_embedding_rows.h"
+
+#include "model/commands/database_work_queue.h"
+#include "storage/store/app_database.h"
+
+#include <QDateTime>
+
+namespace corvane {
+
+namespace {
+
+std::optional<QString> optionalText(const sql::SqlValue& value) {
+  if (const auto* text = std::get_if<QString>(&value)) return *text;
+  return std::nullopt;
+}
+
+QList<NodeEmbeddingRow> nodeRows(AppDatabase& database, const QString& sheetId, bool embedded) {
+  const QString sql =
+      QStringLiteral("SELECT id, node_text, note_html, detail_html, embedding FROM nodes WHERE sheet_id = ? AND ") +
+      (embedded ? QStringLiteral("embedding IS NOT NULL") : QStringLiteral("embedding IS NULL")) +
+      QStringLiteral(" ORDER BY rowid");
+  QList<NodeEmbeddingRow> rows;
+  for (const sql::SqlRow& row : database.selectRows(sql, {sheetId})) {
+    NodeEmbeddingRow node{optionalText(row.value(QStringLiteral("id"))).value_or(QString()),
+                          optionalText(row.value(QStringLiteral("node_text"))).value_or(QString()),
+                          optionalText(row.value(QStringLiteral("note_html"))),
+                          optionalText(row.value(QStringLiteral("detail_html"))),
+                          std::nullopt};
+    const sql::SqlValue blob = row.value(QStringLiteral("embedding"));
+    if (const auto* bytes = std::get_if<QByteArray>(&blob)) node.embedding = *bytes;
+    rows.append(std::move(node));
+  }
+  return rows;
+}
+
+sql::SqlValue nullable(const std::optional<QString>& text) {
+  return text ? sql::SqlValue(*text) : sql::SqlValue(std::monostate{});
+}
+
+} // namespace
+
+QList<NodeEmbeddingRow> embeddedNodesOfSheet(AppDatabase& database, const QString& sheetId) {
+  return nodeRows(database, sheetId, true);
+}
+
+QList<NodeEmbeddingRow> unembeddedNodesOfSheet(AppDatabase& database, const QString& sheetId) {
+  return nodeRows(database, sheetId, false);
+}
+
+void storeNodeEmbedding(DatabaseWorkQueue& queue, AppDatabase& database, const NodeEmbeddingRow& embedded,
+                        QByteArray bytes, std::function<bool()> stillCurrent,
+                        std::function<void(std::exception_ptr)> failed) {
+  queue.enqueue(
+      [&database, embedded, bytes = std::move(bytes), stillCurrent = std::move(stillCurrent)] {
+        if (stillCurrent && !stillCurrent()) return;
+        database.execute(QStringLiteral("UPDATE nodes SET embedding = ?, modified_at = ? WHERE id = ? AND node_text = ? "
+                                        "AND note_html IS ? AND detail_html IS ?"),
+                         {bytes, QDateTime::currentSecsSinceEpoch(), embedded.id, embedded.nodeText,
+                          nullable(embedded.noteHtml), nullable(embedded.detailHtml)});
+      },
+      [failed = std::move(failed)](DatabaseWorkQueue::Outcome outcome, std::exception_ptr error) {
+        if (outcome != DatabaseWorkQueue::Outcome::done && failed) failed(error);
+      });
+}
+
+} // namespace corvane

@@ -1,0 +1,139 @@
+#include "runtimes/lm_studio_driver.h"
+#include "runtimes/lms_cli.h"
+#include "runtimes/runtime_endpoints.h"
+#include "support/await_task.h"
+#include "support/captured_log.h"
+#include "support/fake_programs.h"
+#include "support/loopback_http_server.h"
+#include "support/wait_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace corvane::runtimes {
+namespace {
+
+using namespace std::chrono_literals;
+using test::awaitTask;
+using test::CannedResponse;
+
+class LmStudioUnloadTest : public ::testing::Test {
+ protected:
+  LmStudioUnloadTest() {
+    test::capturedLog();
+    server.respond("/api/v0/models",
+                   CannedResponse{.body = R"({"data":[{"id":"other/qwen3-8b","state":"loaded"},{"id":"-rf","state":"loaded"}]})"});
+    environment.insert("HOME", home.path());
+  }
+  // The fake tool writes its arguments to a file, then runs `body`.
+  void addLms(const QString& body) {
+    fakes.add("lms", QStringLiteral("echo \"$@\" >> '%1'\n").arg(argumentsFile()) + body);
+  }
+  QString argumentsFile() const { return home.filePath("lms-arguments"); }
+  QString arguments() const {
+    QFile file(argumentsFile());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+  }
+  LmStudioDriver driver() const {
+    return LmStudioDriver(LmStudioDriver::defaultOptions(), environment, LmStudioLimits{.cliUnload = 400ms}, ProcessRunner(100ms));
+  }
+  // The log since the test began.
+  QString logSinceStart() const { return test::capturedLog().mid(logStart); }
+
+  test::LoopbackHttpServer server{false};
+  test::FakePrograms fakes;
+  QTemporaryDir home;
+  QProcessEnvironment environment;
+  qsizetype logStart = test::capturedLog().size();
+};
+
+TEST_F(LmStudioUnloadTest, TheToolGetsTheLoadedName) {
+  addLms("exit 0");
+  auto lmStudio = driver();
+  EXPECT_TRUE(awaitTask(lmStudio.unloadModel(server.baseUrl(), "qwen3:8b")));
+  EXPECT_EQ(arguments(), "unload other/qwen3-8b");
+  EXPECT_TRUE(logSinceStart().contains("[lmstudio] evicted via the CLI"));
+}
+
+TEST_F(LmStudioUnloadTest, AFailedOrHungToolGivesUpAndLeavesNoProcess) {
+  for (const QString& body : {QStringLiteral("echo busy >&2; exit 1"), QStringLiteral("start_child\nwhile :; do sleep 1; done")}) {
+    addLms(body);
+    logStart = test::capturedLog().size();
+    auto lmStudio = driver();
+    EXPECT_FALSE(awaitTask(lmStudio.unloadModel(server.baseUrl(), "other/qwen3-8b")));
+    EXPECT_TRUE(test::waitUntil([&] { return fakes.allRecordedGone(); }, 3s));
+    EXPECT_TRUE(logSinceStart().contains("[lms] unload gave up"));
+    // The socket is the next route.
+    EXPECT_TRUE(logSinceStart().contains("[lmstudio] not evicted by any route"));
+  }
+}
+
+TEST_F(LmStudioUnloadTest, TheHandleEndsTheUnloadAtOnce) {
+  addLms("start_child\nwhile :; do sleep 1; done");
+  auto lmStudio = LmStudioDriver(LmStudioDriver::defaultOptions(), environment, LmStudioLimits{.cliUnload = 60s}, ProcessRunner(100ms));
+  auto handle = CancelToken::create();
+  QTimer::singleShot(300ms, handle.get(), [handle] { handle->cancel("closed"); });
+  EXPECT_FALSE(awaitTask(lmStudio.unloadModel(server.baseUrl(), "other/qwen3-8b", handle)));
+  EXPECT_FALSE(fakes.recordedPids().isEmpty());
+  EXPECT_TRUE(test::waitUntil([&] { return fakes.allRecordedGone(); }, 3s));
+  EXPECT_FALSE(logSinceStart().contains("[lmstudio] not evicted by any route"));
+}
+
+TEST_F(LmStudioUnloadTest, NothingRunsForANameThatReadsAsAnOptionOrAnotherMachine) {
+  addLms("exit 0");
+  auto lmStudio = driver();
+  EXPECT_FALSE(awaitTask(lmStudio.unloadModel(server.baseUrl(), "-rf")));
+  EXPECT_FALSE(awaitTask(lmStudio.unloadModel(server.baseUrl(), "  ")));
+  EXPECT_FALSE(awaitTask(lmStudio.unloadModel("http://192.168.1.20:1/", "other/qwen3-8b")));
+  EXPECT_TRUE(fakes.recordedPids().isEmpty());
+}
+
+QList<DownloadProgress> downloadEvents(LmStudioDriver& driver, const QString& endpoint) {
+  return awaitTask([&]() -> QCoro::Task<QList<DownloadProgress>> {
+    QList<DownloadProgress> events;
+    auto stream = driver.downloadModel(endpoint, "qwen/q7", nullptr);
+    for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) events.append(*it);
+    co_return events;
+  }());
+}
+
+TEST_F(LmStudioUnloadTest, ADownloadWithoutTheToolOrOnAnotherMachineRunsNothing) {
+  auto lmStudio = driver();
+  const auto notSetUp = downloadEvents(lmStudio, server.baseUrl());
+  ASSERT_EQ(notSetUp.size(), 1);
+  EXPECT_TRUE(notSetUp[0].error.startsWith("LM Studio is installed but its command-line tool is not set up yet."));
+  EXPECT_TRUE(notSetUp[0].error.contains(QString::fromUtf8("once \xE2\x80\x94 it installs `lms`")));
+  addLms("exit 0");
+  const auto remote = downloadEvents(lmStudio, "http://192.168.1.20:1234");
+  ASSERT_EQ(remote.size(), 1);
+  EXPECT_EQ(remote[0].error, remoteLmStudioRefusal("192.168.1.20", "qwen/q7"));
+  EXPECT_TRUE(fakes.recordedPids().isEmpty());
+}
+
+TEST(LmsCli, TheHomesToolComesBeforePath) {
+  test::FakePrograms fakes;
+  fakes.add("lms", "exit 0");
+  QTemporaryDir first;
+  QTemporaryDir second;
+  QProcessEnvironment environment;
+  environment.insert("LMSTUDIO_HOME", first.path());
+  environment.insert("HOME", second.path());
+  EXPECT_EQ(findLmsCli(environment), QDir(fakes.folder()).filePath("lms"));
+
+  ASSERT_TRUE(QDir().mkpath(first.filePath("bin/lms")));  // a folder is no tool
+  ASSERT_TRUE(QDir().mkpath(second.filePath(".lmstudio/bin")));
+  const QString tool = second.filePath(".lmstudio/bin/lms");
+  QFile file(tool);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  EXPECT_EQ(findLmsCli(environment), QDir(fakes.folder()).filePath("lms"));  // not executable
+  ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+  EXPECT_EQ(findLmsCli(environment), tool);
+}
+
+} // namespace
+} // namespace corvane::runtimes
