@@ -100,9 +100,11 @@ SettingsScreenServices ApplicationScreens::settingsServices(QWidget* screen) {
   s.aiProvider.database = [this]() -> sql::Connection& { return context_.database.connection(); };
   QPointer<QWidget> guard(screen);
   // The settings page has gone when this runs; the stack it was on stays.
-  s.reopenSettings = [this](SettingsTab tab) {
-    if (pages_) openSettings(pages_->currentWidget(), tab);
+  s.reopenToTestConnection = [this] {
+    if (pages_) openAiSettings(pages_->currentWidget(), true);
   };
+  s.tokenUsage = context_.tokenUsage.get();
+  s.urlLauncher = services_.urlLauncher.get();
   const auto close = [guard] {
     if (auto* stack = guard ? PageStack::of(guard) : nullptr) stack->pop();
   };
@@ -126,7 +128,7 @@ SettingsScreenServices ApplicationScreens::settingsServices(QWidget* screen) {
 
 QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QString title) {
   MapEditorServices editor{context_.histories, context_.clipboard, context_.measurers, services_.urlLauncher.get(),
-                           [this](QWidget* screen) { openSettings(screen, SettingsTab::ai); }, &context_.findInMap,
+                           [this](QWidget* screen) { openAiSettings(screen, false); }, &context_.findInMap,
                            &context_.embeddingProgress};
   QPointer<MapEditorScreen> screen = new MapEditorScreen(std::move(editor), std::move(mapId), std::move(title));
   PageStack::pushFrom(from, screen, QString());
@@ -134,6 +136,10 @@ QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QS
   CoroutineWaiters closed;
   QObject::connect(screen, &QObject::destroyed, [&closed] { closed.wakeAll(); });
   co_await closed.wait();
+}
+
+void ApplicationScreens::openAiSettings(QWidget* from, bool diagnose) {
+  openSettingsScreen(from, [this](QWidget* page) { return settingsServices(page); }, SettingsTab::ai, diagnose);
 }
 
 void ApplicationScreens::openSettings(QWidget* from, std::optional<SettingsTab> tab) {

@@ -372,12 +372,13 @@ QCoro::Task<> AiProviderSettingsState::fetchModels() {
   if (!entries.isEmpty()) {
     QStringList ids;
     for (const RecommendedModel& entry : sortRecommendedModels(entries)) ids << entry.modelId;
-    fields_.modelList = ids;
     fields_.loadingModels = false;
     fields_.modelListError.reset();
-    // A model of the user's own beyond the catalogue stays chosen: the catalogue is no server
-    // list, so it says nothing of what the runtime serves.
+    // A model of the user's own beyond the catalogue stays chosen, as the list's last item: the
+    // catalogue is no server list, so it says nothing of what the runtime serves.
     if (fields_.model.trimmed().isEmpty()) fields_.model = entries.first().modelId;
+    else if (!ids.contains(fields_.model)) ids << fields_.model;
+    fields_.modelList = ids;
     update();
     if (!url.isEmpty()) co_await refreshCatalogueStatus(generation, url, entries);
     co_return;

@@ -9,11 +9,15 @@
 #include "settings/data_directory_setting.h"
 #include "settings/text_scale_notifier.h"
 #include "settings/theme_mode_notifier.h"
+#include "settings/ui/ai_settings_tab.h"
 #include "settings/ui/settings_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QTimer>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
@@ -76,7 +80,8 @@ int textSizeSegment(double factor) {
   return -1;
 }
 
-SettingsScreen::SettingsScreen(SettingsScreenServices services, std::optional<SettingsTab> openOn, QWidget* parent)
+SettingsScreen::SettingsScreen(SettingsScreenServices services, std::optional<SettingsTab> openOn, QWidget* parent,
+                               bool testOnOpen)
     : QWidget(parent), services_(std::move(services)) {
   setObjectName(QStringLiteral("settings_screen"));
   AiProviderSettingsServices provider = services_.aiProvider;
@@ -88,7 +93,7 @@ SettingsScreen::SettingsScreen(SettingsScreenServices services, std::optional<Se
     if (services_.messages) showMessageBar(*services_.messages, text, shownFor);
   };
   aiProvider_ = new AiProviderSettingsState(std::move(provider), this);
-  aiProvider_->start();
+  aiProvider_->start(testOnOpen);
   connect(aiProvider_, &AiProviderSettingsState::changed, this, &SettingsScreen::showSaving);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -150,13 +155,41 @@ SettingsScreen::SettingsScreen(SettingsScreenServices services, std::optional<Se
   const auto* requested = openOn ? std::find(kTabs.begin(), kTabs.end(), *openOn) : kTabs.end();
   tabs_->setCurrentIndex(requested == kTabs.end() ? 0 : int(requested - kTabs.begin()));
   column->addWidget(tabs_, 1);
+  if (testOnOpen) {
+    tabs_->setCurrentIndex(int(SettingsTab::ai));
+    scrollToTestOnShow_ = true;
+  }
+}
+
+void SettingsScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!std::exchange(scrollToTestOnShow_, false)) return;
+  // After the first frame, once the test has started and the card has its place in the tab.
+  QTimer::singleShot(0, this, &SettingsScreen::scrollToConnectionTest);
+}
+
+void SettingsScreen::scrollToConnectionTest() {
+  auto* card = aiBody_->findChild<QWidget*>(QStringLiteral("diagnostics-card"));
+  if (!card) return;
+  // The test has just started and shown the card: place it before measuring.
+  aiBody_->widget()->layout()->activate();
+  QScrollBar* bar = aiBody_->verticalScrollBar();
+  // The card's top a third of the way down the view, so the test's rows show below it.
+  const int top = card->mapTo(aiBody_->widget(), QPoint(0, 0)).y();
+  const int target = std::clamp(top - int(aiBody_->viewport()->height() * 0.35), bar->minimum(), bar->maximum());
+  auto* scrolling = new QPropertyAnimation(bar, "value", bar);
+  scrolling->setDuration(200);
+  scrolling->setEasingCurve(QEasingCurve::InOutCubic);
+  scrolling->setEndValue(target);
+  scrolling->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QWidget* SettingsScreen::buildAiTab() {
   QVBoxLayout* column = nullptr;
   auto* body = paddedList(column, "settings_ai_tab");
-  column->addWidget(new SettingsSectionHeading(QStringLiteral("AI provider")));
-  column->addWidget(new NoteCard(QStringLiteral("AI set-up is not available yet in this version of Corvane.")));
+  aiBody_ = body;
+  aiTab_ = new AiSettingsTab(*aiProvider_, *this, {services_.messages, services_.tokenUsage, services_.urlLauncher});
+  column->addWidget(aiTab_);
   column->addStretch(1);
   return body;
 }
@@ -255,8 +288,11 @@ QCoro::Task<> SettingsScreen::save() {
 // Only the page the user sees acts: a screen pushed over it (the move screen) has the say.
 bool SettingsScreen::isTopMost() const { return isVisible(); }
 
-// The tabs built so far hold no field that a check could refuse.
-bool SettingsScreen::checkForm() { return true; }
+bool SettingsScreen::checkForm() {
+  if (aiTab_->checkForm()) return true;
+  tabs_->setCurrentIndex(int(SettingsTab::ai));
+  return false;
+}
 
 QCoro::Task<bool> SettingsScreen::askCloudConsent(ProviderPreset preset) {
   QCoro::Task<bool> asking = showCloudConsentDialog(this, std::move(preset));
@@ -301,7 +337,7 @@ AfterSaveNotices SettingsScreen::afterSaveNotices() {
   notices.close = [messages](QObject* message) {
     if (messages && message && messages->currentBar() == message) messages->hide();
   };
-  if (const auto reopen = services_.reopenSettings) notices.reopenSettings = [reopen] { reopen(SettingsTab::ai); };
+  notices.reopenSettings = services_.reopenToTestConnection;
   return notices;
 }
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -15,6 +16,7 @@
 
 namespace corvane {
 
+class AiSettingsTab;
 class DataDirectorySetting;
 class FilePicker;
 class MessageBarHost;
@@ -22,6 +24,8 @@ class PlainPreferences;
 class SegmentedChoice;
 class TextScaleNotifier;
 class ThemeModeNotifier;
+class TokenUsageCounter;
+class UrlLauncher;
 
 enum class SettingsTab { ai, data, security, display, about };
 QString enumName(SettingsTab tab);
@@ -44,11 +48,16 @@ struct SettingsScreenServices {
   std::function<QCoro::Task<DatabaseMoveResult>(QString from, QString to)> moveDatabase;
   // Leaves the settings screen.
   std::function<void()> close;
-  // Opens the settings screen again on a tab; called after this one has closed.
-  std::function<void(SettingsTab tab)> reopenSettings;
+  // Opens the AI tab again on a new settings screen, which runs the connection test once shown;
+  // called after this one has closed.
+  std::function<void()> reopenToTestConnection;
   // The local-runtime sheets, each shown over `parent` until the user closes it; empty shows none.
   std::function<QCoro::Task<>(QWidget* parent, QString runtimeId, QString baseUrl, QString model)> showSetupSheet;
   std::function<QCoro::Task<>(QWidget* parent, QString baseUrl, QString runtimeId)> showDownloadsSheet;
+  // The AI tab's "Cost and size" panel: this run's hosted-provider token counts and the pricing
+  // links (http and https only); without both the panel is left out.
+  TokenUsageCounter* tokenUsage = nullptr;
+  UrlLauncher* urlLauncher = nullptr;
   // The AI provider section's services; the screen adds the data directory, the messages and
   // whether it is the page shown.
   AiProviderSettingsServices aiProvider;
@@ -58,8 +67,10 @@ struct SettingsScreenServices {
 class SettingsScreen : public QWidget, private SettingsSaveScreen {
   Q_OBJECT
  public:
+  // With `testOnOpen` the AI tab runs the connection test after the first frame and scrolls its
+  // card into view.
   SettingsScreen(SettingsScreenServices services, std::optional<SettingsTab> openOn = std::nullopt,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, bool testOnOpen = false);
   ~SettingsScreen() override;
 
   QTabWidget* tabs() const { return tabs_; }
@@ -75,6 +86,8 @@ class SettingsScreen : public QWidget, private SettingsSaveScreen {
   QWidget* buildDataTab();
   QWidget* buildDisplayTab();
   void showSaving();
+  void scrollToConnectionTest();
+  void showEvent(QShowEvent* event) override;
 
   bool isTopMost() const override;
   bool checkForm() override;
@@ -89,6 +102,9 @@ class SettingsScreen : public QWidget, private SettingsSaveScreen {
   SettingsScreenServices services_;
   AiProviderSettingsState* aiProvider_ = nullptr;
   QTabWidget* tabs_;
+  QScrollArea* aiBody_ = nullptr;
+  bool scrollToTestOnShow_ = false;
+  AiSettingsTab* aiTab_ = nullptr;
   QLineEdit* dataField_ = nullptr;
   QPushButton* saveButton_ = nullptr;
   QWidget* savingRing_ = nullptr;

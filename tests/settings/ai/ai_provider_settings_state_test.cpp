@@ -1,4 +1,5 @@
 #include "ai_settings_store_fixture.h"
+#include "aimed_presets.h"
 #include "catalogue_entry.h"
 
 #include "ai/providers/diagnostics/connection_test.h"
@@ -24,13 +25,7 @@ const QString kOllama = QString::fromLatin1(kOllamaDefaultBaseUrl);
 
 class AiProviderSettingsStateTest : public test::AiSettingsStoreFixture {
  protected:
-  // The hosted providers answer at the loopback TLS server.
-  QList<ProviderPreset> aimedPresets() const {
-    QList<ProviderPreset> presets = providerPresets();
-    for (ProviderPreset& preset : presets)
-      if (isHostedProvider(preset.id)) preset.defaultBaseUrl = server.baseUrl() + QStringLiteral("v1");
-    return presets;
-  }
+  QList<ProviderPreset> aimedPresets() const { return test::presetsAimedAt(server); }
 
   std::unique_ptr<AiProviderSettingsState> open(QList<ProviderPreset> presets = providerPresets(), bool testOnOpen = false) {
     AiProviderSettingsServices services;
@@ -157,7 +152,8 @@ TEST_F(AiProviderSettingsStateTest, TheCatalogueListsARuntimeAndItsStatusIsAsked
   loadStored();
   auto state = open();
   ASSERT_TRUE(waitUntil([&] { return state->fields().modelPresent.size() == 3; }));
-  EXPECT_EQ(state->fields().modelList, std::optional<QStringList>({"llama3.2", "qwen3:14b", "qwen2.5:7b"}));
+  EXPECT_EQ(state->fields().modelList, std::optional<QStringList>({"llama3.2", "qwen3:14b", "qwen2.5:7b", "my-own-model"}))
+      << "a model beyond the catalogue is listed last";
   EXPECT_EQ(state->fields().model, QStringLiteral("my-own-model")) << "a model beyond the catalogue stays chosen";
   EXPECT_TRUE(state->fields().notOffered.isEmpty()) << "the catalogue is no server list";
   EXPECT_EQ(statusCalls, (QStringList{QStringLiteral("state ollama ") + kOllama, "model qwen2.5:7b", "model llama3.2", "model qwen3:14b"}));

@@ -195,7 +195,7 @@ TEST_F(SettingsScreenTest, SaveShowsTheRingWhileItRunsAndTellsOfAnAddressThatDoe
   test::awaitTask(notifier.load());
 
   bool sheetOpen = false;
-  std::optional<SettingsTab> reopened;
+  int reopened = 0;
   auto screen = open(SettingsTab::ai, [&](SettingsScreenServices& services) {
     services.aiProvider.notifier = &notifier;
     services.aiProvider.catalogue = catalogue;
@@ -206,7 +206,7 @@ TEST_F(SettingsScreenTest, SaveShowsTheRingWhileItRunsAndTellsOfAnAddressThatDoe
       sheetOpen = true;
       while (sheetOpen) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     };
-    services.reopenSettings = [&](SettingsTab tab) { reopened = tab; };
+    services.reopenToTestConnection = [&] { ++reopened; };
   });
   const quint16 port = test::closedLoopbackPort();
   screen->aiProvider()->setBaseUrl(QStringLiteral("http://127.0.0.1:%1/v1").arg(port));
@@ -233,7 +233,7 @@ TEST_F(SettingsScreenTest, SaveShowsTheRingWhileItRunsAndTellsOfAnAddressThatDoe
   ASSERT_NE(action, nullptr);
   EXPECT_EQ(action->text(), "Test connection");
   action->click();
-  EXPECT_EQ(reopened, SettingsTab::ai);
+  EXPECT_EQ(reopened, 1);
 }
 
 // Whether more than a sliver of `image` differs from its top-left pixel, the surface.

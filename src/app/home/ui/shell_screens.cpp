@@ -9,14 +9,15 @@
 
 namespace corvane {
 
-void openSettingsScreen(QWidget* from, const SettingsServicesFactory& factory, std::optional<SettingsTab> tab) {
+void openSettingsScreen(QWidget* from, const SettingsServicesFactory& factory, std::optional<SettingsTab> tab,
+                        bool testOnOpen) {
   // The page exists before the screen, so that the screen's services (its close, the dialogs it
   // parents) refer to the page that is shown rather than the screen under it. The screen brings
   // its own title bar and back button.
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new SettingsScreen(factory(page), tab));
+  layout->addWidget(new SettingsScreen(factory(page), tab, nullptr, testOnOpen));
   PageStack::pushFrom(from, page, QString());
 }
 

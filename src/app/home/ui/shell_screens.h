@@ -25,8 +25,10 @@ struct ShellScreens {
   SettingsServicesFactory settingsServices;
 };
 
-// Pushes the settings screen, open on `tab`, onto the page stack that holds `from`.
-void openSettingsScreen(QWidget* from, const SettingsServicesFactory& factory, std::optional<SettingsTab> tab);
+// Pushes the settings screen, open on `tab`, onto the page stack that holds `from`; with
+// `testOnOpen` it opens on the AI tab and runs the connection test once shown.
+void openSettingsScreen(QWidget* from, const SettingsServicesFactory& factory, std::optional<SettingsTab> tab,
+                        bool testOnOpen = false);
 
 // Fills the quick-start, settings and update-check entries of `services` with those screens;
 // an entry whose services are not given stays empty (not available).
