@@ -34,8 +34,15 @@ function(corvane_test name)
 endfunction()
 
 # corvane_benchmark(<name> SOURCES ... LINKS ...): a Google Benchmark executable, never run by ctest.
+# Every benchmark also joins the `benchmarks` target, which the release preset builds: some stand on
+# the tests' support libraries (loopback servers, fixtures), so the tests are configured there too
+# but only what the benchmarks need is built.
+if(NOT TARGET benchmarks)
+  add_custom_target(benchmarks)
+endif()
 function(corvane_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark_main)
+  add_dependencies(benchmarks ${name})
 endfunction()
