@@ -43,6 +43,10 @@ QSet<QString> mentionedArxivIds(const QString& text) {
   return ids;
 }
 
+QSet<QString> arxivIdsNamedBy(const MapEdit& edit) {
+  return mentionedArxivIds(edit.text.value_or(QString()) + QLatin1Char(' ') + edit.url.value_or(QString()));
+}
+
 QString contributionPreview(const QString& text) {
   constexpr qsizetype kPreviewLength = 100;
   if (text.size() <= kPreviewLength) return text;

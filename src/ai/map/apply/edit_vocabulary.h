@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ai/map/edits/map_edit.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,9 @@ QStringList prefixedArxivIds(const QString& text);
 
 // The distinct arXiv ids anywhere in the text, without version suffix.
 QSet<QString> mentionedArxivIds(const QString& text);
+
+// The distinct arXiv ids that an edit's text and link name.
+QSet<QString> arxivIdsNamedBy(const MapEdit& edit);
 
 // The text as a contribution shows it: at most its first 100 characters, followed by "…" when
 // it was longer.

@@ -622,7 +622,7 @@ void EditApplier::addRelation(int index, const MapEdit& edit) {
 
 bool EditApplier::namesToolPapers(const MapEdit& edit) const {
   if (!toolPapers_) return false;
-  const QSet<QString> named = mentionedArxivIds(edit.text.value_or(QString()) + QLatin1Char(' ') + edit.url.value_or(QString()));
+  const QSet<QString> named = arxivIdsNamedBy(edit);
   if (named.isEmpty()) return false;
   return std::all_of(named.begin(), named.end(), [this](const QString& id) { return toolPapers_->contains(id); });
 }
