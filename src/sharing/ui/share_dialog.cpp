@@ -37,9 +37,8 @@ AppDialog::Options shareOptions(const ShareSubject& subject) {
   AppDialog::Options options;
   options.title = subject.isBranch() ? QStringLiteral("Share this branch") : QStringLiteral("Share map");
   options.content = new QWidget;
-  options.scrollTogether = true;
   options.actions = {textButton(QStringLiteral("Cancel"), QStringLiteral("share_cancel")),
-                     filledButton(QStringLiteral("Save file & copy password"), QStringLiteral("share_save")),
+                     filledButton(QStringLiteral("Save file && copy password"), QStringLiteral("share_save")),
                      filledButton(QStringLiteral("Done"), QStringLiteral("share_done"))};
   return options;
 }

@@ -12,6 +12,8 @@
 #include "support/wait_until.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +57,14 @@ class ShareDialogTest : public ::testing::Test {
     if (auto* line = dialog.findChild<QLineEdit*>(name)) return line->text();
     return {};
   }
+  // Keeps a picture of the dialog as it stands, for looking at by eye.
+  static void shoot(ShareDialog& dialog, const QString& name) {
+    dialog.adjustSize();
+    QCoreApplication::processEvents();
+    const QString dir = QStringLiteral(CORVANE_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    EXPECT_TRUE(dialog.grab().save(dir + QStringLiteral("/share-dialog-") + name + QStringLiteral(".png")));
+  }
   QString savePath(const QString& name) { return folder.filePath(name); }
   ShareTransfer opened(const QString& path, const ShareCredentials& credentials) {
     QFile file(path);
@@ -91,6 +101,7 @@ TEST_F(ShareDialogTest, SavesTheWholeMapWhereChosenAndCopiesThePasswordAsASecret
   EXPECT_EQ(text(*dialog, QStringLiteral("share_scope")), QStringLiteral("9 nodes \u2014 the whole of \"Three sheets\"."));
   const QString generated = text(*dialog, QStringLiteral("share_generated_password"));
   ASSERT_EQ(generated.size(), 24);
+  shoot(*dialog, QStringLiteral("whole-map"));
 
   dialog->findChild<QToolButton*>(QStringLiteral("share_pw_copy"))->click();
   EXPECT_EQ(clipboard.secrets, QStringList{generated});
@@ -131,7 +142,9 @@ TEST_F(ShareDialogTest, KeyFileOptionSealsWithAFileOnlyWhenOneIsChosenAndOn) {
     setKeyFileOption(*dialog, c.onAtSave);
     const QString password = text(*dialog, QStringLiteral("share_generated_password"));
     picker.nextSavePath = savePath(QStringLiteral("key%1.cvshare").arg(++index));
+    if (c.sealedWithKey) shoot(*dialog, QStringLiteral("key-file-on"));
     awaitTask(dialog->sealAndSave());
+    if (c.sealedWithKey) shoot(*dialog, QStringLiteral("done"));
     EXPECT_EQ(text(*dialog, QStringLiteral("share_saved_key_file")),
               c.sealedWithKey ? QStringLiteral("Needs the key file \"second.key\" as well.") : QString());
     QFile file(*picker.nextSavePath);
@@ -217,6 +230,7 @@ TEST_F(ShareDialogTest, BranchScopeLinesAndFileNames) {
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Share this branch"));
     EXPECT_EQ(text(*dialog, QStringLiteral("share_scope")), c.scope);
     EXPECT_EQ(text(*dialog, QStringLiteral("share_scope_ancestors")), c.ancestors);
+    if (c.title == QStringLiteral("Roses")) shoot(*dialog, QStringLiteral("branch-with-parents"));
     picker.nextSavePath.reset();
     awaitTask(dialog->sealAndSave());
     EXPECT_EQ(picker.suggestedNames, QStringList{c.fileName});
