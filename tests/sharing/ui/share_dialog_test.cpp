@@ -239,3 +239,34 @@ TEST_F(ShareDialogTest, BranchScopeLinesAndFileNames) {
 
 } // namespace
 } // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A branch three levels down, sealed by the dialog and merged into another copy: only the branch
+// and its parents arrive there, not the siblings beside them.
+TEST_F(ShareDialogTest, ABranchFileCarriesOnlyTheBranchAndItsParentsToTheOtherCopy) {
+  const QString second = a.addChild(kMap, QStringLiteral("m1-s0-b-first"), QStringLiteral("Second"));
+  const QString third = a.addChild(kMap, second, QStringLiteral("Roses"));
+  const QString below = a.addChild(kMap, third, QStringLiteral("Below"));
+  auto dialog = open({a.localIdOf(kMap, QStringLiteral("nodes"), third)}, QStringLiteral("Roses"));
+  const QString password = text(*dialog, QStringLiteral("share_generated_password"));
+  picker.nextSavePath = savePath(QStringLiteral("branch.cvshare"));
+  awaitTask(dialog->sealAndSave());
+  ASSERT_EQ(text(*dialog, QStringLiteral("share_error")), QString());
+  // The other copy's helper opens files under its own password: seal what the file held for it.
+  ShareTransfer carried = opened(*picker.nextSavePath, {password, std::nullopt});
+  const QByteArray forB = awaitTask(
+      sealShareFile(std::move(carried), {QStringLiteral("shared secret"), std::nullopt}, derivation.derivation()));
+
+  Replica b;
+  b.receive(forB);
+  EXPECT_TRUE(b.node(kMap, third).has_value());
+  EXPECT_TRUE(b.node(kMap, below).has_value());
+  EXPECT_TRUE(b.node(kMap, QStringLiteral("m1-s0-a-root")).has_value());
+  EXPECT_FALSE(b.node(kMap, QStringLiteral("m1-s0-c-second")).has_value());
+  EXPECT_FALSE(b.node(kMap, QStringLiteral("m1-s1-a-root")).has_value());
+}
+
+} // namespace
+} // namespace corvane
