@@ -17,6 +17,7 @@
 #include "interchange/ui/import_from_home.h"
 #include "platform/platform_services.h"
 #include "platform/standard_folders.h"
+#include "sharing/ui/share_dialog.h"
 #include "sharing/ui/share_import.h"
 #include "storage/store/coroutine_waiters.h"
 #include "storage/store/ui/database_move_screen.h"
@@ -45,6 +46,9 @@ QWidget* ApplicationScreens::makeHome() {
   services.openExportMapDialog = [this](QWidget* from, QString mapId, QString title) {
     return openExportMapDialog(exportServices(), from, std::move(mapId), std::move(title));
   };
+  services.openShareDialog = [this](QWidget* from, QString mapId, QString title) {
+    return openShareDialog(shareServices(), from, {std::move(mapId), std::move(title), {}, std::nullopt});
+  };
   services.exportSelectedMaps = [this](HomeScreenContext home, QList<QString> mapIds) {
     return exportSelectedMaps(exportServices(), {home.screen, home.messages, home.leaveSelection, home.refreshList}, std::move(mapIds));
   };
@@ -64,6 +68,16 @@ ExportServices ApplicationScreens::exportServices() {
   export_.messages = messages_;
   export_.backupRunning = backupRunning_;
   return export_;
+}
+
+ShareDialogServices ApplicationScreens::shareServices() {
+  if (!fileSave_) fileSave_ = std::make_unique<FileSaveService>(*services_.filePicker);
+  ShareDialogServices share;
+  share.database = &context_.mapStore;
+  share.keyFilePicker = services_.filePicker.get();
+  share.fileSave = fileSave_.get();
+  share.clipboard = services_.clipboard.get();
+  return share;
 }
 
 ImportServices ApplicationScreens::importServices() {
@@ -130,6 +144,10 @@ QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QS
   MapEditorServices editor{context_.histories, context_.clipboard, context_.measurers, services_.urlLauncher.get(),
                            [this](QWidget* screen) { openAiSettings(screen, false); }, &context_.findInMap,
                            &context_.embeddingProgress};
+  editor.shareBranch = [this](QWidget* from, QString mapId, QString mapTitle, QStringList anchors,
+                              std::optional<QString> nodeTitle) {
+    return openShareDialog(shareServices(), from, {std::move(mapId), std::move(mapTitle), std::move(anchors), std::move(nodeTitle)});
+  };
   QPointer<MapEditorScreen> screen = new MapEditorScreen(std::move(editor), std::move(mapId), std::move(title));
   PageStack::pushFrom(from, screen, QString());
   // The editor is done once the user left it and the stack let it go.

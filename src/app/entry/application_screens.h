@@ -19,6 +19,7 @@ namespace corvane {
 
 struct AppContext;
 struct PlatformServices;
+struct ShareDialogServices;
 class AppClosingState;
 class ExitModelUnloader;
 class MessageBarHost;
@@ -46,6 +47,7 @@ class ApplicationScreens {
   ExportServices exportServices();
   // The importers are made on first use and live as long as the screens.
   ImportServices importServices();
+  ShareDialogServices shareServices();
 
   AppContext& context_;
   PlatformServices& services_;

@@ -219,6 +219,7 @@ NodeMenuInput MapEditorCanvas::menuInput(const MapNode& node) const {
   input.canPaste = canPasteOnto(services_.clipboard.heldValue(), pasteMovePending_, node, input.sheetNodes,
                                 shownSheet().rootNodeId);
   input.staleNodeIds = staleNodeIdsBySheet(input.sheetNodes).value(shownSheet().id);
+  if (services_.shareBranch) input.gaps.sharing.reset();
   return input;
 }
 

@@ -55,6 +55,7 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   QCoro::Task<> openContextMenu(QString nodeId, QPoint globalPos);
   // Opens links of notes and nodes; null where the platform offers none.
   UrlLauncher* urlLauncher() const { return services_.urlLauncher; }
+  const MapEditorServices& services() const { return services_; }
   // The bar of actions on the selected node, or null.
   NodeActionBar* actionBar() const;
   // The find bar and the search of the shown sheet, or null without find in map.

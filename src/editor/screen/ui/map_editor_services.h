@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
+#include <QStringList>
+
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -27,6 +31,11 @@ struct MapEditorServices {
   // them the canvas has no find bar.
   FindInMapControllers* find = nullptr;
   EmbeddingProgressNotifier* embeddingProgress = nullptr;
+  // Opens the share dialog for the branches under `anchorNodeIds`; `nodeTitle` is the node's own
+  // trimmed text, none when it has none. Empty: the node menu's sharing stays disabled.
+  std::function<QCoro::Task<>(QWidget* from, QString mapId, QString mapTitle, QStringList anchorNodeIds,
+                              std::optional<QString> nodeTitle)>
+      shareBranch;
 };
 
 } // namespace corvane

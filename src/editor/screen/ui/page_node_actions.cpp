@@ -90,7 +90,15 @@ QCoro::Task<> PageNodeActions::findPapers(MapNode, QList<MapNode>) {
   return notAvailable(*gaps.findPapers + QLatin1Char('.'));
 }
 
-QCoro::Task<> PageNodeActions::shareBranch(MapNode, QString) { return notAvailable(*gaps.sharing + QLatin1Char('.')); }
+// The menu's branch title reads "this node" for an untitled node; the dialog has its own wording
+// and names the file after the map then, so it gets the node's own text or none.
+QCoro::Task<> PageNodeActions::shareBranch(MapNode node, QString) {
+  const auto& share = page_.services().shareBranch;
+  if (!share) return notAvailable(*gaps.sharing + QLatin1Char('.'));
+  const QString text = node.text.trimmed();
+  const MapDocument& document = page_.document();
+  return share(&page_, document.id, document.title, {node.id}, text.isEmpty() ? std::nullopt : std::optional(text));
+}
 
 QCoro::Task<> PageNodeActions::deleteNode(MapNode node) { return corvane::deleteNode(page_, std::move(node)); }
 

@@ -11,6 +11,7 @@
 #include "editor/screen/ui/node_action_bar.h"
 #include "editor/screen/ui/node_context_menu.h"
 #include "map_editor_screen_fixture.h"
+#include "support/await_task.h"
 #include "model/commands/add_relation_command.h"
 #include "model/commands/toggle_collapse_command.h"
 #include "view/ui/canvas/map_canvas.h"
@@ -278,6 +279,50 @@ TEST_F(MapEditorActionsTest, AiBadgesFollowTheContributionsTable) {
   store.deleteAiContributions({"ai"});
   settle();
   EXPECT_FALSE(page().canvas()->nodeView("a")->input().hasAiContributions);
+}
+
+} // namespace
+} // namespace corvane::test
+
+namespace corvane::test {
+namespace {
+
+// The node menu's "Share this branch" is disabled until the editor has a share slot; the slot
+// gets the node's own text, so an untitled node reaches the dialog without a made-up title.
+TEST_F(MapEditorActionsTest, SharingABranchGoesThroughTheEditorsShareSlot) {
+  struct Call {
+    QString mapId, mapTitle;
+    QStringList anchors;
+    std::optional<QString> nodeTitle;
+  };
+  QList<Call> calls;
+  shareBranch = [&calls](QWidget*, QString mapId, QString mapTitle, QStringList anchors,
+                         std::optional<QString> nodeTitle) -> QCoro::Task<> {
+    calls.append({mapId, mapTitle, anchors, nodeTitle});
+    co_return;
+  };
+  open();
+  MapNode node;
+  for (const MapNode& each : sheetNodes())
+    if (each.id == "a") node = each;
+  EXPECT_FALSE(page().menuInput(node).gaps.sharing.has_value());
+
+  node.text = "  Roses ";
+  awaitTask(page().nodeActions().shareBranch(node, "Roses"));
+  node.text = "   ";
+  awaitTask(page().nodeActions().shareBranch(node, "this node"));
+  ASSERT_EQ(calls.size(), 2);
+  EXPECT_EQ(calls[0].mapId, "m");
+  EXPECT_EQ(calls[0].mapTitle, document().title);
+  EXPECT_EQ(calls[0].anchors, QStringList{"a"});
+  EXPECT_EQ(calls[0].nodeTitle, std::optional<QString>("Roses"));
+  EXPECT_EQ(calls[1].nodeTitle, std::nullopt);
+}
+
+TEST_F(MapEditorActionsTest, WithoutAShareSlotTheBranchShareStaysDisabled) {
+  open();
+  const MapNode node = sheetNodes().first();
+  EXPECT_EQ(page().menuInput(node).gaps.sharing, std::optional<QString>("Sharing is not available yet"));
 }
 
 } // namespace

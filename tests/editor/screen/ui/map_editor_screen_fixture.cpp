@@ -20,8 +20,9 @@ MapEditorScreen& MapEditorScreenFixture::open(const QString& mapId, const QStrin
   layout->setContentsMargins(0, 0, 0, 0);
   stack = new PageStack(new QWidget);
   layout->addWidget(stack);
-  screen = new MapEditorScreen(MapEditorServices{histories, clipboard, measurers, &links, {}, &searches, &progress},
-                               mapId, title);
+  MapEditorServices services{histories, clipboard, measurers, &links, {}, &searches, &progress};
+  services.shareBranch = shareBranch;
+  screen = new MapEditorScreen(std::move(services), mapId, title);
   stack->push(screen);
   window->resize(1000, 700);
   window->show();

@@ -39,6 +39,8 @@ class MapEditorScreenFixture : public CommandsFixture {
 
   EditorClipboard clipboard;
   SheetMeasurers measurers;
+  // Set before `open` to give the editor a share slot.
+  decltype(MapEditorServices::shareBranch) shareBranch;
   RecordingUrlLauncher links;
   EmbeddingProgressNotifier progress;
   FindInMapControllers searches{
