@@ -1,6 +1,7 @@
 #include "articles/corpus/search_scoring.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +74,18 @@ std::vector<Posting> decodePostings(const nlohmann::json& record) {
   return postings;
 }
 
+std::optional<int> postingYear(const Posting& posting) {
+  if (posting.code >= 0) return 2000 + int(posting.code / kPaperCodeScale / 100);
+  static const QRegularExpression newStyle(QStringLiteral("^(\\d{2})\\d{2}\\.\\d{4,5}(v\\d+)?$"));
+  static const QRegularExpression oldStyle(QStringLiteral("^[a-z]+(?:-[a-z]+)*(?:\\.[A-Za-z-]+)?/(\\d{2})\\d{2}\\d{3}$"));
+  if (const auto match = newStyle.match(posting.textId); match.hasMatch()) return 2000 + match.captured(1).toInt();
+  if (const auto match = oldStyle.match(posting.textId); match.hasMatch()) {
+    const int yy = match.captured(1).toInt();
+    return yy >= 91 ? 1900 + yy : 2000 + yy;
+  }
+  return std::nullopt;
+}
+
 std::size_t postingCount(const std::vector<ScoredTerm>& terms) {
   std::size_t count = 0;
   for (const ScoredTerm& term : terms)
@@ -81,7 +94,8 @@ std::size_t postingCount(const std::vector<ScoredTerm>& terms) {
   return count;
 }
 
-std::vector<ArticleHit> scoreArticleHits(const std::vector<ScoredTerm>& terms, int primaryCount, int limit) {
+std::vector<ArticleHit> scoreArticleHits(const std::vector<ScoredTerm>& terms, int primaryCount, int limit,
+                                         std::optional<int> sinceYear) {
   // Numeric codes keep their value as key; text ids get negative keys, one per id for the search.
   QHash<QString, std::int64_t> textKeys;
   QHash<std::int64_t, qsizetype> slotOfKey;
@@ -103,6 +117,10 @@ std::vector<ArticleHit> scoreArticleHits(const std::vector<ScoredTerm>& terms, i
     };
     for (const nlohmann::json& record : term.records) {
       for (const Posting& posting : decodePostings(record)) {
+        if (sinceYear) {
+          const std::optional<int> year = postingYear(posting);
+          if (!year || *year < *sinceYear) continue;
+        }
         std::int64_t key = posting.code;
         if (key < 0) {
           const auto found = textKeys.constFind(posting.textId);

@@ -42,10 +42,16 @@ struct ScoredTerm {
   std::vector<nlohmann::json> records;
 };
 
+// The year of a posting's paper: from its code or a new-style id (YYMM: 20YY), or an old-style
+// id (YY from 91: 19YY, else 20YY); none when the id shows no year.
+std::optional<int> postingYear(const Posting& posting);
+
 std::size_t postingCount(const std::vector<ScoredTerm>& terms);
 
 // Scores the papers the terms reach and keeps the best `limit`: full marked matches first, then
 // the smaller high value minus primary count among those, then the higher score, then the id.
-std::vector<ArticleHit> scoreArticleHits(const std::vector<ScoredTerm>& terms, int primaryCount, int limit);
+// Under `sinceYear` a paper older than it, or of no readable year, gets no entry at all.
+std::vector<ArticleHit> scoreArticleHits(const std::vector<ScoredTerm>& terms, int primaryCount, int limit,
+                                         std::optional<int> sinceYear = std::nullopt);
 
 } // namespace corvane
