@@ -66,6 +66,26 @@ TEST_F(ArticleSearchTest, ACategoryFilterSearchesThatCategoryAlone) {
   EXPECT_EQ(hits, (Hits{{QStringLiteral("hep-th/9901001"), 1.0}}));
 }
 
+class LargeSearchTest : public CorpusFixture {
+ public:
+  LargeSearchTest() {
+    builder = DatasetBuilder();
+    for (int i = 1; i <= 20000; ++i) {
+      const QString id = QStringLiteral("2401.%1").arg(i, 5, 10, QLatin1Char('0'));
+      builder.add({id, QString(), {"cs.LG"}, "2024-01-01", "", "", std::nullopt, nullptr});
+      builder.terms(id, {{"gradients", i % 200 + 1}});
+    }
+  }
+};
+
+TEST_F(LargeSearchTest, TwentyThousandPostingsScoreOnAWorkerInTheInlineOrder) {
+  serveDataset();
+  auto corpus = open(makeStore());
+  const Hits hits = awaitTask(corpus->search(QStringLiteral("gradients"), 3));
+  // Strength 200 first (i = 199, 399, ...), ties by id.
+  EXPECT_EQ(hits, (Hits{{QStringLiteral("2401.00199"), 1.0}, {QStringLiteral("2401.00399"), 1.0}, {QStringLiteral("2401.00599"), 1.0}}));
+}
+
 class SinceYearTest : public CorpusFixture {
  public:
   SinceYearTest() {
