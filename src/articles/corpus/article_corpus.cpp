@@ -118,8 +118,11 @@ QCoro::Task<std::optional<QString>> ArticleCorpus::topicLabel(QString arxivId) {
   const nlohmann::json chunk = co_await readingChunk;
   const nlohmann::json& topic = member(member(chunk, "topics"), arxivId);
   if (!topic.is_number_integer()) co_return std::nullopt;
-  if (const auto label = labels_->find(topic.get<qint64>()); label != labels_->end()) co_return *label;
-  co_return std::nullopt;
+  // A copy, read without detaching: the label outlives any later reload of the map.
+  const std::optional<QString> label = labels_->contains(topic.get<qint64>())
+                                           ? std::optional<QString>(labels_->value(topic.get<qint64>()))
+                                           : std::nullopt;
+  co_return label;
 }
 
 QCoro::Task<std::optional<PaperRecord>> ArticleCorpus::paperRecord(QString arxivId) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "articles/corpus/paper_record.h"
+#include "articles/corpus/search_scoring.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -17,6 +18,14 @@
 namespace corvane {
 
 class CorpusStore;
+
+// What narrows an article search beyond its query and limit.
+struct ArticleSearchOptions {
+  QHash<QString, double> weights;  // a term not named weighs 1
+  std::optional<QString> category;
+  std::optional<int> maxTerms;
+  std::optional<int> sinceYear;
+};
 
 // What a valid descriptor names: its version and its two index files.
 struct DescriptorNames {
@@ -50,6 +59,9 @@ class ArticleCorpus {
   QCoro::Task<std::optional<PaperRecord>> paperRecord(QString arxivId);
   // The files to keep offline for a category: its recent papers and its search segments.
   QCoro::Task<QStringList> topicFiles(QString category, bool pinned);
+  // The best `limit` papers for the query's terms, reading only the files those terms and at most
+  // five categories need; any file that cannot be read fails the whole search.
+  QCoro::Task<std::vector<ArticleHit>> search(QString query, int limit, ArticleSearchOptions options = {});
 
   qsizetype decodedFileCount() const { return qsizetype(decoded_.size()); }
   bool holdsDecoded(const QString& key) const { return decodedByKey_.contains(key); }

@@ -4,6 +4,7 @@
 #include "articles/corpus/article_corpus.h"
 #include "articles/corpus/corpus_store.h"
 #include "articles/store/article_data_host.h"
+#include "articles/tools/get_papers_tool.h"
 
 namespace corvane {
 
@@ -37,7 +38,10 @@ QCoro::Task<ToolSetReadiness> ArticleToolSet::prepare(ToolRunContext context) {
   co_return ToolSetReadiness{true, QString()};
 }
 
-QCoro::Task<QList<ModelTool>> ArticleToolSet::tools(ToolRunContext) { co_return QList<ModelTool>(); }
+QCoro::Task<QList<ModelTool>> ArticleToolSet::tools(ToolRunContext context) {
+  if (!corpusOf(context)) co_return QList<ModelTool>();
+  co_return QList<ModelTool>{makeGetPapersTool()};
+}
 
 SandboxPolicy ArticleToolSet::policy() const {
   SandboxPolicy policy;

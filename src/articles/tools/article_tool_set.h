@@ -30,7 +30,7 @@ class ArticleToolSet : public ToolSet {
   QString name() const override { return QStringLiteral("articles"); }
   // "disabled", "offline", "too_new" or "failed" when the dataset cannot be opened.
   QCoro::Task<ToolSetReadiness> prepare(ToolRunContext context) override;
-  // The search tools register their tools here; the set itself brings none.
+  // The arXiv tools of a prepared run; none while the run holds no corpus.
   QCoro::Task<QList<ModelTool>> tools(ToolRunContext context) override;
   SandboxPolicy policy() const override;
   qint64 readLimit() const override { return deps_.readLimit; }

@@ -48,6 +48,13 @@ TEST_F(ArticleCorpusTest, AFailedTopicMapLeavesTopicsWithoutLabels) {
   EXPECT_FALSE(server.requestedPaths().mid(before).contains("/topic-map/core/2026.12.02/map.json"));  // once per corpus
 }
 
+TEST_F(ArticleCorpusTest, TheLookupThatLoadsTheLabelsAnswersTheLabelToo) {
+  serveDataset();
+  auto corpus = open(makeStore());
+  EXPECT_EQ(awaitTask(corpus->topicLabel(QStringLiteral("2409.12345"))), QStringLiteral("Quantum error correction"));
+  EXPECT_EQ(awaitTask(corpus->topicLabel(QStringLiteral("2409.00001"))), QStringLiteral("Quantum error correction"));
+}
+
 TEST_F(ArticleCorpusTest, TopicFilesListRecentPapersAndSegmentsFrozenOnlyWhenPinned) {
   serveDataset();
   auto corpus = open(makeStore());

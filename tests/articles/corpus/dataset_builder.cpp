@@ -1,8 +1,10 @@
 #include "dataset_builder.h"
 
 #include "articles/corpus/paper_record.h"
+#include "articles/corpus/search_terms.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 
 #include <zlib.h>
 
@@ -35,6 +37,96 @@ DatasetBuilder& DatasetBuilder::add(BuiltPaper paper) {
 DatasetBuilder& DatasetBuilder::label(qint64 topic, QString text) {
   labels_.insert(topic, std::move(text));
   return *this;
+}
+
+DatasetBuilder& DatasetBuilder::terms(QString id, QMap<QString, qint64> weightCodes) {
+  terms_.insert(std::move(id), std::move(weightCodes));
+  return *this;
+}
+
+namespace {
+
+// The numeric code of a new-style id, or none for an id kept as text.
+std::optional<qint64> paperCode(const QString& id) {
+  static const QRegularExpression newStyle(QStringLiteral("^(\\d{4})\\.(\\d{4,5})$"));
+  const auto match = newStyle.match(id);
+  if (!match.hasMatch()) return std::nullopt;
+  return match.captured(1).toLongLong() * 100000 + match.captured(2).toLongLong();
+}
+
+} // namespace
+
+nlohmann::json DatasetBuilder::buildSearchFiles() {
+  const auto segmentOf = [&](const BuiltPaper& paper) {
+    return paper.created.left(4).toInt() >= currentYear ? std::string("current") : std::string("frozen");
+  };
+  QStringList allCategories;
+  nlohmann::json categoryDocs = nlohmann::json::object();
+  for (const BuiltPaper& paper : papers_)
+    for (const QString& category : paper.categories) {
+      if (!allCategories.contains(category)) allCategories << category;
+      categoryDocs[category.toStdString()] = categoryDocs.value(category.toStdString(), 0) + 1;
+    }
+  nlohmann::json route = nlohmann::json::object();
+  nlohmann::json segments = nlohmann::json::object();
+  for (const std::string segment : {"current", "frozen"}) {
+    std::vector<nlohmann::json> shardFiles(std::size_t(shards), nlohmann::json{{"terms", nlohmann::json::object()}});
+    for (const BuiltPaper& paper : papers_) {
+      if (segmentOf(paper) != segment) continue;
+      const QMap<QString, qint64> paperTerms = terms_.value(paper.id);
+      for (auto term = paperTerms.begin(); term != paperTerms.end(); ++term) {
+        nlohmann::json& entry = shardFiles[termHash(term.key()) % std::uint32_t(shards)]["terms"][term.key().toStdString()];
+        if (!entry.is_object()) entry = {{"df", 0}, {"c", nlohmann::json::object()}};
+        entry["df"] = entry["df"].get<int>() + 1;
+        for (const QString& category : paper.categories)
+          entry["c"][category.toStdString()] = entry["c"].value(category.toStdString(), 0) + 1;
+      }
+    }
+    for (int i = 0; i < shards; ++i)
+      route[segment].push_back(put(QStringLiteral("shard-%1-%2").arg(QString::fromStdString(segment)).arg(i), shardFiles[std::size_t(i)]).toStdString());
+
+    for (const QString& category : allCategories) {
+      const QString safe = QString(category).replace(u'.', u'_');
+      // Term to (code or text id, weight code) in code order.
+      QMap<QString, QList<std::pair<QString, qint64>>> postings;
+      for (const BuiltPaper& paper : papers_) {
+        if (segmentOf(paper) != segment || !paper.categories.contains(category)) continue;
+        const QMap<QString, qint64> paperTerms = terms_.value(paper.id);
+        for (auto term = paperTerms.begin(); term != paperTerms.end(); ++term)
+          postings[term.key()].append({paper.id, term.value()});
+      }
+      std::vector<nlohmann::json> bucketFiles(std::size_t(buckets), nlohmann::json{{"terms", nlohmann::json::object()}});
+      for (auto term = postings.begin(); term != postings.end(); ++term) {
+        QList<std::pair<qint64, qint64>> numeric;
+        nlohmann::json record = {{"n", nlohmann::json::array()}, {"nw", nlohmann::json::array()},
+                                 {"s", nlohmann::json::array()}, {"sw", nlohmann::json::array()}};
+        for (const auto& [id, weight] : term.value()) {
+          if (const auto code = paperCode(id)) {
+            numeric.append({*code, weight});
+          } else {
+            record["s"].push_back(id.toStdString());
+            record["sw"].push_back(weight);
+          }
+        }
+        std::sort(numeric.begin(), numeric.end());
+        qint64 previous = 0;
+        for (const auto& [code, weight] : numeric) {
+          record["n"].push_back(code - previous);
+          record["nw"].push_back(weight);
+          previous = code;
+        }
+        bucketFiles[termHash(term.key()) % std::uint32_t(buckets)]["terms"][term.key().toStdString()] = record;
+      }
+      nlohmann::json names = nlohmann::json::array();
+      for (int i = 0; i < buckets; ++i) {
+        const QString base = QStringLiteral("seg-%1-%2").arg(safe, QString::fromStdString(segment)) + (i ? QStringLiteral("-%1").arg(i) : QString());
+        names.push_back(put(base, bucketFiles[std::size_t(i)]).toStdString());
+      }
+      segments[category.toStdString()][segment] =
+          put(QStringLiteral("manifest-%1-%2").arg(safe, QString::fromStdString(segment)), {{"names", names}, {"buckets", buckets}}).toStdString();
+    }
+  }
+  return {{"route", route}, {"segments", segments}, {"docs", papers_.size()}, {"category_docs", categoryDocs}, {"current_year", currentYear}};
 }
 
 QString DatasetBuilder::put(const QString& base, const nlohmann::json& value) {
@@ -85,28 +177,24 @@ QMap<QString, QByteArray> DatasetBuilder::build() {
   for (const BuiltPaper& paper : papers_)
     if (!paper.categories.isEmpty() && !categories.contains(paper.categories.first())) categories << paper.categories.first();
   nlohmann::json recent = nlohmann::json::object();
-  nlohmann::json segments = nlohmann::json::object();
   for (const QString& category : categories) {
     const QString safe = QString(category).replace(u'.', u'_');
     nlohmann::json ids = nlohmann::json::array();
     for (const BuiltPaper& paper : papers_)
       if (paper.categories.value(0) == category) ids.push_back(paper.id.toStdString());
     recent[category.toStdString()] = put(QStringLiteral("recent-") + safe, {{"ids", ids}}).toStdString();
-    nlohmann::json segment = nlohmann::json::object();
-    for (const char* kind : {"current", "frozen"}) {
-      const QString part = put(QStringLiteral("seg-%1-%2").arg(safe, kind), {{"postings", ids}});
-      segment[kind] = put(QStringLiteral("manifest-%1-%2").arg(safe, kind), {{"names", {part.toStdString()}}}).toStdString();
-    }
-    segments[category.toStdString()] = segment;
   }
+  nlohmann::json searchIndex = buildSearchFiles();
+  searchIndex["version"] = version.toStdString();
   const std::string indexVersion = papersIndexVersion.value_or(version).toStdString();
   papersIndexName = QStringLiteral("papers/") +
                     put(QStringLiteral("index"), {{"version", indexVersion}, {"recent", recent}, {"groups", groups}, {"topic_groups", topicGroups}});
-  searchIndexName = QStringLiteral("search/") + put(QStringLiteral("index"), {{"version", version.toStdString()}, {"segments", segments}});
+  searchIndexName = QStringLiteral("search/") + put(QStringLiteral("index"), searchIndex);
   // Files under "papers/" and "search/" are named relative to those folders in the indexes.
   QMap<QString, QByteArray> laidOut;
   for (auto it = files_.begin(); it != files_.end(); ++it) {
     const bool search = it.key().startsWith(QLatin1String("seg-")) || it.key().startsWith(QLatin1String("manifest-")) ||
+                        it.key().startsWith(QLatin1String("shard-")) ||
                         QStringLiteral("search/") + it.key() == searchIndexName;
     laidOut.insert((search ? QStringLiteral("search/") : QStringLiteral("papers/")) + it.key(), it.value());
   }

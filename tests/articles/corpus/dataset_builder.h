@@ -37,9 +37,17 @@ class DatasetBuilder {
   // Merged into the descriptor ("format_version", "core", ...) to make a bad one.
   nlohmann::json descriptorPatch = nlohmann::json::object();
   std::optional<QString> papersIndexVersion;  // none: the dataset's
+  // Search files: term shards per segment, buckets per category segment, and the year the
+  // "current" segment covers (papers created that year or later).
+  int shards = 1;
+  int buckets = 1;
+  int currentYear = 2026;
 
   DatasetBuilder& add(BuiltPaper paper);
   DatasetBuilder& label(qint64 topic, QString text);
+  // The search terms of a paper with their weight codes (high value x 256 + strength), as the
+  // service would have extracted them.
+  DatasetBuilder& terms(QString id, QMap<QString, qint64> weightCodes);
 
   // Relative name to bytes as served.
   QMap<QString, QByteArray> build();
@@ -51,9 +59,12 @@ class DatasetBuilder {
 
  private:
   QString put(const QString& base, const nlohmann::json& value);
+  // The search index's members beyond "version": routes, segments and counts.
+  nlohmann::json buildSearchFiles();
 
   QList<BuiltPaper> papers_;
   QMap<qint64, QString> labels_;
+  QMap<QString, QMap<QString, qint64>> terms_;
   QMap<QString, QByteArray> files_;
   bool nextPacked_ = false;
 };
