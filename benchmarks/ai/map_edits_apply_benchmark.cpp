@@ -7,11 +7,8 @@
 #include "model/unpositioned_placement.h"
 #include "sheet_fixture.h"
 #include "storage/sql/statement.h"
-#include "storage/store/app_database.h"
-#include "storage/store/session/database_instance.h"
-#include "storage/store/session/session_key_slot.h"
+#include "unlocked_database.h"
 
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
@@ -28,21 +25,9 @@ constexpr int kRows = 1'000;
 // New children go under this many of the sheet's first nodes, as a model spreads them.
 constexpr int kParents = 10;
 
-// An unlocked application database in a temporary folder with its store, holding the map "map".
-struct Bench {
-  Bench() : instance(keys, [this] { return directory.path(); }), store(instance) {
-    QByteArray key(32, '\0');
-    for (int i = 0; i < key.size(); ++i) key[i] = char(0x30 + i);
-    keys.set(MasterKey(key));
-  }
-  QTemporaryDir directory;
-  SessionKeySlot keys;
-  DatabaseInstance instance;
-  AppDatabase store;
-};
-
-Bench& bench() {
-  static Bench shared;
+// An unlocked application database holding the map "map".
+bench::UnlockedDatabase& bench() {
+  static bench::UnlockedDatabase shared;
   return shared;
 }
 

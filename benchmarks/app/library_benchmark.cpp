@@ -1,11 +1,7 @@
 // The home screen's library with 5,000 maps: reading the list from the encrypted database and
 // sorting it in memory by each of the four sorts.
 #include "app/home/map_sort_order.h"
-#include "storage/store/app_database.h"
-#include "storage/store/session/database_instance.h"
-#include "storage/store/session/session_key_slot.h"
-
-#include <QTemporaryDir>
+#include "unlocked_database.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,14 +13,8 @@ namespace {
 constexpr int kMaps = 5'000;
 
 // One database for every benchmark: 5,000 maps with mixed titles, change and opening times.
-struct Library {
-  QTemporaryDir directory;
-  SessionKeySlot keys;
-  DatabaseInstance instance{keys, [this] { return directory.path(); }};
-  AppDatabase store{instance};
-
+struct Library : bench::UnlockedDatabase {
   Library() {
-    keys.set(MasterKey(QByteArray(32, '\x2A')));
     auto& db = store.connection();
     db.execute(QStringLiteral("BEGIN"));
     for (int i = 0; i < kMaps; ++i) {

@@ -21,17 +21,12 @@
 #include "model/commands/toggle_collapse_command.h"
 #include "model/commands/undo_histories.h"
 #include "model/unpositioned_placement.h"
-#include "storage/store/app_database.h"
-#include "storage/store/crypto/secure_bytes.h"
 #include "storage/store/maps/map_document_provider.h"
-#include "storage/store/session/database_instance.h"
-#include "storage/store/session/master_key.h"
-#include "storage/store/session/session_key_slot.h"
+#include "unlocked_database.h"
 #include "view/ui/canvas/map_canvas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -68,10 +63,9 @@ MapDocument generatedMap(int count, Shape shape, Places places) {
 
 // The editor's services over a fresh encrypted database holding the map, as the application
 // wires them, and a window that shows the screen.
-struct Editor {
+struct Editor : bench::UnlockedDatabase {
   Editor(int count, Shape shape, Places places) {
     ensureApplication();
-    keys.set(MasterKey(fillRandomKey(MasterKey::kBytes)));
     const MapDocument map = generatedMap(count, shape, places);
     // The maintenance pass runs once per opening of the database: done before anything is timed.
     // An unplaced map arrives after it, as one received or imported meanwhile does.
@@ -137,10 +131,6 @@ struct Editor {
     untilPainted(screen->shownSheetIndex(), shown, since);
   }
 
-  QTemporaryDir directory;
-  SessionKeySlot keys;
-  DatabaseInstance instance{keys, [this] { return directory.path(); }};
-  AppDatabase store{instance};
   MapDocumentProvider documents{store};
   UndoHistories histories{store, documents};
   EditorClipboard clipboard;

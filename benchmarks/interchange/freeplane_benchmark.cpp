@@ -6,9 +6,7 @@
 #include "interchange/freeplane/freeplane_values.h"
 #include "interchange/freeplane/freeplane_writer.h"
 #include "interchange/whole_file_write.h"
-#include "storage/store/app_database.h"
-#include "storage/store/session/database_instance.h"
-#include "storage/store/session/session_key_slot.h"
+#include "unlocked_database.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -144,11 +142,8 @@ constexpr int kBackupMaps = 20;
 constexpr int kBackupNodes = 10'000;
 
 // An unlocked database holding the 20 maps, and a folder to write the backup into.
-struct BackupBench {
-  BackupBench() : instance(keys, [this] { return directory.path(); }), store(instance) {
-    QByteArray key(32, '\0');
-    for (int i = 0; i < key.size(); ++i) key[i] = char(0x30 + i);
-    keys.set(MasterKey(key));
+struct BackupBench : bench::UnlockedDatabase {
+  BackupBench() {
     for (int i = 0; i < kBackupMaps; ++i) {
       ids << QStringLiteral("map%1").arg(i);
       store.insertMapDocument(sheetOf(ids.last(), kBackupNodes));
@@ -160,11 +155,7 @@ struct BackupBench {
     return documents;
   }
 
-  QTemporaryDir directory;
   QTemporaryDir out;
-  SessionKeySlot keys;
-  DatabaseInstance instance;
-  AppDatabase store;
   QStringList ids;
 };
 

@@ -16,12 +16,8 @@
 #include "sheet_fixture.h"
 #include "bare_rows.h"
 #include "storage/sql/statement.h"
-#include "storage/store/app_database.h"
-#include "storage/store/session/database_instance.h"
-#include "storage/store/session/master_key.h"
-#include "storage/store/session/session_key_slot.h"
+#include "unlocked_database.h"
 
-#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
@@ -55,18 +51,10 @@ QByteArray backupBytes(int count, bool placed) {
   return writeFreeplaneSheet(document, document.sheets.first().id).toUtf8();
 }
 
-struct Store {
-  Store() : instance(keys, [this] { return directory.path(); }), database(instance) {
-    QByteArray key(32, '\0');
-    for (int i = 0; i < key.size(); ++i) key[i] = char(0x41 + i);
-    keys.set(MasterKey(key));
-  }
-  QTemporaryDir directory;
-  SessionKeySlot keys;
-  DatabaseInstance instance;
-  AppDatabase database;
-  MapDocumentProvider documents{database};
-  UndoHistories histories{database, documents};
+// The database an import writes into, with the documents and histories the import goes through.
+struct ImportTarget : bench::UnlockedDatabase {
+  MapDocumentProvider documents{store};
+  UndoHistories histories{store, documents};
 };
 
 // What the user waits for from the chosen file to the stored map; the map is removed, untimed.
@@ -74,14 +62,14 @@ void importBackup(benchmark::State& state, bool placed) {
   bench::ensureGuiApplication();
   const QByteArray bytes = backupBytes(int(state.range(0)), placed);
   const ImporterRegistry registry = ImporterRegistry::standard();
-  Store store;
+  ImportTarget target;
   for (auto _ : state) {
     NodeMeasurer measurer;
     const ImportReadResult read = readChosenFiles({{QStringLiteral("large.mm"), bytes}}, registry, measurer);
-    const QList<ArrivalEntry> entries = compareWithStoredMaps(store.database, read.maps);
-    benchmark::DoNotOptimize(writeImportEntries(store.histories, entries, {}));
+    const QList<ArrivalEntry> entries = compareWithStoredMaps(target.store, read.maps);
+    benchmark::DoNotOptimize(writeImportEntries(target.histories, entries, {}));
     state.PauseTiming();
-    store.database.deleteMap(mapId);
+    target.store.deleteMap(mapId);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -105,17 +93,17 @@ using bench::insertAll;
 void BM_ImportBackupFileFloor(benchmark::State& state) {
   bench::ensureGuiApplication();
   const QByteArray bytes = backupBytes(int(state.range(0)), true);
-  Store store;
+  ImportTarget target;
   // The rows the import writes, with the new ids the reader gives, captured from one import.
   const ImporterRegistry registry = ImporterRegistry::standard();
   NodeMeasurer measurer;
   const ImportReadResult read = readChosenFiles({{QStringLiteral("large.mm"), bytes}}, registry, measurer);
-  writeImportEntries(store.histories, compareWithStoredMaps(store.database, read.maps), {});
-  auto& db = store.database.connection();
+  writeImportEntries(target.histories, compareWithStoredMaps(target.store, read.maps), {});
+  auto& db = target.store.connection();
   QList<QPair<QString, QList<sql::SqlRow>>> tables;
   for (const char* table : {"maps", "sheets", "nodes", "edges", "named_styles", "boundaries"})
     tables.append({QString::fromLatin1(table), db.selectRows(QStringLiteral("SELECT * FROM %1").arg(table))});
-  store.database.deleteMap(mapId);
+  target.store.deleteMap(mapId);
   for (auto _ : state) {
     QXmlStreamReader reader(bytes);
     qint64 attributes = 0;
@@ -129,7 +117,7 @@ void BM_ImportBackupFileFloor(benchmark::State& state) {
       for (const auto& [table, rows] : tables) insertAll(db, table, rows);
     });
     state.PauseTiming();
-    store.database.deleteMap(mapId);
+    target.store.deleteMap(mapId);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -156,18 +144,18 @@ const char* const mapTables[] = {"sheets", "nodes", "edges", "named_styles", "bo
 // The stored map is the file's copy after each run, so every run replaces the same rows.
 void BM_ReplaceMapWithBackup(benchmark::State& state) {
   const MapDocument document = backupDocument(int(state.range(0)), true);
-  Store store;
-  store.database.insertMapDocument(document);
-  for (auto _ : state) replaceStoredMap(store.histories, document);
+  ImportTarget target;
+  target.store.insertMapDocument(document);
+  for (auto _ : state) replaceStoredMap(target.histories, document);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ReplaceMapWithBackup)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void BM_ReplaceMapWithBackupFloor(benchmark::State& state) {
   const MapDocument document = backupDocument(int(state.range(0)), true);
-  Store store;
-  store.database.insertMapDocument(document);
-  auto& db = store.database.connection();
+  ImportTarget target;
+  target.store.insertMapDocument(document);
+  auto& db = target.store.connection();
   QList<QPair<QString, QList<sql::SqlRow>>> tables{{QStringLiteral("maps"), db.selectRows(QStringLiteral("SELECT * FROM maps"))}};
   for (const char* table : mapTables)
     tables.append({QString::fromLatin1(table), db.selectRows(QStringLiteral("SELECT * FROM %1").arg(table))});

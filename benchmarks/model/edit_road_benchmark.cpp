@@ -2,17 +2,11 @@
 // document, push it onto the map's history (its write in one transaction on a real encrypted
 // database), and read the reloaded document, on maps of 1,000 and 10,000 nodes.
 #include "sheet_fixture.h"
+#include "unlocked_database.h"
 
 #include "model/commands/rename_node_command.h"
 #include "model/commands/undo_histories.h"
-#include "storage/store/app_database.h"
-#include "storage/store/crypto/secure_bytes.h"
 #include "storage/store/maps/map_document_provider.h"
-#include "storage/store/session/database_instance.h"
-#include "storage/store/session/master_key.h"
-#include "storage/store/session/session_key_slot.h"
-
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -20,10 +14,9 @@ namespace corvane {
 namespace {
 
 // A map of `count` nodes in a fresh encrypted database, with its document provider and histories.
-struct EditRoad {
+struct EditRoad : bench::UnlockedDatabase {
   explicit EditRoad(int count) {
     bench::ensureGuiApplication();
-    keys.set(MasterKey(fillRandomKey(MasterKey::kBytes)));
     store.insertMapDocument(bench::benchmarkMap({bench::generatedSheet(count)}));
   }
   // Renames the node in the middle of the sheet through the map's history.
@@ -32,10 +25,6 @@ struct EditRoad {
     histories.history(mapId).push(std::make_shared<RenameNodeCommand>(store, node, QStringLiteral("Renamed %1").arg(++round)));
   }
 
-  QTemporaryDir directory;
-  SessionKeySlot keys;
-  DatabaseInstance instance{keys, [this] { return directory.path(); }};
-  AppDatabase store{instance};
   MapDocumentProvider documents{store};
   UndoHistories histories{store, documents};
   const QString mapId = QStringLiteral("map");

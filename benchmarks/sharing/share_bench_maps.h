@@ -5,11 +5,7 @@
 #include "share_bench_support.h"
 
 #include "model/map_document.h"
-#include "storage/store/app_database.h"
-#include "storage/store/session/database_instance.h"
-#include "storage/store/session/session_key_slot.h"
-
-#include <QTemporaryDir>
+#include "unlocked_database.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,13 +47,11 @@ inline MapDocument mapOf(int nodeCount) {
 }
 
 // An unlocked database in a temporary folder holding the map "m" of `nodeCount` nodes.
-struct Database {
+struct Database : UnlockedDatabase {
   // An empty database.
-  Database() : instance(keys, [this] { return directory.path(); }), store(instance) {
-    keys.set(MasterKey(QByteArray(32, '\x42')));
-  }
+  Database() = default;
 
-  explicit Database(int nodeCount) : Database() {
+  explicit Database(int nodeCount) {
     store.insertMapDocument(mapOf(nodeCount));
     auto& db = store.connection();
     db.inTransaction([&] {
@@ -71,11 +65,6 @@ struct Database {
                    {QStringLiteral("ai%1").arg(i), QStringLiteral("n%1").arg(i)});
     });
   }
-
-  QTemporaryDir directory;
-  SessionKeySlot keys;
-  DatabaseInstance instance;
-  AppDatabase store;
 };
 
 // One fixture per map size, built on first use and kept for the whole run.

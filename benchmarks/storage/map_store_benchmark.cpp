@@ -3,11 +3,8 @@
 // removing and restoring a 5,000-node branch. "rows" counts the rows of one iteration.
 #include "bare_rows.h"
 #include "storage/sql/statement.h"
-#include "storage/store/app_database.h"
-#include "storage/store/session/database_instance.h"
-#include "storage/store/session/session_key_slot.h"
+#include "unlocked_database.h"
 
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -52,21 +49,12 @@ MapDocument largeDocument(const QString& mapId, int nodeCount) {
   return document;
 }
 
-// An unlocked application database in a temporary folder with its store.
-// With a node count, it holds the map "m" of that size.
-struct Bench {
-  explicit Bench(int nodeCount = 0) : instance(keys, [this] { return directory.path(); }), store(instance) {
-    QByteArray key(32, '\0');
-    for (int i = 0; i < key.size(); ++i) key[i] = char(0x30 + i);
-    keys.set(MasterKey(key));
+// An unlocked application database; with a node count, it holds the map "m" of that size.
+struct Bench : bench::UnlockedDatabase {
+  explicit Bench(int nodeCount = 0) {
     if (nodeCount > 0) store.insertMapDocument(largeDocument(QStringLiteral("m"), nodeCount));
   }
   sql::Connection& db() { return store.connection(); }
-
-  QTemporaryDir directory;
-  SessionKeySlot keys;
-  DatabaseInstance instance;
-  AppDatabase store;
 };
 
 // Steps a query to its end, touching every column of every row; the number of rows.
