@@ -4,7 +4,7 @@
 // real SQLCipher database.
 #include "share_bench_support.h"
 
-#include "model/map_document.h"
+#include "large_map.h"
 #include "unlocked_database.h"
 
 #include <benchmark/benchmark.h>
@@ -14,36 +14,10 @@
 
 namespace corvane::bench {
 
-inline QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
-
-// One sheet, nodes four to a parent with text, a note, attributes and icons; an edge per 20
-// nodes, a boundary per 200, a chat message per 50 and a contribution per 100.
+// One sheet, nodes four to a parent with node links; the database below adds a chat message per
+// 50 nodes and a contribution per 100.
 inline MapDocument mapOf(int nodeCount) {
-  MapDocument document;
-  document.id = QStringLiteral("m");
-  document.title = QStringLiteral("Benchmark");
-  document.createdAt = document.modifiedAt = at(1'700'000'000);
-  const auto id = [](int i) { return QStringLiteral("n%1").arg(i); };
-  document.sheets.append({QStringLiteral("s"), document.id, QStringLiteral("Sheet"), id(0), 0});
-  for (int i = 0; i < nodeCount; ++i) {
-    MapNode node;
-    node.id = id(i);
-    node.mapId = document.id;
-    node.sheetId = QStringLiteral("s");
-    if (i > 0) node.parentId = id((i - 1) / 4);
-    node.text = QStringLiteral("Node number %1 with a title of ordinary length").arg(i);
-    node.noteHtml = QStringLiteral("<p>A short note</p>");
-    node.positionX = i * 1.5;
-    node.positionY = i * -0.5;
-    node.createdAt = node.modifiedAt = at(1'700'000'000 + i);
-    node.attributes = {{QStringLiteral("owner"), QStringLiteral("ana")}};
-    node.icons = {QStringLiteral("star")};
-    if (i % 30 == 7) node.link = QStringLiteral("node:") + id(i / 2);
-    document.nodes.append(node);
-    if (i % 20 == 1) document.relations.append({node.id + "-r", document.id, "s", node.id, id(i / 3), std::nullopt, {}});
-    if (i % 200 == 1) document.boundaries.append({node.id + "-b", document.id, "s", {node.id, id(i + 1)}, std::nullopt, std::nullopt});
-  }
-  return document;
+  return largeMap(nodeCount, {.title = QStringLiteral("Benchmark"), .fanOut = 4, .nodeLinks = true});
 }
 
 // An unlocked database in a temporary folder holding the map "m" of `nodeCount` nodes.

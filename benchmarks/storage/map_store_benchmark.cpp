@@ -2,9 +2,9 @@
 // in one transaction: loading and inserting a 10,000-node map, a stamped write of 1,000 nodes, and
 // removing and restoring a 5,000-node branch. "rows" counts the rows of one iteration.
 #include "bare_rows.h"
+#include "large_map.h"
 #include "storage/sql/statement.h"
 #include "unlocked_database.h"
-
 
 #include <benchmark/benchmark.h>
 
@@ -17,36 +17,11 @@ constexpr int kMapNodes = 10'000;
 constexpr int kBranchNodes = 5'000;
 constexpr int kStampedNodes = 1'000;
 
-QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
-
-// A map of one sheet: a root, a binary tree of nodes below it with text, a note, attributes and
-// icons, one relation per 20 nodes and one boundary per 200.
+// A binary tree of nodes under one root, ids padded so they sort as they were made.
 MapDocument largeDocument(const QString& mapId, int nodeCount) {
-  MapDocument document;
-  document.id = mapId;
-  document.title = QStringLiteral("Large");
-  document.createdAt = document.modifiedAt = at(1'700'000'000);
-  const QString sheet = mapId + QStringLiteral("-s");
-  const auto id = [&](int i) { return mapId + QStringLiteral("-n%1").arg(i, 5, 10, QLatin1Char('0')); };
-  document.sheets.append({sheet, mapId, QStringLiteral("Sheet"), id(0), 0});
-  for (int i = 0; i < nodeCount; ++i) {
-    MapNode node;
-    node.id = id(i);
-    node.mapId = mapId;
-    node.sheetId = sheet;
-    if (i > 0) node.parentId = id((i - 1) / 2);
-    node.text = QStringLiteral("Node number %1 with a title of ordinary length").arg(i);
-    node.noteHtml = QStringLiteral("<p>A short note</p>");
-    node.positionX = i * 1.5;
-    node.positionY = i * -0.5;
-    node.createdAt = node.modifiedAt = at(1'700'000'000 + i);
-    node.attributes = {{QStringLiteral("owner"), QStringLiteral("ana")}};
-    node.icons = {QStringLiteral("star")};
-    document.nodes.append(node);
-    if (i % 20 == 1) document.relations.append({node.id + QStringLiteral("-r"), mapId, sheet, node.id, id(i / 3), std::nullopt, {}});
-    if (i % 200 == 1) document.boundaries.append({node.id + QStringLiteral("-b"), mapId, sheet, {node.id, id(i + 1)}, std::nullopt, std::nullopt});
-  }
-  return document;
+  return bench::largeMap(nodeCount, {.mapId = mapId,
+                                     .sheetId = mapId + QStringLiteral("-s"),
+                                     .nodeId = [mapId](int i) { return mapId + QStringLiteral("-n%1").arg(i, 5, 10, QLatin1Char('0')); }});
 }
 
 // An unlocked application database; with a node count, it holds the map "m" of that size.
