@@ -63,14 +63,15 @@ QString normalisedForDefault(QString text) {
   static const QRegularExpression bareId(
       QStringLiteral("(\"(?:parentId|nodeId|tempId|sourceId|targetId)\"\\s*:\\s*)([0-9A-Za-z][0-9A-Za-z_-]*)(\\s*[,}\\]])"));
   text.replace(editsKey, QStringLiteral("\"mapEdits\""));
-  text.replace(equalsKey, QStringLiteral("\"\\1\":\""));
+  // Few replies have the pair at all; a plain search is far cheaper than the expression.
+  if (text.contains(u"=\"")) text.replace(equalsKey, QStringLiteral("\"\\1\":\""));
   text.replace(bareId, QStringLiteral("\\1\"\\2\"\\3"));
   return text;
 }
 
 // The first balanced value that opens with `open`, decoded, when it is of that kind.
 const Json* firstDecoded(std::string_view text, char open, char close, BlockDecoder& blocks) {
-  const auto found = firstBalanced(text, open, close);
+  const auto found = blocks.balanced(text, open, close);
   if (!found) return nullptr;
   const auto& decoded = blocks.json(*found);
   if (!decoded || decoded->is_object() != (open == '{') || decoded->is_array() != (open == '[')) return nullptr;
