@@ -32,9 +32,7 @@
 namespace corvane {
 namespace {
 
-using test::awaitTask;
 using test::DialogScript;
-using test::Replica;
 
 const QString kMap = QStringLiteral("m1");
 
@@ -106,7 +104,7 @@ class Desktop {
     if (review)
       script.expect(QStringLiteral("share_sync_preview"),
                     [](QDialog& d) { DialogScript::click(d, QStringLiteral("share_sync_apply")); });
-    const std::optional<ImportOutcome> outcome = awaitTask(importShareFile(importContext(), file.path));
+    const std::optional<ImportOutcome> outcome = test::awaitTask(importShareFile(importContext(), file.path));
     EXPECT_TRUE(script.done()) << name_.toStdString() << ": " << script.seen.join(" | ").toStdString();
     EXPECT_TRUE(outcome && outcome->entry) << name_.toStdString() << ": "
                                            << (outcome ? outcome->message.toStdString() : "no outcome");
@@ -121,7 +119,7 @@ class Desktop {
     return buttons.isEmpty() ? QString() : buttons.first()->text();
   }
 
-  Replica replica;
+  test::Replica replica;
 
  private:
   ShareImportContext importContext() {

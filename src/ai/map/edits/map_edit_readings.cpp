@@ -53,6 +53,9 @@ QString repairedBy(const QString& text, std::string (*repair)(std::string_view))
 std::optional<MapEdits> standardElseScan(const QString& text) {
   const std::string bytes = utf8(text);
   BlockDecoder blocks;
+  // One pass over the text tells whether its first object ever closes; a reply cut short is then
+  // not parsed whole only to fail before the element scan reads it.
+  blocks.balanced(bytes, '{', '}');
   if (auto edits = readMapEditsStandard(text, bytes, blocks)) return edits;
   return scanMapEditElements(bytes);
 }
