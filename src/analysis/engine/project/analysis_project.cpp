@@ -1,5 +1,8 @@
 #include "analysis/engine/project/analysis_project.h"
 
+#include "analysis/engine/folder/empty_file_system.h"
+#include "analysis/engine/setup/analysis_models.h"
+
 #include "app/log/errors.h"
 #include "app/log/log.h"
 
@@ -61,12 +64,23 @@ void logRefusal(const QString& reason) {
 } // namespace
 
 AnalysisProject::AnalysisProject(QString folder, std::shared_ptr<const ProjectFileSystem> fileSystem, bool hasFolder,
-                                 std::int64_t readBudgetBytes, std::chrono::seconds runBudget)
-    : folder_(std::move(folder)),
+                                 std::int64_t readBudgetBytes, std::chrono::seconds runBudget, AnalysisLens lens,
+                                 const ModelFamilyProfile* modelProfile)
+    : lens_(lens),
+      modelProfile_(modelProfile),
+      folder_(std::move(folder)),
       fileSystem_(std::move(fileSystem)),
       hasFolder_(hasFolder),
       readBudgetBytes_(readBudgetBytes),
       runBudget_(runBudget) {}
+
+std::shared_ptr<AnalysisProject> AnalysisProject::defaults() {
+  using namespace std::chrono_literals;
+  return std::make_shared<AnalysisProject>(QStringLiteral("/"), std::make_shared<EmptyFileSystem>(), false,
+                                           kUnknownWindowReadBudget, 600s);
+}
+
+bool AnalysisProject::isSupportedModel(const std::optional<RecommendedModel>& entry) const { return isSupportedAnalysisModel(entry); }
 
 const QSet<QString>& AnalysisProject::finishingTools() const {
   static const QSet<QString> tools{"map_add_nodes", "map_declare_leaf"};

@@ -1,4 +1,3 @@
-#include "analysis/engine/folder/empty_file_system.h"
 #include "analysis/engine/folder/local_file_system.h"
 #include "analysis/engine/project/analysis_project.h"
 #include "support/await_task.h"
@@ -89,8 +88,7 @@ TEST_F(AnalysisProjectTest, TheEventLoopRunsWhileTheFileSystemHoldsARead) {
 TEST_F(AnalysisProjectTest, RefusalsNameTheirReason) {
   EXPECT_EQ(test::awaitTask(projectWith(24'575).prepare(nullptr)).refusal, "window");
   EXPECT_TRUE(test::awaitTask(projectWith(24'576).prepare(nullptr)).ready());
-  AnalysisProject defaultSetup("/", std::make_shared<EmptyFileSystem>(), false, 49'152, 600s);
-  EXPECT_EQ(test::awaitTask(defaultSetup.prepare(nullptr)).refusal, "folder");
+  EXPECT_EQ(test::awaitTask(AnalysisProject::defaults()->prepare(nullptr)).refusal, "folder");
   auto stopped = CancelToken::create();
   stopped->cancel("stopped");
   const int callsBefore = disk->calls();
