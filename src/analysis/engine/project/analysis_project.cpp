@@ -1,6 +1,7 @@
 #include "analysis/engine/project/analysis_project.h"
 
 #include "analysis/engine/folder/empty_file_system.h"
+#include "analysis/engine/project/worker_stop_flag.h"
 #include "analysis/engine/setup/analysis_models.h"
 
 #include "app/log/errors.h"
@@ -104,9 +105,7 @@ QCoro::Task<ProjectPrepareOutcome> AnalysisProject::prepare(std::shared_ptr<Canc
       logRefusal(QStringLiteral("cancelled"));
       co_return ProjectPrepareOutcome{QStringLiteral("cancelled")};
     }
-    // The worker reads a flag, not the token: the token lives on the UI thread.
-    auto stopped = std::make_shared<std::atomic<bool>>(false);
-    if (stop) QObject::connect(stop.get(), &CancelToken::cancelled, stop.get(), [stopped] { *stopped = true; });
+    const std::shared_ptr<std::atomic<bool>> stopped = workerStopFlag(stop);
     auto preparation = std::make_shared<Preparation>();
     preparation->stopped = stopped;
     preparation->future = QtConcurrent::run(
