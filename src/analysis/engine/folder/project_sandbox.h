@@ -77,6 +77,10 @@ class ProjectSandbox {
 
  private:
   std::optional<QString> openedFileRefusal(const QString& openedPath) const;
+  // The text of a plain file opened without resolving its path first; none when it could not be
+  // opened as one (a link, a missing path), which the caller then resolves.
+  std::optional<TextRead> readUnresolved(const QString& path) const;
+  TextRead textOf(const FileBytes& read) const;
 
   std::shared_ptr<const ProjectFileSystem> fileSystem_;
   QString root_;

@@ -180,7 +180,20 @@ TEST_F(ProjectSandboxTest, AFileSwappedBetweenCheckAndReadIsJudgedByWhatWasOpene
     disk->setBeforeRead({});
     return read.reason;
   };
-  EXPECT_EQ(swapIn("swap.txt", [&] { project.link("swap.txt", outside.path("big.txt")); }), "unreadable");
+  // A plain file is opened without a resolve first; a link swapped in for it is then resolved.
+  EXPECT_EQ(swapIn("swap.txt", [&] { project.link("swap.txt", outside.path("big.txt")); }), "outside_root");
+  // A link is resolved, then its target opened: a target swapped for a link outward meanwhile is refused.
+  project.write("target.txt", "inside\n");
+  project.link("via_link.txt", "target.txt");
+  int reads = 0;
+  disk->setBeforeRead([&] {
+    if (++reads != 2) return;  // the first read tries the link itself
+    QFile::remove(project.path("target.txt"));
+    project.link("target.txt", outside.path("big.txt"));
+  });
+  EXPECT_EQ(sandbox->readText("via_link.txt").reason, "unreadable");
+  EXPECT_EQ(reads, 2);
+  disk->setBeforeRead({});
   // A parent folder swapped for a link: the open follows it, the opened file's real place refuses it.
   disk->setBeforeRead([&] {
     QDir(project.path("dir")).removeRecursively();
@@ -190,7 +203,7 @@ TEST_F(ProjectSandboxTest, AFileSwappedBetweenCheckAndReadIsJudgedByWhatWasOpene
   disk->setBeforeRead({});
   EXPECT_EQ(swapIn("fifo.txt", [&] { project.fifo("fifo.txt"); }), "unreadable");
   EXPECT_EQ(swapIn("grow.txt", [&] { project.write("grow.txt", QByteArray(131'073, 'g')); }), "too_large");
-  EXPECT_EQ(swapIn("relink.txt", [&] { project.link("relink.txt", ".env"); }), "unreadable");
+  EXPECT_EQ(swapIn("relink.txt", [&] { project.link("relink.txt", ".env"); }), "secret");
   EXPECT_LE(disk->largestRead(), 131'073);
 }
 
