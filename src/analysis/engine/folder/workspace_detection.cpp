@@ -5,10 +5,15 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringTokenizer>
 
 #include <nlohmann/json.hpp>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace corvane {
 namespace {
@@ -23,7 +28,7 @@ const QSet<QString> kSkippedFolders{"vendor",   "vendored", "third_party", "thir
 
 // One segment against a segment glob with "*" wildcards: the usual greedy match that backs up
 // only to the last "*", linear in practice and at worst the product of the lengths.
-bool segmentMatches(const QString& glob, const QString& text) {
+bool segmentMatches(QStringView glob, QStringView text) {
   qsizetype g = 0, t = 0, star = -1, resume = 0;
   while (t < text.size()) {
     if (g < glob.size() && glob[g] == u'*') {
@@ -48,35 +53,45 @@ QStringList splitLines(const QString& text) {
   return text.split(breaks);
 }
 
-int sourceFilesUnder(const QString& folder, const std::map<QString, int>& counts) {
-  int total = 0;
-  if (auto own = counts.find(folder); own != counts.end()) total += own->second;
-  // The folders below lie between "folder/" and "folder0" ("0" follows "/").
-  const QString from = folder + u'/';
-  const QString to = folder + u'0';
-  for (auto it = counts.lower_bound(from); it != counts.end() && it->first < to; ++it) total += it->second;
-  return total;
-}
+struct ViewHash {
+  size_t operator()(QStringView view) const { return qHash(view); }
+};
+// Folders looked up by any part of a longer path without copying it.
+using FolderSet = std::unordered_set<QStringView, ViewHash>;
 
 bool hasSkippedSegment(const QString& path) {
-  const QStringList segments = path.split(u'/');
-  return std::any_of(segments.begin(), segments.end(), isSkippedSubprojectSegment);
+  for (const QStringView segment : QStringTokenizer(path, u'/'))
+    if (isSkippedSubprojectSegment(segment)) return true;
+  return false;
 }
 
-std::vector<Subproject> outermostSubprojects(QStringList folders, const QHash<QString, QString>& manifests,
+// The kept folder that holds the folder at `path` (itself or one above it), if any.
+std::optional<QStringView> keptFolderHolding(const FolderSet& kept, QStringView path) {
+  for (qsizetype slash = path.indexOf(u'/'); slash > 0; slash = path.indexOf(u'/', slash + 1))
+    if (const auto found = kept.find(path.left(slash)); found != kept.end()) return *found;
+  if (const auto found = kept.find(path); found != kept.end()) return *found;
+  return std::nullopt;
+}
+
+// The outermost of the folders (given sorted), each with its manifest and the source files in and
+// below it, most source files first.
+std::vector<Subproject> outermostSubprojects(const QStringList& sortedFolders, const QHash<QString, QString>& manifests,
                                              const std::map<QString, int>& counts) {
-  folders.sort();
-  QSet<QString> kept;
+  FolderSet kept;
+  kept.reserve(size_t(sortedFolders.size()));
+  QStringList outermost;
+  for (const QString& folder : sortedFolders)
+    if (!keptFolderHolding(kept, folder)) {
+      kept.insert(folder);
+      outermost << folder;
+    }
+  // One pass over the source counts, each added to the kept folder that holds it.
+  std::unordered_map<QStringView, int, ViewHash> sourceFiles;
+  for (const auto& [folder, files] : counts)
+    if (const std::optional<QStringView> holder = keptFolderHolding(kept, folder)) sourceFiles[*holder] += files;
   std::vector<Subproject> result;
-  for (const QString& folder : folders) {
-    const QStringList segments = folder.split(u'/');
-    bool inside = false;
-    for (qsizetype n = 1; n < segments.size() && !inside; ++n) inside = kept.contains(segments.mid(0, n).join(u'/'));
-    if (inside || kept.contains(folder)) continue;
-    kept.insert(folder);
-    const int sourceFiles = sourceFilesUnder(folder, counts);
-    if (sourceFiles > 0) result.push_back({folder, manifests.value(folder), sourceFiles});
-  }
+  for (const QString& folder : outermost)
+    if (const int files = sourceFiles[folder]; files > 0) result.push_back({folder, manifests.value(folder), files});
   std::stable_sort(result.begin(), result.end(),
                    [](const Subproject& a, const Subproject& b) { return a.sourceFiles > b.sourceFiles; });
   return result;
@@ -84,26 +99,32 @@ std::vector<Subproject> outermostSubprojects(QStringList folders, const QHash<QS
 
 } // namespace
 
-WorkspaceGlob::WorkspaceGlob(const QString& glob) : segments_(glob.split(u'/')) {}
+WorkspaceGlob::WorkspaceGlob(const QString& glob) {
+  for (const QString& text : glob.split(u'/'))
+    segments_.push_back({text, text == u"**" ? Segment::Kind::anyDepth : text.contains(u'*') ? Segment::Kind::wildcard
+                                                                                              : Segment::Kind::literal});
+}
 
 bool WorkspaceGlob::matches(const QString& path) const {
-  const QStringList parts = path.split(u'/');
-  const qsizetype n = parts.size();
+  std::vector<QStringView> parts;
+  for (const QStringView part : QStringTokenizer(path, u'/')) parts.push_back(part);
+  const size_t n = parts.size();
   // reachable[j]: the glob segments so far can consume exactly the first j path segments.
-  std::vector<char> reachable(size_t(n) + 1, 0);
+  std::vector<char> reachable(n + 1, 0), next(n + 1, 0);
   reachable[0] = 1;
-  for (const QString& segment : segments_) {
-    std::vector<char> next(size_t(n) + 1, 0);
-    if (segment == u"**") {
+  for (const Segment& segment : segments_) {
+    if (segment.kind == Segment::Kind::anyDepth) {
       char any = 0;
-      for (qsizetype j = 0; j <= n; ++j) next[size_t(j)] = any = char(any | reachable[size_t(j)]);
+      for (size_t j = 0; j <= n; ++j) next[j] = any = char(any | reachable[j]);
     } else {
-      for (qsizetype j = 0; j < n; ++j)
-        if (reachable[size_t(j)] && segmentMatches(segment, parts[j])) next[size_t(j) + 1] = 1;
+      next[0] = 0;
+      for (size_t j = 0; j < n; ++j)
+        next[j + 1] = reachable[j] && (segment.kind == Segment::Kind::literal ? segment.text == parts[j]
+                                                                              : segmentMatches(segment.text, parts[j]));
     }
-    reachable = std::move(next);
+    reachable.swap(next);
   }
-  return reachable[size_t(n)] != 0;
+  return reachable[n] != 0;
 }
 
 const QStringList& workspaceDeclarationFiles() {
@@ -111,9 +132,20 @@ const QStringList& workspaceDeclarationFiles() {
   return files;
 }
 
-bool isSkippedSubprojectSegment(const QString& segment) {
-  const QString lower = segment.toLower();
-  return lower.startsWith(u'.') || isIgnoredFolderName(lower) || kSkippedFolders.contains(lower);
+bool isSkippedSubprojectSegment(QStringView segment) {
+  if (segment.startsWith(u'.')) return true;
+  // Lower-cased into a buffer when the name is plain ASCII, as nearly every folder name is: the
+  // detection asks this for every segment of every candidate folder.
+  const bool ascii = std::all_of(segment.begin(), segment.end(), [](QChar c) { return c.unicode() < 0x80; });
+  QVarLengthArray<QChar, 64> buffer;
+  QString lower;
+  if (ascii) {
+    for (const QChar c : segment) buffer.append(c.toLower());
+    lower = QString::fromRawData(buffer.constData(), buffer.size());
+  } else {
+    lower = segment.toString().toLower();
+  }
+  return isIgnoredFolderName(lower) || kSkippedFolders.contains(lower);
 }
 
 QString normaliseWorkspaceEntry(const QString& entry) {
@@ -234,20 +266,18 @@ std::optional<WorkspacePatterns> readWorkspacePatterns(const std::map<QString, Q
 
 std::vector<Subproject> detectSubprojects(const QStringList& projectFilePaths, const std::map<QString, QString>& rootTexts,
                                           const std::map<QString, int>& sourceFilesByFolder) {
-  QStringList sorted = projectFilePaths;
-  sorted.sort();
+  // Each folder's manifest is the first of its project files by name; the folders are sorted once.
   QHash<QString, QString> manifests;
-  QStringList candidates;
-  for (const QString& path : sorted) {
+  manifests.reserve(projectFilePaths.size());
+  for (const QString& path : projectFilePaths) {
     const qsizetype slash = path.lastIndexOf(u'/');
     const QString name = path.mid(slash + 1);
-    const QString folder = slash < 0 ? QString() : path.left(slash);
     if (!isProjectFile(name) || kNeverCandidateManifests.contains(name.toLower())) continue;
-    if (!manifests.contains(folder)) {
-      manifests.insert(folder, name);
-      candidates << folder;
-    }
+    QString& manifest = manifests[slash < 0 ? QString() : path.left(slash)];
+    if (manifest.isEmpty() || name < manifest) manifest = name;
   }
+  QStringList candidates = manifests.keys();
+  candidates.sort();
   const bool rootIsProject = candidates.removeAll(QString()) > 0;
 
   if (const auto patterns = readWorkspacePatterns(rootTexts)) {
