@@ -1,10 +1,10 @@
 #include "analysis/engine/folder/local_file_system.h"
 #include "analysis/engine/project/analysis_project.h"
 #include "support/await_task.h"
+#include "support/wait_until.h"
 #include "counting_file_system.h"
 #include "project_fixture.h"
 
-#include <QEventLoop>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -72,14 +72,8 @@ TEST_F(AnalysisProjectTest, TheEventLoopRunsWhileTheFileSystemHoldsARead) {
   auto preparing = project.prepare(CancelToken::create());
   disk->waitForHeldRead();
   bool timerRan = false;
-  QEventLoop loop;
-  QTimer::singleShot(10ms, [&] {
-    timerRan = true;
-    loop.quit();
-  });
-  QTimer::singleShot(5s, &loop, &QEventLoop::quit);
-  loop.exec();
-  EXPECT_TRUE(timerRan);
+  QTimer::singleShot(10ms, [&] { timerRan = true; });
+  EXPECT_TRUE(test::waitUntil([&] { return timerRan; }, 5s));
   EXPECT_EQ(project.sandbox(), nullptr);
   disk->releaseReads();
   EXPECT_TRUE(test::awaitTask(std::move(preparing)).ready());

@@ -2,10 +2,10 @@
 
 #include "analysis/engine/folder/local_file_system.h"
 #include "support/await_task.h"
+#include "support/wait_until.h"
 #include "counting_file_system.h"
 #include "project_fixture.h"
 
-#include <QEventLoop>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -41,14 +41,8 @@ TEST(FolderScanTaskTest, TheDialogStaysLiveDuringASlowReadAndACancelEndsTheScan)
   QCoro::Task<FolderScanOutcome> scanning = scanProjectFolderOnWorker(sample.project.root(), disk, stop);
   disk->waitForHeldRead();
   bool timerRan = false;
-  QEventLoop loop;
-  QTimer::singleShot(10ms, [&] {
-    timerRan = true;
-    loop.quit();
-  });
-  QTimer::singleShot(5s, &loop, &QEventLoop::quit);
-  loop.exec();
-  EXPECT_TRUE(timerRan);
+  QTimer::singleShot(10ms, [&] { timerRan = true; });
+  EXPECT_TRUE(test::waitUntil([&] { return timerRan; }, 5s));
   const int readsWhenStopped = disk->reads();
   stop->cancel("closed");
   disk->releaseReads();
