@@ -30,9 +30,10 @@ struct AnalysisProject::Preparation {
 
 namespace {
 
-// Runs on the worker: touches nothing but its own sandbox and the stop flag.
-std::shared_ptr<PreparedFolder> prepareFolder(const QString& folder, std::shared_ptr<const ProjectFileSystem> fileSystem,
-                                              const std::atomic<bool>& stopped) {
+// The one walk of a project's preparation. Runs on the worker: touches nothing but its own sandbox
+// and the stop flag.
+std::shared_ptr<PreparedFolder> prepareProjectOnce(const QString& folder, std::shared_ptr<const ProjectFileSystem> fileSystem,
+                                                   const std::atomic<bool>& stopped) {
   auto prepared = std::make_shared<PreparedFolder>();
   try {
     ProjectSandbox sandbox = openProjectSandbox(folder, std::move(fileSystem));
@@ -109,7 +110,7 @@ QCoro::Task<ProjectPrepareOutcome> AnalysisProject::prepare(std::shared_ptr<Canc
     auto preparation = std::make_shared<Preparation>();
     preparation->stopped = stopped;
     preparation->future = QtConcurrent::run(
-        [folder = folder_, fileSystem = fileSystem_, stopped] { return prepareFolder(folder, fileSystem, *stopped); });
+        [folder = folder_, fileSystem = fileSystem_, stopped] { return prepareProjectOnce(folder, fileSystem, *stopped); });
     pending_ = preparation;
   }
   const std::shared_ptr<Preparation> preparation = pending_;
