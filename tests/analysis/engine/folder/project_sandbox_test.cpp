@@ -2,6 +2,7 @@
 #include "analysis/engine/folder/local_file_system.h"
 #include "analysis/engine/folder/project_sandbox.h"
 #include "analysis/engine/folder/project_walk.h"
+#include "app/log/errors.h"
 #include "counting_file_system.h"
 #include "project_fixture.h"
 
@@ -278,6 +279,36 @@ TEST(LocalFileSystemTest, ModificationTimesRoundDownToMillisecondsAlsoBeforeTheE
   const LocalFileSystem disk;
   EXPECT_GT(disk.modifiedMs(project.path("a.txt")).value_or(0), 1'600'000'000'000);
   EXPECT_EQ(disk.modifiedMs(project.path("nope")), std::nullopt);
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(LocalFileSystemTest, AReadReportsWhereTheOpenedFileReallyIs) {
+  testing::ProjectFixture project;
+  project.write("a/b.txt", "text\n");
+  project.link("via", "a");
+  project.link("b_link.txt", "a/b.txt");
+  // The root's own path may pass through links (a temporary folder often does); the sandbox
+  // resolves it once, and so does this test.
+  const QString root = localFileSystem()->resolve(project.root());
+  const QString real = root + "/a/b.txt";
+  const std::vector<std::pair<QString, const char*>> cases{
+      {real, "a plain path is its own real place"},
+      {root + "/via/b.txt", "a folder link on the way"},
+      {root + "/./a/b.txt", "a path that is not plain"},
+      {root + "/a//b.txt", "an empty segment"},
+  };
+  for (const auto& [path, name] : cases) {
+    const FileBytes read = localFileSystem()->readBytes(path, 100);
+    EXPECT_EQ(read.openedPath, real) << name;
+    EXPECT_EQ(read.bytes, "text\n") << name;
+  }
+  EXPECT_THROW(localFileSystem()->readBytes(root + "/b_link.txt", 100), FileSystemException);
+  EXPECT_THROW(localFileSystem()->readBytes(root + "/a/missing.txt", 100), FileSystemException);
 }
 
 } // namespace
