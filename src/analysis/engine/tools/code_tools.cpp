@@ -26,6 +26,7 @@ constexpr int kSkippedShown = 40;
 constexpr int kSearchLineChars = 1'000;
 constexpr int kMaxPatternChars = 300;
 constexpr int kMaxListPages = 100;
+constexpr size_t kLinesPerClockCheck = 32;
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
@@ -212,19 +213,45 @@ SandboxViolation readRefusal(const QString& reason, const QString& path) {
                           QStringLiteral("Leave it out and go on with the other files."));
 }
 
-QString readFileText(const ProjectSandbox& sandbox, const ResolvedPath& file) {
-  const std::int64_t limit = sandbox.limits().readMaxFileBytes;
-  if (auto reason = sandbox.readCheck(file, limit)) throw readRefusal(*reason, file.relative);
+// A checked file's bytes, or why it may not be handed out: the read is bounded to the limit and
+// one byte more, and the rules apply again to the file the read really opened.
+struct CheckedBytes {
+  QByteArray bytes;
+  std::optional<QString> refusal;
+};
+
+CheckedBytes checkedFileBytes(const ProjectSandbox& sandbox, const ResolvedPath& file, std::int64_t limit) {
+  if (auto reason = sandbox.readCheck(file, limit)) return {{}, reason};
   FileBytes read;
   try {
     read = sandbox.fileSystem().readBytes(file.absolute, limit);
   } catch (const FileSystemException&) {
-    throw readRefusal(QStringLiteral("unreadable"), file.relative);
+    return {{}, QStringLiteral("unreadable")};
   }
-  if (auto reason = sandbox.openedFileRefusal(read.openedPath)) throw readRefusal(*reason, file.relative);
-  if (read.bytes.size() > limit) throw readRefusal(QStringLiteral("too_large"), file.relative);
-  if (looksBinary(read.bytes)) throw readRefusal(QStringLiteral("binary"), file.relative);
+  if (auto reason = sandbox.openedFileRefusal(read.openedPath)) return {{}, reason};
+  if (read.bytes.size() > limit) return {{}, QStringLiteral("too_large")};
+  if (looksBinary(read.bytes)) return {{}, QStringLiteral("binary")};
+  return {std::move(read.bytes), std::nullopt};
+}
+
+QString readFileText(const ProjectSandbox& sandbox, const ResolvedPath& file) {
+  CheckedBytes read = checkedFileBytes(sandbox, file, sandbox.limits().readMaxFileBytes);
+  if (read.refusal) throw readRefusal(*read.refusal, file.relative);
   return QString::fromUtf8(read.bytes);
+}
+
+// A text file the search may read, as UTF-8; none for anything it skips.
+std::optional<QByteArray> searchableBytes(const ProjectSandbox& sandbox, const QString& path) {
+  ResolvedPath file;
+  try {
+    file = sandbox.resolve(path);
+  } catch (const SandboxViolation&) {
+    return std::nullopt;
+  }
+  if (file.kind != FsKind::file) return std::nullopt;
+  CheckedBytes read = checkedFileBytes(sandbox, file, sandbox.limits().surveyMaxFileBytes);
+  if (read.refusal) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 WorkerAnswer readAnswer(const ProjectSandbox& sandbox, const QString& path, int first, int count) {
@@ -329,25 +356,27 @@ WorkerAnswer searchAnswer(const ProjectSandbox& sandbox, const std::atomic<bool>
     }
     ++filesCounted;
     if (!globMatches(request, event->path)) continue;
-    const TextRead read = sandbox.readText(event->path);
-    if (!read.text) continue;
-    const std::vector<QStringView> lines = splitTextLines(*read.text);
+    const std::optional<QByteArray> bytes = searchableBytes(sandbox, event->path);
+    if (!bytes) continue;
+    Utf8LineReader lines(std::string_view(bytes->constData(), size_t(bytes->size())));
     bool scanned = true;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    size_t i = 0;
+    for (std::optional<std::string_view> next = lines.next(); next; next = lines.next(), ++i) {
       if (stop) {
         scanned = false;
         break;
       }
-      if (clock() >= deadline) {
+      // The clock every few lines: RE2 takes time linear in a line of at most 1,000 characters,
+      // so the search overruns its time by a few lines' work at most.
+      if (i % kLinesPerClockCheck == 0 && clock() >= deadline) {
         cutBy = QStringLiteral("time");
         scanned = false;
         break;
       }
-      const QByteArray line = lines[i].first(std::min<qsizetype>(lines[i].size(), kSearchLineChars)).toUtf8();
-      if (!RE2::PartialMatch(re2::StringPiece(line.constData(), static_cast<size_t>(line.size())), *request.pattern)) continue;
-      matches.push_back({{"path", utf8(event->path)},
-                         {"line", i + 1},
-                         {"text", utf8(cutWithEllipsis(lines[i].trimmed(), limits.searchMatchChars))}});
+      const std::string_view line = utf8Prefix(*next, kSearchLineChars);
+      if (!RE2::PartialMatch(re2::StringPiece(line.data(), line.size()), *request.pattern)) continue;
+      const QString shown = QString::fromUtf8(next->data(), qsizetype(next->size())).trimmed();
+      matches.push_back({{"path", utf8(event->path)}, {"line", i + 1}, {"text", utf8(cutWithEllipsis(shown, limits.searchMatchChars))}});
       if (!touched.contains(event->path)) touched << event->path;
       if (++matchCount >= request.maxResults) {
         cutBy = QStringLiteral("max_results");
