@@ -51,6 +51,14 @@ ProjectSandbox* ExpansionContext::sandbox() {
   return emptySandbox_.get();
 }
 
+std::shared_ptr<ExpansionContext> defaultExpansionContext() {
+  using namespace std::chrono_literals;
+  auto project = std::make_shared<AnalysisProject>(QStringLiteral("/"), std::make_shared<EmptyFileSystem>(), false, 49'152, 600s);
+  const LensInfo& lens = lensInfo(AnalysisLens::architecture);
+  ExpansionTarget root{QStringLiteral("root"), lens.levelKinds.first(), 0, project->name() + QStringLiteral(" — ") + lens.label};
+  return std::make_shared<ExpansionContext>(std::move(project), lens, std::move(root), nullptr, QSet<QString>{}, std::nullopt);
+}
+
 QList<ModelTool> codebaseToolList(ExpansionContext& context) {
   ProjectSandbox* sandbox = context.sandbox();
   if (!sandbox) return {};

@@ -64,6 +64,10 @@ class ExpansionContext final : public ToolSet, public std::enable_shared_from_th
   std::shared_ptr<ProjectSandbox> emptySandbox_;
 };
 
+// The "codebase" set the tool-set registry holds before any analysis runs: the default set-up, a
+// project with no folder over a file system that holds nothing, at its root and writing nothing.
+std::shared_ptr<ExpansionContext> defaultExpansionContext();
+
 // The tools of the context in the order the model is offered them: the four code tools, then,
 // only with a result, map_add_nodes and map_declare_leaf. Empty when the project has a folder but
 // no prepared sandbox.

@@ -258,6 +258,8 @@ TEST_F(CodeToolsTest, AnswersAndRefusalsOfEachToolAreExact) {
     else
       EXPECT_EQ(answer, c.answer) << answer.dump();
   }
+  // No read asked the disk for more than a file may hold and one byte.
+  EXPECT_EQ(disk->largestRead(), 2'097'152 + 1);
 }
 
 TEST_F(CodeToolsTest, EveryAnswerIsChargedToTheRequestAndTheRunAndShowsItsPaths) {
@@ -348,9 +350,10 @@ TEST_F(CodeToolsTest, AReadHeldByTheDiskLeavesTheEventLoopRunningAndAStopDropsIt
 }
 
 TEST(DefaultCodebaseContext, OffersTheToolsOverAFolderThatHoldsNothing) {
-  auto project = std::make_shared<AnalysisProject>("/", std::make_shared<EmptyFileSystem>(), false, 49'152, 600s);
-  auto context = std::make_shared<ExpansionContext>(project, lensInfo(AnalysisLens::architecture), ExpansionTarget{"root", "system"},
-                                                    nullptr, QSet<QString>{}, std::nullopt);
+  const std::shared_ptr<ExpansionContext> context = defaultExpansionContext();
+  EXPECT_EQ(context->name(), "codebase");
+  EXPECT_FALSE(context->project()->hasFolder());
+  EXPECT_EQ(context->target().key, "root");
   const ToolRunContext run = ToolRunContext::init(CancelToken::create());
   ResolvedTools resolved = test::awaitTask(resolveToolSets({context}, run, [](const ToolSet&) { return true; }));
   EXPECT_EQ(resolved.registry.toolNames(), QStringList({"code_manifest", "code_list_directory", "code_read_file", "code_search"}));
