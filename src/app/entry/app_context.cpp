@@ -1,6 +1,7 @@
 #include "app/entry/app_context.h"
 
 #include "ai/providers/limits/learned_output_limit.h"
+#include "analysis/engine/tools/expansion_context.h"
 #include "articles/embedding/create_embedder.h"
 #include "articles/search/on_device_semantic_search.h"
 #include "runtimes/model_catalogue.h"
@@ -54,6 +55,7 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
                             .outputCapNotice = outputCapNotice(learnedLimits.outputs)}),
       connectionTest({.client = [this] { return std::shared_ptr<const AiClient>(aiClient.client()); },
                       .outputLimits = learnedLimits.outputs}) {
+  toolSetRegistry->add(defaultExpansionContext());
   QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, &dataDirectory, &DataDirectorySetting::publish);
   // Learned limits are read with the settings at each unlock and forgotten at lock and at a
   // switch of data directory.

@@ -90,11 +90,17 @@ FolderListing ProjectSandbox::list(const QString& path) const {
       case FsKind::missing: break;
     }
   }
-  std::sort(listing.entries.begin(), listing.entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
-    if (a.isFolder != b.isFolder) return a.isFolder;
-    const int byLower = a.name.toLower().compare(b.name.toLower());
-    return byLower != 0 ? byLower < 0 : a.name < b.name;
+  // Each name lower-cased once, not at every comparison: a folder of 10,000 entries is sorted in
+  // about 130,000 of them.
+  std::vector<std::pair<QString, ListedEntry>> keyed;
+  keyed.reserve(listing.entries.size());
+  for (ListedEntry& entry : listing.entries) keyed.emplace_back(entry.name.toLower(), std::move(entry));
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (a.second.isFolder != b.second.isFolder) return a.second.isFolder;
+    const int byLower = a.first.compare(b.first);
+    return byLower != 0 ? byLower < 0 : a.second.name < b.second.name;
   });
+  for (size_t i = 0; i < keyed.size(); ++i) listing.entries[i] = std::move(keyed[i].second);
   std::sort(listing.skipped.begin(), listing.skipped.end(),
             [](const SkippedEntry& a, const SkippedEntry& b) { return a.path < b.path; });
   return listing;

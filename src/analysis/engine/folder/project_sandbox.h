@@ -75,8 +75,11 @@ class ProjectSandbox {
   // A project of more source files than the large-project mark may read more.
   void raiseReadAllowance(int sourceFiles);
 
- private:
+  // Why the file a read really opened may not be handed out ("outside_root", "denied", a secret
+  // or binary reason); none when it may.
   std::optional<QString> openedFileRefusal(const QString& openedPath) const;
+
+ private:
 
   std::shared_ptr<const ProjectFileSystem> fileSystem_;
   QString root_;
