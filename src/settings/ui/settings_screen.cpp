@@ -188,7 +188,9 @@ QWidget* SettingsScreen::buildAiTab() {
   QVBoxLayout* column = nullptr;
   auto* body = paddedList(column, "settings_ai_tab");
   aiBody_ = body;
-  aiTab_ = new AiSettingsTab(*aiProvider_, *this, {services_.messages, services_.tokenUsage, services_.urlLauncher});
+  aiTab_ = new AiSettingsTab(*aiProvider_, *this,
+                             {services_.messages, services_.tokenUsage, services_.urlLauncher,
+                              services_.embeddingProgress, bool(services_.showDownloadsSheet)});
   column->addWidget(aiTab_);
   column->addStretch(1);
   return body;

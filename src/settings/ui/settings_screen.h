@@ -18,6 +18,7 @@ namespace corvane {
 
 class AiSettingsTab;
 class DataDirectorySetting;
+class EmbeddingProgressNotifier;
 class FilePicker;
 class MessageBarHost;
 class PlainPreferences;
@@ -58,6 +59,8 @@ struct SettingsScreenServices {
   // links (http and https only); without both the panel is left out.
   TokenUsageCounter* tokenUsage = nullptr;
   UrlLauncher* urlLauncher = nullptr;
+  // The application's embedding progress, shown on the AI tab while a task runs; none hides it.
+  EmbeddingProgressNotifier* embeddingProgress = nullptr;
   // The AI provider section's services; the screen adds the data directory, the messages and
   // whether it is the page shown.
   AiProviderSettingsServices aiProvider;
