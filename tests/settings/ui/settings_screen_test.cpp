@@ -1,6 +1,8 @@
 #include "app/about/ui/about_tab.h"
 #include "app/frame/message_bar.h"
 #include "app/updates/update_checker.h"
+#include "ai/providers/local_model_state.h"
+#include "articles/search/embedding_progress.h"
 #include "platform/qsettings_plain_preferences.h"
 #include "settings/ai/after_save_check.h"
 #include "settings/ai/ai_settings_notifier.h"
@@ -56,6 +58,11 @@ class SettingsScreenTest : public ::testing::Test {
   QTemporaryDir storeRoot_;
   test::MemorySecureStorage storeKeys_;
   std::unique_ptr<test::StoreApp> store_;
+  // What the AI tab shows beside its form: this run's token counts, the pricing links and the
+  // embedding progress.
+  TokenUsageCounter usage;
+  test::RecordingUrlLauncher pricingLinks;
+  EmbeddingProgressNotifier progress;
 
   std::unique_ptr<SettingsScreen> open(std::optional<SettingsTab> tab = std::nullopt,
                                        const std::function<void(SettingsScreenServices&)>& hosting = {}) {
@@ -74,6 +81,9 @@ class SettingsScreenTest : public ::testing::Test {
       co_return moveResult;
     };
     services.close = [this] { ++closed; };
+    services.tokenUsage = &usage;
+    services.urlLauncher = &pricingLinks;
+    services.embeddingProgress = &progress;
     if (hosting) hosting(services);
     auto screen = std::make_unique<SettingsScreen>(services, tab, &host);
     host.resize(900, 700);
