@@ -11,6 +11,7 @@
 #include "app/startup/version_label.h"
 #include "app/ui/application_shell.h"
 #include "app/updates/ui/update_flow.h"
+#include "articles/corpus/ui/article_data_section.h"
 #include "editor/screen/ui/map_editor_screen.h"
 #include "interchange/ui/backup_export.h"
 #include "interchange/ui/export_map_dialog.h"
@@ -126,6 +127,9 @@ SettingsScreenServices ApplicationScreens::settingsServices(QWidget* screen) {
   s.close = close;
   s.securityPanel = [this, close] {
     return new EncryptionPanel(context_.session, services_.filePicker.get(), messages_, close);
+  };
+  s.articleDataSection = [this] {
+    return new ArticleDataSection({context_.articleData, services_.fileOpener.get(), messages_});
   };
   s.aboutTab = [this, guard] {
     const UpdateFlowContext updates{guard, messages_, &context_.updates, services_.urlLauncher.get(),

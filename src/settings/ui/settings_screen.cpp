@@ -192,6 +192,10 @@ QWidget* SettingsScreen::buildAiTab() {
                              {services_.messages, services_.tokenUsage, services_.urlLauncher,
                               services_.embeddingProgress, bool(services_.showDownloadsSheet)});
   column->addWidget(aiTab_);
+  if (services_.articleDataSection) {
+    column->addSpacing(12);
+    column->addWidget(services_.articleDataSection());
+  }
   column->addStretch(1);
   return body;
 }

@@ -45,6 +45,8 @@ struct SettingsScreenServices {
   // The body of the Security and About tabs.
   std::function<QWidget*()> securityPanel;
   std::function<QWidget*()> aboutTab;
+  // The article-data section, last on the AI tab; empty leaves it out.
+  std::function<QWidget*()> articleDataSection;
   // Moves (or re-points) the database from one folder to another, showing its own screen.
   std::function<QCoro::Task<DatabaseMoveResult>(QString from, QString to)> moveDatabase;
   // Leaves the settings screen.
