@@ -193,6 +193,7 @@ TEST_F(RunningApplicationTest, TheStoredAiSettingsFeedTheClientAndTheFormUntilTh
   SettingsScreen* settings = openSettings(0);
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->aiProvider()->fields().model, QStringLiteral("llama3.2"));
+  EXPECT_NE(settings->findChild<QWidget*>("paperwick_section"), nullptr) << "the article data section is on the AI tab";
 
   AiSettingsNotifier* first = context.aiSettingsNotifier.get();
   fireAndForget(context.session.lock());

@@ -116,6 +116,23 @@ TEST_F(SettingsScreenTest, TabsInOrderAndTheRequestedOneOpens) {
   EXPECT_EQ(open(SettingsTab::display)->tabs()->currentIndex(), 3);
 }
 
+TEST_F(SettingsScreenTest, TheArticleDataSectionComesLastOnTheAiTab) {
+  auto screen = open(std::nullopt, [](SettingsScreenServices& services) {
+    services.articleDataSection = [] {
+      auto* section = new QWidget;
+      section->setObjectName(QStringLiteral("paperwick_section"));
+      return section;
+    };
+  });
+  auto* section = screen->findChild<QWidget*>("paperwick_section");
+  auto* context = screen->findChild<QWidget*>("use-map-context");
+  ASSERT_NE(section, nullptr);
+  ASSERT_NE(context, nullptr);
+  auto* aiTab = screen->tabs()->widget(int(SettingsTab::ai));
+  EXPECT_TRUE(aiTab->isAncestorOf(section));
+  EXPECT_GT(section->mapTo(aiTab, QPoint()).y(), context->mapTo(aiTab, QPoint()).y()) << "after Context";
+}
+
 TEST_F(SettingsScreenTest, TextSizeOutsideTheChoicesSelectsNoneAndLargeStores115) {
   settings.store({{"ui_text_scale", 1.2}, {"theme_mode", "Dark"}, {"ai_model", "kept"}});
   auto screen = open(SettingsTab::display);
