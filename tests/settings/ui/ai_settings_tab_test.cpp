@@ -16,6 +16,7 @@
 #include "settings/ui/settings_widgets.h"
 #include "recording_url_launcher.h"
 #include "support/loopback_http_server.h"
+#include "support/recording_proxy.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -58,7 +59,7 @@ class AiSettingsTabTest : public test::AiSettingsStoreFixture {
     services.messages = &messages;
     services.close = [this] { ++closed; };
     services.aiProvider.notifier = notifier.get();
-    services.aiProvider.presets = aimedPresets();
+    services.aiProvider.presets = realPresets ? providerPresets() : aimedPresets();
     services.aiProvider.catalogue = [this](const QString& runtime) { return catalogue.value(runtime); };
     services.aiProvider.listing.tls = server.clientTls();
     services.aiProvider.keys = &app->keys;
@@ -163,6 +164,8 @@ class AiSettingsTabTest : public test::AiSettingsStoreFixture {
   QSet<QString> held;
   QHash<QString, int> unfinishedDownloads;
   bool withDownloadsSheet = true;
+  // The built-in provider addresses instead of the test server's.
+  bool realPresets = false;
   QList<QStringList> sheetsShown;
   // Whether the local runtime's installer finds it installed; none: no installer.
   std::optional<bool> runtimeInstalled;
@@ -684,15 +687,16 @@ TEST_F(AiSettingsTabTest, Screenshots) {
   loadStored();
   auto screen = open(SettingsTab::ai, false, 1400);
   QApplication::setStyle(makeApplicationStyle());
-  const auto shoot = [&](const QString& name) {
+  const auto shoot = [&](const QString& name, SettingsScreen* shown = nullptr) {
+    if (!shown) shown = screen.get();
     QTest::qWait(300);  // the growing blocks settle
     for (const auto& [theme, palette] : {std::pair{"light", lightPalette()}, std::pair{"dark", darkPalette()}}) {
       QApplication::setPalette(palette);
       for (int width : {600, 380}) {
-        screen->resize(width, 1400);
+        shown->resize(width, 1400);
         QCoreApplication::processEvents();
         const QString file = QStringLiteral(CORVANE_TEST_OUTPUT_DIR "/ai_tab_%1_%2_%3.png").arg(name, QLatin1String(theme)).arg(width);
-        EXPECT_TRUE(screen->grab().save(file)) << file.toStdString();
+        EXPECT_TRUE(shown->grab().save(file)) << file.toStdString();
       }
     }
   };
@@ -727,6 +731,17 @@ TEST_F(AiSettingsTabTest, Screenshots) {
   child<QPushButton>(*screen, "test-connection-button")->click();
   ASSERT_TRUE(waitUntil([&] { return connectionTest.state().phase == LlmDiagnosticPhase::passed; }));
   shoot(QStringLiteral("openai_passed"));
+
+  // OpenAI at its own address: the model listing goes to the proxy, so nothing leaves the machine.
+  test::RecordingProxy proxy;
+  realPresets = true;
+  store({{"ai_provider_id", "openai"}, {"ai_cloud_consent", {"openai"}}, {"ai_model", "gpt-4o"}});
+  credentials().put(QStringLiteral("openai"), QStringLiteral("apiKey"), QStringLiteral("sk-stored"));
+  loadStored();
+  connectionTest.reset();
+  auto hosted = open(SettingsTab::ai, false, 1400);
+  EXPECT_GE(proxy.connections(), 1) << "the listing went to the proxy, not out";
+  shoot(QStringLiteral("openai_default_address"), hosted.get());
 }
 
 } // namespace
