@@ -4,6 +4,7 @@
 #include "app/frame/plain_text.h"
 #include "settings/topic_interest.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,6 +30,18 @@ QIcon pinIcon(bool filled, const QColor& colour) {
   return QIcon(pixmap);
 }
 
+// A rounded chip; a pinned one is outlined and tinted in the accent colour.
+QString chipStyle(const QPalette& palette) {
+  const QColor accent = palette.color(QPalette::Highlight);
+  const QColor outline = palette.color(QPalette::Mid);
+  return QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 13px; padding: 3px 10px; }"
+                        "QToolButton:checked { border: 1px solid %2; background: rgba(%3, %4, %5, 60); }")
+      .arg(outline.name(), accent.name())
+      .arg(accent.red())
+      .arg(accent.green())
+      .arg(accent.blue());
+}
+
 // A button's text reads "&" as a shortcut mark; a topic code is shown as it is.
 QString literalButtonText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
 
@@ -51,6 +64,11 @@ ArticleTopicChips::ArticleTopicChips(TopicUsageNotifier& topics, std::function<v
   rebuild();
 }
 
+void ArticleTopicChips::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) rebuild();
+}
+
 void ArticleTopicChips::rebuild() {
   while (QLayoutItem* item = flow_->takeAt(0)) {
     // The tapped chip may be the one asking: it goes once its click has ended.
@@ -65,6 +83,7 @@ void ArticleTopicChips::rebuild() {
   empty_->setVisible(shown.isEmpty());
   chips_->setVisible(!shown.isEmpty());
   const QColor colour = palette().color(QPalette::Highlight);
+  const QString style = chipStyle(palette());
   for (const QString& code : shown) {
     const bool pinned = interest.pinned.contains(code);
     auto* chip = new QToolButton;
@@ -73,6 +92,7 @@ void ArticleTopicChips::rebuild() {
     chip->setAccessibleName(code);
     chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     chip->setIcon(pinIcon(pinned, colour));
+    chip->setStyleSheet(style);
     chip->setCheckable(true);
     chip->setChecked(pinned);
     chip->setToolTip(plainToolTip(pinned ? QStringLiteral("Unpin ") + code
@@ -81,6 +101,8 @@ void ArticleTopicChips::rebuild() {
       saving_(pinned ? topics_.unpin(code) : topics_.pin(code));
     });
     flow_->addWidget(chip);
+    // Shown at once: a chip made while the palette changes is not shown by the layout later.
+    chip->show();
   }
 }
 

@@ -20,6 +20,10 @@ class ArticleTopicChips : public QWidget {
  public:
   ArticleTopicChips(TopicUsageNotifier& topics, std::function<void(QCoro::Task<>)> saving, QWidget* parent = nullptr);
 
+ protected:
+  // The chips take their colours from the palette.
+  void changeEvent(QEvent* event) override;
+
  private:
   void rebuild();
 

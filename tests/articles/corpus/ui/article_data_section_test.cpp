@@ -238,6 +238,7 @@ TEST_F(ArticleDataSectionTest, Screenshots) {
     for (const auto& [theme, palette] : {std::pair{"light", lightPalette()}, std::pair{"dark", darkPalette()}}) {
       QApplication::setPalette(palette);
       QCoreApplication::processEvents();
+      EXPECT_EQ(chips(), (QStringList{"quant-ph", "cs.IT", "hep-th"})) << theme << ": the chips follow the palette";
       const QString path = QStringLiteral(CORVANE_TEST_OUTPUT_DIR "/article_data_%1_%2.png").arg(QLatin1String(name), QLatin1String(theme));
       EXPECT_TRUE(host.grab().save(path)) << path.toStdString();
     }
