@@ -109,7 +109,9 @@ void GrowingBlock::setShown(bool shown) {
   setMaximumHeight(from);
   show();
   growth_.setStartValue(from);
-  growth_.setEndValue(shown ? sizeHint().height() : 0);
+  // Wrapped notes make the height depend on the width.
+  const int full = width() > 0 && hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+  growth_.setEndValue(shown ? full : 0);
   growth_.start();
 }
 
