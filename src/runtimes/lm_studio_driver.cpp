@@ -6,6 +6,7 @@
 #include "app/log/log.h"
 #include "runtimes/lm_studio_partials.h"
 #include "runtimes/lms_cli.h"
+#include "runtimes/model_catalogue.h"
 #include "runtimes/runtime_endpoints.h"
 
 #include <QCoroFuture>
@@ -28,11 +29,13 @@ constexpr auto kLookupLimit = 4s;
 
 HttpClientOptions LmStudioDriver::defaultOptions() { return modelHttpOptions(10s); }
 
-LmStudioDriver::LmStudioDriver(HttpClientOptions options, QProcessEnvironment environment, LmStudioLimits limits, ProcessRunner runner)
+LmStudioDriver::LmStudioDriver(HttpClientOptions options, QProcessEnvironment environment, LmStudioLimits limits, ProcessRunner runner,
+                               LmStudioSocket socket)
     : http_(std::make_shared<HttpClient>(std::move(options))),
       environment_(std::move(environment)),
       limits_(limits),
-      runner_(runner) {}
+      runner_(runner),
+      socket_(std::move(socket)) {}
 
 QCoro::Task<std::optional<QList<LmStudioModelEntry>>> LmStudioDriver::inventory(QString endpoint, std::chrono::milliseconds receive,
                                                                                 std::shared_ptr<CancelToken> cancel) {
@@ -147,13 +150,19 @@ QCoro::Task<bool> LmStudioDriver::unloadModel(QString endpoint, QString model, s
       co_return true;
     }
   }
-  const bool evicted = co_await unloadOverSocket(endpoint, name, cancel);
+  if (cancel && cancel->isCancelled()) co_return false;
+  const bool evicted = co_await socket_.unloadOverSocket(endpoint, name, limits_.socketUnload, cancel);
   if (evicted) Log::debug(QStringLiteral("[lmstudio] evicted over the socket API"), {IdLogField(QStringLiteral("model"), name)});
   else Log::warn(QStringLiteral("[lmstudio] not evicted by any route"), {IdLogField(QStringLiteral("model"), name)});
   co_return evicted;
 }
 
-QCoro::Task<bool> LmStudioDriver::unloadOverSocket(QString, QString, std::shared_ptr<CancelToken>) { co_return false; }
+QCoro::Task<SocketLoad> LmStudioDriver::loadModel(QString endpoint, QString model, int contextLength, std::shared_ptr<CancelToken> cancel) {
+  const auto entry = findRecommendedModel(QStringLiteral("lmstudio"), model);
+  const std::chrono::milliseconds budget = entry && entry->loadBudget.count() > 0 ? entry->loadBudget : limits_.load;
+  Log::debug(QStringLiteral("[lmstudio] loading"), {IdLogField(QStringLiteral("model"), model), CountLogField(QStringLiteral("ctx"), contextLength)});
+  co_return co_await socket_.loadOverSocket(endpoint, model, contextLength, budget, cancel);
+}
 
 QCoro::Task<PartialClearResult> LmStudioDriver::removePartialDownload(QString endpoint, QString model) {
   if (!isLoopbackEndpoint(endpoint)) co_return PartialClearResult{.supported = true};

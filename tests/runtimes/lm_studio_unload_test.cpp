@@ -5,6 +5,7 @@
 #include "support/captured_log.h"
 #include "support/fake_programs.h"
 #include "support/loopback_http_server.h"
+#include "support/scripted_llm_socket.h"
 #include "support/wait_until.h"
 
 #include <QDir>
@@ -28,6 +29,13 @@ class LmStudioUnloadTest : public ::testing::Test {
     server.respond("/api/v0/models",
                    CannedResponse{.body = R"({"data":[{"id":"other/qwen3-8b","state":"loaded"},{"id":"-rf","state":"loaded"}]})"});
     environment.insert("HOME", home.path());
+    llm.script({{test::textFrame(test::authenticated(true))}, {test::textFrame(R"({"type":"rpcResult","callId":1})")}});
+  }
+  // The unload calls the socket received.
+  qsizetype socketUnloads() const {
+    return std::count_if(llm.received().cbegin(), llm.received().cend(), [](const QByteArray& message) {
+      return message.contains(R"("endpoint":"unloadModel")") && message.contains(R"("identifier":"other/qwen3-8b")");
+    });
   }
   // The fake tool writes its arguments to a file, then runs `body`.
   void addLms(const QString& body) {
@@ -39,12 +47,13 @@ class LmStudioUnloadTest : public ::testing::Test {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
   }
   LmStudioDriver driver() const {
-    return LmStudioDriver(LmStudioDriver::defaultOptions(), environment, LmStudioLimits{.cliUnload = 400ms}, ProcessRunner(100ms));
+    return LmStudioDriver(LmStudioDriver::defaultOptions(), environment, LmStudioLimits{.cliUnload = 400ms, .socketUnload = 1s}, ProcessRunner(100ms));
   }
   // The log since the test began.
   QString logSinceStart() const { return test::capturedLog().mid(logStart); }
 
   test::LoopbackHttpServer server{false};
+  test::ScriptedLlmSocket llm{server};
   test::FakePrograms fakes;
   QTemporaryDir home;
   QProcessEnvironment environment;
@@ -57,6 +66,7 @@ TEST_F(LmStudioUnloadTest, TheToolGetsTheLoadedName) {
   EXPECT_TRUE(awaitTask(lmStudio.unloadModel(server.baseUrl(), "qwen3:8b")));
   EXPECT_EQ(arguments(), "unload other/qwen3-8b");
   EXPECT_TRUE(logSinceStart().contains("[lmstudio] evicted via the CLI"));
+  EXPECT_EQ(llm.connections(), 0);
 }
 
 TEST_F(LmStudioUnloadTest, AFailedOrHungToolGivesUpAndLeavesNoProcess) {
@@ -64,12 +74,18 @@ TEST_F(LmStudioUnloadTest, AFailedOrHungToolGivesUpAndLeavesNoProcess) {
     addLms(body);
     logStart = test::capturedLog().size();
     auto lmStudio = driver();
-    EXPECT_FALSE(awaitTask(lmStudio.unloadModel(server.baseUrl(), "other/qwen3-8b")));
-    EXPECT_TRUE(test::waitUntil([&] { return fakes.allRecordedGone(); }, 3s));
+    const qsizetype unloadsBefore = socketUnloads();
+    // The socket is the next route, once the tool's group is gone.
+    EXPECT_TRUE(awaitTask(lmStudio.unloadModel(server.baseUrl(), "other/qwen3-8b")));
+    EXPECT_TRUE(fakes.allRecordedGone());
     EXPECT_TRUE(logSinceStart().contains("[lms] unload gave up"));
-    // The socket is the next route.
-    EXPECT_TRUE(logSinceStart().contains("[lmstudio] not evicted by any route"));
+    EXPECT_EQ(socketUnloads(), unloadsBefore + 1);
+    EXPECT_TRUE(logSinceStart().contains("[lmstudio] evicted over the socket API"));
   }
+  llm.script({{test::textFrame(test::authenticated(true))}, {test::textFrame(R"({"type":"rpcError","callId":1})")}});
+  auto lmStudio = driver();
+  EXPECT_FALSE(awaitTask(lmStudio.unloadModel(server.baseUrl(), "other/qwen3-8b")));
+  EXPECT_TRUE(logSinceStart().contains("[lmstudio] not evicted by any route"));
 }
 
 TEST_F(LmStudioUnloadTest, TheHandleEndsTheUnloadAtOnce) {
@@ -81,6 +97,7 @@ TEST_F(LmStudioUnloadTest, TheHandleEndsTheUnloadAtOnce) {
   EXPECT_FALSE(fakes.recordedPids().isEmpty());
   EXPECT_TRUE(test::waitUntil([&] { return fakes.allRecordedGone(); }, 3s));
   EXPECT_FALSE(logSinceStart().contains("[lmstudio] not evicted by any route"));
+  EXPECT_EQ(llm.connections(), 0);
 }
 
 TEST_F(LmStudioUnloadTest, NothingRunsForANameThatReadsAsAnOptionOrAnotherMachine) {
