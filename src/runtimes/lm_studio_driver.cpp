@@ -6,6 +6,7 @@
 #include "app/log/log.h"
 #include "runtimes/lm_studio_partials.h"
 #include "runtimes/lms_cli.h"
+#include "runtimes/lms_downloader.h"
 #include "runtimes/model_catalogue.h"
 #include "runtimes/runtime_endpoints.h"
 
@@ -73,18 +74,15 @@ QCoro::Task<bool> LmStudioDriver::isModelInstalled(QString endpoint, QString mod
 }
 
 QCoro::AsyncGenerator<DownloadProgress> LmStudioDriver::downloadModel(QString endpoint, QString model, std::shared_ptr<CancelToken>) {
-  if (isLoopbackEndpoint(endpoint)) {
-    if (findLmsCli(environment_)) co_return;
-    DownloadProgress notSetUp;
-    notSetUp.error = QStringLiteral(
-        "LM Studio is installed but its command-line tool is not set up yet. Open the LM Studio app once \u2014 it "
-        "installs `lms` on first launch \u2014 then press Retry.");
-    co_yield notSetUp;
+  if (!isLoopbackEndpoint(endpoint)) {
+    DownloadProgress refusal;
+    refusal.error = remoteLmStudioRefusal(endpointHost(endpoint), model);
+    co_yield refusal;
     co_return;
   }
-  DownloadProgress refusal;
-  refusal.error = remoteLmStudioRefusal(endpointHost(endpoint), model);
-  co_yield refusal;
+  // The reader's dropping the stream is what ends the tool.
+  auto download = downloadWithLms(runner_, environment_, model, limits_.downloadStall);
+  for (auto event = co_await download.begin(); event != download.end(); co_await ++event) co_yield *event;
 }
 
 QCoro::Task<QList<ActiveDownload>> LmStudioDriver::activeDownloads(QString endpoint) {

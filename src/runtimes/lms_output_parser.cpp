@@ -95,9 +95,60 @@ bool asksOnOpenLine(const QString& line, qsizetype added) {
 
 } // namespace
 
+namespace {
+
+// White space as the patterns' "\s" reads it.
+bool isPatternSpace(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+bool isBarCharacter(QChar c) { return c == u'=' || c == u'>' || c == u'-' || c == u'.' || c == u'#' || isPatternSpace(c); }
+
+// Removes every bracketed bar ("[", bar characters, "]"), leftmost first, as a global pattern
+// replacement would, in one pass.
+QString withoutBars(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  qsizetype i = 0;
+  while (i < text.size()) {
+    if (text[i] == u'[') {
+      qsizetype j = i + 1;
+      while (j < text.size() && isBarCharacter(text[j])) ++j;
+      if (j < text.size() && text[j] == u']') {
+        i = j + 1;
+        continue;
+      }
+    }
+    out.append(text[i++]);
+  }
+  return out;
+}
+
+// Every run of two or more white-space characters becomes one space; a single one stays.
+QString collapsedSpaces(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size();) {
+    if (!isPatternSpace(text[i])) {
+      out.append(text[i++]);
+      continue;
+    }
+    qsizetype j = i + 1;
+    while (j < text.size() && isPatternSpace(text[j])) ++j;
+    if (j - i >= 2) out.append(u' ');
+    else out.append(text[i]);
+    i = j;
+  }
+  return out;
+}
+
+bool containsAny(QStringView text, std::initializer_list<QStringView> marks) {
+  for (const QStringView mark : marks)
+    if (text.contains(mark, Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+} // namespace
+
 QString cleanLmsStepText(const QString& line) {
-  static const QRegularExpression bar(QStringLiteral("\\[[=>\\-\\s.#]*\\]"));
-  static const QRegularExpression spaces(QStringLiteral("\\s{2,}"));
   QString text;
   text.reserve(line.size());
   for (const QChar c : line) {
@@ -105,22 +156,18 @@ QString cleanLmsStepText(const QString& line) {
     if ((code >= 0x2580 && code <= 0x259F) || (code >= 0x2800 && code <= 0x28FF)) continue;
     text.append(c);
   }
-  // The patterns run only where they can match: a redraw gives thousands of lines.
-  if (text.contains(u'[')) text.remove(bar);
-  text.replace(spaces, QStringLiteral(" "));
-  text = text.trimmed();
+  if (text.contains(u'[')) text = withoutBars(text);
+  text = collapsedSpaces(text).trimmed();
   if (text.size() > 80) text = text.left(77) + QStringLiteral("...");
   return text;
 }
 
 std::optional<QString> lmsLineError(const QString& line, bool finished) {
-  static const QRegularExpression question(QStringLiteral("^\\?\\s"));
-  const QString lower = line.toLower();
-  if (lower.contains(u"use arrow keys") || lower.contains(u"(y/n)") || question.match(line).hasMatch())
+  const bool question = line.size() >= 2 && line[0] == u'?' && isPatternSpace(line[1]);
+  if (question || containsAny(line, {u"use arrow keys", u"(y/n)"}))
     return QStringLiteral("LM Studio asked an interactive question and cannot continue: ") + line;
   if (!finished) return std::nullopt;
-  if (lower.startsWith(u"error:") || lower.contains(u"no such model") || lower.contains(u"model not found") ||
-      lower.contains(u"enospc") || lower.contains(u"no space left"))
+  if (line.startsWith(u"error:", Qt::CaseInsensitive) || containsAny(line, {u"no such model", u"model not found", u"enospc", u"no space left"}))
     return line;
   return std::nullopt;
 }
