@@ -1,5 +1,7 @@
 #include "runtimes/fitting/context_windows.h"
 
+#include "app/log/log.h"
+
 #include <algorithm>
 
 namespace corvane::runtimes {
@@ -16,6 +18,13 @@ std::optional<qint64> admittedWindow(std::optional<qint64> bound, qint64 need) {
 std::optional<qint64> smallerBound(std::optional<qint64> a, std::optional<qint64> b) {
   if (a && b) return std::min(*a, *b);
   return a ? a : b;
+}
+
+void logReusedWindow(qint64 loaded, qint64 need, std::optional<qint64> bound, const QString& model) {
+  LogFields fields = {CountLogField(QStringLiteral("loaded"), loaded), CountLogField(QStringLiteral("needed"), need)};
+  if (bound) fields.append(CountLogField(QStringLiteral("bound"), *bound));
+  fields.append(IdLogField(QStringLiteral("model"), model));
+  Log::debug(QStringLiteral("[fit] reusing the loaded window"), fields);
 }
 
 } // namespace corvane::runtimes

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -16,5 +17,7 @@ qint64 targetWindow(qint64 need);
 std::optional<qint64> admittedWindow(std::optional<qint64> bound, qint64 need);
 // The smaller of two optional bounds; either alone when only one is known.
 std::optional<qint64> smallerBound(std::optional<qint64> a, std::optional<qint64> b);
+// The debug line of a fit that keeps the window the model is loaded with.
+void logReusedWindow(qint64 loaded, qint64 need, std::optional<qint64> bound, const QString& model);
 
 } // namespace corvane::runtimes

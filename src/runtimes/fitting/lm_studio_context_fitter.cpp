@@ -14,13 +14,6 @@ namespace {
 IdLogField modelField(const QString& model) { return IdLogField(QStringLiteral("model"), model); }
 
 // Outside the coroutines: g++ 12 cannot keep a braced list of log fields in a coroutine frame.
-void logReuse(qint64 loaded, qint64 need, std::optional<qint64> bound, const QString& model) {
-  LogFields fields = {CountLogField(QStringLiteral("loaded"), loaded), CountLogField(QStringLiteral("needed"), need)};
-  if (bound) fields.append(CountLogField(QStringLiteral("bound"), *bound));
-  fields.append(modelField(model));
-  Log::debug(QStringLiteral("[fit] reusing the loaded window"), fields);
-}
-
 void logLoading(const QString& model, qint64 window, qint64 need) {
   Log::debug(QStringLiteral("[fit] loading"), {modelField(model), CountLogField(QStringLiteral("at"), window), CountLogField(QStringLiteral("needed"), need)});
 }
@@ -58,7 +51,7 @@ QCoro::Task<ContextFit> LmStudioContextFitter::fitContext(int tokensNeeded, QStr
   const std::optional<qint64> bound = smallerBound(store_->entryFor(key).value_or(ContextLimit{}).ceiling, maximum);
 
   if (loaded && *loaded >= need && (!bound || *bound >= *loaded)) {
-    logReuse(*loaded, need, bound, model);
+    logReusedWindow(*loaded, need, bound, model);
     co_return windowOf(*loaded);
   }
   std::optional<qint64> window = admittedWindow(bound, need);

@@ -13,13 +13,6 @@ namespace {
 IdLogField modelField(const QString& model) { return IdLogField(QStringLiteral("model"), model); }
 
 // Outside the coroutines: g++ 12 cannot keep a braced list of log fields in a coroutine frame.
-void logReuse(qint64 loaded, qint64 need, std::optional<qint64> bound, const QString& model) {
-  LogFields fields = {CountLogField(QStringLiteral("loaded"), loaded), CountLogField(QStringLiteral("needed"), need)};
-  if (bound) fields.append(CountLogField(QStringLiteral("bound"), *bound));
-  fields.append(modelField(model));
-  Log::debug(QStringLiteral("[fit] reusing the loaded window"), fields);
-}
-
 void logSpillAccepted(qint64 need, std::optional<qint64> affordable, const QString& model, qint64 target) {
   Log::debug(QStringLiteral("[fit] the need exceeds what is affordable \u2014 growing and accepting the spill"),
              {CountLogField(QStringLiteral("needed"), need), CountLogField(QStringLiteral("affordable"), affordable.value_or(0)),
@@ -84,7 +77,7 @@ QCoro::Task<ContextFit> OllamaContextFitter::fitContext(int tokensNeeded, QStrin
   const std::optional<qint64> bound = smallerBound(limit.ceiling, limit.affordable);
   const std::optional<qint64> loaded = facts ? facts->contextLength : std::nullopt;
   if (loaded && *loaded >= need && (!bound || *bound >= *loaded)) {
-    logReuse(*loaded, need, bound, model);
+    logReusedWindow(*loaded, need, bound, model);
     co_return ContextFit{false, int(*loaded)};
   }
   std::optional<qint64> window = admittedWindow(bound, need);
