@@ -146,7 +146,9 @@ TEST_F(LmStudioFitTest, LoadsTheSmallestWindowTheLimitsAllowAndLearnsIt) {
     EXPECT_FALSE(answer.spills);
     EXPECT_EQ(answer.contextWindow, c.window);
     EXPECT_EQ(loads().mid(before), c.loads);
-    if (!c.loads.isEmpty()) EXPECT_EQ(learned().proven, c.window);
+    if (!c.loads.isEmpty()) {
+      EXPECT_EQ(learned().proven, c.window);
+    }
   }
 }
 

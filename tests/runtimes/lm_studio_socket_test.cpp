@@ -126,7 +126,9 @@ TEST_P(LmStudioSocketTest, EachScriptedServerGetsItsAnswerAndTheSocketIsClosed) 
     const int before = llm.closed();
     const qsizetype received = llm.received().size();
     EXPECT_EQ(run(c), c.answer);
-    if (c.messages) EXPECT_EQ(llm.received().size() - received, *c.messages);
+    if (c.messages) {
+      EXPECT_EQ(llm.received().size() - received, *c.messages);
+    }
     EXPECT_TRUE(test::waitUntil([&] { return llm.closed() == before + 1; }, 2s));
   }
   EXPECT_TRUE(logSinceStart().contains("[lms-ws] handshake rejected"));
