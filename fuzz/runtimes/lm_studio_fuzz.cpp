@@ -1,8 +1,10 @@
-// What an LM Studio server or its command-line tool hands back: the model list, and console
-// output in chunks whose sizes the first byte chooses. Nothing crashes; a run gives nothing after
+// What an LM Studio server or its command-line tool hands back: the model list, socket frames
+// (one a line) matched to the replies a session waits for, and console output in chunks whose
+// sizes the first byte chooses. Nothing crashes; a run gives nothing after
 // its error, a step fits its 80 characters, and progress always has a total above zero.
 #include "runtimes/lm_studio_inventory.h"
 #include "runtimes/lms_output_parser.h"
+#include "runtimes/socket_inbox.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (const auto entries = corvane::runtimes::readLmStudioInventory(body)) {
     (void)corvane::runtimes::residentIdsIn(*entries);
     (void)corvane::runtimes::loadedNameIn(*entries, QStringLiteral("a/b:c"));
+  }
+  {
+    corvane::runtimes::SocketInbox inbox;
+    for (const QByteArray& frame : body.split('\n')) inbox.receive(frame);
+    inbox.close();
   }
   if (size == 0) return 0;
   const qsizetype chunk = qsizetype(data[0] % 64) + 1;

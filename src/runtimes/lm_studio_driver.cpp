@@ -6,6 +6,8 @@
 #include "app/log/log.h"
 #include "runtimes/lm_studio_partials.h"
 #include "runtimes/lms_cli.h"
+#include "runtimes/lms_downloader.h"
+#include "runtimes/model_catalogue.h"
 #include "runtimes/runtime_endpoints.h"
 
 #include <QCoroFuture>
@@ -28,11 +30,13 @@ constexpr auto kLookupLimit = 4s;
 
 HttpClientOptions LmStudioDriver::defaultOptions() { return modelHttpOptions(10s); }
 
-LmStudioDriver::LmStudioDriver(HttpClientOptions options, QProcessEnvironment environment, LmStudioLimits limits, ProcessRunner runner)
+LmStudioDriver::LmStudioDriver(HttpClientOptions options, QProcessEnvironment environment, LmStudioLimits limits, ProcessRunner runner,
+                               LmStudioSocket socket)
     : http_(std::make_shared<HttpClient>(std::move(options))),
       environment_(std::move(environment)),
       limits_(limits),
-      runner_(runner) {}
+      runner_(runner),
+      socket_(std::move(socket)) {}
 
 QCoro::Task<std::optional<QList<LmStudioModelEntry>>> LmStudioDriver::inventory(QString endpoint, std::chrono::milliseconds receive,
                                                                                 std::shared_ptr<CancelToken> cancel) {
@@ -70,18 +74,15 @@ QCoro::Task<bool> LmStudioDriver::isModelInstalled(QString endpoint, QString mod
 }
 
 QCoro::AsyncGenerator<DownloadProgress> LmStudioDriver::downloadModel(QString endpoint, QString model, std::shared_ptr<CancelToken>) {
-  if (isLoopbackEndpoint(endpoint)) {
-    if (findLmsCli(environment_)) co_return;
-    DownloadProgress notSetUp;
-    notSetUp.error = QStringLiteral(
-        "LM Studio is installed but its command-line tool is not set up yet. Open the LM Studio app once \u2014 it "
-        "installs `lms` on first launch \u2014 then press Retry.");
-    co_yield notSetUp;
+  if (!isLoopbackEndpoint(endpoint)) {
+    DownloadProgress refusal;
+    refusal.error = remoteLmStudioRefusal(endpointHost(endpoint), model);
+    co_yield refusal;
     co_return;
   }
-  DownloadProgress refusal;
-  refusal.error = remoteLmStudioRefusal(endpointHost(endpoint), model);
-  co_yield refusal;
+  // The reader's dropping the stream is what ends the tool.
+  auto download = downloadWithLms(runner_, environment_, model, limits_.downloadStall);
+  for (auto event = co_await download.begin(); event != download.end(); co_await ++event) co_yield *event;
 }
 
 QCoro::Task<QList<ActiveDownload>> LmStudioDriver::activeDownloads(QString endpoint) {
@@ -147,13 +148,19 @@ QCoro::Task<bool> LmStudioDriver::unloadModel(QString endpoint, QString model, s
       co_return true;
     }
   }
-  const bool evicted = co_await unloadOverSocket(endpoint, name, cancel);
+  if (cancel && cancel->isCancelled()) co_return false;
+  const bool evicted = co_await socket_.unloadOverSocket(endpoint, name, limits_.socketUnload, cancel);
   if (evicted) Log::debug(QStringLiteral("[lmstudio] evicted over the socket API"), {IdLogField(QStringLiteral("model"), name)});
   else Log::warn(QStringLiteral("[lmstudio] not evicted by any route"), {IdLogField(QStringLiteral("model"), name)});
   co_return evicted;
 }
 
-QCoro::Task<bool> LmStudioDriver::unloadOverSocket(QString, QString, std::shared_ptr<CancelToken>) { co_return false; }
+QCoro::Task<SocketLoad> LmStudioDriver::loadModel(QString endpoint, QString model, int contextLength, std::shared_ptr<CancelToken> cancel) {
+  const auto entry = findRecommendedModel(QStringLiteral("lmstudio"), model);
+  const std::chrono::milliseconds budget = entry && entry->loadBudget.count() > 0 ? entry->loadBudget : limits_.load;
+  Log::debug(QStringLiteral("[lmstudio] loading"), {IdLogField(QStringLiteral("model"), model), CountLogField(QStringLiteral("ctx"), contextLength)});
+  co_return co_await socket_.loadOverSocket(endpoint, model, contextLength, budget, cancel);
+}
 
 QCoro::Task<PartialClearResult> LmStudioDriver::removePartialDownload(QString endpoint, QString model) {
   if (!isLoopbackEndpoint(endpoint)) co_return PartialClearResult{.supported = true};

@@ -2,6 +2,7 @@
 
 #include "platform/http_client.h"
 #include "runtimes/lm_studio_inventory.h"
+#include "runtimes/lm_studio_socket.h"
 #include "runtimes/local_runtime_driver.h"
 #include "runtimes/process/process_runner.h"
 
@@ -13,14 +14,18 @@
 
 namespace corvane::runtimes {
 
-// LM Studio through its HTTP model lists and, for a server on this machine, its folders. Its
-// client allows plain http only off the public internet. Downloads and unloads wait for the
-// command-line tool and the socket.
 // How long each of LM Studio's routes may take; tests shorten them.
 struct LmStudioLimits {
   std::chrono::milliseconds cliUnload{60000};
+  std::chrono::milliseconds socketUnload{8000};
+  // A load of a model the catalogue does not list; a listed one has its own budget.
+  std::chrono::milliseconds load{240000};
+  // A download that reports no progress this long is given up.
+  std::chrono::milliseconds downloadStall{300000};
 };
 
+// LM Studio through its HTTP model lists, its "/llm" socket and, for a server on this machine,
+// its command-line tool and folders. Its client allows plain http only off the public internet.
 class LmStudioDriver : public LocalRuntimeDriver {
  public:
 
@@ -28,7 +33,7 @@ class LmStudioDriver : public LocalRuntimeDriver {
   // `environment` names LM Studio's home folders.
   explicit LmStudioDriver(HttpClientOptions options = defaultOptions(),
                           QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(), LmStudioLimits limits = {},
-                          ProcessRunner runner = ProcessRunner());
+                          ProcessRunner runner = ProcessRunner(), LmStudioSocket socket = LmStudioSocket());
 
   QCoro::Task<bool> isReachable(QString endpoint) override;
   QCoro::Task<QMap<QString, qint64>> modelSizes(QString endpoint) override;
@@ -49,18 +54,18 @@ class LmStudioDriver : public LocalRuntimeDriver {
   QCoro::Task<std::optional<QString>> loadedNameFor(QString endpoint, QString model);
   // For the context fitting: the loaded and the largest window of the first matching id.
   QCoro::Task<LmStudioModelFacts> modelFacts(QString endpoint, QString model);
+  // Loads the model with that context length over the socket, within the model's load budget.
+  QCoro::Task<SocketLoad> loadModel(QString endpoint, QString model, int contextLength, std::shared_ptr<CancelToken> cancel = nullptr);
 
  private:
   // The model list held to the lookup limit overall, or until `cancel` fires.
   QCoro::Task<std::optional<QList<LmStudioModelEntry>>> heldInventory(QString endpoint, std::shared_ptr<CancelToken> cancel);
 
-  // The socket route of an unload; false until that session answers.
-  QCoro::Task<bool> unloadOverSocket(QString endpoint, QString model, std::shared_ptr<CancelToken> cancel);
-
   std::shared_ptr<HttpClient> http_;
   QProcessEnvironment environment_;
   LmStudioLimits limits_;
   ProcessRunner runner_;
+  LmStudioSocket socket_;
 };
 
 } // namespace corvane::runtimes

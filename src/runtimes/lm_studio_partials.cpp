@@ -1,5 +1,7 @@
 #include "runtimes/lm_studio_partials.h"
 
+#include <QDirIterator>
+
 #include "app/log/log.h"
 
 #include <QDir>
@@ -62,17 +64,24 @@ QList<WalkEntry> walkMatchingFiles(const QString& root, const QRegularExpression
                  {PathLogField(QStringLiteral("root")), CountLogField(QStringLiteral("found"), found.size())});
       return found;
     }
-    const auto entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                           QDir::Name);
-    QList<std::pair<QString, int>> below;
-    for (const QFileInfo& entry : entries) {
+    // The listing's own entry types tell links, folders and files apart without a call per
+    // entry; only a matching file is looked at again. Sorted here, on the few names that count.
+    QDirIterator listing(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QStringList below;
+    QStringList matching;
+    while (listing.hasNext()) {
+      listing.next();
+      const QFileInfo entry = listing.fileInfo();
       if (entry.isSymLink()) continue;
       if (entry.isDir()) {
-        if (depth + 1 < kMostComponents) below.append({entry.filePath(), depth + 1});
-        continue;
+        if (depth + 1 < kMostComponents) below.append(entry.filePath());
+      } else if (entry.isFile() && pattern.match(listing.fileName()).hasMatch()) {
+        matching.append(entry.filePath());
       }
-      if (!entry.isFile() || !pattern.match(entry.fileName()).hasMatch()) continue;
-      QFileInfo fresh(entry.filePath());
+    }
+    matching.sort();
+    for (const QString& path : matching) {
+      QFileInfo fresh(path);
       if (!fresh.exists()) {
         Log::debug(QStringLiteral("[fs] an entry vanished mid-walk"), {PathLogField(QStringLiteral("at"))});
         continue;
@@ -80,7 +89,8 @@ QList<WalkEntry> walkMatchingFiles(const QString& root, const QRegularExpression
       found.append({fresh.filePath(), fresh.size(), fresh.lastModified()});
     }
     // Reversed onto the stack, so folders are listed in name order.
-    for (auto it = below.crbegin(); it != below.crend(); ++it) folders.append(*it);
+    below.sort();
+    for (auto it = below.crbegin(); it != below.crend(); ++it) folders.append({*it, depth + 1});
   }
   return found;
 }
@@ -90,9 +100,12 @@ QList<ActiveDownload> scanPartialDownloads(const QProcessEnvironment& environmen
   QList<ActiveDownload> downloads;
   QSet<QString> seen;
   for (const QString& folder : lmStudioModelFolders(environment)) {
+    // The walk follows no link, so below the folder's real path every path is real already: two
+    // homes that are one folder give the same keys, for one resolution per folder.
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const QDir base(folder);
     for (const WalkEntry& entry : walkMatchingFiles(folder, partial)) {
-      const QString canonical = QFileInfo(entry.path).canonicalFilePath();
-      const QString key = canonical.isEmpty() ? entry.path : canonical;
+      const QString key = canonicalFolder.isEmpty() ? entry.path : canonicalFolder + u'/' + base.relativeFilePath(entry.path);
       if (seen.contains(key)) continue;
       seen.insert(key);
       const auto id = modelIdFromPartialPath(folder, entry.path);

@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <QVarLengthArray>
+
+#include <charconv>
 #include <cmath>
 
 namespace corvane::runtimes {
@@ -70,14 +73,36 @@ QString stripControlSequences(QString text) {
 
 bool isLineEnd(QChar c) { return c == u'\n' || c == u'\r'; }
 
-double numberOf(QString text) { return text.replace(u',', u'.').toDouble(); }
+// A number the patterns matched (digits, then "." or "," and digits): read exactly, without the
+// locale machinery of QString::toDouble, which costs more than the rest of a line.
+double numberOf(QStringView text) {
+  char digits[64];
+  const qsizetype length = std::min<qsizetype>(text.size(), sizeof digits);
+  for (qsizetype i = 0; i < length; ++i) digits[i] = text[i] == u',' ? '.' : char(text[i].unicode());
+  double value = 0;
+  std::from_chars(digits, digits + length, value);
+  return value;
+}
 
-double unitFactor(const QString& unit) {
-  const QString lower = unit.toLower();
-  if (lower == u"b") return 1;
-  const int power = QStringLiteral("kmgt").indexOf(lower[0]) + 1;
-  const double base = lower.contains(u'i') ? 1024 : 1000;
+double unitFactor(QStringView unit) {
+  if (unit.size() == 1) return 1;  // "B"
+  const int power = QStringView(u"kmgt").indexOf(unit[0].toLower()) + 1;
+  const double base = unit.contains(u'i', Qt::CaseInsensitive) ? 1024 : 1000;
   return std::pow(base, power);
+}
+
+// Whether the lower-cased text contains one of the (lower-case) marks. The text is folded once
+// on the stack: case-blind searches cost more than the copy.
+bool foldedContainsAny(QStringView text, std::initializer_list<QStringView> marks) {
+  QVarLengthArray<char16_t, 256> folded(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    folded[i] = c < 0x80 ? (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) : QChar::toLower(char32_t(c));
+  }
+  const QStringView lower(folded.data(), folded.size());
+  for (const QStringView mark : marks)
+    if (lower.contains(mark)) return true;
+  return false;
 }
 
 // Whether the open line, `added` characters longer than before, now asks a question. Only the
@@ -86,7 +111,7 @@ double unitFactor(const QString& unit) {
 bool asksOnOpenLine(const QString& line, qsizetype added) {
   constexpr qsizetype kLongestMark = 14;  // "use arrow keys"
   const QStringView tail = QStringView(line).right(added + kLongestMark);
-  if (tail.contains(u"use arrow keys", Qt::CaseInsensitive) || tail.contains(u"(y/n)", Qt::CaseInsensitive)) return true;
+  if (foldedContainsAny(tail, {u"use arrow keys", u"(y/n)"})) return true;
   qsizetype start = 0;
   while (start < line.size() && line[start].isSpace()) ++start;
   const bool markIsNew = start + 1 >= line.size() - added;
@@ -95,9 +120,54 @@ bool asksOnOpenLine(const QString& line, qsizetype added) {
 
 } // namespace
 
+namespace {
+
+// White space as the patterns' "\s" reads it.
+bool isPatternSpace(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+bool isBarCharacter(QChar c) { return c == u'=' || c == u'>' || c == u'-' || c == u'.' || c == u'#' || isPatternSpace(c); }
+
+// Removes every bracketed bar ("[", bar characters, "]"), leftmost first, as a global pattern
+// replacement would, in one pass.
+QString withoutBars(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  qsizetype i = 0;
+  while (i < text.size()) {
+    if (text[i] == u'[') {
+      qsizetype j = i + 1;
+      while (j < text.size() && isBarCharacter(text[j])) ++j;
+      if (j < text.size() && text[j] == u']') {
+        i = j + 1;
+        continue;
+      }
+    }
+    out.append(text[i++]);
+  }
+  return out;
+}
+
+// Every run of two or more white-space characters becomes one space; a single one stays.
+QString collapsedSpaces(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size();) {
+    if (!isPatternSpace(text[i])) {
+      out.append(text[i++]);
+      continue;
+    }
+    qsizetype j = i + 1;
+    while (j < text.size() && isPatternSpace(text[j])) ++j;
+    if (j - i >= 2) out.append(u' ');
+    else out.append(text[i]);
+    i = j;
+  }
+  return out;
+}
+
+} // namespace
+
 QString cleanLmsStepText(const QString& line) {
-  static const QRegularExpression bar(QStringLiteral("\\[[=>\\-\\s.#]*\\]"));
-  static const QRegularExpression spaces(QStringLiteral("\\s{2,}"));
   QString text;
   text.reserve(line.size());
   for (const QChar c : line) {
@@ -105,22 +175,19 @@ QString cleanLmsStepText(const QString& line) {
     if ((code >= 0x2580 && code <= 0x259F) || (code >= 0x2800 && code <= 0x28FF)) continue;
     text.append(c);
   }
-  // The patterns run only where they can match: a redraw gives thousands of lines.
-  if (text.contains(u'[')) text.remove(bar);
-  text.replace(spaces, QStringLiteral(" "));
-  text = text.trimmed();
+  if (text.contains(u'[')) text = withoutBars(text);
+  text = collapsedSpaces(text).trimmed();
   if (text.size() > 80) text = text.left(77) + QStringLiteral("...");
   return text;
 }
 
 std::optional<QString> lmsLineError(const QString& line, bool finished) {
-  static const QRegularExpression question(QStringLiteral("^\\?\\s"));
-  const QString lower = line.toLower();
-  if (lower.contains(u"use arrow keys") || lower.contains(u"(y/n)") || question.match(line).hasMatch())
+  const bool question = line.size() >= 2 && line[0] == u'?' && isPatternSpace(line[1]);
+  if (question || foldedContainsAny(line, {u"use arrow keys", u"(y/n)"}))
     return QStringLiteral("LM Studio asked an interactive question and cannot continue: ") + line;
   if (!finished) return std::nullopt;
-  if (lower.startsWith(u"error:") || lower.contains(u"no such model") || lower.contains(u"model not found") ||
-      lower.contains(u"enospc") || lower.contains(u"no space left"))
+  if (line.startsWith(u"error:", Qt::CaseInsensitive) ||
+      foldedContainsAny(line, {u"no such model", u"model not found", u"enospc", u"no space left"}))
     return line;
   return std::nullopt;
 }
@@ -179,8 +246,8 @@ std::optional<DownloadProgress> LmsOutputParser::readFinishedLine(const QString&
   static const QRegularExpression percent(QStringLiteral("(\\d{1,3}(?:[.,]\\d+)?)\\s*%"));
 
   if (const auto pair = line.contains(u'/') ? bytePair.match(line) : QRegularExpressionMatch(); pair.hasMatch()) {
-    const auto done = qint64(std::llround(numberOf(pair.captured(1)) * unitFactor(pair.captured(2))));
-    const auto total = qint64(std::llround(numberOf(pair.captured(3)) * unitFactor(pair.captured(4))));
+    const auto done = qint64(std::llround(numberOf(pair.capturedView(1)) * unitFactor(pair.capturedView(2))));
+    const auto total = qint64(std::llround(numberOf(pair.capturedView(3)) * unitFactor(pair.capturedView(4))));
     if (total > 0) {
       if (lastProgress_ == done) return std::nullopt;
       lastProgress_ = done;
@@ -193,7 +260,7 @@ std::optional<DownloadProgress> LmsOutputParser::readFinishedLine(const QString&
     }
   }
   if (const auto share = line.contains(u'%') ? percent.match(line) : QRegularExpressionMatch(); share.hasMatch()) {
-    const double value = numberOf(share.captured(1));
+    const double value = numberOf(share.capturedView(1));
     if (value >= 0 && value <= 100) {
       const qint64 rounded = std::llround(value);
       if (lastProgress_ == rounded) return std::nullopt;

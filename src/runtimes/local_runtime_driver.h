@@ -72,8 +72,8 @@ class LocalRuntimeDrivers {
  public:
   using Factory = std::function<std::unique_ptr<LocalRuntimeDriver>()>;
   LocalRuntimeDrivers(Factory ollama, Factory lmStudio) : ollamaFactory_(std::move(ollama)), lmStudioFactory_(std::move(lmStudio)) {}
-  // The real Ollama and LM Studio drivers.
-  static LocalRuntimeDrivers standard();
+  // The real Ollama and LM Studio drivers; LM Studio's socket authenticates with `lmStudioPasskey`.
+  static LocalRuntimeDrivers standard(std::function<QCoro::Task<QString>()> lmStudioPasskey);
 
   // "lmstudio" gives the LM Studio driver; every other id, "ollama" included, Ollama's.
   LocalRuntimeDriver& driverFor(const QString& providerId);

@@ -4,8 +4,12 @@
 
 namespace corvane::runtimes {
 
-LocalRuntimeDrivers LocalRuntimeDrivers::standard() {
-  return LocalRuntimeDrivers([] { return std::make_unique<OllamaDriver>(); }, [] { return std::make_unique<LmStudioDriver>(); });
+LocalRuntimeDrivers LocalRuntimeDrivers::standard(std::function<QCoro::Task<QString>()> lmStudioPasskey) {
+  return LocalRuntimeDrivers([] { return std::make_unique<OllamaDriver>(); },
+                             [lmStudioPasskey] {
+                               return std::make_unique<LmStudioDriver>(LmStudioDriver::defaultOptions(), QProcessEnvironment::systemEnvironment(),
+                                                                       LmStudioLimits{}, ProcessRunner(), LmStudioSocket(lmStudioPasskey));
+                             });
 }
 
 LocalRuntimeDriver& LocalRuntimeDrivers::driverFor(const QString& providerId) {

@@ -118,5 +118,27 @@ TEST(LmsOutputParser, AnUnendedLineKeepsOnlyItsTail) {
   EXPECT_EQ(events[0].step, QString(77, u'x') + "...");
 }
 
+TEST(LmsOutputParser, StepTextDropsBarsAndCollapsesRunsOfSpace) {
+  const QList<std::pair<QString, QString>> cases = {
+      {"[=====>    ] 42 B", "42 B"},
+      {"a [ok] b", "a [ok] b"},          // not a bar
+      {"[==]x[==", "x[=="},              // an unclosed bar stays
+      {"a\tb", "a\tb"},                // one white-space character stays as it is
+      {"a  \t b", "a b"},
+      {QString::fromUtf8("\xE2\xA0\x8B \xE2\x96\x88\xE2\x96\x91 Fetching"), "Fetching"},
+      {QString(100, u'x'), QString(77, u'x') + "..."},
+  };
+  for (const auto& [line, expected] : cases) EXPECT_EQ(cleanLmsStepText(line), expected) << line.toStdString();
+}
+
+TEST(LmsOutputParser, LineErrorsIgnoreCase) {
+  EXPECT_EQ(lmsLineError("ERROR: model gone", true), "ERROR: model gone");
+  EXPECT_EQ(lmsLineError("Disk: No Space Left", true), "Disk: No Space Left");
+  EXPECT_EQ(lmsLineError("ERROR: model gone", false), std::nullopt);
+  EXPECT_TRUE(lmsLineError("?\tpick one", false).has_value());
+  EXPECT_FALSE(lmsLineError("?pick one", true).has_value());
+  EXPECT_TRUE(lmsLineError("Continue (Y/N)", false).has_value());
+}
+
 } // namespace
 } // namespace corvane::runtimes

@@ -1,3 +1,4 @@
+#include "runtimes/lm_studio_socket.h"
 #include "runtimes/model_activities.h"
 #include "runtimes/model_unload.h"
 #include "runtimes/ollama_driver.h"
@@ -145,7 +146,7 @@ class SilentServerUnload : public ::testing::Test {
  protected:
   SilentServerUnload() { server.respond("/api/generate", {.silent = true}); }
   test::LoopbackHttpServer server{false};
-  LocalRuntimeDrivers drivers = LocalRuntimeDrivers::standard();
+  LocalRuntimeDrivers drivers = LocalRuntimeDrivers::standard(LmStudioSocket::defaultPasskey());
   ModelActivities activities;
 };
 

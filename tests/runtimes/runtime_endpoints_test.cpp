@@ -39,7 +39,7 @@ TEST(RuntimeEndpoints, UnloadOrderStartsWithTheGivenRuntime) {
 }
 
 TEST(RuntimeDrivers, EveryIdButLmStudioGetsTheOneOllamaDriverMadeOnFirstUse) {
-  LocalRuntimeDrivers drivers = LocalRuntimeDrivers::standard();
+  LocalRuntimeDrivers drivers = LocalRuntimeDrivers::standard(LmStudioSocket::defaultPasskey());
   LocalRuntimeDriver& ollama = drivers.driverFor("ollama");
   EXPECT_NE(dynamic_cast<OllamaDriver*>(&ollama), nullptr);
   EXPECT_EQ(&drivers.driverFor("custom"), &ollama);

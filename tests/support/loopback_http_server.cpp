@@ -65,6 +65,7 @@ struct LoopbackHttpServer::Exchange {
   CannedResponse reply;
   bool replying = false;
   bool done = false;
+  QMetaObject::Connection closing;
 };
 
 LoopbackHttpServer::LoopbackHttpServer(Transport transport) : transport_(transport) {
@@ -111,6 +112,15 @@ QList<QByteArray> LoopbackHttpServer::userAgents() const {
   return agents;
 }
 
+bool LoopbackHttpServer::handedOver(QTcpSocket* socket) {
+  const QList<QByteArray> requestLine = socket->peek(8192).split('\n').value(0).trimmed().split(' ');
+  QWebSocketServer* sockets = handOvers_.value(requestLine.value(1));
+  if (!sockets) return false;
+  disconnect(socket, nullptr, this, nullptr);
+  sockets->handleConnection(socket);
+  return true;
+}
+
 CannedResponse LoopbackHttpServer::nextReply(const QByteArray& path) {
   auto found = scripts_.find(path);
   if (found == scripts_.end() || found->isEmpty()) return CannedResponse{404, "text/plain", "not found"};
@@ -120,7 +130,7 @@ CannedResponse LoopbackHttpServer::nextReply(const QByteArray& path) {
 void LoopbackHttpServer::handle(QTcpSocket* socket) {
   ++connections_;
   auto exchange = std::make_shared<Exchange>();
-  connect(socket, &QTcpSocket::disconnected, socket, [this, socket, exchange] {
+  exchange->closing = connect(socket, &QTcpSocket::disconnected, socket, [this, socket, exchange] {
     if (exchange->replying && !exchange->done) ++earlyCloses_;
     socket->deleteLater();
   });
@@ -130,6 +140,13 @@ void LoopbackHttpServer::handle(QTcpSocket* socket) {
 
 void LoopbackHttpServer::readRequest(QTcpSocket* socket, const std::shared_ptr<Exchange>& exchange) {
   if (exchange->replying) return;
+  if (!exchange->headParsed && exchange->buffer.isEmpty() && !handOvers_.isEmpty()) {
+    if (!socket->canReadLine()) return;
+    if (handedOver(socket)) {
+      disconnect(exchange->closing);
+      return;
+    }
+  }
   exchange->buffer.append(socket->readAll());
   if (!exchange->headParsed) {
     const auto end = exchange->buffer.indexOf("\r\n\r\n");

@@ -7,6 +7,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QWebSocketServer>
 
 #include <chrono>
 #include <memory>
@@ -67,6 +68,8 @@ class LoopbackHttpServer : public QObject {
   void respond(const QByteArray& path, CannedResponse response) { script(path, {std::move(response)}); }
   // Each request to `path` takes the next reply; the last one repeats. Unscripted paths get 404.
   void script(const QByteArray& path, QList<CannedResponse> replies) { scripts_[path] = std::move(replies); }
+  // Connections whose request is for `path` go to `sockets` from their first byte, on this port.
+  void handOver(const QByteArray& path, QWebSocketServer* sockets) { handOvers_[path] = sockets; }
   QString baseUrl() const;  // "https://127.0.0.1:<port>/"
   quint16 port() const { return server_->serverPort(); }
   // A client configuration that trusts this server's certificate.
@@ -83,6 +86,9 @@ class LoopbackHttpServer : public QObject {
   struct Exchange;
   void handle(QTcpSocket* socket);
   void readRequest(QTcpSocket* socket, const std::shared_ptr<Exchange>& exchange);
+  // Passes the connection on when its request line names a handed-over path; false until that
+  // line has arrived, or when it names another path.
+  bool handedOver(QTcpSocket* socket);
   CannedResponse nextReply(const QByteArray& path);
   void answer(QTcpSocket* socket, const std::shared_ptr<Exchange>& exchange);
 
@@ -90,6 +96,7 @@ class LoopbackHttpServer : public QObject {
   QTcpServer* server_;
   QSslCertificate certificate_;
   QHash<QByteArray, QList<CannedResponse>> scripts_;
+  QHash<QByteArray, QWebSocketServer*> handOvers_;
   QList<RecordedRequest> requests_;
   int connections_ = 0;
   int earlyCloses_ = 0;

@@ -48,6 +48,8 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       updates(settings, UpdateChecker::defaultOptions()),
       modelUnloader(runtimeDrivers, *modelActivities),
       aiClient(aiSettings, {.catalogue = runtimes::catalogueLookup(),
+                            .ollamaFitter = fitters.ollama,
+                            .lmStudioFitter = fitters.lmStudio,
                             .activities = modelActivities,
                             .usage = tokenUsage,
                             .lastLoaded = lastLoadedModel,

@@ -14,6 +14,8 @@
 #include "editor/screen/sheet_measurers.h"
 #include "model/commands/undo_histories.h"
 #include "platform/qsettings_plain_preferences.h"
+#include "runtimes/fitting/standard_fitters.h"
+#include "runtimes/lm_studio_passkey.h"
 #include "runtimes/local_runtime_driver.h"
 #include "runtimes/model_activities.h"
 #include "runtimes/model_unload.h"
@@ -77,8 +79,10 @@ struct AppContext {
   std::shared_ptr<LastLoadedLocalModel> lastLoadedModel = std::make_shared<LastLoadedLocalModel>();
   // What local runtimes are doing with models now, for the activity banner.
   std::shared_ptr<runtimes::ModelActivities> modelActivities = std::make_shared<runtimes::ModelActivities>();
-  runtimes::LocalRuntimeDrivers runtimeDrivers = runtimes::LocalRuntimeDrivers::standard();
+  runtimes::LocalRuntimeDrivers runtimeDrivers = runtimes::LocalRuntimeDrivers::standard(runtimes::lmStudioPasskeyFrom(settings));
   runtimes::ModelUnloader modelUnloader;
+  // The context windows of local requests, learned into `learnedLimits`.
+  runtimes::StandardFitters fitters = runtimes::standardContextFitters(settings, modelActivities, learnedLimits.contexts);
   AiClientProvider aiClient;
   // Tests the provider settings being edited with the saved settings' client.
   ConnectionTest connectionTest;

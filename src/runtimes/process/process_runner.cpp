@@ -105,10 +105,12 @@ QCoro::Task<ProcessOutcome> ProcessRunner::runCancellable(QString program, QStri
   co_return outcome;
 }
 
-QCoro::AsyncGenerator<QString> ProcessRunner::startStreaming(QString program, QStringList arguments) const {
+QCoro::AsyncGenerator<QString> ProcessRunner::startStreaming(QString program, QStringList arguments,
+                                                             std::shared_ptr<CancelToken> stop) const {
   Log::debug(QStringLiteral("[proc] starting a streaming process"),
              {exeField(program), CountLogField(QStringLiteral("args"), arguments.size())});
   ChildProcess child(program, arguments, ChildProcess::Decoding::utf8, killGrace_);
+  child.watch(stop);
   try {
     child.start();
   } catch (...) {
@@ -120,6 +122,8 @@ QCoro::AsyncGenerator<QString> ProcessRunner::startStreaming(QString program, QS
   // The state is looked at again after every chunk: what happened while the reader held it
   // woke nobody.
   for (;;) {
+    // Dropping the child ends its group.
+    if (stop && stop->isCancelled()) co_return;
     if (QString chunk = child.takeOutput(); !chunk.isEmpty()) {
       co_yield chunk;
       continue;

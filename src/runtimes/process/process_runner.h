@@ -56,8 +56,9 @@ class ProcessRunner {
   QCoro::Task<ProcessOutcome> runCancellable(QString program, QStringList arguments, std::shared_ptr<CancelToken> cancel) const;
   // Standard output as it comes, decoded as UTF-8; the program starts with the first read. A code
   // other than 0 ends the stream with ProcessFailure after the last chunk; dropping the stream
-  // ends the program's tree.
-  QCoro::AsyncGenerator<QString> startStreaming(QString program, QStringList arguments) const;
+  // ends the program's tree, and so does `stop` firing, which ends the stream as well.
+  QCoro::AsyncGenerator<QString> startStreaming(QString program, QStringList arguments,
+                                                std::shared_ptr<CancelToken> stop = nullptr) const;
   // A lasting program (a server): started leading its own group with `addedEnvironment` over this
   // process's, output discarded; it outlives the call and this application. Its process id, or
   // ProcessException.
