@@ -10,6 +10,7 @@
 #include "articles/search/embedding_progress.h"
 #include "articles/search/text_match_search.h"
 #include "editor/actions/editor_clipboard.h"
+#include "editor/actions/new_child_node.h"
 #include "editor/actions/node_edit_context.h"
 #include "editor/screen/find_in_map_controllers.h"
 #include "editor/screen/sheet_measurers.h"
@@ -17,6 +18,8 @@
 #include "editor/screen/ui/map_editor_screen.h"
 #include "editor/screen/ui/sheet_tabs.h"
 #include "model/commands/command_batch.h"
+#include "model/commands/delete_node_command.h"
+#include "model/commands/insertion_context.h"
 #include "model/commands/rename_node_command.h"
 #include "model/commands/toggle_collapse_command.h"
 #include "model/commands/undo_histories.h"
@@ -175,6 +178,76 @@ void BM_RenameToFrame(benchmark::State& state) {
   }
 }
 
+// The node in the middle of the shown sheet's nodes that has children, in the document's order.
+MapNode middleParentOnSheet(const QList<MapNode>& nodes) {
+  QSet<QString> parents;
+  for (const MapNode& node : nodes)
+    if (node.parentId) parents.insert(*node.parentId);
+  QList<const MapNode*> withChildren;
+  for (const MapNode& node : nodes)
+    if (parents.contains(node.id) && node.parentId) withChildren.append(&node);
+  if (withChildren.isEmpty()) throw std::runtime_error("no node but the root has children");
+  return *withChildren[withChildren.size() / 2];
+}
+
+// Folding (then, next round, unfolding) one branch in the middle of the sheet, as the fold
+// action pushes it. Only the tree shape has branches below the root's children.
+void BM_FoldToFrame(benchmark::State& state) {
+  Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
+  editor.open();
+  editor.untilPainted(0, nullptr, 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const MapNode node = middleParentOnSheet(editor.screen->canvasPage()->shownNodes());
+    const auto command = std::make_shared<ToggleCollapseCommand>(editor.store, node);
+    state.ResumeTiming();
+    editor.pushAndPaint(command);
+  }
+}
+
+// Adding a child to the node in the middle of the sheet as the add action builds it: placed
+// among the sheet's nodes, with the realign of its new siblings. Prepared untimed, timed from the push.
+void BM_AddChildToFrame(benchmark::State& state) {
+  Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
+  editor.open();
+  editor.untilPainted(0, nullptr, 0);
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    MapEditorCanvas& page = *editor.screen->canvasPage();
+    const NodeEditContext sheet = nodeEditContext(page.document(), page.sheetIndex(), page.measurer());
+    const MapNode& parent = middleNodeOnSheet(page.document(), page.shownSheet().id);
+    const InsertionContext context =
+        prepareInsertion(editor.store, page.measurer(), sheet.rootNodeId, parent.id, sheet.sheetNodes);
+    MapNode child = newChildNode(parent, QStringLiteral("Added %1").arg(++round));
+    QList<MapNode> withChild = context.nodes;
+    withChild.append(child);
+    for (const MapNode& placed : placeUnpositionedNodes(withChild, sheet.rootNodeId, page.measurer()))
+      if (placed.id == child.id) child = placed;
+    const auto command = context.addChildCommand(editor.store, child);
+    state.ResumeTiming();
+    editor.pushAndPaint(command);
+  }
+}
+
+// Deleting a leaf near the middle of the sheet as the delete action builds it, with the realign
+// of its parent's remaining children. Prepared untimed, timed from the push.
+void BM_DeleteToFrame(benchmark::State& state) {
+  Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
+  editor.open();
+  editor.untilPainted(0, nullptr, 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    MapEditorCanvas& page = *editor.screen->canvasPage();
+    const NodeEditContext sheet = nodeEditContext(page.document(), page.sheetIndex(), page.measurer());
+    const MapNode& node = middleNodeOnSheet(page.document(), page.shownSheet().id);
+    const auto command = appendParentRealign(std::make_shared<DeleteNodeCommand>(editor.store, node), editor.store,
+                                             node, page.measurer(), sheet.rootNodeId, sheet.sheetNodes);
+    state.ResumeTiming();
+    editor.pushAndPaint(command);
+  }
+}
+
 // The floor of the rename: the same push with the reload of the document, without a screen.
 void BM_RenamePushAndReloadFloor(benchmark::State& state) {
   Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
@@ -252,6 +325,13 @@ void sizesAndShapes(benchmark::internal::Benchmark* b, std::initializer_list<int
 }
 
 BENCHMARK(BM_RenameToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000}); });
+BENCHMARK(BM_FoldToFrame)->Apply([](auto* b) {
+  for (int placed : {1, 0})
+    for (int size : {10'000, 50'000}) b->Args({size, 0, placed});
+  b->ArgNames({"nodes", "flat", "placed"})->Unit(benchmark::kMillisecond)->UseRealTime();
+});
+BENCHMARK(BM_AddChildToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000, 50'000}); });
+BENCHMARK(BM_DeleteToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000, 50'000}); });
 BENCHMARK(BM_RenamePushAndReloadFloor)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000}); });
 BENCHMARK(BM_OpenToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
 BENCHMARK(BM_LoadFloor)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
