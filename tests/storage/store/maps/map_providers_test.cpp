@@ -75,6 +75,51 @@ TEST_F(MapProvidersTest, AHeldWriteOfNamedRowsPatchesTheDocumentAndItsNoticeName
   }
 }
 
+TEST_F(MapProvidersTest, NamedNewRowsArePatchedInWhereALoadPutsThem) {
+  const MapDocument before = documents.document("m1");
+  const MapNode parent = before.nodes[3];
+  const auto added = [&](const QString& id, const std::optional<QString>& originId) {
+    MapNode node = parent;
+    node.id = id;
+    node.parentId = parent.id;
+    node.text = QStringLiteral("Added ") + id;
+    schema::NodesCompanion row = node.toRow();
+    if (originId) row.originId = *originId;
+    return row;
+  };
+  struct {
+    const char* name;
+    QList<schema::NodesCompanion> rows;
+  } const cases[]{
+      {"one row whose origin sorts first", {added("new-a", QStringLiteral("0000"))}},
+      {"one row sorting in the middle", {added("new-b", before.nodes[4].id + QStringLiteral("~"))}},
+      {"one row sorting last, its id standing for its origin", {added("zzzz-new-c", std::nullopt)}},
+      {"rows in one commit, one a change of an existing row",
+       {added("new-d", QStringLiteral("zzzz")), added("new-e", QStringLiteral("0001")), [&] {
+          schema::NodesCompanion row = before.nodes[5].toRow();
+          row.nodeText = QStringLiteral("Changed beside them");
+          return row;
+        }()}},
+  };
+  QSignalSpy changed(&documents, &MapDocumentProvider::changed);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    changed.clear();
+    documents.holdChanges();
+    QSet<QString> ids;
+    db().inTransaction([&] {
+      for (const schema::NodesCompanion& row : c.rows) {
+        store.writeNodeRow(row);
+        ids.insert(row.id.value());
+      }
+    });
+    documents.refreshNodes("m1", ids);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(1).value<std::optional<QSet<QString>>>(), ids) << "patched, not dropped";
+    EXPECT_EQ(documents.document("m1").nodes, store.loadMapDocument("m1").nodes);
+  }
+}
+
 TEST_F(MapProvidersTest, AClosedDatabaseReadsAsAnEmptyMapAndOtherFailuresReachTheCaller) {
   QSignalSpy changed(&documents, &MapDocumentProvider::changed);
   documents.document("m1");
