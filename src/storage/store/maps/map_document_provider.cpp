@@ -5,6 +5,7 @@
 #include "storage/schema/table_object.h"
 #include "storage/store/app_database.h"
 #include "storage/store/id_chunks.h"
+#include "storage/store/maps/record_rows.h"
 #include "storage/store/session/database_instance.h"
 
 #include <algorithm>
@@ -81,16 +82,17 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     QHash<QString, QString> originIds;
     const QStringList ids(nodeIds.begin(), nodeIds.end());
     for (const QStringList& chunk : store::idChunks(ids)) {
-      const auto rows = database_.selectRows(
-          QStringLiteral("SELECT * FROM nodes WHERE map_id = ? AND id IN (") + store::placeholders(chunk.size()) + QLatin1Char(')'),
-          sql::SqlArgs{mapId} + sql::SqlArgs(chunk.begin(), chunk.end()));
-      for (const auto& row : rows) {
-        schema::DbNode record = schema::RecordTable<schema::DbNode>::instance().readRow(row);
-        const std::optional<QString> originId = record.originId;
-        MapNode node = MapNode::fromRow(std::move(record));
-        if (originId) originIds.insert(node.id, *originId);
-        reread.insert(node.id, std::move(node));
-      }
+      // Read as the loader reads, each row straight into its record, and found by its key: the
+      // unary plus keeps the planner from walking the map's whole origin index instead.
+      store::forEachRecord<schema::DbNode>(
+          database_.connection(),
+          QStringLiteral("SELECT * FROM nodes WHERE +map_id = ? AND id IN (") + store::placeholders(chunk.size()) + QLatin1Char(')'),
+          sql::SqlArgs{mapId} + sql::SqlArgs(chunk.begin(), chunk.end()), [&](schema::DbNode&& record) {
+            const std::optional<QString> originId = record.originId;
+            MapNode node = MapNode::fromRow(std::move(record));
+            if (originId) originIds.insert(node.id, *originId);
+            reread.insert(node.id, std::move(node));
+          });
     }
     MapDocument& document = documents_[mapId];
     QSet<QString> added(reread.keyBegin(), reread.keyEnd());
@@ -101,7 +103,8 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
       const auto originId = originIds.constFind(id);
       if (originId == originIds.cend()) return false;
       const auto counted = database_.selectRows(
-          QStringLiteral("SELECT count(*) AS place FROM nodes WHERE map_id = ? AND (origin_id IS NULL OR origin_id < ?)"),
+          QStringLiteral("SELECT (SELECT count(*) FROM nodes WHERE map_id = ?1 AND origin_id IS NULL) + "
+                         "(SELECT count(*) FROM nodes WHERE map_id = ?1 AND origin_id < ?2) AS place"),
           {mapId, *originId});
       if (counted.size() != 1 || !std::holds_alternative<qint64>(counted.first().value(QStringLiteral("place"))))
         return false;
