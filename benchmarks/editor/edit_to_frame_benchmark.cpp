@@ -1,6 +1,7 @@
 // From what the user does to the canvas's next painted frame, through the map editor screen on
-// a real encrypted database, offscreen: a rename as the rename action builds it, opening the
-// screen, choosing another sheet's tab, and collapsing or expanding every branch in one batch.
+// a real encrypted database, offscreen: a rename as the rename action builds it, a fold, an added
+// child and a delete as their actions build them, opening the screen, choosing another sheet's
+// tab, and collapsing or expanding every branch in one batch.
 // Sheets of six children a node or all under the root, every node with its own title, placed as
 // the position back-fill leaves them or (a map that arrived after the back-fill ran) unplaced,
 // so that every layout places them beside their parents. The floors are measured in the same run: the push with the
@@ -34,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace corvane {
@@ -190,31 +192,33 @@ MapNode middleParentOnSheet(const QList<MapNode>& nodes) {
   return *withChildren[withChildren.size() / 2];
 }
 
-// Folding (then, next round, unfolding) one branch in the middle of the sheet, as the fold
-// action pushes it. Only the tree shape has branches below the root's children.
-void BM_FoldToFrame(benchmark::State& state) {
+// Edits of the shown sheet, each prepared untimed by `prepare` and timed from its push until the
+// frame that shows it.
+void timePreparedEdits(benchmark::State& state, const std::function<EditCommandPtr(Editor&, MapEditorCanvas&)>& prepare) {
   Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
   editor.open();
   editor.untilPainted(0, nullptr, 0);
   for (auto _ : state) {
     state.PauseTiming();
-    const MapNode node = middleParentOnSheet(editor.screen->canvasPage()->shownNodes());
-    const auto command = std::make_shared<ToggleCollapseCommand>(editor.store, node);
+    const EditCommandPtr command = prepare(editor, *editor.screen->canvasPage());
     state.ResumeTiming();
     editor.pushAndPaint(command);
   }
 }
 
+// Folding (then, next round, unfolding) one branch in the middle of the sheet, as the fold
+// action pushes it. Only the tree shape has branches below the root's children.
+void BM_FoldToFrame(benchmark::State& state) {
+  timePreparedEdits(state, [](Editor& editor, MapEditorCanvas& page) -> EditCommandPtr {
+    return std::make_shared<ToggleCollapseCommand>(editor.store, middleParentOnSheet(page.shownNodes()));
+  });
+}
+
 // Adding a child to the node in the middle of the sheet as the add action builds it: placed
-// among the sheet's nodes, with the realign of its new siblings. Prepared untimed, timed from the push.
+// among the sheet's nodes, with the realign of its new siblings.
 void BM_AddChildToFrame(benchmark::State& state) {
-  Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
-  editor.open();
-  editor.untilPainted(0, nullptr, 0);
   int round = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    MapEditorCanvas& page = *editor.screen->canvasPage();
+  timePreparedEdits(state, [&round](Editor& editor, MapEditorCanvas& page) -> EditCommandPtr {
     const NodeEditContext sheet = nodeEditContext(page.document(), page.sheetIndex(), page.measurer());
     const MapNode& parent = middleNodeOnSheet(page.document(), page.shownSheet().id);
     const InsertionContext context =
@@ -224,28 +228,19 @@ void BM_AddChildToFrame(benchmark::State& state) {
     withChild.append(child);
     for (const MapNode& placed : placeUnpositionedNodes(withChild, sheet.rootNodeId, page.measurer()))
       if (placed.id == child.id) child = placed;
-    const auto command = context.addChildCommand(editor.store, child);
-    state.ResumeTiming();
-    editor.pushAndPaint(command);
-  }
+    return context.addChildCommand(editor.store, child);
+  });
 }
 
 // Deleting a leaf near the middle of the sheet as the delete action builds it, with the realign
-// of its parent's remaining children. Prepared untimed, timed from the push.
+// of its parent's remaining children.
 void BM_DeleteToFrame(benchmark::State& state) {
-  Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
-  editor.open();
-  editor.untilPainted(0, nullptr, 0);
-  for (auto _ : state) {
-    state.PauseTiming();
-    MapEditorCanvas& page = *editor.screen->canvasPage();
+  timePreparedEdits(state, [](Editor& editor, MapEditorCanvas& page) -> EditCommandPtr {
     const NodeEditContext sheet = nodeEditContext(page.document(), page.sheetIndex(), page.measurer());
-    const MapNode& node = middleNodeOnSheet(page.document(), page.shownSheet().id);
-    const auto command = appendParentRealign(std::make_shared<DeleteNodeCommand>(editor.store, node), editor.store,
-                                             node, page.measurer(), sheet.rootNodeId, sheet.sheetNodes);
-    state.ResumeTiming();
-    editor.pushAndPaint(command);
-  }
+    const MapNode node = middleNodeOnSheet(page.document(), page.shownSheet().id);
+    return appendParentRealign(std::make_shared<DeleteNodeCommand>(editor.store, node), editor.store, node,
+                               page.measurer(), sheet.rootNodeId, sheet.sheetNodes);
+  });
 }
 
 // The floor of the rename: the same push with the reload of the document, without a screen.
