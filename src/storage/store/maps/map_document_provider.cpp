@@ -2,6 +2,7 @@
 
 #include "app/log/error_kind.h"
 #include "app/log/log.h"
+#include "model/map_document_rows.h"
 #include "storage/schema/table_object.h"
 #include "storage/store/app_database.h"
 #include "storage/store/id_chunks.h"
@@ -127,7 +128,26 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     addDue();
     // A place beyond the end means the store holds rows the document does not: load it afresh.
     if (next != places.cend()) return false;
+    const bool anyGone = std::any_of(document.nodes.cbegin(), document.nodes.cend(), [&](const MapNode& node) {
+      return nodeIds.contains(node.id) && !reread.contains(node.id);
+    });
     document.nodes = std::move(nodes);
+    if (anyGone) {
+      // A node gone takes its relations and boundary memberships with it: the sheets, relations
+      // and boundaries are read again as the loader reads them (they are few beside the nodes).
+      MapDocumentRows rows{.map = *mapRow};
+      rows.sheets = database_.getSheets(mapId);
+      for (const auto& sheet : rows.sheets) {
+        rows.edges += store::queryRecords<schema::DbEdge>(
+            database_.connection(), QStringLiteral("SELECT * FROM edges WHERE sheet_id = ?"), {sheet.id});
+        rows.boundaries += store::queryRecords<schema::DbBoundary>(
+            database_.connection(), QStringLiteral("SELECT * FROM boundaries WHERE sheet_id = ?"), {sheet.id});
+      }
+      const MapDocument read = MapDocument::fromRows(rows);
+      document.sheets = read.sheets;
+      document.relations = read.relations;
+      document.boundaries = read.boundaries;
+    }
     document.title = mapRow->title;
     document.modifiedAt = mapRow->modifiedAt;
     document.lastOpened = mapRow->lastOpened;

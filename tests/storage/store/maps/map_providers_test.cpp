@@ -1,9 +1,11 @@
 #include "map_store_fixture.h"
 
 #include "app/log/log.h"
+#include "model/subtree_ids.h"
 #include "storage/store/maps/ai_contributions_provider.h"
 #include "storage/store/maps/map_document_provider.h"
 #include "storage/store/maps/map_list_provider.h"
+#include "storage/store/maps/stamped_upserts.h"
 #include "support/temp_database.h"
 
 #include <QSignalSpy>
@@ -118,6 +120,45 @@ TEST_F(MapProvidersTest, NamedNewRowsArePatchedInWhereALoadPutsThem) {
     EXPECT_EQ(changed.first().at(1).value<std::optional<QSet<QString>>>(), ids) << "patched, not dropped";
     EXPECT_EQ(documents.document("m1").nodes, store.loadMapDocument("m1").nodes);
   }
+}
+
+TEST_F(MapProvidersTest, ANamedDeletedBranchLeavesThePatchedDocumentWithoutItsRelations) {
+  MapDocument before = documents.document("m1");
+  // A relation from the branch to stay and one between two nodes outside it.
+  const MapNode branch = before.nodes[1];
+  ASSERT_TRUE(branch.parentId.has_value());
+  QString rootId;
+  for (const MapSheet& sheet : before.sheets)
+    if (sheet.id == branch.sheetId) rootId = sheet.rootNodeId;
+  const QSet<QString> inBranch = subtreeIds(branch.id, before.nodes, rootId);
+  QList<QString> outside;
+  for (const MapNode& node : before.nodes)
+    if (node.sheetId == branch.sheetId && !inBranch.contains(node.id)) outside.append(node.id);
+  ASSERT_GE(outside.size(), 2);
+  for (const auto& [source, target] : {std::pair{branch.id, outside[0]}, std::pair{outside[0], outside[1]}}) {
+    MapRelation relation;
+    relation.id = source + QStringLiteral("-to-") + target;
+    relation.mapId = "m1";
+    relation.sheetId = branch.sheetId;
+    relation.sourceId = source;
+    relation.targetId = target;
+    store::upsertStamped(db(), QList{relation.toRow()});
+  }
+  before = documents.document("m1");
+  QSignalSpy changed(&documents, &MapDocumentProvider::changed);
+  documents.holdChanges();
+  const RemovedBranchRows removed = store.removeNode(branch.id, true);
+  QSet<QString> ids;
+  for (const sql::SqlRow& row : removed.nodes) ids.insert(std::get<QString>(row.value(QStringLiteral("id"))));
+  documents.refreshNodes("m1", ids);
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.first().at(1).value<std::optional<QSet<QString>>>(), ids) << "patched, not dropped";
+  const MapDocument loaded = store.loadMapDocument("m1");
+  EXPECT_EQ(documents.document("m1"), loaded);
+  for (const MapRelation& relation : documents.document("m1").relations)
+    EXPECT_FALSE(ids.contains(relation.sourceId) || ids.contains(relation.targetId)) << relation.id.toStdString();
+  EXPECT_TRUE(std::any_of(loaded.relations.begin(), loaded.relations.end(),
+                          [&](const MapRelation& relation) { return relation.sourceId == outside[0]; }));
 }
 
 TEST_F(MapProvidersTest, AClosedDatabaseReadsAsAnEmptyMapAndOtherFailuresReachTheCaller) {
