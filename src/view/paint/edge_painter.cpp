@@ -216,11 +216,13 @@ std::vector<QRectF> EdgePainter::differencesFrom(const EdgePainter& other, const
     // Relations are few: each is looked for among the other layer's, drawn between the same ends.
     const std::vector<DrawnRelation> mine = drawnRelations(input_);
     const std::vector<DrawnRelation> theirs = drawnRelations(other.input_);
-    const bool sameColour = input_.defaultRelationColor == other.input_.defaultRelationColor;
+    // Beyond a few hundred relations a side, looking each up would cost more than drawing them all.
+    const bool compared = input_.defaultRelationColor == other.input_.defaultRelationColor &&
+                          mine.size() * theirs.size() <= 65'536;
     for (const auto* side : {&mine, &theirs}) {
       const auto& others = side == &mine ? theirs : mine;
       for (const DrawnRelation& drawn : *side) {
-        if (sameColour && std::find(others.begin(), others.end(), drawn) != others.end()) continue;
+        if (compared && std::find(others.begin(), others.end(), drawn) != others.end()) continue;
         const double margin = drawn.relation.style.width.value_or(connectorWidth) + arrowWing;
         for (const QRectF& piece : connectorPiecesWithin(drawn.from, drawn.to, area.adjusted(-margin, -margin, margin, margin), pieceLimit))
           boxes.push_back(piece.adjusted(-margin, -margin, margin, margin));
