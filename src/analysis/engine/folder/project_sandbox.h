@@ -82,6 +82,11 @@ class ProjectSandbox {
   QString root_;
   std::int64_t bytesCharged_ = 0;
   std::int64_t readAllowance_;
+
+  // The text of a plain file opened without resolving its path first; none when it could not be
+  // opened as one (a link, a missing path), which the caller then resolves.
+  std::optional<TextRead> readUnresolved(const QString& path) const;
+  TextRead textOf(const FileBytes& read) const;
 };
 
 // Resolves root: `missing` "The project folder cannot be read." when it cannot be resolved (or is
