@@ -1,6 +1,7 @@
 // From what the user does to the canvas's next painted frame, through the map editor screen on
-// a real encrypted database, offscreen: a rename as the rename action builds it, opening the
-// screen, choosing another sheet's tab, and collapsing or expanding every branch in one batch.
+// a real encrypted database, offscreen: a rename as the rename action builds it, a fold, an added
+// child and a delete as their actions build them, opening the screen, choosing another sheet's
+// tab, and collapsing or expanding every branch in one batch.
 // Sheets of six children a node or all under the root, every node with its own title, placed as
 // the position back-fill leaves them or (a map that arrived after the back-fill ran) unplaced,
 // so that every layout places them beside their parents. The floors are measured in the same run: the push with the
@@ -10,6 +11,7 @@
 #include "articles/search/embedding_progress.h"
 #include "articles/search/text_match_search.h"
 #include "editor/actions/editor_clipboard.h"
+#include "editor/actions/new_child_node.h"
 #include "editor/actions/node_edit_context.h"
 #include "editor/screen/find_in_map_controllers.h"
 #include "editor/screen/sheet_measurers.h"
@@ -17,6 +19,8 @@
 #include "editor/screen/ui/map_editor_screen.h"
 #include "editor/screen/ui/sheet_tabs.h"
 #include "model/commands/command_batch.h"
+#include "model/commands/delete_node_command.h"
+#include "model/commands/insertion_context.h"
 #include "model/commands/rename_node_command.h"
 #include "model/commands/toggle_collapse_command.h"
 #include "model/commands/undo_histories.h"
@@ -31,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace corvane {
@@ -175,6 +180,69 @@ void BM_RenameToFrame(benchmark::State& state) {
   }
 }
 
+// The node in the middle of the shown sheet's nodes that has children, in the document's order.
+MapNode middleParentOnSheet(const QList<MapNode>& nodes) {
+  QSet<QString> parents;
+  for (const MapNode& node : nodes)
+    if (node.parentId) parents.insert(*node.parentId);
+  QList<const MapNode*> withChildren;
+  for (const MapNode& node : nodes)
+    if (parents.contains(node.id) && node.parentId) withChildren.append(&node);
+  if (withChildren.isEmpty()) throw std::runtime_error("no node but the root has children");
+  return *withChildren[withChildren.size() / 2];
+}
+
+// Edits of the shown sheet, each prepared untimed by `prepare` and timed from its push until the
+// frame that shows it.
+void timePreparedEdits(benchmark::State& state, const std::function<EditCommandPtr(Editor&, MapEditorCanvas&)>& prepare) {
+  Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
+  editor.open();
+  editor.untilPainted(0, nullptr, 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const EditCommandPtr command = prepare(editor, *editor.screen->canvasPage());
+    state.ResumeTiming();
+    editor.pushAndPaint(command);
+  }
+}
+
+// Folding (then, next round, unfolding) one branch in the middle of the sheet, as the fold
+// action pushes it. Only the tree shape has branches below the root's children.
+void BM_FoldToFrame(benchmark::State& state) {
+  timePreparedEdits(state, [](Editor& editor, MapEditorCanvas& page) -> EditCommandPtr {
+    return std::make_shared<ToggleCollapseCommand>(editor.store, middleParentOnSheet(page.shownNodes()));
+  });
+}
+
+// Adding a child to the node in the middle of the sheet as the add action builds it: placed
+// among the sheet's nodes, with the realign of its new siblings.
+void BM_AddChildToFrame(benchmark::State& state) {
+  int round = 0;
+  timePreparedEdits(state, [&round](Editor& editor, MapEditorCanvas& page) -> EditCommandPtr {
+    const NodeEditContext sheet = nodeEditContext(page.document(), page.sheetIndex(), page.measurer());
+    const MapNode& parent = middleNodeOnSheet(page.document(), page.shownSheet().id);
+    const InsertionContext context =
+        prepareInsertion(editor.store, page.measurer(), sheet.rootNodeId, parent.id, sheet.sheetNodes);
+    MapNode child = newChildNode(parent, QStringLiteral("Added %1").arg(++round));
+    QList<MapNode> withChild = context.nodes;
+    withChild.append(child);
+    for (const MapNode& placed : placeUnpositionedNodes(withChild, sheet.rootNodeId, page.measurer()))
+      if (placed.id == child.id) child = placed;
+    return context.addChildCommand(editor.store, child);
+  });
+}
+
+// Deleting a leaf near the middle of the sheet as the delete action builds it, with the realign
+// of its parent's remaining children.
+void BM_DeleteToFrame(benchmark::State& state) {
+  timePreparedEdits(state, [](Editor& editor, MapEditorCanvas& page) -> EditCommandPtr {
+    const NodeEditContext sheet = nodeEditContext(page.document(), page.sheetIndex(), page.measurer());
+    const MapNode node = middleNodeOnSheet(page.document(), page.shownSheet().id);
+    return appendParentRealign(std::make_shared<DeleteNodeCommand>(editor.store, node), editor.store, node,
+                               page.measurer(), sheet.rootNodeId, sheet.sheetNodes);
+  });
+}
+
 // The floor of the rename: the same push with the reload of the document, without a screen.
 void BM_RenamePushAndReloadFloor(benchmark::State& state) {
   Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
@@ -252,6 +320,13 @@ void sizesAndShapes(benchmark::internal::Benchmark* b, std::initializer_list<int
 }
 
 BENCHMARK(BM_RenameToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000}); });
+BENCHMARK(BM_FoldToFrame)->Apply([](auto* b) {
+  for (int placed : {1, 0})
+    for (int size : {10'000, 50'000}) b->Args({size, 0, placed});
+  b->ArgNames({"nodes", "flat", "placed"})->Unit(benchmark::kMillisecond)->UseRealTime();
+});
+BENCHMARK(BM_AddChildToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000, 50'000}); });
+BENCHMARK(BM_DeleteToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000, 50'000}); });
 BENCHMARK(BM_RenamePushAndReloadFloor)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000}); });
 BENCHMARK(BM_OpenToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
 BENCHMARK(BM_LoadFloor)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });

@@ -63,6 +63,34 @@ void warnAboutParentCycles(const SheetTree& tree) {
              CountLogField(QStringLiteral("nodes"), onCycles)});
 }
 
+// Places every node the layout reaches at its stored point, as the full run would, when each of
+// them has one: then no place depends on a size and nothing needs measuring. False (with the run's
+// places left half set) as soon as some node would be placed beside its parent.
+bool placeAtStoredPointsOnly(LayoutRun& run, const StoredPositions& stored) {
+  const SheetTree& tree = run.tree;
+  const int root = tree.rootIndex();
+  run.positions[size_t(root)] = layout::rootCentre;
+  // The root's children are laid out whether or not the root is folded.
+  std::vector<int> pending = run.children[size_t(root)];
+  while (!pending.empty()) {
+    const int index = pending.back();
+    pending.pop_back();
+    if (!stored[size_t(index)]) return false;
+    run.positions[size_t(index)] = stored[size_t(index)];
+    if (run.node(index).collapsed) continue;
+    const std::vector<int>& kids = run.children[size_t(index)];
+    pending.insert(pending.end(), kids.begin(), kids.end());
+  }
+  for (int i = 0; i < tree.nodes().size(); ++i) {
+    const MapNode& node = tree.nodes()[i];
+    if (!isFloating(node) || i == root) continue;
+    // An unplaced floating node, or the children of an open one, are placed beside it.
+    if (!node.hasPosition() || (!node.collapsed && !run.children[size_t(i)].empty())) return false;
+    run.positions[size_t(i)] = storedCentre(node, false);
+  }
+  return true;
+}
+
 SheetLayout finish(const LayoutRun& run) {
   MarginFit fit;
   for (const auto& position : run.positions)
@@ -110,10 +138,12 @@ SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, Node
 
   LayoutRun run(tree);
   buildChildren(run);
+  const StoredPositions stored = storedPositions(run);
+  if (placeAtStoredPointsOnly(run, stored)) return finish(run);
+  run.positions.assign(run.positions.size(), std::nullopt);
   for (int i = 0; i < nodes.size(); ++i) run.sizes[size_t(i)] = measure.measure(nodes[i], i == root);
   run.analysed = analysedNodeIds(nodes, nodes[root].id);
   subtreeHeight(run, root);
-  const StoredPositions stored = storedPositions(run);
 
   run.positions[size_t(root)] = layout::rootCentre;
   std::vector<int> right;

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace corvane {
 
@@ -21,11 +22,19 @@ MapNode withPosition(const MapNode& node, double x, double y) {
 // Sorted by positionY, unplaced last, equal values in input order: re-placed siblings then keep
 // their previous top-to-bottom order.
 QList<MapNode> byVerticalPosition(const QList<MapNode>& nodes) {
-  QList<MapNode> sorted = nodes;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const MapNode& a, const MapNode& b) {
-    if (!a.positionY || !b.positionY) return a.positionY.has_value() && !b.positionY.has_value();
-    return *a.positionY < *b.positionY;
+  // The order is found on indexes and the nodes copied once: moving whole nodes about in the sort
+  // costs more than the layout that follows on a large sheet.
+  std::vector<qsizetype> order(size_t(nodes.size()));
+  for (qsizetype i = 0; i < nodes.size(); ++i) order[size_t(i)] = i;
+  std::stable_sort(order.begin(), order.end(), [&](qsizetype left, qsizetype right) {
+    const std::optional<double>& a = nodes[left].positionY;
+    const std::optional<double>& b = nodes[right].positionY;
+    if (!a || !b) return a.has_value() && !b.has_value();
+    return *a < *b;
   });
+  QList<MapNode> sorted;
+  sorted.reserve(nodes.size());
+  for (qsizetype i : order) sorted.append(nodes[i]);
   return sorted;
 }
 

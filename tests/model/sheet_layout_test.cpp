@@ -115,6 +115,42 @@ TEST(SheetLayout, OnlyNodesPlacedBesideTheirParentsMakePlacesDependOnSizes) {
   for (const auto& c : cases) EXPECT_EQ(layOut(c.nodes).layout.placedBeside, c.beside) << c.name;
 }
 
+TEST(SheetLayout, ASheetOfStoredPointsIsPlacedWithoutMeasuringWhereTheFullRunPlacesIt) {
+  // A tree with a folded branch and a folded floating node, every node at a stored point.
+  QList<MapNode> nodes{node("root")};
+  for (int i = 1; i < 200; ++i) {
+    MapNode child = node(QStringLiteral("n%1").arg(i), i <= 6 ? QStringLiteral("root") : QStringLiteral("n%1").arg((i - 1) / 6));
+    child.collapsed = i == 3;
+    if (i <= 6 && i % 2 == 0) child.positionSide = PositionSide::topOrLeft;
+    nodes.append(child);
+  }
+  MapNode folded = placed(node("f"), -2600, -900);
+  folded.nodeType = NodeType::floating;
+  folded.collapsed = true;
+  nodes += QList<MapNode>{folded, node("f1", "f")};
+  NodeMeasurer placing;
+  for (const MapNode& placedNode : placeUnpositionedNodes(nodes, "root", placing))
+    for (MapNode& n : nodes)
+      if (n.id == placedNode.id) n = placedNode;
+
+  NodeMeasurer counting;
+  const SheetLayout stored = layoutSheet(nodes, "root", &counting);
+  EXPECT_EQ(stored.placedBeside, 0);
+  EXPECT_EQ(counting.freshMeasureCount(), 0);
+  // An unplaced floating node far off makes the layout run in full; the others keep their places.
+  MapNode unplaced = node("u");
+  unplaced.nodeType = NodeType::floating;
+  const SheetLayout full = layoutSheet(nodes + QList<MapNode>{unplaced}, "root", &counting);
+  EXPECT_EQ(full.placedBeside, 1);
+  EXPECT_GT(counting.freshMeasureCount(), 0);
+  ASSERT_EQ(full.positions.size(), stored.positions.size() + 1);
+  const QPointF shift = full.positions.value("root") - stored.positions.value("root");
+  for (auto at = stored.positions.cbegin(); at != stored.positions.cend(); ++at)
+    EXPECT_EQ(full.positions.value(at.key()), at.value() + shift) << at.key().toStdString();
+  EXPECT_FALSE(stored.positions.contains("f1"));
+  EXPECT_FALSE(stored.positions.contains("n19"));  // below the folded n3
+}
+
 TEST(SheetLayout, FloatingNodesStandApart) {
   MapNode first = node("f1");
   first.nodeType = NodeType::floating;

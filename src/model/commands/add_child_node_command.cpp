@@ -11,6 +11,7 @@ void AddChildNodeCommand::execute() {
   schema::NodesCompanion row = node_.toRow();
   row.embedding = std::optional<QByteArray>();
   database_.writeNodeRow(row);
+  wroteOnlyTheNode_ = !snapshot_;
   if (snapshot_) {
     const RemovedBranchRows snapshot = std::move(*snapshot_);
     snapshot_.reset();
@@ -18,6 +19,14 @@ void AddChildNodeCommand::execute() {
   }
 }
 
-void AddChildNodeCommand::undo() { snapshot_ = database_.removeNode(node_.id, true); }
+void AddChildNodeCommand::undo() {
+  wroteOnlyTheNode_ = false;
+  snapshot_ = database_.removeNode(node_.id, true);
+}
+
+std::optional<QSet<QString>> AddChildNodeCommand::writtenNodeIds() const {
+  if (!wroteOnlyTheNode_) return std::nullopt;
+  return QSet<QString>{node_.id};
+}
 
 } // namespace corvane

@@ -20,6 +20,9 @@ class AddChildNodeCommand : public EditCommand {
   QString label() const override { return QStringLiteral("Add child node"); }
   void execute() override;
   void undo() override;
+  // The new node's row, when that is all the last run wrote: an undo takes away, and a redo puts
+  // back, whatever hung on it too.
+  std::optional<QSet<QString>> writtenNodeIds() const override;
 
   const MapNode& node() const { return node_; }
 
@@ -27,6 +30,7 @@ class AddChildNodeCommand : public EditCommand {
   AppDatabase& database_;
   MapNode node_;
   std::optional<RemovedBranchRows> snapshot_;
+  bool wroteOnlyTheNode_ = false;
 };
 
 } // namespace corvane

@@ -19,11 +19,15 @@ class DeleteNodeCommand : public EditCommand {
   QString label() const override { return QStringLiteral("Delete node"); }
   void execute() override;
   void undo() override;
+  // After a run that deleted: the rows of the removed branch. An undo puts back relations and
+  // more that no id names.
+  std::optional<QSet<QString>> writtenNodeIds() const override;
 
  private:
   AppDatabase& database_;
   MapNode node_;
   std::optional<RemovedBranchRows> snapshot_;
+  bool deleted_ = false;
 };
 
 } // namespace corvane

@@ -70,7 +70,34 @@ void appendVisiblePieces(QPainterPath& out, const Cubic& cubic, const QRectF& ar
   appendVisiblePieces(out, second, area, pieceLimit, depth + 1);
 }
 
+Cubic connectorCubic(QPointF from, QPointF to) {
+  const double g = (to.x() - from.x()) * 0.6;
+  return {from, {from.x() + g, from.y()}, {to.x() - g, to.y()}, to};
+}
+
 } // namespace
+
+std::vector<QRectF> connectorPiecesWithin(QPointF from, QPointF to, const QRectF& area, double pieceLimit) {
+  std::vector<QRectF> pieces;
+  std::vector<std::pair<Cubic, int>> pending{{connectorCubic(from, to), 0}};
+  while (!pending.empty()) {
+    const auto [cubic, depth] = pending.back();
+    pending.pop_back();
+    const QRectF hull = cubic.hull();
+    // Closed intervals: a level curve has a hull without height.
+    if (hull.left() > area.right() || hull.right() < area.left() || hull.top() > area.bottom() ||
+        hull.bottom() < area.top())
+      continue;
+    if (depth >= 16 || std::max(hull.width(), hull.height()) <= pieceLimit) {
+      pieces.push_back(hull);
+      continue;
+    }
+    const auto [first, second] = cubic.halves();
+    pending.push_back({first, depth + 1});
+    pending.push_back({second, depth + 1});
+  }
+  return pieces;
+}
 
 QPainterPath connectorPathWithin(QPointF from, QPointF to, const QRectF& visible) {
   const QPainterPath whole = connectorPath(from, to);

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace corvane {
 
@@ -18,6 +19,10 @@ QPainterPath connectorPath(QPointF from, QPointF to);
 // stroke costs as much as its whole length even where it is clipped away, so a connector
 // thousands of pixels long is cut down to the pieces near the view before it is stroked.
 QPainterPath connectorPathWithin(QPointF from, QPointF to, const QRectF& visible);
+
+// Boxes that together hold the connector curve where it may meet `area`, each cut down (by
+// halving the cubic) until no side is longer than `pieceLimit`, or sixteen halvings deep.
+std::vector<QRectF> connectorPiecesWithin(QPointF from, QPointF to, const QRectF& area, double pieceLimit);
 
 // The (on, off) lengths of a pattern; none for `solid`.
 std::optional<std::pair<double, double>> dashIntervals(DashPattern pattern);

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -17,9 +18,14 @@ constexpr double arrowWing = 10;
 constexpr double arrowSpread = 0.4;
 
 // A curve between two points stays inside the box of its ends (see the connector index).
-bool crosses(const QRectF& visible, QPointF a, QPointF b, double margin) {
-  if (visible.isEmpty()) return true;
-  return QRectF(a, b).normalized().adjusted(-margin, -margin, margin, margin).intersects(visible);
+QRectF reachOf(QPointF a, QPointF b, double margin) {
+  return QRectF(a, b).normalized().adjusted(-margin, -margin, margin, margin);
+}
+
+// Whether the box meets any of the areas; no areas stand for the whole sheet.
+bool crossesAny(const std::vector<QRectF>& areas, const QRectF& box) {
+  if (areas.empty()) return true;
+  return std::any_of(areas.begin(), areas.end(), [&](const QRectF& area) { return box.intersects(area); });
 }
 
 void drawMark(QPainter& painter, const ArrowMark& mark, const QPen& stroke) {
@@ -64,6 +70,16 @@ bool relationsDrawnAlike(const EdgePainterInput& a, const EdgePainterInput& b) {
   return true;
 }
 
+// A relation with the ends its curve is drawn between.
+struct DrawnRelation {
+  MapRelation relation;
+  QPointF from;
+  QPointF to;
+  bool operator==(const DrawnRelation&) const = default;
+};
+
+std::vector<DrawnRelation> drawnRelations(const EdgePainterInput& input);
+
 } // namespace
 
 std::pair<QPointF, QPointF> relationEnds(QPointF source, QPointF target, const std::optional<QRectF>& sourceBox,
@@ -74,6 +90,23 @@ std::pair<QPointF, QPointF> relationEnds(QPointF source, QPointF target, const s
   const double end = targetBox->contains(target) ? crossing(curve, *targetBox, 1, 0.5) : 1;
   return {curve.pointAtPercent(start), curve.pointAtPercent(end)};
 }
+
+namespace {
+
+std::vector<DrawnRelation> drawnRelations(const EdgePainterInput& input) {
+  std::vector<DrawnRelation> drawn;
+  if (!input.anchors) return drawn;
+  for (const MapRelation& relation : input.relations) {
+    const auto source = input.anchors->constFind(relation.sourceId);
+    const auto target = input.anchors->constFind(relation.targetId);
+    if (source == input.anchors->cend() || target == input.anchors->cend()) continue;
+    const auto [from, to] = relationEnds(*source, *target, boxIn(input, relation.sourceId), boxIn(input, relation.targetId));
+    drawn.push_back({relation, from, to});
+  }
+  return drawn;
+}
+
+} // namespace
 
 std::optional<ArrowMark> arrowMark(ArrowType type, QPointF tip, QPointF from) {
   const double a = std::atan2(tip.y() - from.y(), tip.x() - from.x());
@@ -122,14 +155,23 @@ EdgePainter::EdgePainter(EdgePainterInput input) : input_(std::move(input)), lay
   }
 }
 
+size_t qHash(const EdgePainter::Connector& connector, size_t seed) {
+  return qHashMulti(seed, connector.from.x(), connector.from.y(), connector.to.x(), connector.to.y(),
+                    connector.color.rgba());
+}
+
 void EdgePainter::paint(QPainter& painter, const QRectF& visible) const {
+  paint(painter, visible, visible.isEmpty() ? std::vector<QRectF>() : std::vector<QRectF>{visible});
+}
+
+void EdgePainter::paint(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const {
   painter.save();
-  paintConnectors(painter, visible);
-  paintRelations(painter, visible);
+  paintConnectors(painter, visible, areas);
+  paintRelations(painter, areas);
   painter.restore();
 }
 
-void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible) const {
+void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const {
   QPen pen(input_.defaultConnectorColor, connectorWidth, Qt::SolidLine, Qt::RoundCap);
   painter.setBrush(Qt::NoBrush);
   const auto draw = [&](const Connector& connector) {
@@ -137,14 +179,60 @@ void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible) cons
     painter.setPen(pen);
     painter.drawPath(connectorPathWithin(connector.from, connector.to, visible));
   };
-  if (visible.isEmpty()) {
+  if (areas.empty()) {
     for (const Connector& connector : connectors_->list) draw(connector);
     return;
   }
-  for (int i : connectors_->index.query(visible)) draw(connectors_->list[size_t(i)]);
+  std::vector<int> crossing;
+  for (const QRectF& area : areas) {
+    const std::vector<int> found = connectors_->index.query(area);
+    crossing.insert(crossing.end(), found.begin(), found.end());
+  }
+  if (areas.size() > 1) {
+    std::sort(crossing.begin(), crossing.end());
+    crossing.erase(std::unique(crossing.begin(), crossing.end()), crossing.end());
+  }
+  for (int i : crossing) draw(connectors_->list[size_t(i)]);
 }
 
-void EdgePainter::paintRelations(QPainter& painter, const QRectF& visible) const {
+std::vector<QRectF> EdgePainter::differencesFrom(const EdgePainter& other, const QRectF& area,
+                                                 double pieceLimit) const {
+  std::vector<QRectF> boxes;
+  if (connectors_ != other.connectors_) {
+    // Each connector drawn counts up in this layer and down in the other; what does not cancel
+    // is drawn by one of them only.
+    QHash<Connector, int> balance;
+    balance.reserve(qsizetype(connectors_->list.size()));
+    for (const Connector& connector : connectors_->list) ++balance[connector];
+    for (const Connector& connector : other.connectors_->list) --balance[connector];
+    const QRectF reach = area.adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth);
+    for (auto entry = balance.cbegin(); entry != balance.cend(); ++entry) {
+      if (entry.value() == 0) continue;
+      for (const QRectF& piece : connectorPiecesWithin(entry.key().from, entry.key().to, reach, pieceLimit))
+        boxes.push_back(piece.adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth));
+    }
+  }
+  if (!relationsDrawnAlike(input_, other.input_)) {
+    // Relations are few: each is looked for among the other layer's, drawn between the same ends.
+    const std::vector<DrawnRelation> mine = drawnRelations(input_);
+    const std::vector<DrawnRelation> theirs = drawnRelations(other.input_);
+    // Beyond a few hundred relations a side, looking each up would cost more than drawing them all.
+    const bool compared = input_.defaultRelationColor == other.input_.defaultRelationColor &&
+                          mine.size() * theirs.size() <= 65'536;
+    for (const auto* side : {&mine, &theirs}) {
+      const auto& others = side == &mine ? theirs : mine;
+      for (const DrawnRelation& drawn : *side) {
+        if (compared && std::find(others.begin(), others.end(), drawn) != others.end()) continue;
+        const double margin = drawn.relation.style.width.value_or(connectorWidth) + arrowWing;
+        for (const QRectF& piece : connectorPiecesWithin(drawn.from, drawn.to, area.adjusted(-margin, -margin, margin, margin), pieceLimit))
+          boxes.push_back(piece.adjusted(-margin, -margin, margin, margin));
+      }
+    }
+  }
+  return boxes;
+}
+
+void EdgePainter::paintRelations(QPainter& painter, const std::vector<QRectF>& areas) const {
   if (!input_.anchors) return;
   const AnchorMap& anchors = *input_.anchors;
   for (const MapRelation& relation : input_.relations) {
@@ -152,7 +240,7 @@ void EdgePainter::paintRelations(QPainter& painter, const QRectF& visible) const
     const auto target = anchors.constFind(relation.targetId);
     if (source == anchors.cend() || target == anchors.cend()) continue;
     const double width = relation.style.width.value_or(connectorWidth);
-    if (!crosses(visible, *source, *target, width + arrowWing)) continue;
+    if (!crossesAny(areas, reachOf(*source, *target, width + arrowWing))) continue;
     const QPen pen(parseHexColor(relation.style.color).value_or(input_.defaultRelationColor), width, Qt::SolidLine,
                    Qt::RoundCap);
     const auto [from, to] =

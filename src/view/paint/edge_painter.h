@@ -66,6 +66,14 @@ class EdgePainter {
 
   // Draws what crosses `visible` (scene coordinates); an empty rectangle draws everything.
   void paint(QPainter& painter, const QRectF& visible = {}) const;
+  // Draws what crosses any of `areas` (scene coordinates) in the order a paint of `visible` draws
+  // it, each curve built as that paint builds it: under a clip to the areas the pixels there are
+  // the ones the paint of `visible` gives.
+  void paint(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const;
+  // Boxes (scene coordinates) that hold everything one of the two layers draws over `area` and
+  // the other does not: the connectors drawn by only one of them, in pieces no longer than
+  // `pieceLimit` before their pen, and the relations of both unless they are drawn alike.
+  std::vector<QRectF> differencesFrom(const EdgePainter& other, const QRectF& area, double pieceLimit) const;
   bool shouldRepaint(const EdgePainter& old) const;
   // Layers with the same key draw the same pixels, so an image of one stands for the other.
   quint64 layerKey() const { return layerKey_; }
@@ -73,14 +81,16 @@ class EdgePainter {
   const EdgePainterInput& input() const { return input_; }
 
  private:
-  void paintConnectors(QPainter& painter, const QRectF& visible) const;
-  void paintRelations(QPainter& painter, const QRectF& visible) const;
+  void paintConnectors(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const;
+  void paintRelations(QPainter& painter, const std::vector<QRectF>& areas) const;
 
   struct Connector {
     QPointF from;
     QPointF to;
     QColor color;
+    bool operator==(const Connector&) const = default;
   };
+  friend size_t qHash(const Connector& connector, size_t seed);
 
   struct Connectors {
     std::vector<Connector> list;

@@ -263,6 +263,9 @@ TEST_P(CanvasReloadTest, EveryStepAndItsUndoShowWhatAFreshCanvasShows) {
     apply(*reloaded, in);
     expectSameAsFresh(*reloaded, in, std::string("undo of ") + steps()[i].name);
   }
+  // Steps that change a few connectors paint again only the tiles where they changed, with the
+  // pixels of a whole frame (compared above).
+  EXPECT_GT(reloaded->edgeLayerImage().patchedFrames(), 0);
   QCoreApplication::processEvents();
   // The result out of view stayed a result: it has a place in the layout whether or not its
   // view was ever built.

@@ -7,13 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace corvane {
 namespace {
 
 // A root with a fan of children far above and below it, in two branch colours, and relations over
 // them: every connector crosses a view around the root and the long ones are cut to the pieces
 // near the view.
-std::shared_ptr<const EdgePainter> fan(double spread) {
+using FanChange = std::function<void(QList<MapNode>&, AnchorMap&, EdgePainterInput&)>;
+
+std::shared_ptr<const EdgePainter> fan(double spread, const FanChange& change = {}) {
   QList<MapNode> nodes{test::fixtureNode(QStringLiteral("root"), std::nullopt, QStringLiteral("root"))};
   AnchorMap anchors{{QStringLiteral("root"), {0, 0}}};
   EdgePainterInput input;
@@ -35,6 +39,7 @@ std::shared_ptr<const EdgePainter> fan(double spread) {
     input.relations.append(relation);
     anchors.insert(relation.sourceId, anchors.value(relation.sourceId) + QPointF(-120 + 40 * i, 0));
   }
+  if (change) change(nodes, anchors, input);
   input.nodes = std::make_shared<const QList<MapNode>>(nodes);
   input.anchors = std::make_shared<const AnchorMap>(anchors);
   input.defaultConnectorColor = QColor(0x60, 0x70, 0x80);
@@ -130,6 +135,61 @@ TEST(EdgeLayerCache, APartialRepaintASeeThroughPageOrAScaledTargetIsPaintedDirec
   painter.scale(0.5, 0.5);
   cache.paint(painter, QRect(QPoint(0, 0), frameSize), QRect(QPoint(0, 0), frameSize), view.page, view.shown, edges);
   EXPECT_EQ(cache.copiedFrames(), 0);
+}
+
+TEST(EdgeLayerCache, AChangedLayerAtTheSameViewPaintsAgainOnlyWhereItDiffers) {
+  const auto edges = fan(30);
+  const auto moveLeaf = [](QList<MapNode>&, AnchorMap& anchors, EdgePainterInput&) {
+    anchors.insert(QStringLiteral("n505"), {340, 160});
+  };
+  const auto addUnderLeaf = [](QList<MapNode>& nodes, AnchorMap& anchors, EdgePainterInput&) {
+    nodes.append(test::fixtureNode(QStringLiteral("added"), QStringLiteral("n503"), QStringLiteral("added")));
+    anchors.insert(QStringLiteral("added"), {420, 100});
+  };
+  const auto removeOne = [](QList<MapNode>& nodes, AnchorMap&, EdgePainterInput&) { nodes.removeAt(497); };
+  const auto recolourOne = [](QList<MapNode>&, AnchorMap&, EdgePainterInput& input) {
+    input.connectorColors.insert(QStringLiteral("n502"), QColor(0x10, 0xa0, 0x30));
+  };
+  const auto restyleRelation = [](QList<MapNode>&, AnchorMap&, EdgePainterInput& input) {
+    input.relations[2].style.dash = DashPattern::dotted;
+  };
+  const auto recolourAll = [](QList<MapNode>&, AnchorMap&, EdgePainterInput& input) {
+    input.defaultConnectorColor = QColor(0x90, 0x20, 0x20);
+  };
+  // Where much differs the whole frame is painted again instead: either way the pixels are a
+  // whole frame's.
+  const struct {
+    const char* name;
+    FanChange change;
+    bool patched;
+  } cases[]{
+      {"a leaf moved", moveLeaf, true},          {"a connector added away from the root", addUnderLeaf, true},
+      {"a connector removed", removeOne, true},  {"a connector recoloured", recolourOne, true},
+      {"a relation restyled", restyleRelation, true}, {"every connector recoloured", recolourAll, false},
+  };
+  const View at100{QTransform::fromTranslate(100, 150), Qt::white};
+  const View offPixel{QTransform(1.37, 0, 0, 1.37, 41.3, 150.6), QColor(0x20, 0x22, 0x28)};
+  const View zoomedOut{QTransform(0.05, 0, 0, 0.05, 60, 150), Qt::white};
+  for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+    for (const View& view : {at100, offPixel, zoomedOut}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", format " << int(format) << ", scale " << view.shown.m11());
+        EdgeLayerCache cache;
+        paintedThrough(cache, format, view, edges);
+        const auto changed = fan(30, c.change);
+        EXPECT_EQ(paintedThrough(cache, format, view, changed), paintedDirectly(format, view, *changed));
+        if (c.patched) EXPECT_EQ(cache.patchedFrames(), 1);
+        // And back: the kept image follows the layer it was patched to.
+        EXPECT_EQ(paintedThrough(cache, format, view, edges), paintedDirectly(format, view, *edges));
+      }
+    }
+  }
+  // A leaf's connector at 100 % is a few tiles of the frame, not the fan's.
+  EdgeLayerCache cache;
+  paintedThrough(cache, QImage::Format_ARGB32_Premultiplied, at100, edges);
+  paintedThrough(cache, QImage::Format_ARGB32_Premultiplied, at100, fan(30, moveLeaf));
+  EXPECT_GT(cache.lastPatchedTiles(), 0);
+  EXPECT_LT(cache.lastPatchedTiles(), 30);
 }
 
 } // namespace

@@ -2,10 +2,16 @@
 
 #include "app/log/error_kind.h"
 #include "app/log/log.h"
+#include "model/map_document_rows.h"
 #include "storage/schema/table_object.h"
 #include "storage/store/app_database.h"
 #include "storage/store/id_chunks.h"
+#include "storage/store/maps/record_rows.h"
 #include "storage/store/session/database_instance.h"
+
+#include <algorithm>
+#include <variant>
+#include <vector>
 
 namespace corvane {
 
@@ -67,35 +73,81 @@ void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional
 }
 
 // Reads the named rows back into the cached document; false when that cannot stand for a
-// reload (a node the document does not hold yet, whose place in the order is the loader's).
+// reload. A row the document does not hold yet goes where the loader puts it: the loader orders
+// the map's nodes by origin id, so its place is the count of the map's nodes before it.
 bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& nodeIds) {
   try {
     const std::optional<schema::DbMap> mapRow = database_.getMapRow(mapId);
     if (!mapRow) return false;
     QHash<QString, MapNode> reread;
+    QHash<QString, QString> originIds;
     const QStringList ids(nodeIds.begin(), nodeIds.end());
     for (const QStringList& chunk : store::idChunks(ids)) {
-      const auto rows = database_.selectRows(
-          QStringLiteral("SELECT * FROM nodes WHERE map_id = ? AND id IN (") + store::placeholders(chunk.size()) + QLatin1Char(')'),
-          sql::SqlArgs{mapId} + sql::SqlArgs(chunk.begin(), chunk.end()));
-      for (const auto& row : rows) {
-        MapNode node = MapNode::fromRow(schema::RecordTable<schema::DbNode>::instance().readRow(row));
-        reread.insert(node.id, std::move(node));
-      }
+      // Read as the loader reads, each row straight into its record, and found by its key: the
+      // unary plus keeps the planner from walking the map's whole origin index instead.
+      store::forEachRecord<schema::DbNode>(
+          database_.connection(),
+          QStringLiteral("SELECT * FROM nodes WHERE +map_id = ? AND id IN (") + store::placeholders(chunk.size()) + QLatin1Char(')'),
+          sql::SqlArgs{mapId} + sql::SqlArgs(chunk.begin(), chunk.end()), [&](schema::DbNode&& record) {
+            const std::optional<QString> originId = record.originId;
+            MapNode node = MapNode::fromRow(std::move(record));
+            if (originId) originIds.insert(node.id, *originId);
+            reread.insert(node.id, std::move(node));
+          });
     }
     MapDocument& document = documents_[mapId];
-    qsizetype held = 0;
-    for (const MapNode& node : document.nodes) held += reread.contains(node.id) ? 1 : 0;
-    if (held != reread.size()) return false;
+    QSet<QString> added(reread.keyBegin(), reread.keyEnd());
+    for (const MapNode& node : document.nodes) added.remove(node.id);
+    // Each added row with the place the loader gives it, in the order of those places.
+    std::vector<std::pair<qint64, QString>> places;
+    for (const QString& id : added) {
+      const auto originId = originIds.constFind(id);
+      if (originId == originIds.cend()) return false;
+      const auto counted = database_.selectRows(
+          QStringLiteral("SELECT (SELECT count(*) FROM nodes WHERE map_id = ?1 AND origin_id IS NULL) + "
+                         "(SELECT count(*) FROM nodes WHERE map_id = ?1 AND origin_id < ?2) AS place"),
+          {mapId, *originId});
+      if (counted.size() != 1 || !std::holds_alternative<qint64>(counted.first().value(QStringLiteral("place"))))
+        return false;
+      places.emplace_back(std::get<qint64>(counted.first().value(QStringLiteral("place"))), id);
+    }
+    std::sort(places.begin(), places.end());
     QList<MapNode> nodes;
-    nodes.reserve(document.nodes.size());
+    nodes.reserve(document.nodes.size() + qsizetype(places.size()));
+    auto next = places.cbegin();
+    const auto addDue = [&] {
+      while (next != places.cend() && next->first <= nodes.size()) nodes.append(reread.value((next++)->second));
+    };
     for (const MapNode& node : document.nodes) {
+      addDue();
       if (reread.contains(node.id))
         nodes.append(reread.value(node.id));
       else if (!nodeIds.contains(node.id))
         nodes.append(node);
     }
+    addDue();
+    // A place beyond the end means the store holds rows the document does not: load it afresh.
+    if (next != places.cend()) return false;
+    const bool anyGone = std::any_of(document.nodes.cbegin(), document.nodes.cend(), [&](const MapNode& node) {
+      return nodeIds.contains(node.id) && !reread.contains(node.id);
+    });
     document.nodes = std::move(nodes);
+    if (anyGone) {
+      // A node gone takes its relations and boundary memberships with it: the sheets, relations
+      // and boundaries are read again as the loader reads them (they are few beside the nodes).
+      MapDocumentRows rows{.map = *mapRow};
+      rows.sheets = database_.getSheets(mapId);
+      for (const auto& sheet : rows.sheets) {
+        rows.edges += store::queryRecords<schema::DbEdge>(
+            database_.connection(), QStringLiteral("SELECT * FROM edges WHERE sheet_id = ?"), {sheet.id});
+        rows.boundaries += store::queryRecords<schema::DbBoundary>(
+            database_.connection(), QStringLiteral("SELECT * FROM boundaries WHERE sheet_id = ?"), {sheet.id});
+      }
+      const MapDocument read = MapDocument::fromRows(rows);
+      document.sheets = read.sheets;
+      document.relations = read.relations;
+      document.boundaries = read.boundaries;
+    }
     document.title = mapRow->title;
     document.modifiedAt = mapRow->modifiedAt;
     document.lastOpened = mapRow->lastOpened;

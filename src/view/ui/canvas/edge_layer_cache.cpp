@@ -1,6 +1,7 @@
 #include "view/ui/canvas/edge_layer_cache.h"
 
 #include "view/paint/edge_painter.h"
+#include "view/ui/canvas/release_off_thread.h"
 
 #include <QImage>
 #include <QPaintEngine>
@@ -49,7 +50,82 @@ void paintDirect(QPainter& painter, const QRect& exposed, const QColor& page, co
   painter.restore();
 }
 
+// Whole pixels around a piece that antialiasing may touch.
+constexpr int smear = 2;
+
 } // namespace
+
+bool EdgeLayerCache::patch(const QRect& whole, const QColor& page, const QTransform& shown, const EdgePainter& edges) {
+  const QTransform toScene = shown.inverted();
+  const QRectF visible = toScene.mapRect(QRectF(whole));
+  const double scale = std::max(std::hypot(shown.m11(), shown.m12()), 1e-9);
+  const std::vector<QRectF> differing = edges.differencesFrom(*layer_, visible, tileSize / scale);
+  const int columns = (whole.width() + tileSize - 1) / tileSize;
+  const int rows = (whole.height() + tileSize - 1) / tileSize;
+  std::vector<bool> dirty(size_t(columns) * size_t(rows));
+  int dirtyCount = 0;
+  for (const QRectF& box : differing) {
+    const QRect reach =
+        shown.mapRect(box).toAlignedRect().adjusted(-smear, -smear, smear, smear).intersected(whole).translated(-whole.topLeft());
+    if (reach.isEmpty()) continue;
+    for (int y = reach.top() / tileSize; y <= reach.bottom() / tileSize; ++y)
+      for (int x = reach.left() / tileSize; x <= reach.right() / tileSize; ++x) {
+        const size_t at = size_t(y) * size_t(columns) + size_t(x);
+        if (!dirty[at]) ++dirtyCount;
+        dirty[at] = true;
+      }
+  }
+  if (2 * dirtyCount > columns * rows) return false;
+  // Runs of dirty tiles in a row, each grown down over the rows below with the same run.
+  std::vector<QRect> tiles;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns;) {
+      if (!dirty[size_t(y) * size_t(columns) + size_t(x)]) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < columns && dirty[size_t(y) * size_t(columns) + size_t(end)]) ++end;
+      int bottom = y + 1;
+      const auto sameRun = [&](int row) {
+        for (int i = x; i < end; ++i)
+          if (!dirty[size_t(row) * size_t(columns) + size_t(i)]) return false;
+        return end == columns || !dirty[size_t(row) * size_t(columns) + size_t(end)];
+      };
+      while (bottom < rows && (x == 0 || !dirty[size_t(bottom) * size_t(columns) + size_t(x - 1)]) && sameRun(bottom)) {
+        for (int i = x; i < end; ++i) dirty[size_t(bottom) * size_t(columns) + size_t(i)] = false;
+        ++bottom;
+      }
+      tiles.push_back(QRect(x * tileSize, y * tileSize, (end - x) * tileSize, (bottom - y) * tileSize)
+                          .translated(whole.topLeft())
+                          .intersected(whole));
+      x = end;
+    }
+  lastPatchedTiles_ = dirtyCount;
+  if (tiles.empty()) return true;
+  // The curves that reach the tiles are painted as a whole frame paints them, unclipped (a clip
+  // changes how the thinnest pens are drawn), into a scratch frame; then the tiles are copied.
+  // No other curve touches a tile's pixels, so there they equal a whole frame's.
+  std::vector<QRectF> areas;
+  areas.reserve(tiles.size());
+  for (const QRect& tile : tiles) areas.push_back(toScene.mapRect(QRectF(tile.adjusted(-smear, -smear, smear, smear))));
+  if (scratch_.size() != image_.size() || scratch_.format() != image_.format()) scratch_ = QImage(image_.size(), image_.format());
+  {
+    QPainter painter(&scratch_);
+    painter.translate(-whole.topLeft());
+    painter.fillRect(whole, page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(shown, true);
+    edges.paint(painter, visible, areas);
+  }
+  QPainter layer(&image_);
+  layer.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect& tile : tiles) {
+    const QRect inImage = tile.translated(-whole.topLeft());
+    layer.drawImage(inImage.topLeft(), scratch_, inImage);
+  }
+  return true;
+}
 
 void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect& whole, const QColor& page,
                            const QTransform& shown, const std::shared_ptr<const EdgePainter>& edges) {
@@ -59,19 +135,22 @@ void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect&
     paintDirect(painter, exposed, page, shown, *edges);
     return;
   }
-  const bool kept = !image_.isNull() && image_.format() == *format && image_.size() == whole.size() &&
-                    layerKey_ == edges->layerKey() && page_ == page && shown_ == shown;
-  if (kept) {
+  const bool sameView = !image_.isNull() && layer_ && image_.format() == *format && image_.size() == whole.size() &&
+                        page_ == page && shown_ == shown;
+  if (sameView && layer_->layerKey() == edges->layerKey()) {
     ++copiedFrames_;
+  } else if (sameView && patch(whole, page, shown, *edges)) {
+    ++patchedFrames_;
   } else {
     image_ = QImage(whole.size(), *format);
     QPainter layer(&image_);
     layer.translate(-whole.topLeft());
     paintDirect(layer, whole, page, shown, *edges);
-    layerKey_ = edges->layerKey();
     page_ = page;
     shown_ = shown;
   }
+  // The replaced layer may be the last hold on a sheet's worth of nodes.
+  if (layer_ != edges) releaseOffThread(std::exchange(layer_, edges));
   painter.save();
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(whole.topLeft(), image_);

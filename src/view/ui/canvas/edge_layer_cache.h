@@ -6,6 +6,7 @@
 #include <QTransform>
 
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -14,11 +15,14 @@ namespace corvane {
 class EdgePainter;
 
 // The page and the connector layer of the last whole frame, kept as an image: a frame at the same
-// view over the same layer (or one its painter says draws alike) copies it instead of stroking every connector again, which on a sheet
-// whose connectors all cross the view is nearly all of the frame. The image is painted by the
-// calls a direct paint makes and copied pixel for pixel, never scaled or blended, so a copied
-// frame equals a painted one. Partial repaints, a see-through page and targets it cannot copy
-// onto exactly (a scaled device, a format other than 32-bit) are painted directly, as before.
+// view over the same layer (or one its painter says draws alike) copies it instead of stroking
+// every connector again, which on a sheet whose connectors all cross the view is nearly all of
+// the frame. A frame at the same view over a changed layer paints again only the tiles where the
+// two layers differ, each with every curve that crosses it, built as a whole frame builds it. The
+// image is painted by the calls a direct paint makes and copied pixel for pixel, never scaled or
+// blended, so a copied frame equals a painted one. Partial repaints, a see-through page and
+// targets it cannot copy onto exactly (a scaled device, a format other than 32-bit) are painted
+// directly, as before.
 class EdgeLayerCache {
  public:
   // Paints the page over `exposed` (widget coordinates) and `edges` seen through `shown`, from
@@ -26,15 +30,28 @@ class EdgeLayerCache {
   void paint(QPainter& painter, const QRect& exposed, const QRect& whole, const QColor& page,
              const QTransform& shown, const std::shared_ptr<const EdgePainter>& edges);
 
-  // Frames copied from the kept image, for tests.
+  // Frames copied from the kept image as it was, for tests.
   int copiedFrames() const { return copiedFrames_; }
+  // Frames for which only the tiles where the layer changed were painted again, for tests.
+  int patchedFrames() const { return patchedFrames_; }
+  // The tiles painted again for the last patched frame, for tests.
+  int lastPatchedTiles() const { return lastPatchedTiles_; }
+
+  static constexpr int tileSize = 32;
 
  private:
+  // Paints again the tiles of the kept image where `edges` differs from the layer it shows; false
+  // (nothing painted) when so much differs that a whole paint costs less.
+  bool patch(const QRect& whole, const QColor& page, const QTransform& shown, const EdgePainter& edges);
+
   QImage image_;
-  quint64 layerKey_ = 0; // of the layer the image shows; 0: none
+  QImage scratch_; // where the tiles of a patched frame are painted before they are copied
+  std::shared_ptr<const EdgePainter> layer_; // the layer the image shows
   QColor page_;
   QTransform shown_;
   int copiedFrames_ = 0;
+  int patchedFrames_ = 0;
+  int lastPatchedTiles_ = 0;
 };
 
 } // namespace corvane

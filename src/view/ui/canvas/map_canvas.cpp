@@ -6,11 +6,11 @@
 #include "view/canvas/overlay_geometry.h"
 #include "view/canvas/saved_view_keeper.h"
 #include "view/paint/connector_path.h"
+#include "view/ui/canvas/release_off_thread.h"
 #include "view/ui/canvas/zoom_controls.h"
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <cmath>
@@ -19,14 +19,6 @@
 namespace corvane {
 
 namespace {
-
-// Drops `held` on a worker thread: freeing a sheet's worth of nodes, which the last reference to a
-// replaced document or edge layer does, takes milliseconds the next frame need not wait for. For
-// values whose parts are shared by atomic counts only, and that no one else touches.
-template <class T>
-void releaseOffThread(T held) {
-  QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held = T(); });
-}
 
 constexpr double keepPlaceTolerance = 0.01;
 constexpr double resizeMargin = 24;

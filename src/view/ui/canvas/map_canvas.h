@@ -105,6 +105,7 @@ class MapCanvas : public QWidget {
   const NodeDrag& drag() const { return drag_; }
   const std::vector<ExpandChip>& expandChips() const { return chips_; }
   const EdgePainter& edgeLayer() const { return *edges_; }
+  const EdgeLayerCache& edgeLayerImage() const { return edgeLayer_; }
   QPointF screenPointOf(QPointF scenePoint) const { return viewTransform().map(scenePoint); }
   QPointF scenePointOf(QPointF screenPoint) const { return viewTransform().inverted().map(screenPoint); }
   // Node views painted by the last frame (culling leaves the others out).

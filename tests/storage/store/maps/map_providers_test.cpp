@@ -1,9 +1,11 @@
 #include "map_store_fixture.h"
 
 #include "app/log/log.h"
+#include "model/subtree_ids.h"
 #include "storage/store/maps/ai_contributions_provider.h"
 #include "storage/store/maps/map_document_provider.h"
 #include "storage/store/maps/map_list_provider.h"
+#include "storage/store/maps/stamped_upserts.h"
 #include "support/temp_database.h"
 
 #include <QSignalSpy>
@@ -73,6 +75,90 @@ TEST_F(MapProvidersTest, AHeldWriteOfNamedRowsPatchesTheDocumentAndItsNoticeName
     EXPECT_EQ(changed.first().at(1).value<std::optional<QSet<QString>>>(), c.named);
     if (c.writes > 0) EXPECT_EQ(documents.document("m1").nodes.first().text, text);
   }
+}
+
+TEST_F(MapProvidersTest, NamedNewRowsArePatchedInWhereALoadPutsThem) {
+  const MapDocument before = documents.document("m1");
+  const MapNode parent = before.nodes[3];
+  const auto added = [&](const QString& id, const std::optional<QString>& originId) {
+    MapNode node = parent;
+    node.id = id;
+    node.parentId = parent.id;
+    node.text = QStringLiteral("Added ") + id;
+    schema::NodesCompanion row = node.toRow();
+    if (originId) row.originId = *originId;
+    return row;
+  };
+  struct {
+    const char* name;
+    QList<schema::NodesCompanion> rows;
+  } const cases[]{
+      {"one row whose origin sorts first", {added("new-a", QStringLiteral("0000"))}},
+      {"one row sorting in the middle", {added("new-b", before.nodes[4].id + QStringLiteral("~"))}},
+      {"one row sorting last, its id standing for its origin", {added("zzzz-new-c", std::nullopt)}},
+      {"rows in one commit, one a change of an existing row",
+       {added("new-d", QStringLiteral("zzzz")), added("new-e", QStringLiteral("0001")), [&] {
+          schema::NodesCompanion row = before.nodes[5].toRow();
+          row.nodeText = QStringLiteral("Changed beside them");
+          return row;
+        }()}},
+  };
+  QSignalSpy changed(&documents, &MapDocumentProvider::changed);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    changed.clear();
+    documents.holdChanges();
+    QSet<QString> ids;
+    db().inTransaction([&] {
+      for (const schema::NodesCompanion& row : c.rows) {
+        store.writeNodeRow(row);
+        ids.insert(row.id.value());
+      }
+    });
+    documents.refreshNodes("m1", ids);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(1).value<std::optional<QSet<QString>>>(), ids) << "patched, not dropped";
+    EXPECT_EQ(documents.document("m1").nodes, store.loadMapDocument("m1").nodes);
+  }
+}
+
+TEST_F(MapProvidersTest, ANamedDeletedBranchLeavesThePatchedDocumentWithoutItsRelations) {
+  MapDocument before = documents.document("m1");
+  // A relation from the branch to stay and one between two nodes outside it.
+  const MapNode branch = before.nodes[1];
+  ASSERT_TRUE(branch.parentId.has_value());
+  QString rootId;
+  for (const MapSheet& sheet : before.sheets)
+    if (sheet.id == branch.sheetId) rootId = sheet.rootNodeId;
+  const QSet<QString> inBranch = subtreeIds(branch.id, before.nodes, rootId);
+  QList<QString> outside;
+  for (const MapNode& node : before.nodes)
+    if (node.sheetId == branch.sheetId && !inBranch.contains(node.id)) outside.append(node.id);
+  ASSERT_GE(outside.size(), 2);
+  for (const auto& [source, target] : {std::pair{branch.id, outside[0]}, std::pair{outside[0], outside[1]}}) {
+    MapRelation relation;
+    relation.id = source + QStringLiteral("-to-") + target;
+    relation.mapId = "m1";
+    relation.sheetId = branch.sheetId;
+    relation.sourceId = source;
+    relation.targetId = target;
+    store::upsertStamped(db(), QList{relation.toRow()});
+  }
+  before = documents.document("m1");
+  QSignalSpy changed(&documents, &MapDocumentProvider::changed);
+  documents.holdChanges();
+  const RemovedBranchRows removed = store.removeNode(branch.id, true);
+  QSet<QString> ids;
+  for (const sql::SqlRow& row : removed.nodes) ids.insert(std::get<QString>(row.value(QStringLiteral("id"))));
+  documents.refreshNodes("m1", ids);
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.first().at(1).value<std::optional<QSet<QString>>>(), ids) << "patched, not dropped";
+  const MapDocument loaded = store.loadMapDocument("m1");
+  EXPECT_EQ(documents.document("m1"), loaded);
+  for (const MapRelation& relation : documents.document("m1").relations)
+    EXPECT_FALSE(ids.contains(relation.sourceId) || ids.contains(relation.targetId)) << relation.id.toStdString();
+  EXPECT_TRUE(std::any_of(loaded.relations.begin(), loaded.relations.end(),
+                          [&](const MapRelation& relation) { return relation.sourceId == outside[0]; }));
 }
 
 TEST_F(MapProvidersTest, AClosedDatabaseReadsAsAnEmptyMapAndOtherFailuresReachTheCaller) {
