@@ -2,6 +2,7 @@
 
 #include "ai/providers/limits/learned_output_limit.h"
 #include "articles/embedding/create_embedder.h"
+#include "articles/tools/article_tool_set.h"
 #include "articles/search/on_device_semantic_search.h"
 #include "runtimes/model_catalogue.h"
 
@@ -64,6 +65,7 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
     if (state.status != EncryptionPhase::unlocked && aiSettingsNotifier) aiSettingsNotifier->dispose();
   });
   QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, [this] { learnedLimits.clear(); });
+  toolSetRegistry->add(articleToolSetOf(articleData));
   dataDirectory.build();
   themeMode.build();
   textScale.build();

@@ -82,8 +82,8 @@ struct AppContext {
   AiClientProvider aiClient;
   // Tests the provider settings being edited with the saved settings' client.
   ConnectionTest connectionTest;
-  // Empty until the article search and the codebase analysis register their tool sets; until
-  // then the AI features answer without tools.
+  // The article tools are registered at start-up; until the codebase analysis registers its set,
+  // a codebase run goes without tools.
   std::shared_ptr<ToolSetRegistry> toolSetRegistry = std::make_shared<ToolSetRegistry>();
 
   // A fresh notifier for the session just unlocked (the one before is disposed), already loading.

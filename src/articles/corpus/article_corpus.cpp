@@ -102,6 +102,19 @@ QCoro::Task<> ArticleCorpus::loadLabels() {
   }
 }
 
+QCoro::Task<std::shared_ptr<const CategoryGraph>> ArticleCorpus::categoryGraph() {
+  if (categoryGraph_) co_return categoryGraph_;
+  CategoryGraph graph;
+  try {
+    QCoro::Task<nlohmann::json> fetching = store_->fetchCoreFile(version_, QStringLiteral("categories.json"));
+    graph = parseCategoryGraph(co_await fetching);
+  } catch (const CorpusException& error) {
+    if (error.failure() == CorpusFailure::disabled || error.failure() == CorpusFailure::cancelled) throw;
+  }
+  if (!categoryGraph_) categoryGraph_ = std::make_shared<const CategoryGraph>(std::move(graph));
+  co_return categoryGraph_;
+}
+
 QCoro::Task<std::optional<QString>> ArticleCorpus::topicLabel(QString arxivId) {
   if (!labels_) {
     QCoro::Task<> loading = loadLabels();
