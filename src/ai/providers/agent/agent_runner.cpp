@@ -356,7 +356,12 @@ QCoro::Task<std::optional<ToolResult>> AgentRunner::invokeUntilCancelled(QString
     pending->result = std::move(result);
     pending->wake.start(0);
   }(registry_, std::move(name), std::move(arguments), request_.toolContext, pending));
-  if (!pending->result && !cancelled()) co_await qCoro(pending->wake).waitForTimeout();
+  // An idle timer ends the wait at once, so the wake timer runs, slowly, while the call is
+  // pending; the call's end or a cancel restarts it at 0.
+  while (!pending->result && !cancelled()) {
+    if (!pending->wake.isActive()) pending->wake.start(std::chrono::hours(1));
+    co_await qCoro(pending->wake).waitForTimeout();
+  }
   QObject::disconnect(stop);
   pending->wake.stop();
   co_return pending->result;
