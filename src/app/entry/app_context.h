@@ -7,6 +7,8 @@
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
 #include "articles/corpus/article_data_hub.h"
+#include "articles/corpus/pinned_corpus.h"
+#include "articles/grounding/grounding_service.h"
 #include "articles/search/embedding_index.h"
 #include "articles/search/embedding_progress.h"
 #include "editor/actions/editor_clipboard.h"
@@ -85,6 +87,11 @@ struct AppContext {
   // The article tools are registered at start-up; until the codebase analysis registers its set,
   // a codebase run goes without tools.
   std::shared_ptr<ToolSetRegistry> toolSetRegistry = std::make_shared<ToolSetRegistry>();
+
+  // The dataset grounding keeps open for 10 minutes, and the grounding of prompts for models that
+  // do not call the article tools.
+  PinnedCorpus pinnedArticleData;
+  GroundingService grounding;
 
   // A fresh notifier for the session just unlocked (the one before is disposed), already loading.
   void buildAiSettings();
