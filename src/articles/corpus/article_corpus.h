@@ -56,6 +56,9 @@ class ArticleCorpus {
   // The decoded object of "<kind>/<name>" ("papers" or "search"); `format` at "read" when the
   // file is no object.
   QCoro::Task<nlohmann::json> readJson(QString kind, QString name);
+  // The same without a copy: the decoded file as the corpus keeps it, for reads of large files
+  // that only look things up in them.
+  QCoro::Task<std::shared_ptr<const nlohmann::json>> readShared(QString kind, QString name);
   QCoro::Task<std::optional<QString>> topicLabel(QString arxivId);
   QCoro::Task<std::optional<PaperRecord>> paperRecord(QString arxivId);
   // The core file "categories.json", read once; empty when it cannot be read, unless the data was
