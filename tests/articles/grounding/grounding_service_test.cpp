@@ -129,3 +129,46 @@ TEST_F(GroundingServiceTest, WithoutUsableTermsTheSpecificGivenTextsAreSearched)
 
 } // namespace
 } // namespace corvane::test
+
+namespace corvane::test {
+namespace {
+
+class GroundingBlockTest : public CorpusFixture {
+ protected:
+  std::optional<GroundingResult> block(const QString& query) {
+    serveDataset();
+    const auto corpus = open(makeStore());
+    return awaitTask(buildGroundingBlock(corpus, {{query, 1.0}}, PaperBlockFormat::numbered, {}));
+  }
+};
+
+TEST_F(GroundingBlockTest, OnlyTheFirstTwoStrongHitsAreUsedAndWeakOnesNever) {
+  for (int i = 1; i <= 5; ++i) {
+    const QString id = QStringLiteral("2501.0000%1").arg(i);
+    builder.add({id, "Strong " + id, {"cs.LG"}, "2025-01-01", "", "", std::nullopt, nullptr});
+    builder.terms(id, {{QStringLiteral("lattice"), 100 + i}, {QStringLiteral("gauge"), 100}});
+  }
+  builder.add({"2501.00009", "Weak", {"cs.LG"}, "2025-01-01", "", "", std::nullopt, nullptr});
+  builder.terms(QStringLiteral("2501.00009"), {{QStringLiteral("lattice"), 255}});  // about half the query's weight
+  const std::optional<GroundingResult> result = block(QStringLiteral("lattice gauge"));
+  ASSERT_TRUE(result);
+  QStringList ids;
+  for (const PaperSource& paper : result->papers) ids << paper.arxivId;
+  EXPECT_EQ(ids, (QStringList{"2501.00005", "2501.00004"}));
+  EXPECT_FALSE(result->block->contains(QStringLiteral("2501.00009")));
+}
+
+TEST_F(GroundingBlockTest, AFirstPaperTooLongForTheBlockGivesNoBlock) {
+  builder.add({"2501.00001", QString(10001, u't'), {"cs.LG"}, "2025-01-01", "", "", std::nullopt, nullptr});
+  builder.terms(QStringLiteral("2501.00001"), {{QStringLiteral("lattice"), 100}});
+  EXPECT_EQ(block(QStringLiteral("lattice")), std::nullopt);
+}
+
+TEST(PaperBlockProfileTest, HostedAndUnknownModelsGetTheListCatalogueFamiliesTheNumberedBlocks) {
+  EXPECT_EQ(defaultModelProfile().paperBlockFormat(), PaperBlockFormat::list);
+  const ModelFamilyProfile family(AgentProtocol::toolCalls, ModelFamilyProfile::OutputTokens::longAnswers, ModelFamilyProfile::Extras::none);
+  EXPECT_EQ(family.paperBlockFormat(), PaperBlockFormat::numbered);
+}
+
+} // namespace
+} // namespace corvane::test
