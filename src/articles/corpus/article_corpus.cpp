@@ -74,7 +74,9 @@ QCoro::Task<std::shared_ptr<const nlohmann::json>> ArticleCorpus::readShared(QSt
   const QString key = kind + u'/' + name;
   if (const auto hit = decodedByKey_.find(key); hit != decodedByKey_.end()) {
     decoded_.splice(decoded_.begin(), decoded_, *hit);
-    co_return decoded_.front().second;
+    // A copy: QCoro moves from an lvalue given to co_return, which would empty the cache entry.
+    std::shared_ptr<const nlohmann::json> cached = decoded_.front().second;
+    co_return cached;
   }
   QCoro::Task<nlohmann::json> fetching = store_->fetchFile(key, true);
   auto value = std::make_shared<const nlohmann::json>(co_await fetching);
@@ -109,7 +111,8 @@ QCoro::Task<> ArticleCorpus::loadLabels() {
 }
 
 QCoro::Task<std::shared_ptr<const CategoryGraph>> ArticleCorpus::categoryGraph() {
-  if (categoryGraph_) co_return categoryGraph_;
+  // Copies throughout: QCoro moves from a member given to co_return.
+  if (std::shared_ptr<const CategoryGraph> kept = categoryGraph_) co_return kept;
   CategoryGraph graph;
   try {
     QCoro::Task<nlohmann::json> fetching = store_->fetchCoreFile(version_, QStringLiteral("categories.json"));
@@ -118,7 +121,8 @@ QCoro::Task<std::shared_ptr<const CategoryGraph>> ArticleCorpus::categoryGraph()
     if (error.failure() == CorpusFailure::disabled || error.failure() == CorpusFailure::cancelled) throw;
   }
   if (!categoryGraph_) categoryGraph_ = std::make_shared<const CategoryGraph>(std::move(graph));
-  co_return categoryGraph_;
+  std::shared_ptr<const CategoryGraph> kept = categoryGraph_;
+  co_return kept;
 }
 
 QCoro::Task<std::optional<QString>> ArticleCorpus::topicLabel(QString arxivId) {

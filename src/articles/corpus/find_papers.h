@@ -30,6 +30,10 @@ struct FindPapersParts {
   std::function<void()> invalidateStoreSize;
 };
 
+// The records and topics of these papers, all asked for at once, in the given order; an id
+// without a record is left out.
+QCoro::Task<QList<FoundPaper>> readFoundPapers(std::shared_ptr<ArticleCorpus> corpus, QStringList ids);
+
 // The 10 best papers for the query, in hit order; a hit whose record is missing is left out. The
 // dataset is opened afresh; its failures are raised.
 QCoro::Task<QList<FoundPaper>> findPapers(FindPapersParts parts, QString query, QHash<QString, double> weights = {});

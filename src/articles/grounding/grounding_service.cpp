@@ -2,6 +2,7 @@
 
 #include "app/log/log.h"
 #include "articles/corpus/article_corpus.h"
+#include "articles/corpus/find_papers.h"
 #include "articles/grounding/paper_block.h"
 #include "articles/store/corpus_exception.h"
 #include "view/arxiv_abstract_url.h"
@@ -41,21 +42,15 @@ QCoro::Task<std::optional<GroundingResult>> buildGroundingBlock(std::shared_ptr<
                {CountLogField(QStringLiteral("kept"), qint64(kept.size())), CountLogField(QStringLiteral("candidates"), qint64(hits.size()))});
   if (kept.empty()) co_return std::nullopt;
 
-  // Every record and topic is asked for before any is awaited.
-  std::vector<QCoro::Task<std::optional<PaperRecord>>> records;
-  std::vector<QCoro::Task<std::optional<QString>>> topics;
-  for (const ArticleHit& hit : kept) {
-    records.push_back(corpus->paperRecord(hit.id));
-    topics.push_back(corpus->topicLabel(hit.id));
-  }
+  QStringList ids;
+  for (const ArticleHit& hit : kept) ids << hit.id;
+  QCoro::Task<QList<FoundPaper>> reading = readFoundPapers(corpus, ids);
+  const QList<FoundPaper> found = co_await reading;
   QList<PaperSummary> summaries;
   QList<QStringList> categories;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    std::optional<PaperRecord> record = co_await records[i];
-    std::optional<QString> topic = co_await topics[i];
-    if (!record) continue;
-    categories << record->categories;
-    summaries << paperSummary(*record, std::move(topic), nullptr);
+  for (const FoundPaper& entry : found) {
+    categories << entry.paper.categories;
+    summaries << paperSummary(entry.paper, entry.topicLabel, nullptr);
   }
   if (!summaries.isEmpty() && recordTopicHits) recordTopicHits(primaryCategories(categories), corpus);
 

@@ -19,21 +19,16 @@ namespace {
 
 constexpr int kResizeMs = 200;
 
-// An open book on the 24 by 24 grid.
+// An open book on the 24 by 24 grid: the spine and two pages, the right one the left mirrored.
 void drawBook(QPainter& painter) {
   painter.drawLine(QPointF(12, 6), QPointF(12, 20));
-  QPainterPath left;
-  left.moveTo(12, 6);
-  left.cubicTo(9, 4, 6, 4, 3, 5);
-  left.lineTo(3, 19);
-  left.cubicTo(6, 18, 9, 18, 12, 20);
-  painter.drawPath(left);
-  QPainterPath right;
-  right.moveTo(12, 6);
-  right.cubicTo(15, 4, 18, 4, 21, 5);
-  right.lineTo(21, 19);
-  right.cubicTo(18, 18, 15, 18, 12, 20);
-  painter.drawPath(right);
+  QPainterPath page;
+  page.moveTo(12, 6);
+  page.cubicTo(9, 4, 6, 4, 3, 5);
+  page.lineTo(3, 19);
+  page.cubicTo(6, 18, 9, 18, 12, 20);
+  painter.drawPath(page);
+  painter.drawPath(QTransform(-1, 0, 0, 1, 24, 0).map(page));
 }
 
 // One dense entry that opens its paper when tapped.
