@@ -10,6 +10,8 @@ pkg_check_modules(SQLCIPHER REQUIRED IMPORTED_TARGET sqlcipher)
 pkg_check_modules(ARGON2 REQUIRED IMPORTED_TARGET libargon2)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(MD4C REQUIRED IMPORTED_TARGET md4c)
+# Patterns from a model run in RE2, whose matching time is linear in the text.
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 
 qcoro_enable_coroutines()
 

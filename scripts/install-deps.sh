@@ -16,7 +16,7 @@ PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev libgl1-mesa-dev
   qcoro-qt6-dev qtkeychain-qt6-dev
-  libssl-dev libargon2-dev libzip-dev zlib1g-dev libmd4c-dev nlohmann-json3-dev
+  libssl-dev libargon2-dev libzip-dev zlib1g-dev libmd4c-dev nlohmann-json3-dev libre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-onnx fonts-dejavu-core
   dbus dbus-x11 gnome-keyring xvfb xauth openbox wmctrl x11-utils imagemagick

@@ -1,21 +1,36 @@
 // What the user waits for while a sheet is embedded and ranked, beside the bare floor of each:
 // - one `embed` of the on-device engine (tokenising, tensors, run, copy) against a bare ONNX
 //   Runtime session run on the same token ids, with the real model's compute;
+// - indexing a sheet of 1,000 nodes (read, embed each on a worker, store each through the map's
+//   work queue) against the same embeds plus one one-row UPDATE each, with the longest stretch
+//   the UI thread worked without waiting (a stall) beside the time of one such UPDATE;
 // - ranking 100,000 stored vectors (decode, cosine, order) against a bare decode and double
 //   dot-product loop over the same blobs.
 #include "articles/embedding/create_embedder.h"
 #include "articles/embedding/embedding_vectors.h"
 #include "articles/embedding/onnx_embedding_engine.h"
 #include "articles/embedding/word_piece_tokenizer.h"
+#include "articles/embedding/embedding_text.h"
 #include "articles/search/semantic_ranking.h"
+#include "articles/search/semantic_search.h"
+#include "articles/search/sheet_indexing.h"
+#include "model/commands/database_work_queue.h"
 #include "platform/onnx_runtime.h"
+#include "sheet_fixture.h"
+#include "support/await_task.h"
+#include "unlocked_database.h"
 
 #include <onnxruntime_c_api.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <stdexcept>
@@ -95,6 +110,126 @@ void BM_BareSessionRun(benchmark::State& state) {
   api->ReleaseEnv(env);
 }
 
+constexpr int kSheetNodes = 1'000;
+
+// The map "map" with one sheet of 1,000 nodes, none embedded yet.
+bench::UnlockedDatabase& indexedMap() {
+  static bench::UnlockedDatabase database;
+  static const bool inserted = [] {
+    database.store.insertMapDocument(bench::benchmarkMap({bench::generatedSheet(kSheetNodes)}));
+    return true;
+  }();
+  (void)inserted;
+  return database;
+}
+
+void ensureApplication() {
+  static int argc = 1;
+  static char name[] = "embedding_benchmark";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) static QCoreApplication app(argc, argv);
+}
+
+// The longest time the UI thread could not answer: a probe timer ticks every millisecond on it,
+// and the longest gap between two ticks, less that millisecond, is the longest stall.
+class StallWatch {
+ public:
+  StallWatch() {
+    probe_.setTimerType(Qt::PreciseTimer);
+    probe_.setInterval(kTick);
+    QObject::connect(&probe_, &QTimer::timeout, [this] {
+      if (sinceTick_.isValid()) longest_ = std::max(longest_, sinceTick_.nsecsElapsed() - kTick * 1'000'000);
+      sinceTick_.start();
+    });
+    probe_.start();
+  }
+  double longestMs() const { return double(longest_) / 1e6; }
+
+ private:
+  static constexpr int kTick = 1;  // ms
+  QTimer probe_;
+  QElapsedTimer sinceTick_;
+  qint64 longest_ = 0;
+};
+
+struct SilentReporter : SemanticSearchReporter {
+  bool stopped() const override { return false; }
+  void indexingStarted(int) override {}
+  void indexed(int, int) override {}
+  void indexingFinished() override {}
+};
+
+std::shared_ptr<TextEmbedder> loadedEngine(benchmark::State& state) {
+  auto engine = std::make_shared<OnnxEmbeddingEngine>(runtime(), embeddingModelPath(kFolder), embeddingVocabularyPath(kFolder));
+  if (!engine->load()) {
+    state.SkipWithError("the benchmark model did not load");
+    return nullptr;
+  }
+  return engine;
+}
+
+void clearVectors(AppDatabase& store) { store.execute(QStringLiteral("UPDATE nodes SET embedding = NULL")); }
+
+void BM_IndexSheetNodes(benchmark::State& state) {
+  ensureApplication();
+  AppDatabase& store = indexedMap().store;
+  const auto engine = loadedEngine(state);
+  if (!engine) return;
+  const QString model = QString::fromLatin1(kSentenceModelId);
+  DatabaseWorkQueue queue(store);
+  EmbeddingIndexState index{model};
+  NodeInFlight inFlight;
+  SilentReporter reporter;
+  double longest = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    clearVectors(store);
+    state.ResumeTiming();
+    StallWatch watch;
+    test::awaitTask(indexSheetNodes({store, queue, index, inFlight}, engine, model, QStringLiteral("sheet"), reporter));
+    longest = std::max(longest, watch.longestMs());
+  }
+  state.counters["nodes"] = kSheetNodes;
+  state.counters["longest_stall_ms"] = longest;
+}
+
+// The floor: the same texts embedded one after another and each vector written by a one-row
+// UPDATE in its own transaction, as the work queue's job writes it.
+void BM_EmbedAndUpdateFloor(benchmark::State& state) {
+  AppDatabase& store = indexedMap().store;
+  const auto engine = loadedEngine(state);
+  if (!engine) return;
+  const QString model = QString::fromLatin1(kSentenceModelId);
+  clearVectors(store);
+  QElapsedTimer reading;
+  reading.start();
+  const QList<NodeEmbeddingRow> rows = unembeddedNodesOfSheet(store, QStringLiteral("sheet"));
+  const double readMs = double(reading.nsecsElapsed()) / 1e6;
+  std::vector<double> updates;
+  for (auto _ : state) {
+    state.PauseTiming();
+    clearVectors(store);
+    state.ResumeTiming();
+    for (const NodeEmbeddingRow& row : rows) {
+      const QByteArray bytes = embeddingToBytes(engine->embed(nodeTextForEmbedding(
+          model, row.nodeText, row.noteHtml.value_or(QString()), row.detailHtml.value_or(QString()))));
+      QElapsedTimer update;
+      update.start();
+      store.execute(QStringLiteral("UPDATE nodes SET embedding = ?, modified_at = ? WHERE id = ?"),
+                    {bytes, QDateTime::currentSecsSinceEpoch(), row.id});
+      updates.push_back(double(update.nsecsElapsed()) / 1e6);
+    }
+  }
+  std::sort(updates.begin(), updates.end());
+  state.counters["nodes"] = kSheetNodes;
+  state.counters["update_median_ms"] = updates.empty() ? 0.0 : updates[updates.size() / 2];
+  // On a loaded machine a write now and then waits far longer for the disk: the longest of them is
+  // what the indexing's longest stall compares with, the same waits being part of it.
+  state.counters["update_longest_ms"] = updates.empty() ? 0.0 : updates.back();
+  // Reading the rows that lack a vector, which the indexing does on the UI thread once.
+  state.counters["read_rows_ms"] = readMs;
+}
+
 QList<NodeEmbeddingRow> storedRows(int count) {
   std::mt19937 random(5);
   std::normal_distribution<float> normal;
@@ -133,6 +268,8 @@ void BM_BareDotProducts(benchmark::State& state) {
 
 BENCHMARK(BM_EngineEmbed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSessionRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexSheetNodes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EmbedAndUpdateFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RankStoredVectors)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_BareDotProducts)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
 

@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (found[i].path.isEmpty() || found[i].sourceFiles < 1) __builtin_trap();
     if (i > 0 && found[i - 1].sourceFiles < found[i].sourceFiles) __builtin_trap();
+    // Only outermost folders: none is another one or lies inside it.
+    for (std::size_t j = 0; j < found.size(); ++j)
+      if (j != i && (found[j].path == found[i].path || found[j].path.startsWith(found[i].path + u'/'))) __builtin_trap();
   }
   return 0;
 }

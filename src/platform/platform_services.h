@@ -3,6 +3,7 @@
 #include "platform/clipboard_service.h"
 #include "platform/color_scheme.h"
 #include "platform/file_picker.h"
+#include "platform/local_file_opener.h"
 #include "platform/onnx_runtime.h"
 #include "platform/screen_info.h"
 #include "platform/secure_storage.h"
@@ -26,6 +27,8 @@ struct PlatformServices {
   std::unique_ptr<ColorSchemeReader> colorScheme;
   // Needs no plug-in: the system clipboard is there once the application is.
   std::unique_ptr<ClipboardService> clipboard = std::make_unique<SystemClipboard>();
+  // Needs none either: local folders open with the desktop's default handler.
+  std::unique_ptr<LocalFileOpener> fileOpener = std::make_unique<DesktopFileOpener>();
 };
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #include "app/entry/app_context.h"
 
 #include "ai/providers/limits/learned_output_limit.h"
+#include "analysis/engine/tools/expansion_context.h"
 #include "articles/embedding/create_embedder.h"
 #include "articles/corpus/article_corpus.h"
 #include "articles/grounding/search_terms_request.h"
@@ -75,6 +76,7 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
                      },
                  .blockFormat = [this] { return modelProfileFor(runtimes::catalogueLookup(), aiSettings.value()).paperBlockFormat(); },
                  .searchTerms = [this](SearchTermsRequest request) { return requestSearchTerms(aiClient.client(), std::move(request)); }}) {
+  toolSetRegistry->add(defaultExpansionContext());
   QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, &dataDirectory, &DataDirectorySetting::publish);
   // Learned limits are read with the settings at each unlock and forgotten at lock and at a
   // switch of data directory.

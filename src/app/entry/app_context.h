@@ -84,8 +84,7 @@ struct AppContext {
   AiClientProvider aiClient;
   // Tests the provider settings being edited with the saved settings' client.
   ConnectionTest connectionTest;
-  // The article tools are registered at start-up; until the codebase analysis registers its set,
-  // a codebase run goes without tools.
+  // Holds the codebase analysis's default set and the article tools from the start.
   std::shared_ptr<ToolSetRegistry> toolSetRegistry = std::make_shared<ToolSetRegistry>();
 
   // The dataset grounding keeps open for 10 minutes, and the grounding of prompts for models that

@@ -29,6 +29,8 @@ class AppEngine {
   RootView* rootView() const { return rootView_; }
   // Null until start-up has run.
   AppContext* context() const { return context_.get(); }
+  // The screens of the unlocked application; null until start-up has run.
+  ApplicationScreens* screens() const { return screens_.get(); }
 
   QWidget* createView(QWidget* window);
   bool registerPlugin(const QString& name);

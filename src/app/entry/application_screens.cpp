@@ -11,6 +11,7 @@
 #include "app/startup/version_label.h"
 #include "app/ui/application_shell.h"
 #include "app/updates/ui/update_flow.h"
+#include "articles/corpus/ui/article_data_section.h"
 #include "editor/screen/ui/map_editor_screen.h"
 #include "interchange/ui/backup_export.h"
 #include "interchange/ui/export_map_dialog.h"
@@ -115,16 +116,20 @@ SettingsScreenServices ApplicationScreens::settingsServices(QWidget* screen) {
   QPointer<QWidget> guard(screen);
   // The settings page has gone when this runs; the stack it was on stays.
   s.reopenToTestConnection = [this] {
-    if (pages_) openAiSettings(pages_->currentWidget(), true);
+    if (pages_) fireAndForget(openAiSettings(pages_->currentWidget(), true));
   };
   s.tokenUsage = context_.tokenUsage.get();
   s.urlLauncher = services_.urlLauncher.get();
+  s.embeddingProgress = &context_.embeddingProgress;
   const auto close = [guard] {
     if (auto* stack = guard ? PageStack::of(guard) : nullptr) stack->pop();
   };
   s.close = close;
   s.securityPanel = [this, close] {
     return new EncryptionPanel(context_.session, services_.filePicker.get(), messages_, close);
+  };
+  s.articleDataSection = [this] {
+    return new ArticleDataSection({context_.articleData, services_.fileOpener.get(), messages_});
   };
   s.aboutTab = [this, guard] {
     const UpdateFlowContext updates{guard, messages_, &context_.updates, services_.urlLauncher.get(),
@@ -142,7 +147,8 @@ SettingsScreenServices ApplicationScreens::settingsServices(QWidget* screen) {
 
 QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QString title) {
   MapEditorServices editor{context_.histories, context_.clipboard, context_.measurers, services_.urlLauncher.get(),
-                           [this](QWidget* screen) { openAiSettings(screen, false); }, &context_.findInMap,
+                           [this](QWidget* screen, bool diagnose) { return openAiSettings(screen, diagnose); },
+                           &context_.findInMap,
                            &context_.embeddingProgress};
   editor.shareBranch = [this](QWidget* from, QString mapId, QString mapTitle, QStringList anchors,
                               std::optional<QString> nodeTitle) {
@@ -156,12 +162,14 @@ QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QS
   co_await closed.wait();
 }
 
-void ApplicationScreens::openAiSettings(QWidget* from, bool diagnose) {
-  openSettingsScreen(from, [this](QWidget* page) { return settingsServices(page); }, SettingsTab::ai, diagnose);
+QCoro::Task<> ApplicationScreens::openAiSettings(QWidget* from, bool diagnose) {
+  QCoro::Task<> shown =
+      openSettingsScreen(from, [this](QWidget* page) { return settingsServices(page); }, SettingsTab::ai, diagnose);
+  co_await shown;
 }
 
 void ApplicationScreens::openSettings(QWidget* from, std::optional<SettingsTab> tab) {
-  openSettingsScreen(from, [this](QWidget* page) { return settingsServices(page); }, tab);
+  fireAndForget(openSettingsScreen(from, [this](QWidget* page) { return settingsServices(page); }, tab));
 }
 
 } // namespace corvane

@@ -38,7 +38,8 @@ class ApplicationScreens {
   // Pushes the settings screen onto the page stack that holds `from`.
   void openSettings(QWidget* from, std::optional<SettingsTab> tab = std::nullopt);
   // The AI tab; with `diagnose` it runs the connection test once shown ("Run diagnostics").
-  void openAiSettings(QWidget* from, bool diagnose);
+  // Completes once the settings screen has closed.
+  QCoro::Task<> openAiSettings(QWidget* from, bool diagnose);
 
  private:
   QWidget* makeHome();

@@ -60,6 +60,10 @@ QCoro::Task<> ArticleDataHub::createStore() {
   storeOptions.everUsed = [this] { return settings.value().everUsed; };
   storeOptions.recordFirstUse = [this] { return settings.markEverUsed(); };
   storeOptions.capBytes = settings.value().capBytes;
+  // Downloads, evictions, deletion and dataset checks all change what the settings show.
+  storeOptions.changed = [self] {
+    if (self) self->invalidateStoreSize();
+  };
   QCoro::Task<std::shared_ptr<CorpusStore>> creating = CorpusStore::create(std::move(storeOptions));
   std::shared_ptr<CorpusStore> created = co_await creating;
   if (!self) co_return;

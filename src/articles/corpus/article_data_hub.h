@@ -43,7 +43,8 @@ class ArticleDataHub : public QObject {
   // The cache's size in bytes; none until counted while the store does not exist yet.
   const std::optional<qint64>& storeSize() const { return storeSize_; }
   QCoro::Task<qint64> countStoreSize();
-  // Counts again (after a cap change, a deletion, a search).
+  // Counts again (after a cap change, a deletion, a search); the store calls it after each change
+  // of its files or of its dataset status.
   void invalidateStoreSize();
 
   ArticleDataSettingsNotifier settings;
@@ -52,6 +53,7 @@ class ArticleDataHub : public QObject {
 
  signals:
   void storeReady();
+  // The size, or the store's dataset status, changed.
   void storeSizeChanged();
 
  private:

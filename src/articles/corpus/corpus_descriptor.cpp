@@ -24,6 +24,7 @@ std::optional<QString> versionOf(const nlohmann::json& descriptor) {
 
 void CorpusStore::noteDatasetStatus(std::optional<QString> version, std::optional<CorpusFailure> failure) {
   lastDatasetStatus_ = DatasetStatus{QDateTime::currentDateTime(), std::move(version), failure};
+  announceChange();
 }
 
 void CorpusStore::noteDatasetTooNew() {

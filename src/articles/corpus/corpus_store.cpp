@@ -232,7 +232,13 @@ bool CorpusStore::writeAtomically(const QString& name, const QByteArray& bytes) 
   }
 }
 
+void CorpusStore::announceChange() const {
+  if (options_.changed) options_.changed();
+}
+
 void CorpusStore::saveIndex() {
+  // The index is saved after each change of what the cache holds.
+  announceChange();
   // A background write in flight would land after this one with an older index: let it write
   // the current one once more instead.
   if (indexWriteRunning_) {
@@ -243,6 +249,7 @@ void CorpusStore::saveIndex() {
 }
 
 void CorpusStore::saveIndexSoon() {
+  announceChange();
   if (indexWriteRunning_) {
     indexWriteAgain_ = true;
     return;
@@ -320,6 +327,7 @@ void CorpusStore::deleteAll() {
     }
   }
   Log::debug(QStringLiteral("[corpus] cache deleted"));
+  announceChange();
 }
 
 void CorpusStore::cancelRequests() {

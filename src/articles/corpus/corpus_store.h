@@ -43,6 +43,8 @@ struct CorpusStoreOptions {
   qint64 capBytes = 524288000;
   qint64 fileCeiling = kCorpusFileCeiling;
   std::function<qint64()> nowMs;  // empty: the wall clock
+  // Told after every change of what the cache holds or of the dataset status, on the UI thread.
+  std::function<void()> changed;
   // Tests break a write between the temporary file and its rename.
   std::function<void(const QString& temporaryPath)> beforeRename;
 };
@@ -105,6 +107,7 @@ class CorpusStore : public std::enable_shared_from_this<CorpusStore> {
   bool scanFolder();
   QString pathOf(const QString& name) const;
   QCoro::Task<> writeIndexInBackground();
+  void announceChange() const;
 
   CorpusStoreOptions options_;
   std::unique_ptr<HttpClient> http_;

@@ -42,12 +42,33 @@ double cosineSimilarity(const std::vector<float>& a, const std::vector<float>& b
   return dot / (std::sqrt(normA) * std::sqrt(normB));
 }
 
+CosineQuery::CosineQuery(const std::vector<float>& query) : query_(query) {
+  for (const float c : query_) norm_ += static_cast<double>(c) * c;
+}
+
+std::optional<double> CosineQuery::similarityTo(const QByteArray& blob) const {
+  if (blob.isEmpty() || blob.size() % static_cast<qsizetype>(sizeof(float)) != 0) return std::nullopt;
+  const size_t size = static_cast<size_t>(blob.size()) / sizeof(float);
+  if (size != query_.size()) return 0.0;
+  // The sums in the order cosineSimilarity takes them, so every score is the same to the bit.
+  const char* data = blob.constData();
+  double dot = 0.0, norm = 0.0;
+  for (size_t i = 0; i < size; ++i) {
+    const float b = qFromLittleEndian<float>(data + i * sizeof(float));
+    dot += static_cast<double>(query_[i]) * b;
+    norm += static_cast<double>(b) * b;
+  }
+  if (norm_ == 0.0 || norm == 0.0) return 0.0;
+  return dot / (std::sqrt(norm_) * std::sqrt(norm));
+}
+
 SemanticThresholds semanticThresholds(const QString& model) {
   if (model == QLatin1String(kSentenceModelId)) return {0.21, 0.6};
   return {0.3, 0.5};
 }
 
-QStringList rankNodeMatches(std::vector<std::pair<QString, double>> scored, double floor, double cut) {
+std::vector<std::pair<QString, double>> rankScoredNodeMatches(std::vector<std::pair<QString, double>> scored, double floor,
+                                                              double cut) {
   if (scored.empty()) return {};
   double best = scored.front().second;
   for (const auto& entry : scored) best = std::max(best, entry.second);
@@ -56,14 +77,20 @@ QStringList rankNodeMatches(std::vector<std::pair<QString, double>> scored, doub
   // Only the scores at the cutoff or above are ordered: on a large sheet they are few.
   std::erase_if(scored, [cutoff](const auto& entry) { return entry.second < cutoff; });
   std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-  QStringList ids;
+  std::vector<std::pair<QString, double>> kept;
   QSet<QString> seen;
-  for (const auto& entry : scored) {
-    if (ids.size() >= kMaxSemanticResults) break;
+  for (auto& entry : scored) {
+    if (kept.size() >= size_t(kMaxSemanticResults)) break;
     if (seen.contains(entry.first)) continue;
     seen.insert(entry.first);
-    ids << entry.first;
+    kept.push_back(std::move(entry));
   }
+  return kept;
+}
+
+QStringList rankNodeMatches(std::vector<std::pair<QString, double>> scored, double floor, double cut) {
+  QStringList ids;
+  for (auto& [id, score] : rankScoredNodeMatches(std::move(scored), floor, cut)) ids << std::move(id);
   return ids;
 }
 

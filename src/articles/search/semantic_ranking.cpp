@@ -3,8 +3,6 @@
 #include "app/log/log.h"
 #include "articles/embedding/embedding_vectors.h"
 
-#include <QHash>
-
 #include <algorithm>
 
 namespace corvane {
@@ -18,27 +16,26 @@ SemanticRanking rankRowsByMeaning(const std::vector<float>& query, const QList<N
                                   const QString& model) {
   std::vector<std::pair<QString, double>> scored;
   scored.reserve(size_t(rows.size()));
-  std::vector<float> vector; // one buffer for every row
+  const CosineQuery scoring(query);
+  SemanticRanking ranking;
   for (const NodeEmbeddingRow& row : rows) {
-    if (!row.embedding || !decodeEmbeddingInto(*row.embedding, vector)) continue;
-    scored.emplace_back(row.id, cosineSimilarity(query, vector));
+    if (!row.embedding) continue;
+    const std::optional<double> score = scoring.similarityTo(*row.embedding);
+    if (!score) continue;
+    scored.emplace_back(row.id, *score);
+    ranking.best = std::max(ranking.best, *score);
   }
   const auto thresholds = semanticThresholds(model);
-  SemanticRanking ranking;
   ranking.scored = int(scored.size());
   ranking.floor = thresholds.floor;
   ranking.cut = thresholds.cut;
   const auto started = std::chrono::steady_clock::now();
-  QHash<QString, double> scoreOf;
-  for (const auto& [id, score] : scored) {
-    ranking.best = std::max(ranking.best, score);
-    if (!scoreOf.contains(id)) scoreOf.insert(id, score);
-    else scoreOf[id] = std::max(scoreOf[id], score);
-  }
   ranking.cutoff = std::max(thresholds.floor, thresholds.cut * ranking.best);
-  ranking.ids = rankNodeMatches(std::move(scored), thresholds.floor, thresholds.cut);
+  // An id ranks by its best score, which is the score the last result is reported with.
+  const auto kept = rankScoredNodeMatches(std::move(scored), thresholds.floor, thresholds.cut);
+  for (const auto& [id, score] : kept) ranking.ids << id;
   ranking.took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-  if (!ranking.ids.isEmpty()) ranking.last = scoreOf.value(ranking.ids.last());
+  if (!kept.empty()) ranking.last = kept.back().second;
   return ranking;
 }
 

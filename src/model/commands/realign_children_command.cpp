@@ -11,9 +11,9 @@ namespace {
 
 // Depth first along parent ids; a cycle in damaged data cannot make it run forever, and a parent
 // id stored on the sheet's root does not make the root a target.
-QList<MapNode> chooseTargets(const QList<MapNode>& nodes, const RealignChildIndex& children, const QString& nodeId,
-                             RealignMode mode) {
-  QList<MapNode> targets;
+QList<int> chooseTargets(const QList<MapNode>& nodes, const RealignChildIndex& children, const QString& nodeId,
+                         RealignMode mode) {
+  QList<int> targets;
   QSet<QString> seen{nodeId};
   // Each entry: a parent and the next of its children to visit, on an explicit stack since a
   // legal chain is far deeper than the call stack.
@@ -26,21 +26,22 @@ QList<MapNode> chooseTargets(const QList<MapNode>& nodes, const RealignChildInde
       pending.pop_back();
       continue;
     }
-    const MapNode& node = nodes[kids->at(next++)];
+    const int index = kids->at(next++);
+    const MapNode& node = nodes[index];
     if (seen.contains(node.id)) continue;
     seen.insert(node.id);
     if (node.positionManual && mode == RealignMode::keepWholeBranchIfAny) return {};
     if (node.positionManual && mode == RealignMode::keepBranches) continue;
-    targets.append(node);
+    targets.append(index);
     if (const auto below = children.constFind(node.id); below != children.constEnd()) pending.emplace_back(&*below, 0);
   }
   return targets;
 }
 
-QSet<QString> manualIds(const QList<MapNode>& targets) {
+QSet<QString> manualIds(const QList<MapNode>& nodes, const QList<int>& targets) {
   QSet<QString> ids;
-  for (const MapNode& node : targets)
-    if (node.positionManual) ids.insert(node.id);
+  for (const int index : targets)
+    if (nodes[index].positionManual) ids.insert(nodes[index].id);
   return ids;
 }
 
@@ -75,6 +76,20 @@ RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasur
       rebalance_(rebalance),
       targets_(chooseTargets(sheetNodes_, children, nodeId_, mode)) {}
 
+std::optional<QSet<QString>> RealignChildrenCommand::writtenNodeIds() const {
+  QSet<QString> ids;
+  ids.reserve(targets_.size());
+  for (const int index : targets_) ids.insert(sheetNodes_[index].id);
+  return ids;
+}
+
+QStringList RealignChildrenCommand::targetIds() const {
+  QStringList ids;
+  ids.reserve(targets_.size());
+  for (const int index : targets_) ids << sheetNodes_[index].id;
+  return ids;
+}
+
 void RealignChildrenCommand::execute() {
   if (targets_.isEmpty()) {
     Log::debug(QStringLiteral("[realign] nothing to realign"), {IdLogField(QStringLiteral("node"), nodeId_)});
@@ -84,15 +99,14 @@ void RealignChildrenCommand::execute() {
   const QList<MapNode> working = rebalance_ ? balanceRootSides(sheetNodes_, rootNodeId_, measurer_) : sheetNodes_;
   QHash<QString, PositionSide> sides;
   for (const MapNode& node : working) sides.insert(node.id, node.positionSide);
-  QList<QString> ids;
-  for (const MapNode& target : targets_) ids.append(target.id);
-  const QHash<QString, MapNode> placed = layoutMovedSubtree(working, ids, rootNodeId_, measurer_);
+  const QHash<QString, MapNode> placed = layoutMovedSubtree(working, targetIds(), rootNodeId_, measurer_);
 
   QHash<QString, NodePosition> positions;
   QHash<QString, schema::NodesCompanion> sideWrites;
   sideChanged_.clear();
   int moved = 0;
-  for (const MapNode& target : targets_) {
+  for (const int index : targets_) {
+    const MapNode& target = sheetNodes_[index];
     const MapNode& laid = placed.contains(target.id) ? placed[target.id] : target;
     positions.insert(target.id, {laid.positionX, laid.positionY});
     if (laid.positionX != target.positionX || laid.positionY != target.positionY) ++moved;
@@ -111,14 +125,15 @@ void RealignChildrenCommand::execute() {
   Log::flush();
   database_.updateNodePositions(positions);
   if (!sideWrites.isEmpty()) database_.updateNodes(sheetNodes_.first().mapId, sideWrites);
-  writeManualFlags(database_, manualIds(targets_), false);
+  writeManualFlags(database_, manualIds(sheetNodes_, targets_), false);
 }
 
 void RealignChildrenCommand::undo() {
   if (targets_.isEmpty()) return;
   QHash<QString, NodePosition> positions;
   QHash<QString, schema::NodesCompanion> sideWrites;
-  for (const MapNode& target : targets_) {
+  for (const int index : targets_) {
+    const MapNode& target = sheetNodes_[index];
     positions.insert(target.id, {target.positionX, target.positionY});
     if (!sideChanged_.contains(target.id)) continue;
     schema::NodesCompanion write;
@@ -127,7 +142,7 @@ void RealignChildrenCommand::undo() {
   }
   database_.updateNodePositions(positions);
   if (!sideWrites.isEmpty()) database_.updateNodes(sheetNodes_.first().mapId, sideWrites);
-  writeManualFlags(database_, manualIds(targets_), true);
+  writeManualFlags(database_, manualIds(sheetNodes_, targets_), true);
 }
 
 } // namespace corvane

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "model/commands/edit_command.h"
-#include "model/commands/node_ids.h"
 #include "model/map_node.h"
 #include "model/node_measurer.h"
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 
 namespace corvane {
 
@@ -35,9 +35,9 @@ class RealignChildrenCommand : public EditCommand {
   QString label() const override { return QStringLiteral("Realign children"); }
   void execute() override;
   void undo() override;
-  std::optional<QSet<QString>> writtenNodeIds() const override { return idsOf(targets_); }
+  std::optional<QSet<QString>> writtenNodeIds() const override;
 
-  const QList<MapNode>& targets() const { return targets_; }
+  QStringList targetIds() const;
 
  private:
   AppDatabase& database_;
@@ -46,7 +46,9 @@ class RealignChildrenCommand : public EditCommand {
   QList<MapNode> sheetNodes_;
   QString rootNodeId_;
   bool rebalance_;
-  QList<MapNode> targets_;
+  // Indices into `sheetNodes_`, which holds the targets as they were: a realign near the root
+  // targets most of a large sheet, and copies of its nodes would cost more than laying them out.
+  QList<int> targets_;
   QSet<QString> sideChanged_;
 };
 

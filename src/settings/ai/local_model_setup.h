@@ -24,6 +24,8 @@ struct LocalModelSetup {
   std::function<void(QString baseUrl, QString model, QString runtimeId)> startDownload;
   // The download of (model, runtime), or none.
   std::function<std::optional<ModelDownloadStatus>(QString model, QString runtimeId)> download;
+  // How many downloads into `runtimeId` are neither completed, failed nor canceled.
+  std::function<int(QString runtimeId)> unfinishedDownloads;
 
   bool isFilled() const { return bool(provision); }
   bool downloadActive(const QString& model, const QString& runtimeId) const {

@@ -7,12 +7,15 @@
 #include "ai/providers/ui/usage_and_cost_panel.h"
 #include "app/frame/plain_text.h"
 #include "app/log/fire_and_forget.h"
+#include "articles/search/ui/embedding_progress_strip.h"
 #include "runtimes/byte_size_text.h"
-#include "runtimes/runtime_endpoints.h"
 #include "settings/ai/ai_settings_notifier.h"
 #include "settings/ai/ai_form_checks.h"
 #include "settings/ai/ai_provider_settings_state.h"
+#include "settings/ai/local_model_choice.h"
 #include "settings/ai/provider_settings_save.h"
+#include "settings/ai/settings_save_screen.h"
+#include "settings/ui/model_item_delegate.h"
 #include "settings/ui/settings_widgets.h"
 
 #include <QCheckBox>
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -106,8 +110,8 @@ AiSettingsTab::AiSettingsTab(AiProviderSettingsState& state, SettingsSaveScreen&
   column->addLayout(pickerRow_);
   buildPicker();
 
-  QVBoxLayout* address = nullptr;
-  addressBlock_ = block(address);
+  addressBlock_ = new GrowingBlock;
+  QVBoxLayout* address = addressBlock_->column();
   address->addWidget(plainLabel(QStringLiteral("Base URL")));
   baseUrlField_ = field("base-url-field", QStringLiteral("Base URL"));
   baseUrlField_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
@@ -139,8 +143,8 @@ AiSettingsTab::AiSettingsTab(AiProviderSettingsState& state, SettingsSaveScreen&
   hostedRow->addWidget(hostedAddressText_, 1);
   column->addWidget(hostedAddress_);
 
-  QVBoxLayout* key = nullptr;
-  keyBlock_ = block(key);
+  keyBlock_ = new GrowingBlock;
+  QVBoxLayout* key = keyBlock_->column();
   key->addWidget(plainLabel(QStringLiteral("API key")));
   auto* keyRow = new QHBoxLayout;
   apiKeyField_ = field("api-key-field", QStringLiteral("API key"));
@@ -180,16 +184,7 @@ AiSettingsTab::AiSettingsTab(AiProviderSettingsState& state, SettingsSaveScreen&
   key->addWidget(workspaceBlock_);
   column->addWidget(keyBlock_);
 
-  auto* modelRow = new QHBoxLayout;
-  modelRow->addWidget(new SettingsSectionHeading(QStringLiteral("Model")), 1);
-  reloadModels_ = new QToolButton;
-  reloadModels_->setObjectName(QStringLiteral("reload-models-button"));
-  reloadModels_->setAutoRaise(true);
-  reloadModels_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-  reloadModels_->setToolTip(QStringLiteral("Reload model list"));
-  connect(reloadModels_, &QToolButton::clicked, this, [this] { fireAndForget(state_.fetchModels()); });
-  modelRow->addWidget(reloadModels_);
-  column->addLayout(modelRow);
+  buildModelRow(column);
 
   modelLoading_ = new QWidget;
   modelLoading_->setObjectName(QStringLiteral("model-loading"));
@@ -211,6 +206,7 @@ AiSettingsTab::AiSettingsTab(AiProviderSettingsState& state, SettingsSaveScreen&
   modelDropdown_ = new QComboBox;
   modelDropdown_->setObjectName(QStringLiteral("model-dropdown"));
   modelDropdown_->setAccessibleName(QStringLiteral("Model"));
+  modelDropdown_->setItemDelegate(new ModelItemDelegate(modelDropdown_));
   connect(modelDropdown_, &QComboBox::activated, this, &AiSettingsTab::onModelActivated);
   column->addWidget(modelDropdown_);
   modelError_ = messageLine("model-error");
@@ -248,6 +244,69 @@ AiSettingsTab::AiSettingsTab(AiProviderSettingsState& state, SettingsSaveScreen&
   refresh();
 }
 
+void AiSettingsTab::buildModelRow(QVBoxLayout* column) {
+  auto* modelRow = new QHBoxLayout;
+  modelRow->addWidget(new SettingsSectionHeading(QStringLiteral("Model")), 1);
+  downloads_ = new QWidget;
+  auto* downloadsRow = new QHBoxLayout(downloads_);
+  downloadsRow->setContentsMargins(0, 0, 0, 0);
+  downloadsRow->setSpacing(2);
+  auto* openDownloads = new QToolButton;
+  openDownloads->setObjectName(QStringLiteral("downloads-open-button"));
+  openDownloads->setAutoRaise(true);
+  openDownloads->setIcon(ModelItemDelegate::absentIcon());
+  openDownloads->setToolTip(QStringLiteral("Downloads"));
+  openDownloads->setAccessibleName(QStringLiteral("Downloads"));
+  connect(openDownloads, &QToolButton::clicked, this, &AiSettingsTab::openDownloads);
+  downloadsRow->addWidget(openDownloads);
+  downloadsBadge_ = plainLabel();
+  downloadsBadge_->setObjectName(QStringLiteral("downloads-active-badge"));
+  downloadsBadge_->setAlignment(Qt::AlignCenter);
+  downloadsBadge_->setMinimumWidth(18);
+  downloadsBadge_->setStyleSheet(QStringLiteral("QLabel { background: palette(highlight); color: palette(highlighted-text); "
+                                                "border-radius: 9px; padding: 0 5px; }"));
+  downloadsRow->addWidget(downloadsBadge_);
+  modelRow->addWidget(downloads_);
+  downloadsPoll_ = new QTimer(this);
+  downloadsPoll_->setInterval(1000);
+  connect(downloadsPoll_, &QTimer::timeout, this, &AiSettingsTab::refreshDownloads);
+
+  reloadModels_ = new QToolButton;
+  reloadModels_->setObjectName(QStringLiteral("reload-models-button"));
+  reloadModels_->setAutoRaise(true);
+  reloadModels_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  reloadModels_->setToolTip(QStringLiteral("Reload model list"));
+  connect(reloadModels_, &QToolButton::clicked, this, [this] { fireAndForget(state_.fetchModels()); });
+  modelRow->addWidget(reloadModels_);
+  column->addLayout(modelRow);
+}
+
+void AiSettingsTab::refreshDownloads() {
+  const QString id = state_.fields().preset.id;
+  const bool here = downloadsAllowedHere(id, state_.formBaseUrl());
+  downloads_->setVisible(here);
+  const LocalModelSetup& setup = state_.services().modelSetup;
+  const int unfinished = here && setup.unfinishedDownloads ? setup.unfinishedDownloads(id) : 0;
+  downloadsBadge_->setText(QString::number(unfinished));
+  downloadsBadge_->setVisible(unfinished > 0);
+  downloadsBadge_->setToolTip(unfinished == 1 ? QStringLiteral("1 download running")
+                                              : QStringLiteral("%1 downloads running").arg(unfinished));
+  if (unfinished > 0 && !downloadsPoll_->isActive()) downloadsPoll_->start();
+  if (unfinished == 0) downloadsPoll_->stop();
+}
+
+void AiSettingsTab::openDownloads() {
+  if (!inputs_.downloadsSheet) {
+    screen_.showMessage(QStringLiteral("Model downloads are not available in this version yet."));
+    return;
+  }
+  fireAndForget([](QPointer<AiSettingsTab> self, SettingsSaveScreen* screen, QString baseUrl, QString runtime) -> QCoro::Task<> {
+    QCoro::Task<> sheet = screen->showDownloadsSheet(std::move(baseUrl), std::move(runtime));
+    co_await sheet;
+    if (self) self->refreshDownloads();
+  }(this, &screen_, state_.formBaseUrl(), state_.fields().preset.id));
+}
+
 void AiSettingsTab::buildCostAndSize(QVBoxLayout* column) {
   QVBoxLayout* cost = nullptr;
   costSection_ = block(cost);
@@ -270,6 +329,13 @@ void AiSettingsTab::buildCostAndSize(QVBoxLayout* column) {
 
 void AiSettingsTab::buildEmbeddingAndContext(QVBoxLayout* column) {
   column->addWidget(new SettingsSectionHeading(QStringLiteral("Embedding model")));
+  if (EmbeddingProgressNotifier* progress = inputs_.embeddingProgress) {
+    auto* strip = new EmbeddingProgressStrip(*progress);
+    const auto follow = [strip, progress] { strip->setVisible(progress->value().phase != EmbeddingTaskPhase::idle); };
+    connect(progress, &EmbeddingProgressNotifier::changed, strip, follow);
+    follow();
+    column->addWidget(strip);
+  }
   embeddingModel_ = new QComboBox;
   embeddingModel_->setObjectName(QStringLiteral("embedding-model-dropdown"));
   embeddingModel_->setAccessibleName(QStringLiteral("Embedding model"));
@@ -374,7 +440,7 @@ void AiSettingsTab::refreshDownloadHints(const std::optional<QString>& size) {
   std::optional<QString> remoteHint;
   const bool lacking = isLocalRuntime(id) && !fields.model.trimmed().isEmpty() &&
                        fields.modelPresent.value(fields.model, true) == false;
-  if (lacking && runtimes::canDownloadModelsAt(id, state_.formBaseUrl())) {
+  if (lacking && downloadsAllowedHere(id, state_.formBaseUrl())) {
     const AiSettings saved = state_.notifier() ? state_.notifier()->value() : AiSettings::defaults();
     if (saved.providerId != id || saved.model != fields.model) {
       const QString download = size ? QStringLiteral("download ") + *size : QStringLiteral("download");
@@ -407,7 +473,7 @@ void AiSettingsTab::refresh() {
   const QString id = fields.preset.id;
   const bool custom = id == QLatin1String("custom");
 
-  addressBlock_->setVisible(addressShown(fields));
+  addressBlock_->setShown(addressShown(fields));
   setTextKeepingCursor(baseUrlField_, fields.baseUrl);
   baseUrlField_->setPlaceholderText(custom ? kLocalOllama : fields.preset.defaultBaseUrl);
   requiresKey_->setVisible(custom);
@@ -416,7 +482,7 @@ void AiSettingsTab::refresh() {
     requiresKey_->setChecked(fields.customRequiresKey);
   }
 
-  keyBlock_->setVisible(keyShown(fields));
+  keyBlock_->setShown(keyShown(fields));
   setTextKeepingCursor(apiKeyField_, fields.apiKey);
   apiKeyField_->setPlaceholderText(apiKeyHint(id));
   showMessage(unreadableKey_, fields.savedKeyUnreadable
@@ -446,6 +512,7 @@ void AiSettingsTab::refresh() {
   }
 
   refreshModel();
+  refreshDownloads();
 
   const ConnectionTest* test = state_.services().connectionTest;
   const bool testing = test && test->state().phase == LlmDiagnosticPhase::running;
@@ -486,10 +553,15 @@ void AiSettingsTab::refreshModel() {
     modelDropdown_->clear();
     for (const QString& model : listed ? *fields.modelList : QStringList{}) {
       const RecommendedModel* entry = entryOf(model);
-      QStringList parts{entry && !entry->displayName.isEmpty() ? entry->displayName : model};
-      if (fields.notOffered.contains(model)) parts << QStringLiteral("not offered");
-      if (const auto size = sizeOf(model)) parts << *size;
-      modelDropdown_->addItem(parts.join(QStringLiteral(" · ")), model);
+      modelDropdown_->addItem(entry && !entry->displayName.isEmpty() ? entry->displayName : model, model);
+      const int row = modelDropdown_->count() - 1;
+      modelDropdown_->setItemData(row, fields.notOffered.contains(model), modelNotOfferedRole);
+      modelDropdown_->setItemData(row, sizeOf(model).value_or(QString()), modelSizeRole);
+      const bool tools = entry && entry->standing == ToolCallingSupport::proven;
+      modelDropdown_->setItemData(row, tools, modelUsesToolsRole);
+      if (tools) modelDropdown_->setItemData(row, QStringLiteral("Can use tools: looks up papers itself"), Qt::ToolTipRole);
+      if (local && fields.modelPresent.contains(model))
+        modelDropdown_->setItemData(row, fields.modelPresent.value(model), modelPresentRole);
     }
     modelDropdown_->setCurrentIndex(std::max(0, modelDropdown_->findData(fields.model)));
   }

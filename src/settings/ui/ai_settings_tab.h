@@ -9,6 +9,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -16,6 +17,8 @@ namespace corvane {
 
 class AiProviderSettingsState;
 class ConnectionDiagnosticsCard;
+class EmbeddingProgressNotifier;
+class GrowingBlock;
 class MessageBarHost;
 class SettingsSaveScreen;
 class TokenUsageCounter;
@@ -27,6 +30,10 @@ struct AiSettingsTabInputs {
   // This run's hosted-provider token counts and the pricing links: the "Cost and size" panel.
   TokenUsageCounter* usage = nullptr;
   UrlLauncher* urlLauncher = nullptr;
+  // The application's embedding progress, shown under "Embedding model" while a task runs.
+  EmbeddingProgressNotifier* embeddingProgress = nullptr;
+  // Whether the screen can show a runtime's model downloads; without it "Downloads" says so.
+  bool downloadsSheet = false;
 };
 
 // The AI tab's controls over the provider form state: the provider picker, the address and key
@@ -42,6 +49,7 @@ class AiSettingsTab : public QWidget {
 
  private:
   void buildPicker();
+  void buildModelRow(QVBoxLayout* column);
   void buildCostAndSize(QVBoxLayout* column);
   void buildEmbeddingAndContext(QVBoxLayout* column);
   // The privacy notice and the cost panel are made for one provider and address: remade on a change.
@@ -51,6 +59,8 @@ class AiSettingsTab : public QWidget {
   void testConnection();
   void refresh();
   void refreshModel();
+  void refreshDownloads();
+  void openDownloads();
   void refreshChecks();
   // What Save will fetch for a local model the runtime lacks, or where the user must fetch it.
   void refreshDownloadHints(const std::optional<QString>& size);
@@ -65,11 +75,11 @@ class AiSettingsTab : public QWidget {
 
   QHBoxLayout* pickerRow_ = nullptr;
   QPointer<QComboBox> picker_;
-  QWidget* addressBlock_ = nullptr;
+  GrowingBlock* addressBlock_ = nullptr;
   QLineEdit* baseUrlField_ = nullptr;
   QLabel* baseUrlError_ = nullptr;
   QCheckBox* requiresKey_ = nullptr;
-  QWidget* keyBlock_ = nullptr;
+  GrowingBlock* keyBlock_ = nullptr;
   QLineEdit* apiKeyField_ = nullptr;
   QToolButton* showKey_ = nullptr;
   QLabel* apiKeyError_ = nullptr;
@@ -77,6 +87,10 @@ class AiSettingsTab : public QWidget {
   QWidget* workspaceBlock_ = nullptr;
   QLineEdit* workspaceField_ = nullptr;
   QToolButton* reloadModels_ = nullptr;
+  QWidget* downloads_ = nullptr;
+  QLabel* downloadsBadge_ = nullptr;
+  // Polls the unfinished downloads while there are any, so the badge counts down.
+  QTimer* downloadsPoll_ = nullptr;
   QWidget* modelLoading_ = nullptr;
   QLineEdit* modelField_ = nullptr;
   QLabel* modelListError_ = nullptr;

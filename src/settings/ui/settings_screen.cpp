@@ -188,8 +188,14 @@ QWidget* SettingsScreen::buildAiTab() {
   QVBoxLayout* column = nullptr;
   auto* body = paddedList(column, "settings_ai_tab");
   aiBody_ = body;
-  aiTab_ = new AiSettingsTab(*aiProvider_, *this, {services_.messages, services_.tokenUsage, services_.urlLauncher});
+  aiTab_ = new AiSettingsTab(*aiProvider_, *this,
+                             {services_.messages, services_.tokenUsage, services_.urlLauncher,
+                              services_.embeddingProgress, bool(services_.showDownloadsSheet)});
   column->addWidget(aiTab_);
+  if (services_.articleDataSection) {
+    column->addSpacing(12);
+    column->addWidget(services_.articleDataSection());
+  }
   column->addStretch(1);
   return body;
 }

@@ -18,6 +18,7 @@ namespace corvane {
 
 class AiSettingsTab;
 class DataDirectorySetting;
+class EmbeddingProgressNotifier;
 class FilePicker;
 class MessageBarHost;
 class PlainPreferences;
@@ -44,6 +45,8 @@ struct SettingsScreenServices {
   // The body of the Security and About tabs.
   std::function<QWidget*()> securityPanel;
   std::function<QWidget*()> aboutTab;
+  // The article-data section, last on the AI tab; empty leaves it out.
+  std::function<QWidget*()> articleDataSection;
   // Moves (or re-points) the database from one folder to another, showing its own screen.
   std::function<QCoro::Task<DatabaseMoveResult>(QString from, QString to)> moveDatabase;
   // Leaves the settings screen.
@@ -58,6 +61,8 @@ struct SettingsScreenServices {
   // links (http and https only); without both the panel is left out.
   TokenUsageCounter* tokenUsage = nullptr;
   UrlLauncher* urlLauncher = nullptr;
+  // The application's embedding progress, shown on the AI tab while a task runs; none hides it.
+  EmbeddingProgressNotifier* embeddingProgress = nullptr;
   // The AI provider section's services; the screen adds the data directory, the messages and
   // whether it is the page shown.
   AiProviderSettingsServices aiProvider;

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace corvane {
 
@@ -77,6 +78,41 @@ int SegmentedChoice::selected() const {
     if (button->isChecked()) return group_.id(button);
   }
   return -1;
+}
+
+GrowingBlock::GrowingBlock(QWidget* parent) : QWidget(parent), growth_(this, "maximumHeight") {
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(6);
+  growth_.setDuration(200);
+  growth_.setEasingCurve(QEasingCurve::InOutCubic);
+  connect(&growth_, &QPropertyAnimation::finished, this, [this] {
+    if (shown_) {
+      setMaximumHeight(QWIDGETSIZE_MAX);  // free again to follow its content
+    } else {
+      hide();
+    }
+  });
+}
+
+void GrowingBlock::setShown(bool shown) {
+  const bool settled = growth_.state() != QAbstractAnimation::Running && isHidden() != shown;
+  if (shown == shown_ && (settled || growth_.state() == QAbstractAnimation::Running)) return;
+  shown_ = shown;
+  growth_.stop();
+  if (!window()->isVisible()) {
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    setVisible(shown);
+    return;
+  }
+  const int from = isHidden() ? 0 : height();
+  setMaximumHeight(from);
+  show();
+  growth_.setStartValue(from);
+  // Wrapped notes make the height depend on the width.
+  const int full = width() > 0 && hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+  growth_.setEndValue(shown ? full : 0);
+  growth_.start();
 }
 
 } // namespace corvane

@@ -3,7 +3,10 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QStringList>
+
+class QVBoxLayout;
 
 namespace corvane {
 
@@ -41,6 +44,24 @@ class SegmentedChoice : public QWidget {
 
  private:
   QButtonGroup group_;
+};
+
+// A group of controls that grows open and shrinks shut over 200 ms, so the controls below it
+// slide instead of jumping. While its window is not shown it changes at once.
+class GrowingBlock : public QWidget {
+  Q_OBJECT
+ public:
+  explicit GrowingBlock(QWidget* parent = nullptr);
+
+  QVBoxLayout* column() const { return column_; }
+  // Where the block is heading; it stays visible while it shrinks.
+  bool isShown() const { return shown_; }
+  void setShown(bool shown);
+
+ private:
+  QVBoxLayout* column_;
+  QPropertyAnimation growth_;
+  bool shown_ = true;
 };
 
 } // namespace corvane

@@ -7,7 +7,7 @@
 
 namespace corvane::schema {
 
-QString insertOrUpdateSql(const TableObject& table, const ColumnMap& values) {
+QString insertOrUpdateSql(const TableObject& table, const ColumnMap& values, const QStringList& keepStored) {
   QStringList names, placeholders, updates, key;
   for (const auto& column : table.primaryKey()) key << quotedIdentifier(column.name);
   for (const auto& entry : values) {
@@ -16,7 +16,10 @@ QString insertOrUpdateSql(const TableObject& table, const ColumnMap& values) {
     const QString name = quotedIdentifier(entry.column);
     names << name;
     placeholders << QStringLiteral("?");
-    if (!key.contains(name)) updates << name + QStringLiteral(" = excluded.") + name;
+    if (key.contains(name)) continue;
+    updates << name + (keepStored.contains(entry.column)
+                           ? QStringLiteral(" = COALESCE(") + name + QStringLiteral(", excluded.") + name + QLatin1Char(')')
+                           : QStringLiteral(" = excluded.") + name);
   }
   QString sql = QStringLiteral("INSERT INTO ") + quotedIdentifier(table.actualTableName()) + QStringLiteral(" (") +
                 names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) +

@@ -27,30 +27,50 @@ QString syncedTable(const QString& table) {
 const QString kVectorRaise = QStringLiteral(
     " ON CONFLICT(map_id, participant_id) DO UPDATE SET max_counter = MAX(max_counter, excluded.max_counter)");
 
+// Gives the map a participant id when it has none and takes its next revision counter.
+RowStamp takeRevision(sql::Connection& db, const QString& mapId) {
+  db.write(QStringLiteral("UPDATE maps SET participant_id = COALESCE(participant_id, ?), rev_counter_next = "
+                          "COALESCE(rev_counter_next, 1) WHERE id = ?"),
+           {QUuid::createUuid().toString(QUuid::WithoutBraces), mapId}, {QStringLiteral("maps"), ChangeKind::update});
+  db.write(QStringLiteral("UPDATE maps SET rev_counter_next = COALESCE(rev_counter_next, 1) + 1 WHERE id = ?"), {mapId},
+           {QStringLiteral("maps"), ChangeKind::update});
+  RowStamp stamp;
+  const auto rows = db.selectRows(
+      QStringLiteral("SELECT participant_id AS author, rev_counter_next - 1 AS counter FROM maps WHERE id = ?"), {mapId});
+  if (rows.isEmpty()) return stamp;
+  const sql::SqlValue author = rows.first().value(QStringLiteral("author"));
+  const sql::SqlValue counter = rows.first().value(QStringLiteral("counter"));
+  if (const auto* text = std::get_if<QString>(&author)) stamp.author = *text;
+  if (const auto* number = std::get_if<qint64>(&counter)) stamp.counter = *number;
+  return stamp;
+}
+
+// Raises the map's own version-vector entry to its last taken counter.
+void raiseOwnVersion(sql::Connection& db, const QString& mapId) {
+  db.write(QStringLiteral("INSERT INTO map_version_vectors (map_id, participant_id, max_counter) SELECT id, "
+                          "participant_id, rev_counter_next - 1 FROM maps WHERE id = ? AND participant_id IS NOT NULL") +
+               kVectorRaise,
+           {mapId}, {QStringLiteral("map_version_vectors"), ChangeKind::insert});
+}
+
 } // namespace
 
 void stampRevisions(sql::Connection& db, const QString& table, const QString& mapId, const QStringList& ids) {
   if (ids.isEmpty()) return;
   const QString target = syncedTable(table);
   db.inTransaction([&] {
-    db.write(QStringLiteral("UPDATE maps SET participant_id = COALESCE(participant_id, ?), rev_counter_next = "
-                            "COALESCE(rev_counter_next, 1) WHERE id = ?"),
-             {QUuid::createUuid().toString(QUuid::WithoutBraces), mapId}, {QStringLiteral("maps"), ChangeKind::update});
-    db.write(QStringLiteral("UPDATE maps SET rev_counter_next = COALESCE(rev_counter_next, 1) + 1 WHERE id = ?"),
-             {mapId}, {QStringLiteral("maps"), ChangeKind::update});
+    const RowStamp stamp = takeRevision(db, mapId);
+    const sql::SqlValue author = stamp.author ? sql::SqlValue(*stamp.author) : sql::SqlValue();
+    const sql::SqlValue counter = stamp.counter ? sql::SqlValue(*stamp.counter) : sql::SqlValue();
     for (const QStringList& chunk : idChunks(ids)) {
-      sql::SqlArgs args{mapId, mapId};
+      sql::SqlArgs args{author, counter};
       for (const auto& id : chunk) args.push_back(id);
-      db.write(QStringLiteral("UPDATE %1 SET origin_id = COALESCE(origin_id, id), rev_author = (SELECT participant_id "
-                              "FROM maps WHERE maps.id = ?), rev_counter = (SELECT rev_counter_next - 1 FROM maps "
-                              "WHERE maps.id = ?) WHERE id IN (%2)")
+      db.write(QStringLiteral("UPDATE %1 SET origin_id = COALESCE(origin_id, id), rev_author = ?, rev_counter = ? "
+                              "WHERE id IN (%2)")
                    .arg(target, placeholders(chunk.size())),
                args, {table, ChangeKind::update});
     }
-    db.write(QStringLiteral("INSERT INTO map_version_vectors (map_id, participant_id, max_counter) SELECT id, "
-                            "participant_id, rev_counter_next - 1 FROM maps WHERE id = ? AND participant_id IS NOT NULL") +
-                 kVectorRaise,
-             {mapId}, {QStringLiteral("map_version_vectors"), ChangeKind::insert});
+    raiseOwnVersion(db, mapId);
   });
 }
 
@@ -76,6 +96,21 @@ void writeStamped(sql::Connection& db, const QString& table, const QString& mapI
     if (!skipStamp) stampRevisions(db, table, mapId, ids);
     // A row written back (an undone deletion, a redone addition, a pasted cut) is no longer
     // deleted: its record would delete it again in every other copy.
+    removeTombstonesOfWrittenRows(db, table, mapId, ids);
+  });
+}
+
+void writeStampedInPlace(sql::Connection& db, const QString& table, const QString& mapId, const QStringList& ids,
+                         const std::function<void(const std::optional<RowStamp>&)>& write, bool skipStamp) {
+  db.inTransaction([&] {
+    const bool stamping = !skipStamp && !ids.isEmpty();
+    if (stamping) syncedTable(table);
+    write(stamping ? std::optional<RowStamp>(takeRevision(db, mapId)) : std::nullopt);
+    if (stamping) {
+      // The rows were stamped as they were written; listeners hear of it as of a stamping update.
+      db.notifier().notify({{table, ChangeKind::update}});
+      raiseOwnVersion(db, mapId);
+    }
     removeTombstonesOfWrittenRows(db, table, mapId, ids);
   });
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace corvane::store {
 
@@ -14,6 +15,20 @@ namespace corvane::store {
 // tables.
 void writeStamped(sql::Connection& db, const QString& table, const QString& mapId, const QStringList& ids,
                   const std::function<void()>& write, bool skipStamp = false);
+
+// The revision one stamped write gives each of its rows: the map's participant and the counter
+// taken for the write (none when the map is not there).
+struct RowStamp {
+  std::optional<QString> author;
+  std::optional<qint64> counter;
+};
+
+// As writeStamped, for a write that puts the stamp on its rows as it writes them, so that no row
+// is written twice: `write` gets the stamp (none with `skipStamp`) and must set each row's author
+// and counter to it and its origin id as stampRevisions would (the one it has, else its id). The
+// counter is taken, and the version vector raised, as stampRevisions does.
+void writeStampedInPlace(sql::Connection& db, const QString& table, const QString& mapId, const QStringList& ids,
+                         const std::function<void(const std::optional<RowStamp>&)>& write, bool skipStamp = false);
 
 // Takes one revision counter of the map (giving it a participant id first when it has none) and
 // stamps the rows `ids` of `table` with it: origin id (kept when set, else the row's id), author

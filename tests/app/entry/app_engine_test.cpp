@@ -8,6 +8,9 @@
 #include "editor/screen/ui/map_editor_canvas.h"
 #include "editor/screen/ui/map_editor_screen.h"
 #include "app/log/fire_and_forget.h"
+#include "ai/providers/ui/ai_failure_card.h"
+#include "app/frame/page_stack.h"
+#include "support/loopback_http_server.h"
 #include "view/ui/canvas/map_canvas.h"
 #include "app/ui/database_gate.h"
 #include "settings/ui/settings_screen.h"
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +193,7 @@ TEST_F(RunningApplicationTest, TheStoredAiSettingsFeedTheClientAndTheFormUntilTh
   SettingsScreen* settings = openSettings(0);
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->aiProvider()->fields().model, QStringLiteral("llama3.2"));
+  EXPECT_NE(settings->findChild<QWidget*>("paperwick_section"), nullptr) << "the article data section is on the AI tab";
 
   AiSettingsNotifier* first = context.aiSettingsNotifier.get();
   fireAndForget(context.session.lock());
@@ -277,6 +282,72 @@ TEST_F(RunningApplicationTest, ChosenDataDirectoryAndSaveMoveTheDatabaseThere) {
   EXPECT_TRUE(QFile::exists(QDir(destination).filePath("corvane.db")));
   EXPECT_EQ(engine->context()->dataDirectory.value(), destination);
   ASSERT_TRUE(test::waitUntil([&] { return engine->context()->session.state().status == EncryptionPhase::unlocked; }));
+}
+
+// "Run diagnostics" on a failed AI request tests the connection once the AI tab shows; opening the
+// settings from home or from the editor tests nothing.
+TEST_F(RunningApplicationTest, RunDiagnosticsTestsTheConnectionOnceWhileTheOtherOpenersTestNothing) {
+  test::LoopbackHttpServer server(false);
+  server.respond("/v1/models", {.body = R"({"data":[{"id":"m"}]})"});
+  server.respond("/api/tags", {.body = R"({"models":[{"name":"m"}]})"});
+  server.respond("/v1/chat/completions", {.body = R"({"choices":[{"message":{"content":"pong"}}]})"});
+  AppContext& context = *engine->context();
+  ASSERT_TRUE(test::waitUntil([&] { return context.aiSettings.value().loaded; }));
+  AiSettings aimed = context.aiSettings.value();
+  aimed.providerId = QStringLiteral("ollama");
+  aimed.baseUrl = server.baseUrl() + QStringLiteral("v1");
+  aimed.model = QStringLiteral("m");
+  test::awaitTask(context.aiSettingsNotifier->save(aimed));
+  const auto pings = [&] {
+    return std::count_if(server.requests().begin(), server.requests().end(),
+                         [](const test::RecordedRequest& request) { return request.body.contains("\"ping\""); });
+  };
+  const auto leaveSettings = [&] {
+    auto* screen = gate->screen()->findChild<SettingsScreen*>();
+    ASSERT_NE(screen, nullptr);
+    test::click(screen, "settings_back");
+    ASSERT_TRUE(test::waitUntil([&] { return gate->screen()->findChild<SettingsScreen*>() == nullptr; }));
+  };
+
+  ASSERT_NE(openSettings(0), nullptr);
+  QTest::qWait(300);
+  EXPECT_EQ(pings(), 0) << "from home";
+  leaveSettings();
+
+  const MapDocument map = newMapDocument(QStringLiteral("Plan"));
+  context.mapStore.insertMapDocument(map);
+  fireAndForget(openMapFromHome(gate->screen()->findChild<HomeScreen*>(), map.id, map.title));
+  MapEditorScreen* editor = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (editor = gate->screen()->findChild<MapEditorScreen*>()) && editor->isVisible(); }));
+  test::click(editor, "map_editor_settings");
+  ASSERT_TRUE(test::waitUntil([&] { return gate->screen()->findChild<SettingsScreen*>() != nullptr; }));
+  QTest::qWait(300);
+  EXPECT_EQ(pings(), 0) << "from the editor";
+  leaveSettings();
+
+  bool settingsClosed = false;
+  AiFailureCard::Actions actions;
+  actions.runDiagnostics = [&] {
+    fireAndForget([](ApplicationScreens* screens, QWidget* from, bool* closed) -> QCoro::Task<> {
+      QCoro::Task<> settings = screens->openAiSettings(from, true);
+      co_await settings;
+      *closed = true;
+    }(engine->screens(), editor, &settingsClosed));
+  };
+  auto* card = new AiFailureCard(QStringLiteral("The model did not answer."), QString(), std::move(actions), editor);
+  card->show();
+  test::click(card, "ai-error-diagnostics-button");
+  SettingsScreen* settings = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (settings = gate->screen()->findChild<SettingsScreen*>()) != nullptr; }));
+  EXPECT_EQ(settings->tabs()->currentIndex(), int(SettingsTab::ai));
+  ASSERT_TRUE(test::waitUntil([&] { return pings() == 1; }));
+  ASSERT_TRUE(test::waitUntil([&] { return context.connectionTest.state().phase == LlmDiagnosticPhase::passed; }))
+      << context.connectionTest.state().userMessage.value_or(QString()).toStdString();
+  QTest::qWait(200);
+  EXPECT_EQ(pings(), 1);
+  EXPECT_FALSE(settingsClosed) << "the opener waits while the screen is shown";
+  leaveSettings();
+  EXPECT_TRUE(test::waitUntil([&] { return settingsClosed; }));
 }
 
 } // namespace

@@ -1,11 +1,8 @@
 #include "home_screen_fixture.h"
 
-#include "app/home/map_list_model.h"
-#include "app/home/sorted_map_list.h"
-#include "app/home/ui/map_list_view.h"
+#include "home_menu.h"
 
-#include <QMenu>
-#include <QTest>
+#include "app/home/sorted_map_list.h"
 
 namespace corvane::test {
 
@@ -47,23 +44,7 @@ QStringList HomeScreenFixture::listedTitles() const {
 }
 
 void HomeScreenFixture::chooseOption(const QString& mapId, const QString& key) {
-  MapListView* view = screen->listView();
-  const int row = int(screen->library().ids().indexOf(mapId));
-  ASSERT_GE(row, 0) << mapId.toStdString();
-  view->hoverRow(row);
-  settle();
-  auto* options = view->findChild<QToolButton*>(QStringLiteral("map_options_") + mapId);
-  ASSERT_NE(options, nullptr);
-  ASSERT_TRUE(options->isVisible());
-  options->click();
-  settle();
-  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-  ASSERT_NE(menu, nullptr);
-  QAction* entry = menu->findChild<QAction*>(key + mapId);
-  ASSERT_NE(entry, nullptr) << key.toStdString();
-  entry->trigger();
-  menu->close();
-  settle();
+  chooseHomeMapOption(*screen, mapId, key);
 }
 
 } // namespace corvane::test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 namespace corvane {
 namespace {
@@ -27,6 +28,30 @@ TEST(EmbeddingVectorsTest, CosineIsZeroForMismatchedOrEmptyOrZeroVectors) {
   EXPECT_NEAR(cosineSimilarity({1, 1}, {2, 2}), 1.0, 1e-12);
   EXPECT_NEAR(cosineSimilarity({1, 0}, {0, 3}), 0.0, 1e-12);
   EXPECT_NEAR(cosineSimilarity({1, 0}, {-1, 0}), -1.0, 1e-12);
+}
+
+// A query scored against stored blobs gives cosineSimilarity of the decoded vector, bit for bit.
+TEST(EmbeddingVectorsTest, AQueryScoresStoredBlobsExactlyAsTheirDecodedVectors) {
+  std::mt19937 random(11);
+  std::normal_distribution<float> normal;
+  const auto randomVector = [&](size_t size) {
+    std::vector<float> vector(size);
+    for (float& c : vector) c = normal(random);
+    return vector;
+  };
+  const std::vector<float> query = randomVector(384);
+  const CosineQuery scoring(query);
+  const std::vector<std::vector<float>> stored{randomVector(384), randomVector(384), query, std::vector<float>(384, 0.0f),
+                                               randomVector(3), {std::numeric_limits<float>::max(), 1e-30f}};
+  for (const auto& vector : stored) {
+    SCOPED_TRACE(vector.size());
+    const auto score = scoring.similarityTo(embeddingToBytes(vector));
+    ASSERT_TRUE(score.has_value());
+    EXPECT_EQ(*score, cosineSimilarity(query, vector));
+  }
+  EXPECT_EQ(scoring.similarityTo(QByteArray()), std::nullopt);
+  EXPECT_EQ(scoring.similarityTo(QByteArray(7, '\0')), std::nullopt);
+  EXPECT_EQ(CosineQuery(std::vector<float>(384, 0.0f)).similarityTo(embeddingToBytes(query)), 0.0);
 }
 
 // (model, scores) and the results expected: the cutoff is max(floor, cut x best).

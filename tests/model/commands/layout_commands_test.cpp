@@ -86,8 +86,7 @@ TEST_F(LayoutCommandsTest, RealignHonoursTheModeForHandPlacedDescendants) {
   for (const Case& c : {Case{RealignMode::realign, {"a", "a1", "b"}}, Case{RealignMode::keepBranches, {"a", "b"}},
                         Case{RealignMode::keepWholeBranchIfAny, {}}}) {
     auto realign = std::make_shared<RealignChildrenCommand>(store, measurer, "r", sheetNodes(), "r", false, c.mode);
-    QStringList targets;
-    for (const MapNode& node : realign->targets()) targets << node.id;
+    QStringList targets = realign->targetIds();
     targets.sort();
     EXPECT_EQ(targets, c.targets);
     history().push(realign);
@@ -104,9 +103,7 @@ TEST_F(LayoutCommandsTest, ARealignBelowTheNodeADamagedRootNamesAsParentLeavesTh
   for (MapNode& node : nodes)
     if (node.id == "r") node.parentId = QStringLiteral("a");
   const RealignChildrenCommand realign(store, measurer, "a", nodes, "r");
-  QStringList targets;
-  for (const MapNode& node : realign.targets()) targets << node.id;
-  EXPECT_EQ(targets, QStringList({"a1"}));
+  EXPECT_EQ(realign.targetIds(), QStringList({"a1"}));
 }
 
 TEST_F(LayoutCommandsTest, UndoOfARealignRestoresAbsentPositionsAsAbsent) {

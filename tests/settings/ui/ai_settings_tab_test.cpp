@@ -6,14 +6,19 @@
 #include "ai/providers/diagnostics/connection_test.h"
 #include "app/frame/message_bar.h"
 #include "app/ui/theme.h"
+#include "articles/search/embedding_progress.h"
 #include "settings/ai/ai_provider_settings_state.h"
 #include "settings/ai/ai_settings_storage.h"
 #include "settings/data_directory_setting.h"
 #include "settings/ui/ai_settings_tab.h"
+#include "settings/ui/model_item_delegate.h"
 #include "settings/ui/settings_screen.h"
+#include "settings/ui/settings_widgets.h"
 #include "recording_url_launcher.h"
 #include "support/loopback_http_server.h"
+#include "support/recording_proxy.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +37,16 @@ namespace {
 using test::awaitTask;
 using test::waitUntil;
 
+// What a runtime's installer answers when asked whether it is installed.
+class AnsweringInstaller : public RuntimeInstaller {
+ public:
+  explicit AnsweringInstaller(bool installed) : installed_(installed) {}
+  QCoro::Task<bool> isInstalled() override { co_return installed_; }
+
+ private:
+  bool installed_;
+};
+
 class AiSettingsTabTest : public test::AiSettingsStoreFixture {
  protected:
   QList<ProviderPreset> aimedPresets() const { return test::presetsAimedAt(server); }
@@ -44,7 +59,7 @@ class AiSettingsTabTest : public test::AiSettingsStoreFixture {
     services.messages = &messages;
     services.close = [this] { ++closed; };
     services.aiProvider.notifier = notifier.get();
-    services.aiProvider.presets = aimedPresets();
+    services.aiProvider.presets = realPresets ? providerPresets() : aimedPresets();
     services.aiProvider.catalogue = [this](const QString& runtime) { return catalogue.value(runtime); };
     services.aiProvider.listing.tls = server.clientTls();
     services.aiProvider.keys = &app->keys;
@@ -53,14 +68,24 @@ class AiSettingsTabTest : public test::AiSettingsStoreFixture {
       return credentials();
     };
     services.aiProvider.connectionTest = &connectionTest;
-    // The runtime answers that it runs and holds none of the catalogue's models.
+    // The runtime answers that it runs and holds only the models in `held`.
     services.aiProvider.runtimeStatus = {
         [](QString, QString) -> QCoro::Task<LocalRuntimeFault> { co_return LocalRuntimeFault::none; },
-        [](QString, QString, QString) -> QCoro::Task<std::optional<LocalModelStatus>> {
-          co_return LocalModelStatus{false, 0};
+        [this](QString, QString, QString model) -> QCoro::Task<std::optional<LocalModelStatus>> {
+          co_return LocalModelStatus{held.contains(model), 0};
         }};
+    services.aiProvider.modelSetup.unfinishedDownloads = [this](const QString& runtime) {
+      return unfinishedDownloads.value(runtime);
+    };
+    if (withDownloadsSheet) {
+      services.showDownloadsSheet = [this](QWidget*, QString baseUrl, QString runtime) -> QCoro::Task<> {
+        sheetsShown << QStringList{baseUrl, runtime};
+        co_return;
+      };
+    }
     services.tokenUsage = &usage;
     services.urlLauncher = &links;
+    services.embeddingProgress = &progress;
     dataDirectory.build();
     auto screen = std::make_unique<SettingsScreen>(services, tab, &host, testOnOpen);
     host.resize(700, height);
@@ -117,6 +142,17 @@ class AiSettingsTabTest : public test::AiSettingsStoreFixture {
 
   static AiSettingsTab* tab(SettingsScreen& screen) { return screen.findChild<AiSettingsTab*>(); }
 
+  // Whether the control ends up hidden once its block has shrunk shut.
+  static bool endsHidden(SettingsScreen& screen, const char* name) {
+    QWidget* widget = child(screen, QLatin1String(name));
+    return widget && waitUntil([&] { return !widget->isVisible(); });
+  }
+
+  QString messageBarText() const {
+    auto* text = messages.currentBar() ? messages.currentBar()->findChild<QLabel*>("message_bar_text") : nullptr;
+    return text ? text->text() : QString();
+  }
+
   test::LoopbackHttpServer server{true};
   DataDirectorySetting dataDirectory{app->preferences};
   QWidget host;
@@ -124,11 +160,26 @@ class AiSettingsTabTest : public test::AiSettingsStoreFixture {
   int closed = 0;
   TokenUsageCounter usage;
   test::RecordingUrlLauncher links;
-  ConnectionTest connectionTest{{.client = [this] {
-    AiCollaborators transport;
-    transport.tls = server.clientTls();
-    return std::shared_ptr<const AiClient>(buildAiClient(AiSettings::defaults(), transport));
-  }}};
+  EmbeddingProgressNotifier progress;
+  QSet<QString> held;
+  QHash<QString, int> unfinishedDownloads;
+  bool withDownloadsSheet = true;
+  // The built-in provider addresses instead of the test server's.
+  bool realPresets = false;
+  QList<QStringList> sheetsShown;
+  // Whether the local runtime's installer finds it installed; none: no installer.
+  std::optional<bool> runtimeInstalled;
+  ConnectionTest connectionTest{{.client =
+                                     [this] {
+                                       AiCollaborators transport;
+                                       transport.tls = server.clientTls();
+                                       return std::shared_ptr<const AiClient>(
+                                           buildAiClient(AiSettings::defaults(), transport));
+                                     },
+                                 .runtimeInstallerFor = [this](const QString&) -> std::shared_ptr<RuntimeInstaller> {
+                                   if (!runtimeInstalled) return nullptr;
+                                   return std::make_shared<AnsweringInstaller>(*runtimeInstalled);
+                                 }}};
 };
 
 TEST_F(AiSettingsTabTest, AStoredCustomProviderShowsItsAddressAndKeySwitchUnderOllamaUntilOllamaIsChosen) {
@@ -155,7 +206,7 @@ TEST_F(AiSettingsTabTest, AStoredCustomProviderShowsItsAddressAndKeySwitchUnderO
   choose(picker(*screen), QStringLiteral("Ollama"));
   EXPECT_EQ(screen->aiProvider()->fields().preset.id, QStringLiteral("ollama"));
   EXPECT_FALSE(requiresKey->isVisible());
-  EXPECT_FALSE(child(*screen, "api-key-field")->isVisible());
+  EXPECT_TRUE(endsHidden(*screen, "api-key-field"));
 }
 
 TEST_F(AiSettingsTabTest, AHostedProviderIsUsedOnlyAfterUseItAnyway) {
@@ -241,7 +292,7 @@ TEST_F(AiSettingsTabTest, TheKeyBlockFollowsTheProvider) {
   choose(picker(*screen), QStringLiteral("Claude (Anthropic)"));
   settle(*screen);
   auto* key = child<QLineEdit>(*screen, "api-key-field");
-  EXPECT_FALSE(child(*screen, "base-url-field")->isVisible()) << "hosted providers use their own address";
+  EXPECT_TRUE(endsHidden(*screen, "base-url-field")) << "hosted providers use their own address";
   EXPECT_EQ(key->placeholderText(), QStringLiteral("sk-ant-…"));
   EXPECT_EQ(key->echoMode(), QLineEdit::Password);
   auto* eye = child<QToolButton>(*screen, "api-key-visibility");
@@ -452,12 +503,19 @@ TEST_F(AiSettingsTabTest, ModelHintsSayWhatSaveFetchesOrWhereToFetchIt) {
     qint64 size;
     const char* hintKey;
     QString hint;
+    // Set: a connection test ran first, with the installer answering this.
+    std::optional<bool> installed = std::nullopt;
   };
+  const QString closedLoopback = QStringLiteral("http://127.0.0.1:%1/v1").arg(test::closedLoopbackPort());
   const QList<Case> cases = {
       {"a known size", "ollama", QStringLiteral("http://127.0.0.1:11434/v1"), 4'680'000'000, "model-save-hint",
        QStringLiteral("will download 4.68 GB on Save")},
       {"no size", "ollama", QStringLiteral("http://127.0.0.1:11434/v1"), 0, "model-save-hint",
        QStringLiteral("will download on Save")},
+      {"Ollama found missing", "ollama", closedLoopback, 4'680'000'000, "model-save-hint",
+       QStringLiteral("will install Ollama and download 4.68 GB on Save"), false},
+      {"Ollama installed but not running", "ollama", closedLoopback, 4'680'000'000, "model-save-hint",
+       QStringLiteral("will download 4.68 GB on Save"), true},
       {"LM Studio elsewhere", "lmstudio", QStringLiteral("http://192.168.1.20:1234/v1"), 4'680'000'000,
        "remote-download-hint", QStringLiteral("download it in LM Studio on that machine")},
   };
@@ -477,6 +535,11 @@ TEST_F(AiSettingsTabTest, ModelHintsSayWhatSaveFetchesOrWhereToFetchIt) {
     EXPECT_EQ(shownMessage(*screen, "model-not-offered-warning"), QString()) << c.name;
     screen->aiProvider()->chooseModel(QStringLiteral("qwen3:8b"));
     ASSERT_TRUE(waitUntil([&] { return screen->aiProvider()->fields().modelPresent.contains("qwen3:8b"); })) << c.name;
+    if (c.installed) {
+      runtimeInstalled = c.installed;
+      child<QPushButton>(*screen, "test-connection-button")->click();
+      ASSERT_TRUE(waitUntil([&] { return connectionTest.state().phase == LlmDiagnosticPhase::failed; })) << c.name;
+    }
     QCoreApplication::processEvents();
     EXPECT_EQ(shownMessage(*screen, c.hintKey), c.hint) << c.name;
     const char* other = QByteArray(c.hintKey) == "model-save-hint" ? "remote-download-hint" : "model-save-hint";
@@ -484,25 +547,171 @@ TEST_F(AiSettingsTabTest, ModelHintsSayWhatSaveFetchesOrWhereToFetchIt) {
   }
 }
 
+// The address and key blocks slide: the one going away shrinks while it is still shown, the one
+// coming grows from nothing, and both settle within a moment.
+TEST_F(AiSettingsTabTest, TheAddressAndKeyBlocksGrowAndShrinkInsteadOfJumping) {
+  loadStored();
+  auto screen = open();
+  screen->aiProvider()->addCloudConsent(QStringLiteral("openai"));
+  QWidget* address = child(*screen, "base-url-field")->parentWidget();
+  QWidget* key = child(*screen, "api-key-field")->parentWidget();
+  ASSERT_TRUE(qobject_cast<GrowingBlock*>(address) && qobject_cast<GrowingBlock*>(key));
+  const int addressHeight = address->height();
+  choose(picker(*screen), QStringLiteral("OpenAI"));
+  EXPECT_TRUE(address->isVisible()) << "shrinking, not gone";
+  EXPECT_TRUE(key->isVisible()) << "growing from nothing";
+  EXPECT_LE(key->maximumHeight(), 1);
+  QTest::qWait(100);
+  EXPECT_LT(address->height(), addressHeight);
+  EXPECT_GT(address->height(), 0) << "half way there";
+  EXPECT_TRUE(waitUntil([&] { return !address->isVisible(); }, std::chrono::milliseconds(1000)));
+  EXPECT_TRUE(waitUntil([&] { return key->maximumHeight() == QWIDGETSIZE_MAX; }, std::chrono::milliseconds(1000)));
+  EXPECT_GT(key->height(), 0);
+
+  // Turned back before it has settled, a block grows again from where it was.
+  choose(picker(*screen), QStringLiteral("Ollama"));
+  QTest::qWait(50);
+  choose(picker(*screen), QStringLiteral("OpenAI"));
+  EXPECT_TRUE(waitUntil([&] { return !address->isVisible() && key->maximumHeight() == QWIDGETSIZE_MAX; },
+                        std::chrono::milliseconds(1000)));
+}
+
+TEST_F(AiSettingsTabTest, DownloadsOpensTheSheetWhereModelsCanBeFetchedAndCountsUnfinishedOnes) {
+  struct Case {
+    const char* name;
+    const char* provider;
+    const char* address;
+    bool shown;
+  };
+  const QList<Case> cases = {
+      {"Ollama here", "ollama", "http://127.0.0.1:11434/v1", true},
+      {"Ollama on another machine", "ollama", "http://192.168.1.20:11434/v1", true},
+      {"LM Studio here", "lmstudio", "http://127.0.0.1:1234/v1", true},
+      {"LM Studio on another machine", "lmstudio", "http://192.168.1.20:1234/v1", false},
+      {"a hosted provider", "openai", "", false},
+  };
+  for (const Case& c : cases) {
+    store({{"ai_provider_id", c.provider}, {"ai_base_url", c.address}, {"ai_cloud_consent", {"openai"}}});
+    loadStored();
+    auto screen = open();
+    EXPECT_EQ(child(*screen, "downloads-open-button")->isVisible(), c.shown) << c.name;
+  }
+
+  store({{"ai_provider_id", "ollama"}, {"ai_base_url", "http://127.0.0.1:11434/v1"}});
+  loadStored();
+  unfinishedDownloads.insert(QStringLiteral("ollama"), 2);
+  auto screen = open();
+  auto* badge = child<QLabel>(*screen, "downloads-active-badge");
+  EXPECT_TRUE(badge->isVisible());
+  EXPECT_EQ(badge->text(), QStringLiteral("2"));
+  child<QToolButton>(*screen, "downloads-open-button")->click();
+  ASSERT_EQ(sheetsShown.size(), 1);
+  EXPECT_EQ(sheetsShown[0], (QStringList{"http://127.0.0.1:11434/v1", "ollama"}));
+  // The downloads end while the tab is shown: the badge goes with them.
+  unfinishedDownloads.insert(QStringLiteral("ollama"), 0);
+  EXPECT_TRUE(waitUntil([&] { return !badge->isVisible(); }, std::chrono::milliseconds(3000)));
+
+  // Without the sheet, the button says so instead of doing nothing.
+  withDownloadsSheet = false;
+  auto bare = open();
+  child<QToolButton>(*bare, "downloads-open-button")->click();
+  EXPECT_EQ(sheetsShown.size(), 1);
+  EXPECT_EQ(messageBarText(), QStringLiteral("Model downloads are not available in this version yet."));
+}
+
+TEST_F(AiSettingsTabTest, ModelItemsCarryTheirSizeToolUseAndWhetherTheRuntimeHoldsThem) {
+  catalogue.insert(QStringLiteral("ollama"),
+                   {test::catalogueEntry("qwen3:8b", ToolCallingSupport::proven, 4'680'000'000),
+                    test::catalogueEntry("gemma3:1b", ToolCallingSupport::unproven, 0)});
+  held.insert(QStringLiteral("gemma3:1b"));
+  store({{"ai_provider_id", "ollama"}, {"ai_base_url", "http://127.0.0.1:11434/v1"}, {"ai_model", "qwen3:8b"}});
+  loadStored();
+  auto screen = open();
+  auto* models = child<QComboBox>(*screen, "model-dropdown");
+  ASSERT_TRUE(waitUntil([&] { return screen->aiProvider()->fields().modelPresent.size() == 2; }));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(models->count(), 2);
+  EXPECT_EQ(models->currentText(), QStringLiteral("qwen3:8b")) << "the closed dropdown shows the name only";
+  const int qwen = models->findData(QStringLiteral("qwen3:8b"));
+  const int gemma = models->findData(QStringLiteral("gemma3:1b"));
+  const auto role = [&](const char* model, int role) {
+    return models->itemData(models->findData(QLatin1String(model)), role);
+  };
+  EXPECT_EQ(role("qwen3:8b", modelSizeRole).toString(), QStringLiteral("4.68 GB"));
+  EXPECT_TRUE(role("qwen3:8b", modelUsesToolsRole).toBool());
+  EXPECT_EQ(role("qwen3:8b", Qt::ToolTipRole).toString(), QStringLiteral("Can use tools: looks up papers itself"));
+  EXPECT_EQ(role("qwen3:8b", modelPresentRole), QVariant(false)) << "a cloud-download mark";
+  EXPECT_EQ(role("gemma3:1b", modelSizeRole).toString(), QString()) << "no size known";
+  EXPECT_FALSE(role("gemma3:1b", modelUsesToolsRole).toBool());
+  EXPECT_FALSE(role("gemma3:1b", Qt::ToolTipRole).isValid());
+  EXPECT_EQ(role("gemma3:1b", modelPresentRole), QVariant(true)) << "a tick";
+  EXPECT_EQ(shownMessage(*screen, "model-hint"), QStringLiteral("qwen3:8b · 4.68 GB · uses tools"));
+
+  // The marks widen an item beyond its name, so the open list makes room for them.
+  auto* delegate = qobject_cast<ModelItemDelegate*>(models->itemDelegate());
+  ASSERT_NE(delegate, nullptr);
+  QStyleOptionViewItem option;
+  option.initFrom(models->view());
+  const QSize marked = delegate->sizeHint(option, models->model()->index(qwen, 0));
+  models->setItemData(qwen, QVariant(), modelSizeRole);
+  models->setItemData(qwen, false, modelUsesToolsRole);
+  models->setItemData(qwen, QVariant(), modelPresentRole);
+  EXPECT_GT(marked.width(), delegate->sizeHint(option, models->model()->index(qwen, 0)).width());
+  EXPECT_GE(gemma, 0);
+}
+
+TEST_F(AiSettingsTabTest, TheEmbeddingProgressShowsWhileATaskIsUnderWay) {
+  loadStored();
+  auto screen = open();
+  auto* strip = child(*screen, "embedding-progress-strip");
+  EXPECT_FALSE(strip->isVisible());
+  progress.start(40);
+  progress.indexing(10, 40);
+  EXPECT_TRUE(strip->isVisible());
+  progress.finish();
+  EXPECT_TRUE(strip->isVisible()) << "a finished task stays told until the progress goes idle";
+  progress.idle();
+  EXPECT_FALSE(strip->isVisible());
+}
+
 // The tab in its main states, light and dark, wide and narrow, into the build tree for a look by eye.
 TEST_F(AiSettingsTabTest, Screenshots) {
   server.respond("/v1/models", {.body = R"({"data":[{"id":"gpt-4o"},{"id":"gpt-4o-mini"}]})"});
-  store({{"ai_provider_id", "ollama"}, {"ai_base_url", "http://192.168.1.20:11434/v1"}});
+  server.respond("/v1/chat/completions", {.body = R"({"choices":[{"message":{"content":"pong"}}]})"});
+  catalogue.insert(QStringLiteral("ollama"),
+                   {test::catalogueEntry("qwen3:8b", ToolCallingSupport::proven, 4'680'000'000),
+                    test::catalogueEntry("gemma3:1b", ToolCallingSupport::unproven, 815'000'000)});
+  held.insert(QStringLiteral("gemma3:1b"));
+  unfinishedDownloads.insert(QStringLiteral("ollama"), 1);
+  store({{"ai_provider_id", "ollama"}, {"ai_base_url", "http://192.168.1.20:11434/v1"}, {"ai_model", "qwen3:8b"}});
   loadStored();
   auto screen = open(SettingsTab::ai, false, 1400);
   QApplication::setStyle(makeApplicationStyle());
-  const auto shoot = [&](const QString& name) {
+  const auto shoot = [&](const QString& name, SettingsScreen* shown = nullptr) {
+    if (!shown) shown = screen.get();
+    QTest::qWait(300);  // the growing blocks settle
     for (const auto& [theme, palette] : {std::pair{"light", lightPalette()}, std::pair{"dark", darkPalette()}}) {
       QApplication::setPalette(palette);
       for (int width : {600, 380}) {
-        screen->resize(width, 1400);
+        shown->resize(width, 1400);
         QCoreApplication::processEvents();
         const QString file = QStringLiteral(CORVANE_TEST_OUTPUT_DIR "/ai_tab_%1_%2_%3.png").arg(name, QLatin1String(theme)).arg(width);
-        EXPECT_TRUE(screen->grab().save(file)) << file.toStdString();
+        EXPECT_TRUE(shown->grab().save(file)) << file.toStdString();
       }
     }
   };
+  progress.start(40);
+  progress.indexing(12, 40);
   shoot(QStringLiteral("ollama_private"));
+  progress.idle();
+  {
+    // The open model list with its marks.
+    auto* models = child<QComboBox>(*screen, "model-dropdown");
+    models->showPopup();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(models->view()->grab().save(QStringLiteral(CORVANE_TEST_OUTPUT_DIR "/ai_tab_model_items.png")));
+    models->hidePopup();
+  }
   choose(picker(*screen), QStringLiteral("LM Studio"));
   settle(*screen);
   shoot(QStringLiteral("lmstudio"));
@@ -518,6 +727,21 @@ TEST_F(AiSettingsTabTest, Screenshots) {
   child<QPushButton>(*screen, "test-connection-button")->click();
   ASSERT_TRUE(waitUntil([&] { return connectionTest.state().phase == LlmDiagnosticPhase::failed; }));
   shoot(QStringLiteral("openai_not_offered"));
+  screen->aiProvider()->chooseModel(QStringLiteral("gpt-4o"));
+  child<QPushButton>(*screen, "test-connection-button")->click();
+  ASSERT_TRUE(waitUntil([&] { return connectionTest.state().phase == LlmDiagnosticPhase::passed; }));
+  shoot(QStringLiteral("openai_passed"));
+
+  // OpenAI at its own address: the model listing goes to the proxy, so nothing leaves the machine.
+  test::RecordingProxy proxy;
+  realPresets = true;
+  store({{"ai_provider_id", "openai"}, {"ai_cloud_consent", {"openai"}}, {"ai_model", "gpt-4o"}});
+  credentials().put(QStringLiteral("openai"), QStringLiteral("apiKey"), QStringLiteral("sk-stored"));
+  loadStored();
+  connectionTest.reset();
+  auto hosted = open(SettingsTab::ai, false, 1400);
+  EXPECT_GE(proxy.connections(), 1) << "the listing went to the proxy, not out";
+  shoot(QStringLiteral("openai_default_address"), hosted.get());
 }
 
 } // namespace

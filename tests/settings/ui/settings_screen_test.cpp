@@ -1,6 +1,8 @@
 #include "app/about/ui/about_tab.h"
 #include "app/frame/message_bar.h"
 #include "app/updates/update_checker.h"
+#include "ai/providers/local_model_state.h"
+#include "articles/search/embedding_progress.h"
 #include "platform/qsettings_plain_preferences.h"
 #include "settings/ai/after_save_check.h"
 #include "settings/ai/ai_settings_notifier.h"
@@ -56,6 +58,11 @@ class SettingsScreenTest : public ::testing::Test {
   QTemporaryDir storeRoot_;
   test::MemorySecureStorage storeKeys_;
   std::unique_ptr<test::StoreApp> store_;
+  // What the AI tab shows beside its form: this run's token counts, the pricing links and the
+  // embedding progress.
+  TokenUsageCounter usage;
+  test::RecordingUrlLauncher pricingLinks;
+  EmbeddingProgressNotifier progress;
 
   std::unique_ptr<SettingsScreen> open(std::optional<SettingsTab> tab = std::nullopt,
                                        const std::function<void(SettingsScreenServices&)>& hosting = {}) {
@@ -74,6 +81,9 @@ class SettingsScreenTest : public ::testing::Test {
       co_return moveResult;
     };
     services.close = [this] { ++closed; };
+    services.tokenUsage = &usage;
+    services.urlLauncher = &pricingLinks;
+    services.embeddingProgress = &progress;
     if (hosting) hosting(services);
     auto screen = std::make_unique<SettingsScreen>(services, tab, &host);
     host.resize(900, 700);
@@ -104,6 +114,23 @@ TEST_F(SettingsScreenTest, TabsInOrderAndTheRequestedOneOpens) {
   EXPECT_EQ(labels, (QStringList{"AI", "Data", "Security", "Display", "About"}));
   EXPECT_EQ(screen->tabs()->currentIndex(), 0);
   EXPECT_EQ(open(SettingsTab::display)->tabs()->currentIndex(), 3);
+}
+
+TEST_F(SettingsScreenTest, TheArticleDataSectionComesLastOnTheAiTab) {
+  auto screen = open(std::nullopt, [](SettingsScreenServices& services) {
+    services.articleDataSection = [] {
+      auto* section = new QWidget;
+      section->setObjectName(QStringLiteral("paperwick_section"));
+      return section;
+    };
+  });
+  auto* section = screen->findChild<QWidget*>("paperwick_section");
+  auto* context = screen->findChild<QWidget*>("use-map-context");
+  ASSERT_NE(section, nullptr);
+  ASSERT_NE(context, nullptr);
+  auto* aiTab = screen->tabs()->widget(int(SettingsTab::ai));
+  EXPECT_TRUE(aiTab->isAncestorOf(section));
+  EXPECT_GT(section->mapTo(aiTab, QPoint()).y(), context->mapTo(aiTab, QPoint()).y()) << "after Context";
 }
 
 TEST_F(SettingsScreenTest, TextSizeOutsideTheChoicesSelectsNoneAndLargeStores115) {

@@ -2,12 +2,14 @@
 #include "share_test_support.h"
 #include "two_replicas.h"
 
+#include "app/log/errors.h"
 #include "interchange/file_save_service.h"
 #include "map_store_fixture.h"
 #include "sharing/share_container.h"
 #include "sharing/share_file.h"
 #include "sharing/ui/share_dialog.h"
 #include "support/await_task.h"
+#include "support/captured_log.h"
 #include "support/recording_clipboard.h"
 #include "support/wait_until.h"
 
@@ -183,20 +185,57 @@ TEST_F(ShareDialogTest, TypedPasswordErrorsBlockTheSaveAndSwitchingClearsThem) {
   EXPECT_EQ(text(*dialog, QStringLiteral("share_error")), QString());
 }
 
-TEST_F(ShareDialogTest, AFailedWriteKeepsTheFormWithItsReasonAndARetryWorks) {
-  auto dialog = open();
-  picker.nextSavePath = folder.filePath(QStringLiteral("missing/folder/out.cvshare"));
-  awaitTask(dialog->sealAndSave());
-  EXPECT_TRUE(text(*dialog, QStringLiteral("share_error")).startsWith(QStringLiteral("Couldn't create the file: ")))
-      << text(*dialog, QStringLiteral("share_error")).toStdString();
-  EXPECT_TRUE(clipboard.secrets.isEmpty());
-  EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("share_save"))->isEnabled());
+TEST_F(ShareDialogTest, AFailureWhileBuildingSealingOrSavingKeepsTheFormLogsItsTextAndARetryWorks) {
+  test::capturedLog();
+  bool refuseDerivation = false;
+  services.derive = [&refuseDerivation, cheap = derivation.derivation()](QString password, std::optional<QByteArray> keyFile,
+                                                                          QByteArray salt, KdfCost cost) {
+    if (refuseDerivation) throw StateError(QStringLiteral("no memory for the key derivation"));
+    return cheap(std::move(password), std::move(keyFile), std::move(salt), cost);
+  };
+  struct Case {
+    const char* step;
+    std::function<void()> breakIt;
+    std::function<void()> mendIt;
+    QString savePath;
+    QString reason;      // a piece of the failure's own text
+    QString loggedKind;  // the failure's own kind, as the log line names it
+  };
+  const Case cases[] = {
+      {"building", [&] { a.sql(QStringLiteral("ALTER TABLE boundaries RENAME TO boundaries_away")); },
+       [&] { a.sql(QStringLiteral("ALTER TABLE boundaries_away RENAME TO boundaries")); }, savePath(QStringLiteral("built.cvshare")),
+       QStringLiteral("boundaries"), QStringLiteral("DatabaseError")},
+      {"sealing", [&] { refuseDerivation = true; }, [&] { refuseDerivation = false; }, savePath(QStringLiteral("sealed.cvshare")),
+       QStringLiteral("no memory for the key derivation"), QStringLiteral("StateError")},
+      {"saving", [] {}, [] {}, folder.filePath(QStringLiteral("missing/folder/out.cvshare")), QString(),
+       QStringLiteral("PathNotFoundException")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    clipboard.secrets.clear();
+    auto dialog = open();
+    const qsizetype logged = test::capturedLog().size();
+    c.breakIt();
+    picker.nextSavePath = c.savePath;
+    awaitTask(dialog->sealAndSave());
+    c.mendIt();
+    const QString error = text(*dialog, QStringLiteral("share_error"));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Couldn't create the file: "))) << error.toStdString();
+    EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+    const QString log = test::capturedLog().mid(logged);
+    EXPECT_TRUE(log.contains(QStringLiteral("[share] sealing the transfer failed"))) << log.toStdString();
+    // The line names the failure by its kind; its message may quote a path, so the log keeps it back.
+    EXPECT_TRUE(log.contains(QStringLiteral("err=") + c.loggedKind)) << log.toStdString();
+    EXPECT_TRUE(clipboard.secrets.isEmpty());
+    EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("share_save"))->isEnabled());
+    EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("share_done"))->isVisible());
 
-  picker.nextSavePath = savePath(QStringLiteral("retry.cvshare"));
-  awaitTask(dialog->sealAndSave());
-  EXPECT_EQ(text(*dialog, QStringLiteral("share_error")), QString());
-  EXPECT_TRUE(QFile::exists(*picker.nextSavePath));
-  EXPECT_EQ(clipboard.secrets.size(), 1);
+    picker.nextSavePath = savePath(QStringLiteral("retry-%1.cvshare").arg(QString::fromLatin1(c.step)));
+    awaitTask(dialog->sealAndSave());
+    EXPECT_EQ(text(*dialog, QStringLiteral("share_error")), QString());
+    EXPECT_TRUE(QFile::exists(*picker.nextSavePath));
+    EXPECT_EQ(clipboard.secrets.size(), 1);
+  }
 }
 
 TEST_F(ShareDialogTest, BranchScopeLinesAndFileNames) {
@@ -244,11 +283,12 @@ namespace corvane {
 namespace {
 
 // A branch three levels down, sealed by the dialog and merged into another copy: only the branch
-// and its parents arrive there, not the siblings beside them.
+// and its parents arrive there, not the siblings beside them nor the map's chat.
 TEST_F(ShareDialogTest, ABranchFileCarriesOnlyTheBranchAndItsParentsToTheOtherCopy) {
   const QString second = a.addChild(kMap, QStringLiteral("m1-s0-b-first"), QStringLiteral("Second"));
   const QString third = a.addChild(kMap, second, QStringLiteral("Roses"));
   const QString below = a.addChild(kMap, third, QStringLiteral("Below"));
+  a.addMapChat(kMap, QStringLiteral("A's map chat"));
   auto dialog = open({a.localIdOf(kMap, QStringLiteral("nodes"), third)}, QStringLiteral("Roses"));
   const QString password = text(*dialog, QStringLiteral("share_generated_password"));
   picker.nextSavePath = savePath(QStringLiteral("branch.cvshare"));
@@ -266,6 +306,7 @@ TEST_F(ShareDialogTest, ABranchFileCarriesOnlyTheBranchAndItsParentsToTheOtherCo
   EXPECT_TRUE(b.node(kMap, QStringLiteral("m1-s0-a-root")).has_value());
   EXPECT_FALSE(b.node(kMap, QStringLiteral("m1-s0-c-second")).has_value());
   EXPECT_FALSE(b.node(kMap, QStringLiteral("m1-s1-a-root")).has_value());
+  EXPECT_TRUE(b.rowsOf(kMap).at("map_chat_messages").empty());
 }
 
 } // namespace

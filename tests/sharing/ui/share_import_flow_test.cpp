@@ -234,13 +234,14 @@ TEST_F(ShareImportFlowTest, AnUpdateIsReviewedAndItsEntryUndoesAndRedoesWithTheS
   EXPECT_TRUE(outcome->message.endsWith("\u201D \u2014 1 added, 1 changed.")) << outcome->message.toStdString();
   EXPECT_EQ(historyOfB().nextUndoLabel(), "Import (1 added, 1 changed)");
   EXPECT_EQ(textOf("m1-s0-b-first"), "from A");
-  const auto applied = b.storedRows({"maps.modified_at"});
+  // A redo applies again and marks the map shared at that moment, so shared_at may be a second on.
+  const auto applied = b.storedRows({"maps.modified_at", "maps.shared_at"});
 
   historyOfB().undo();
   EXPECT_EQ(textOf("m1-s0-b-first"), mine);
   EXPECT_EQ(b.storedRows({"maps.modified_at"}), before);
   historyOfB().redo();
-  EXPECT_EQ(b.storedRows({"maps.modified_at"}), applied);
+  EXPECT_EQ(b.storedRows({"maps.modified_at", "maps.shared_at"}), applied);
   EXPECT_EQ(historyOfB().undoList().last(), outcome->entry);
 
   // The message's Undo, while the import is the last entry, is the history's undo: once.

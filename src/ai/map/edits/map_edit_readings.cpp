@@ -53,6 +53,9 @@ QString repairedBy(const QString& text, std::string (*repair)(std::string_view))
 std::optional<MapEdits> standardElseScan(const QString& text) {
   const std::string bytes = utf8(text);
   BlockDecoder blocks;
+  // One pass over the text tells whether its first object ever closes; a reply cut short is then
+  // not parsed whole only to fail before the element scan reads it.
+  blocks.balanced(bytes, '{', '}');
   if (auto edits = readMapEditsStandard(text, bytes, blocks)) return edits;
   return scanMapEditElements(bytes);
 }
@@ -63,14 +66,15 @@ QString normalisedForDefault(QString text) {
   static const QRegularExpression bareId(
       QStringLiteral("(\"(?:parentId|nodeId|tempId|sourceId|targetId)\"\\s*:\\s*)([0-9A-Za-z][0-9A-Za-z_-]*)(\\s*[,}\\]])"));
   text.replace(editsKey, QStringLiteral("\"mapEdits\""));
-  text.replace(equalsKey, QStringLiteral("\"\\1\":\""));
+  // Few replies have the pair at all; a plain search is far cheaper than the expression.
+  if (text.contains(u"=\"")) text.replace(equalsKey, QStringLiteral("\"\\1\":\""));
   text.replace(bareId, QStringLiteral("\\1\"\\2\"\\3"));
   return text;
 }
 
 // The first balanced value that opens with `open`, decoded, when it is of that kind.
 const Json* firstDecoded(std::string_view text, char open, char close, BlockDecoder& blocks) {
-  const auto found = firstBalanced(text, open, close);
+  const auto found = blocks.balanced(text, open, close);
   if (!found) return nullptr;
   const auto& decoded = blocks.json(*found);
   if (!decoded || decoded->is_object() != (open == '{') || decoded->is_array() != (open == '[')) return nullptr;

@@ -139,6 +139,19 @@ std::optional<MapEdit> elementEdit(std::string_view element, ElementLogBudget& l
 
 } // namespace
 
+std::optional<std::string_view> BlockDecoder::balanced(std::string_view text, char open, char close) {
+  auto found = firstBalanced(text, open, close);
+  if (const size_t start = text.find(open); !found && start != std::string_view::npos) unclosed_.insert(text.data() + start);
+  return found;
+}
+
+bool BlockDecoder::neverCloses(std::string_view block) const {
+  // JSON's strings and escapes are what the balanced scan skips, so an object or array whose
+  // opening the scan never balanced cannot be whole. With debug lines on, the parse runs anyway
+  // for the place where it failed.
+  return !block.empty() && unclosed_.contains(block.data()) && !logWrites(LogLevel::debug);
+}
+
 const BlockDecoder::Decoded& BlockDecoder::decoded(std::string_view block) {
   const auto [entry, added] = json_.try_emplace(Span{block.data(), block.size()});
   if (added) entry->second.value = decodeEditJson(block, &entry->second.failure);
@@ -152,6 +165,7 @@ std::optional<MapEdits> BlockDecoder::edits(std::string_view block) {
   if (const size_t last = block.find_last_of("}]"); last != std::string_view::npos) block = block.substr(0, last + 1);
   const Span span{block.data(), block.size()};
   if (const auto known = edits_.find(span); known != edits_.end()) return known->second;
+  if (neverCloses(block)) return edits_[span] = std::nullopt;
   // Only blocks a step asked to keep are kept whole; the others are read and let go.
   std::optional<Decoded> own;
   const Decoded* found = nullptr;

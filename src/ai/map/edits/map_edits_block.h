@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,10 @@ namespace corvane {
 // outlive the decoder and are told apart by where they lie.
 class BlockDecoder {
  public:
+  // firstBalanced of the text. When the first `open` never closes, no block that starts there can
+  // decode, and the decoder remembers it: a later step's block from that place is not parsed again
+  // (a reply cut short would be parsed to its end once more only to fail).
+  std::optional<std::string_view> balanced(std::string_view text, char open, char close);
   // decodeEditJson of the block, kept for the next step that asks.
   const std::optional<nlohmann::ordered_json>& json(std::string_view block);
   // decodeMapEditsBlock of the block, logged the first time only.
@@ -34,8 +39,12 @@ class BlockDecoder {
   const Decoded& decoded(std::string_view block);
   static std::optional<MapEdits> editsOfDecoded(std::string_view block, const Decoded& found);
 
+  bool neverCloses(std::string_view block) const;
+
   std::map<Span, Decoded> json_;
   std::map<Span, std::optional<MapEdits>> edits_;
+  // Places of an opening bracket or brace that the rest of its text never balances.
+  std::set<const char*> unclosed_;
 };
 
 // One candidate block: its "mapEdits" array strictly parsed, incomplete and unreadable elements

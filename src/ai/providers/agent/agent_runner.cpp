@@ -11,6 +11,7 @@
 
 #include <QTimer>
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 
 namespace corvane {
@@ -356,12 +357,9 @@ QCoro::Task<std::optional<ToolResult>> AgentRunner::invokeUntilCancelled(QString
     pending->result = std::move(result);
     pending->wake.start(0);
   }(registry_, std::move(name), std::move(arguments), request_.toolContext, pending));
-  // An idle timer ends the wait at once, so the wake timer runs, slowly, while the call is
-  // pending; the call's end or a cancel restarts it at 0.
-  while (!pending->result && !cancelled()) {
-    if (!pending->wake.isActive()) pending->wake.start(std::chrono::hours(1));
-    co_await qCoro(pending->wake).waitForTimeout();
-  }
+  // Awaits the timer's signal, not the timer: awaiting a timer that is not running returns at once,
+  // which would drop the result of every tool that really waits (one that reads on a worker).
+  if (!pending->result && !cancelled()) co_await qCoro(&pending->wake, &QTimer::timeout);
   QObject::disconnect(stop);
   pending->wake.stop();
   co_return pending->result;

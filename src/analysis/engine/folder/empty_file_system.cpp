@@ -20,7 +20,7 @@ FsKind EmptyFileSystem::kind(const QString& path) const { return path == u"/" ? 
 
 std::int64_t EmptyFileSystem::size(const QString&) const { noSuchPath(); }
 
-FileBytes EmptyFileSystem::readBytes(const QString& path, std::int64_t) const { return {QByteArray(), path}; }
+FileBytes EmptyFileSystem::readBytes(const QString&, std::int64_t) const { noSuchPath(); }
 
 std::vector<DirectoryEntry> EmptyFileSystem::list(const QString&) const { return {}; }
 

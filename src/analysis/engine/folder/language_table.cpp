@@ -116,6 +116,8 @@ LanguageInfo languageOfExtension(const QString& extension) {
   return byExtension().value(extension, LanguageInfo{QStringLiteral("Other"), false});
 }
 
+bool isLanguageTableExtension(const QString& extension) { return byExtension().contains(extension); }
+
 int languageTableExtensions() { return int(byExtension().size()); }
 
 int languageTableLanguages() { return int(rows().size()); }

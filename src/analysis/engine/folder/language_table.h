@@ -11,6 +11,7 @@ struct LanguageInfo {
 
 // The language of a lower-cased file extension; "Other", not source, for one the table lacks.
 LanguageInfo languageOfExtension(const QString& extension);
+bool isLanguageTableExtension(const QString& extension);
 // How many extensions the table knows, and in how many languages.
 int languageTableExtensions();
 int languageTableLanguages();

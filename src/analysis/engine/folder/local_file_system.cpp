@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -27,6 +29,19 @@ FsKind kindOf(mode_t mode) {
   return FsKind::missing;
 }
 
+// The kind the folder itself records, asking the disk only where it records none.
+FsKind kindOfEntry(DIR* folder, const dirent& entry) {
+  switch (entry.d_type) {
+    case DT_REG: return FsKind::file;
+    case DT_DIR: return FsKind::directory;
+    case DT_LNK: return FsKind::link;
+    case DT_UNKNOWN: break;
+    default: return FsKind::missing;
+  }
+  struct stat info {};
+  return ::fstatat(::dirfd(folder), entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 ? kindOf(info.st_mode) : FsKind::missing;
+}
+
 // Closes a descriptor on every way out of a read.
 struct Descriptor {
   int fd;
@@ -39,6 +54,29 @@ QString descriptorPath(int fd) {
   const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
   if (length < 0) fail("The opened file's location cannot be read.");
   return QFile::decodeName(QByteArray(target, length));
+}
+
+// An absolute path without empty, "." or ".." segments: once no link lies on its way, the file it
+// opens is at that very path.
+bool isPlainAbsolute(const QByteArray& path) {
+  if (!path.startsWith('/')) return false;
+  for (const QByteArray& segment : path.sliced(1).split('/'))
+    if (segment.isEmpty() || segment == "." || segment == "..") return false;
+  return true;
+}
+
+// Opens a file only when no segment of its path is a link (the kernel checks the whole walk at
+// once); -1 otherwise, and on a kernel without openat2.
+int openWithoutLinks(const QByteArray& path, int flags) {
+#ifdef SYS_openat2
+  open_how how{};
+  how.flags = std::uint64_t(flags);
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  return int(::syscall(SYS_openat2, AT_FDCWD, path.constData(), &how, sizeof how));
+#else
+  errno = ENOSYS;
+  return -1;
+#endif
 }
 
 } // namespace
@@ -72,13 +110,19 @@ std::int64_t LocalFileSystem::size(const QString& path) const {
 FileBytes LocalFileSystem::readBytes(const QString& path, std::int64_t limit) const {
   // Opening the checked path itself, not following a link put in its place since, and never
   // waiting on a FIFO; the caller checks where the descriptor really leads.
-  const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  // A path walked without any link is where the file is, so only a path with a link on its way
+  // asks where the descriptor landed.
+  const QByteArray nativePath = native(path);
+  constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = isPlainAbsolute(nativePath) ? openWithoutLinks(nativePath, flags) : -1;
+  const bool openedAtPath = fd >= 0;
+  if (fd < 0 && errno != ENOENT) fd = ::open(nativePath.constData(), flags);
   if (fd < 0) fail("The file cannot be opened.");
   const Descriptor guard{fd};
   struct stat info {};
   if (::fstat(fd, &info) != 0) fail("The file cannot be looked at.");
   if (!S_ISREG(info.st_mode)) throw FileSystemException(QStringLiteral("The path is not a regular file."), EINVAL);
-  FileBytes result{QByteArray(), descriptorPath(fd)};
+  FileBytes result{QByteArray(), openedAtPath ? path : descriptorPath(fd)};
   const std::int64_t wanted = limit + 1;
   result.bytes.resize(qsizetype(std::min<std::int64_t>(wanted, std::max<std::int64_t>(info.st_size, 0) + 1)));
   qsizetype filled = 0;
@@ -113,9 +157,7 @@ std::vector<DirectoryEntry> LocalFileSystem::list(const QString& path) const {
     }
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    struct stat info {};
-    const FsKind kind = ::fstatat(::dirfd(folder), name, &info, AT_SYMLINK_NOFOLLOW) == 0 ? kindOf(info.st_mode) : FsKind::missing;
-    entries.push_back({QFile::decodeName(name), kind});
+    entries.push_back({QFile::decodeName(name), kindOfEntry(folder, *entry)});
   }
   ::closedir(folder);
   if (readError != 0) throw FileSystemException(QStringLiteral("The folder cannot be listed."), readError);

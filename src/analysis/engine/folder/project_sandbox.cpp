@@ -17,6 +17,8 @@ QString skipReasonOf(const SandboxViolation& violation) {
   }
 }
 
+TextRead refused(QString reason) { return TextRead{std::move(reason), std::nullopt}; }
+
 QString childPath(const QString& folder, const QString& name) { return folder.isEmpty() ? name : folder + u'/' + name; }
 
 std::optional<QString> secretOrBinaryOfEither(const QString& relative, const QString& absolute) {
@@ -88,11 +90,17 @@ FolderListing ProjectSandbox::list(const QString& path) const {
       case FsKind::missing: break;
     }
   }
-  std::sort(listing.entries.begin(), listing.entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
-    if (a.isFolder != b.isFolder) return a.isFolder;
-    const int byLower = a.name.toLower().compare(b.name.toLower());
-    return byLower != 0 ? byLower < 0 : a.name < b.name;
+  // Each name lower-cased once, not at every comparison: a folder of 10,000 entries is sorted in
+  // about 130,000 of them.
+  std::vector<std::pair<QString, ListedEntry>> keyed;
+  keyed.reserve(listing.entries.size());
+  for (ListedEntry& entry : listing.entries) keyed.emplace_back(entry.name.toLower(), std::move(entry));
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (a.second.isFolder != b.second.isFolder) return a.second.isFolder;
+    const int byLower = a.first.compare(b.first);
+    return byLower != 0 ? byLower < 0 : a.second.name < b.second.name;
   });
+  for (size_t i = 0; i < keyed.size(); ++i) listing.entries[i] = std::move(keyed[i].second);
   std::sort(listing.skipped.begin(), listing.skipped.end(),
             [](const SkippedEntry& a, const SkippedEntry& b) { return a.path < b.path; });
   return listing;
@@ -130,18 +138,37 @@ std::optional<QString> ProjectSandbox::openedFileRefusal(const QString& openedPa
   return secretOrBinaryReason(openedPath);
 }
 
-TextRead ProjectSandbox::readText(const QString& path) const {
-  const auto refused = [](QString reason) { return TextRead{std::move(reason), std::nullopt}; };
+TextRead ProjectSandbox::textOf(const FileBytes& read) const {
+  if (auto reason = openedFileRefusal(read.openedPath)) return refused(*reason);
+  if (read.bytes.size() > limits().surveyMaxFileBytes) return refused(QStringLiteral("too_large"));
+  if (looksBinary(read.bytes)) return refused(QStringLiteral("binary"));
+  return {std::nullopt, QString::fromUtf8(read.bytes)};
+}
+
+std::optional<TextRead> ProjectSandbox::readUnresolved(const QString& path) const {
+  const QString relative = normaliseProjectPath(path);
+  const QStringList segments = relative.split(u'/', Qt::SkipEmptyParts);
+  if (hasIgnoredSegment(segments)) throw ignoredPathViolation(relative);
+  if (auto reason = secretOrBinaryReason(relative)) return refused(*reason);
+  FileBytes read;
   try {
+    read = fileSystem_->readBytes(joinPath(root_, segments), limits().surveyMaxFileBytes);
+  } catch (const FileSystemException&) {
+    return std::nullopt;
+  }
+  return textOf(read);
+}
+
+TextRead ProjectSandbox::readText(const QString& path) const {
+  try {
+    // A plain file is opened at once: the checks on the opened file decide all that resolving it
+    // first would, in a third of the system calls. A link, or what is no file, takes the long way.
+    if (std::optional<TextRead> plain = readUnresolved(path)) return std::move(*plain);
     const ResolvedPath file = resolve(path);
     if (file.kind != FsKind::file) return refused(QStringLiteral("unreadable"));
     const std::int64_t limit = limits().surveyMaxFileBytes;
     if (auto reason = readCheck(file, limit)) return refused(*reason);
-    const FileBytes read = fileSystem_->readBytes(file.absolute, limit);
-    if (auto reason = openedFileRefusal(read.openedPath)) return refused(*reason);
-    if (read.bytes.size() > limit) return refused(QStringLiteral("too_large"));
-    if (looksBinary(read.bytes)) return refused(QStringLiteral("binary"));
-    return {std::nullopt, QString::fromUtf8(read.bytes)};
+    return textOf(fileSystem_->readBytes(file.absolute, limit));
   } catch (const SandboxViolation& violation) {
     return refused(skipReasonOf(violation));
   } catch (const FileSystemException&) {

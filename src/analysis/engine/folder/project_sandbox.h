@@ -75,13 +75,21 @@ class ProjectSandbox {
   // A project of more source files than the large-project mark may read more.
   void raiseReadAllowance(int sourceFiles);
 
- private:
+  // Why the file a read really opened may not be handed out ("outside_root", "denied", a secret
+  // or binary reason); none when it may.
   std::optional<QString> openedFileRefusal(const QString& openedPath) const;
+
+ private:
 
   std::shared_ptr<const ProjectFileSystem> fileSystem_;
   QString root_;
   std::int64_t bytesCharged_ = 0;
   std::int64_t readAllowance_;
+
+  // The text of a plain file opened without resolving its path first; none when it could not be
+  // opened as one (a link, a missing path), which the caller then resolves.
+  std::optional<TextRead> readUnresolved(const QString& path) const;
+  TextRead textOf(const FileBytes& read) const;
 };
 
 // Resolves root: `missing` "The project folder cannot be read." when it cannot be resolved (or is

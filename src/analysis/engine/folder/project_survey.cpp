@@ -79,17 +79,14 @@ struct SurveyTally {
 } // namespace
 
 int countLines(const QString& text) {
+  // Every "\n" ends a line, and so does every "\r" that no "\n" follows; a last line without
+  // either counts too. Found by indexOf, which scans many characters at a time: a survey counts
+  // every file it reads.
   int lines = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r') {
-      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-      ++lines;
-    } else if (text[i] == u'\n') {
-      ++lines;
-    }
-  }
-  const QChar last = text.isEmpty() ? QChar() : text.back();
-  if (!text.isEmpty() && last != u'\n' && last != u'\r') ++lines;
+  for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1)) ++lines;
+  for (qsizetype at = text.indexOf(u'\r'); at >= 0; at = text.indexOf(u'\r', at + 1))
+    if (at + 1 == text.size() || text[at + 1] != u'\n') ++lines;
+  if (!text.isEmpty() && text.back() != u'\n' && text.back() != u'\r') ++lines;
   return lines;
 }
 

@@ -87,18 +87,42 @@ bool isSecretFileName(const QString& fileName) {
   return kSecretExtensions.contains(fileExtension(name));
 }
 
+namespace {
+
+// The last segment of a path and the one before it, empty ones skipped and "\\" read as "/":
+// found from the end, since the rules below look at nothing else and a survey asks for every file.
+struct PathTail {
+  QStringView name;
+  QStringView parent;
+};
+
+PathTail pathTail(QStringView path) {
+  PathTail tail;
+  QStringView* next[] = {&tail.name, &tail.parent};
+  int found = 0;
+  qsizetype end = path.size();
+  while (found < 2 && end > 0) {
+    qsizetype start = end;
+    while (start > 0 && path[start - 1] != u'/' && path[start - 1] != u'\\') --start;
+    if (start < end) *next[found++] = path.sliced(start, end - start);
+    end = start - 1;
+  }
+  return tail;
+}
+
+} // namespace
+
 bool isSecretPath(const QString& path) {
-  const QStringList segments = QString(path).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
-  if (segments.isEmpty()) return false;
-  if (isSecretFileName(segments.last())) return true;
-  return segments.size() >= 2 && segments.last().toLower() == u"config.json" &&
-         segments.at(segments.size() - 2).toLower() == u".docker";
+  const PathTail tail = pathTail(path);
+  if (tail.name.isEmpty()) return false;
+  if (isSecretFileName(tail.name.toString())) return true;
+  return tail.name.compare(u"config.json", Qt::CaseInsensitive) == 0 && tail.parent.compare(u".docker", Qt::CaseInsensitive) == 0;
 }
 
 std::optional<QString> secretOrBinaryReason(const QString& path) {
   if (isSecretPath(path)) return QStringLiteral("secret");
-  const QStringList segments = QString(path).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
-  if (!segments.isEmpty() && hasBinaryExtension(segments.last())) return QStringLiteral("binary");
+  const QStringView name = pathTail(path).name;
+  if (!name.isEmpty() && hasBinaryExtension(name.toString())) return QStringLiteral("binary");
   return std::nullopt;
 }
 

@@ -5,8 +5,11 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringTokenizer>
 
 #include <nlohmann/json.hpp>
+
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -23,7 +26,7 @@ const QSet<QString> kSkippedFolders{"vendor",   "vendored", "third_party", "thir
 
 // One segment against a segment glob with "*" wildcards: the usual greedy match that backs up
 // only to the last "*", linear in practice and at worst the product of the lengths.
-bool segmentMatches(const QString& glob, const QString& text) {
+bool segmentMatches(QStringView glob, QStringView text) {
   qsizetype g = 0, t = 0, star = -1, resume = 0;
   while (t < text.size()) {
     if (g < glob.size() && glob[g] == u'*') {
@@ -48,35 +51,91 @@ QStringList splitLines(const QString& text) {
   return text.split(breaks);
 }
 
-int sourceFilesUnder(const QString& folder, const std::map<QString, int>& counts) {
-  int total = 0;
-  if (auto own = counts.find(folder); own != counts.end()) total += own->second;
-  // The folders below lie between "folder/" and "folder0" ("0" follows "/").
-  const QString from = folder + u'/';
-  const QString to = folder + u'0';
-  for (auto it = counts.lower_bound(from); it != counts.end() && it->first < to; ++it) total += it->second;
-  return total;
-}
-
-bool hasSkippedSegment(const QString& path) {
-  const QStringList segments = path.split(u'/');
-  return std::any_of(segments.begin(), segments.end(), isSkippedSubprojectSegment);
-}
-
-std::vector<Subproject> outermostSubprojects(QStringList folders, const QHash<QString, QString>& manifests,
-                                             const std::map<QString, int>& counts) {
-  folders.sort();
-  QSet<QString> kept;
-  std::vector<Subproject> result;
-  for (const QString& folder : folders) {
-    const QStringList segments = folder.split(u'/');
-    bool inside = false;
-    for (qsizetype n = 1; n < segments.size() && !inside; ++n) inside = kept.contains(segments.mid(0, n).join(u'/'));
-    if (inside || kept.contains(folder)) continue;
-    kept.insert(folder);
-    const int sourceFiles = sourceFilesUnder(folder, counts);
-    if (sourceFiles > 0) result.push_back({folder, manifests.value(folder), sourceFiles});
+// Whether a folder has a segment no sub-project lies in. Folders are asked in sorted order, so the
+// answers for the segments the folder shares with the one before are taken over.
+class SkippedSegments {
+ public:
+  bool in(const QString& folder) {
+    size_t depth = 0;
+    for (const QStringView segment : QStringTokenizer(folder, u'/')) {
+      if (depth < last_.size() && last_[depth].first == segment) {
+        if (last_[depth++].second) return true;
+        continue;
+      }
+      last_.resize(depth);
+      last_.push_back({segment, isSkippedSubprojectSegment(segment)});
+      if (last_[depth++].second) return true;
+    }
+    return false;
   }
+
+ private:
+  std::vector<std::pair<QStringView, bool>> last_;  // views into the previous folder, still alive
+};
+
+struct Candidate {
+  QString folder;
+  QString manifest;
+};
+
+// Folders met in sorted order, each kept while the paths that follow start with it: every text that
+// starts with a folder comes right after it in that order, so the chain left is the folder at hand's
+// prefixes, shortest first, and its holder is found without hashing or copying.
+class PrefixChain {
+ public:
+  // Drops the folders `path` does not start with.
+  void moveTo(QStringView path) {
+    while (!chain_.empty() && !path.startsWith(chain_.back().text)) chain_.pop_back();
+  }
+  void push(QStringView folder, size_t index) { chain_.push_back({folder, index}); }
+  // The folder of the chain that is `path` or holds it; call after moveTo(path).
+  std::optional<size_t> holderOf(QStringView path) const {
+    if (chain_.empty()) return std::nullopt;
+    if (chain_.back().text.size() == path.size()) return chain_.back().index;
+    for (qsizetype slash = path.indexOf(u'/'); slash > 0; slash = path.indexOf(u'/', slash + 1)) {
+      const auto at = std::lower_bound(chain_.begin(), chain_.end(), slash,
+                                       [](const Link& link, qsizetype length) { return link.text.size() < length; });
+      if (at != chain_.end() && at->text.size() == slash) return at->index;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  struct Link {
+    QStringView text;
+    size_t index;
+  };
+  std::vector<Link> chain_;
+};
+
+// The outermost of the sorted candidates, each with the source files in and below it, most source
+// files first.
+std::vector<Subproject> outermostSubprojects(const std::vector<const Candidate*>& sorted, const std::map<QString, int>& counts) {
+  std::vector<const Candidate*> outermost;
+  outermost.reserve(sorted.size());
+  PrefixChain kept;
+  for (const Candidate* candidate : sorted) {
+    kept.moveTo(candidate->folder);
+    if (kept.holderOf(candidate->folder)) continue;
+    kept.push(candidate->folder, outermost.size());
+    outermost.push_back(candidate);
+  }
+  // The counts, sorted too, merged with the kept folders: each count goes to the folder holding it.
+  std::vector<int> sourceFiles(outermost.size(), 0);
+  PrefixChain holders;
+  size_t next = 0;
+  for (const auto& [folder, files] : counts) {
+    for (; next < outermost.size() && outermost[next]->folder <= folder; ++next) {
+      holders.moveTo(outermost[next]->folder);
+      holders.push(outermost[next]->folder, next);
+    }
+    holders.moveTo(folder);
+    if (const std::optional<size_t> holder = holders.holderOf(folder)) sourceFiles[*holder] += files;
+  }
+  std::vector<Subproject> result;
+  result.reserve(outermost.size());
+  for (size_t i = 0; i < outermost.size(); ++i)
+    if (sourceFiles[i] > 0) result.push_back({outermost[i]->folder, outermost[i]->manifest, sourceFiles[i]});
   std::stable_sort(result.begin(), result.end(),
                    [](const Subproject& a, const Subproject& b) { return a.sourceFiles > b.sourceFiles; });
   return result;
@@ -84,26 +143,37 @@ std::vector<Subproject> outermostSubprojects(QStringList folders, const QHash<QS
 
 } // namespace
 
-WorkspaceGlob::WorkspaceGlob(const QString& glob) : segments_(glob.split(u'/')) {}
+WorkspaceGlob::WorkspaceGlob(const QString& glob) {
+  for (const QString& text : glob.split(u'/')) {
+    const auto kind = text == u"**" ? Segment::Kind::anyDepth : text.contains(u'*') ? Segment::Kind::wildcard : Segment::Kind::literal;
+    // "**/**" matches just what "**" does.
+    if (kind == Segment::Kind::anyDepth && !segments_.empty() && segments_.back().kind == kind) continue;
+    segments_.push_back({text, kind});
+  }
+}
 
 bool WorkspaceGlob::matches(const QString& path) const {
-  const QStringList parts = path.split(u'/');
+  QVarLengthArray<QStringView, 16> parts;
+  for (const QStringView part : QStringTokenizer(path, u'/')) parts.append(part);
   const qsizetype n = parts.size();
   // reachable[j]: the glob segments so far can consume exactly the first j path segments.
-  std::vector<char> reachable(size_t(n) + 1, 0);
+  QVarLengthArray<char, 32> first(n + 1, 0), second(n + 1, 0);
+  char* reachable = first.data();
+  char* next = second.data();
   reachable[0] = 1;
-  for (const QString& segment : segments_) {
-    std::vector<char> next(size_t(n) + 1, 0);
-    if (segment == u"**") {
+  for (const Segment& segment : segments_) {
+    if (segment.kind == Segment::Kind::anyDepth) {
       char any = 0;
-      for (qsizetype j = 0; j <= n; ++j) next[size_t(j)] = any = char(any | reachable[size_t(j)]);
+      for (qsizetype j = 0; j <= n; ++j) next[j] = any = char(any | reachable[j]);
     } else {
+      next[0] = 0;
       for (qsizetype j = 0; j < n; ++j)
-        if (reachable[size_t(j)] && segmentMatches(segment, parts[j])) next[size_t(j) + 1] = 1;
+        next[j + 1] = reachable[j] && (segment.kind == Segment::Kind::literal ? segment.text == parts[j]
+                                                                              : segmentMatches(segment.text, parts[j]));
     }
-    reachable = std::move(next);
+    std::swap(reachable, next);
   }
-  return reachable[size_t(n)] != 0;
+  return reachable[n] != 0;
 }
 
 const QStringList& workspaceDeclarationFiles() {
@@ -111,9 +181,26 @@ const QStringList& workspaceDeclarationFiles() {
   return files;
 }
 
-bool isSkippedSubprojectSegment(const QString& segment) {
-  const QString lower = segment.toLower();
-  return lower.startsWith(u'.') || isIgnoredFolderName(lower) || kSkippedFolders.contains(lower);
+bool isSkippedSubprojectSegment(QStringView segment) {
+  if (segment.startsWith(u'.')) return true;
+  // Lower-cased into a buffer when the name is plain ASCII, as nearly every folder name is: the
+  // detection asks this for every segment of every candidate folder.
+  const bool ascii = std::all_of(segment.begin(), segment.end(), [](QChar c) { return c.unicode() < 0x80; });
+  QVarLengthArray<QChar, 64> buffer;
+  QString lower;
+  if (ascii) {
+    for (const QChar c : segment) buffer.append(c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c);
+    lower = QString::fromRawData(buffer.constData(), buffer.size());
+  } else {
+    lower = segment.toString().toLower();
+  }
+  // Tooling folders and folders of vendored, example or test code, in one set: one look-up a segment.
+  static const QSet<QString> skippedOrIgnored = [] {
+    QSet<QString> names = kSkippedFolders;
+    for (const QString& name : sandboxLimits().ignoredFolders) names.insert(name.toLower());
+    return names;
+  }();
+  return skippedOrIgnored.contains(lower);
 }
 
 QString normaliseWorkspaceEntry(const QString& entry) {
@@ -234,43 +321,55 @@ std::optional<WorkspacePatterns> readWorkspacePatterns(const std::map<QString, Q
 
 std::vector<Subproject> detectSubprojects(const QStringList& projectFilePaths, const std::map<QString, QString>& rootTexts,
                                           const std::map<QString, int>& sourceFilesByFolder) {
-  QStringList sorted = projectFilePaths;
-  sorted.sort();
-  QHash<QString, QString> manifests;
-  QStringList candidates;
-  for (const QString& path : sorted) {
+  // Each folder's manifest is the first of its project files by name; one sort orders both.
+  std::vector<Candidate> found;
+  found.reserve(size_t(projectFilePaths.size()));
+  for (const QString& path : projectFilePaths) {
     const qsizetype slash = path.lastIndexOf(u'/');
     const QString name = path.mid(slash + 1);
-    const QString folder = slash < 0 ? QString() : path.left(slash);
     if (!isProjectFile(name) || kNeverCandidateManifests.contains(name.toLower())) continue;
-    if (!manifests.contains(folder)) {
-      manifests.insert(folder, name);
-      candidates << folder;
-    }
+    found.push_back({slash < 0 ? QString() : path.left(slash), name});
   }
-  const bool rootIsProject = candidates.removeAll(QString()) > 0;
+  std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+    const int byFolder = a.folder.compare(b.folder);
+    return byFolder != 0 ? byFolder < 0 : a.manifest < b.manifest;
+  });
+  std::vector<const Candidate*> candidates;
+  bool rootIsProject = false;
+  for (const Candidate& candidate : found) {
+    if (!candidates.empty() && candidates.back()->folder == candidate.folder) continue;
+    if (candidate.folder.isEmpty())
+      rootIsProject = true;
+    else
+      candidates.push_back(&candidate);
+  }
 
+  SkippedSegments skipped;
   if (const auto patterns = readWorkspacePatterns(rootTexts)) {
     const auto any = [](const std::vector<WorkspaceGlob>& globs, const QString& path) {
       return std::any_of(globs.begin(), globs.end(), [&](const WorkspaceGlob& g) { return g.matches(path); });
     };
-    QStringList members;
-    for (const QString& folder : candidates)
-      if (any(patterns->includes, folder) && !any(patterns->excludes, folder) && !hasSkippedSegment(folder)) members << folder;
-    if (!members.isEmpty()) {
-      std::vector<Subproject> found = outermostSubprojects(members, manifests, sourceFilesByFolder);
-      return found.size() >= 2 ? found : std::vector<Subproject>{};
+    std::vector<const Candidate*> members;
+    for (const Candidate* candidate : candidates) {
+      const QString& folder = candidate->folder;
+      if (any(patterns->includes, folder) && !any(patterns->excludes, folder) && !skipped.in(folder))
+        members.push_back(candidate);
+    }
+    if (!members.empty()) {
+      std::vector<Subproject> subprojects = outermostSubprojects(members, sourceFilesByFolder);
+      return subprojects.size() >= 2 ? subprojects : std::vector<Subproject>{};
     }
   }
 
-  QStringList fallback;
-  for (const QString& folder : candidates) {
-    if (folder.count(u'/') > 2 || hasSkippedSegment(folder)) continue;
+  std::vector<const Candidate*> fallback;
+  for (const Candidate* candidate : candidates) {
+    const QString& folder = candidate->folder;
+    if (folder.count(u'/') > 2 || skipped.in(folder)) continue;
     if (rootIsProject && kPlatformFolders.contains(folder.section(u'/', 0, 0).toLower())) continue;
-    fallback << folder;
+    fallback.push_back(candidate);
   }
-  std::vector<Subproject> found = outermostSubprojects(fallback, manifests, sourceFilesByFolder);
-  return found.size() + (rootIsProject ? 1 : 0) >= 2 ? found : std::vector<Subproject>{};
+  std::vector<Subproject> subprojects = outermostSubprojects(fallback, sourceFilesByFolder);
+  return subprojects.size() + (rootIsProject ? 1 : 0) >= 2 ? subprojects : std::vector<Subproject>{};
 }
 
 } // namespace corvane

@@ -25,7 +25,11 @@ class WorkspaceGlob {
   bool matches(const QString& path) const;
 
  private:
-  QStringList segments_;
+  struct Segment {
+    QString text;
+    enum class Kind { literal, wildcard, anyDepth } kind;
+  };
+  std::vector<Segment> segments_;
 };
 
 struct WorkspacePatterns {
@@ -44,7 +48,7 @@ std::vector<Subproject> detectSubprojects(const QStringList& projectFilePaths, c
 
 std::optional<WorkspacePatterns> readWorkspacePatterns(const std::map<QString, QString>& rootTexts);
 QString normaliseWorkspaceEntry(const QString& entry);
-bool isSkippedSubprojectSegment(const QString& segment);
+bool isSkippedSubprojectSegment(QStringView segment);
 
 // The readers of the declarations; nothing when the file declares no workspace.
 std::optional<QStringList> yamlBlockList(const QString& text, const QString& key);

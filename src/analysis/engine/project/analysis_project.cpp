@@ -1,5 +1,9 @@
 #include "analysis/engine/project/analysis_project.h"
 
+#include "analysis/engine/folder/empty_file_system.h"
+#include "analysis/engine/project/worker_stop_flag.h"
+#include "analysis/engine/setup/analysis_models.h"
+
 #include "app/log/errors.h"
 #include "app/log/log.h"
 
@@ -26,9 +30,10 @@ struct AnalysisProject::Preparation {
 
 namespace {
 
-// Runs on the worker: touches nothing but its own sandbox and the stop flag.
-std::shared_ptr<PreparedFolder> prepareFolder(const QString& folder, std::shared_ptr<const ProjectFileSystem> fileSystem,
-                                              const std::atomic<bool>& stopped) {
+// The one walk of a project's preparation. Runs on the worker: touches nothing but its own sandbox
+// and the stop flag.
+std::shared_ptr<PreparedFolder> prepareProjectOnce(const QString& folder, std::shared_ptr<const ProjectFileSystem> fileSystem,
+                                                   const std::atomic<bool>& stopped) {
   auto prepared = std::make_shared<PreparedFolder>();
   try {
     ProjectSandbox sandbox = openProjectSandbox(folder, std::move(fileSystem));
@@ -61,12 +66,23 @@ void logRefusal(const QString& reason) {
 } // namespace
 
 AnalysisProject::AnalysisProject(QString folder, std::shared_ptr<const ProjectFileSystem> fileSystem, bool hasFolder,
-                                 std::int64_t readBudgetBytes, std::chrono::seconds runBudget)
-    : folder_(std::move(folder)),
+                                 std::int64_t readBudgetBytes, std::chrono::seconds runBudget, AnalysisLens lens,
+                                 const ModelFamilyProfile* modelProfile)
+    : lens_(lens),
+      modelProfile_(modelProfile),
+      folder_(std::move(folder)),
       fileSystem_(std::move(fileSystem)),
       hasFolder_(hasFolder),
       readBudgetBytes_(readBudgetBytes),
       runBudget_(runBudget) {}
+
+std::shared_ptr<AnalysisProject> AnalysisProject::defaults() {
+  using namespace std::chrono_literals;
+  return std::make_shared<AnalysisProject>(QStringLiteral("/"), std::make_shared<EmptyFileSystem>(), false,
+                                           kUnknownWindowReadBudget, 600s);
+}
+
+bool AnalysisProject::isSupportedModel(const std::optional<RecommendedModel>& entry) const { return isSupportedAnalysisModel(entry); }
 
 const QSet<QString>& AnalysisProject::finishingTools() const {
   static const QSet<QString> tools{"map_add_nodes", "map_declare_leaf"};
@@ -90,13 +106,11 @@ QCoro::Task<ProjectPrepareOutcome> AnalysisProject::prepare(std::shared_ptr<Canc
       logRefusal(QStringLiteral("cancelled"));
       co_return ProjectPrepareOutcome{QStringLiteral("cancelled")};
     }
-    // The worker reads a flag, not the token: the token lives on the UI thread.
-    auto stopped = std::make_shared<std::atomic<bool>>(false);
-    if (stop) QObject::connect(stop.get(), &CancelToken::cancelled, stop.get(), [stopped] { *stopped = true; });
+    const std::shared_ptr<std::atomic<bool>> stopped = workerStopFlag(stop);
     auto preparation = std::make_shared<Preparation>();
     preparation->stopped = stopped;
     preparation->future = QtConcurrent::run(
-        [folder = folder_, fileSystem = fileSystem_, stopped] { return prepareFolder(folder, fileSystem, *stopped); });
+        [folder = folder_, fileSystem = fileSystem_, stopped] { return prepareProjectOnce(folder, fileSystem, *stopped); });
     pending_ = preparation;
   }
   const std::shared_ptr<Preparation> preparation = pending_;

@@ -3,6 +3,10 @@
 #include "analysis/engine/folder/project_file_system.h"
 #include "analysis/engine/folder/project_sandbox.h"
 #include "analysis/engine/folder/project_survey.h"
+#include "analysis/engine/folder/sandbox_limits.h"
+#include "analysis/engine/setup/analysis_budget.h"
+#include "analysis/engine/setup/analysis_lens.h"
+#include "ai/providers/model_profile.h"
 #include "platform/cancel_token.h"
 
 #include <QFuture>
@@ -32,14 +36,23 @@ inline constexpr std::int64_t kMinimumReadBudgetBytes = 24'576;
 class AnalysisProject {
  public:
   AnalysisProject(QString folder, std::shared_ptr<const ProjectFileSystem> fileSystem, bool hasFolder,
-                  std::int64_t readBudgetBytes, std::chrono::seconds runBudget);
+                  std::int64_t readBudgetBytes, std::chrono::seconds runBudget,
+                  AnalysisLens lens = AnalysisLens::architecture, const ModelFamilyProfile* modelProfile = nullptr);
+  // The set-up that exists when no run supplies one: no folder, nothing to read, the usual limits.
+  static std::shared_ptr<AnalysisProject> defaults();
 
+  AnalysisLens lens() const { return lens_; }
+  // The request profile of the analysis model; none in the default set-up.
+  const ModelFamilyProfile* modelProfile() const { return modelProfile_; }
   std::int64_t readBudgetBytes() const { return readBudgetBytes_; }
+  // Whether a catalogue model may run this analysis.
+  bool isSupportedModel(const std::optional<RecommendedModel>& entry) const;
   int childrenPerNode() const { return 12; }
   std::chrono::seconds runBudget() const { return runBudget_; }
   const QSet<QString>& finishingTools() const;
   const QString& folder() const { return folder_; }
   const ProjectFileSystem& fileSystem() const { return *fileSystem_; }
+  const SandboxLimits& limits() const { return sandboxLimits(); }
   bool hasFolder() const { return hasFolder_; }
   // The last segment of the resolved folder, or of the chosen one before the first preparation.
   QString name() const;
@@ -55,6 +68,8 @@ class AnalysisProject {
  private:
   struct Preparation;
 
+  AnalysisLens lens_;
+  const ModelFamilyProfile* modelProfile_;
   QString folder_;
   std::shared_ptr<const ProjectFileSystem> fileSystem_;
   bool hasFolder_;

@@ -3,14 +3,16 @@
 #include "app/about/ui/document_page.h"
 #include "app/frame/message_bar.h"
 #include "app/frame/page_stack.h"
+#include "app/log/fire_and_forget.h"
 #include "app/updates/ui/update_flow.h"
+#include "storage/store/coroutine_waiters.h"
 
 #include <QVBoxLayout>
 
 namespace corvane {
 
-void openSettingsScreen(QWidget* from, const SettingsServicesFactory& factory, std::optional<SettingsTab> tab,
-                        bool testOnOpen) {
+QCoro::Task<> openSettingsScreen(QWidget* from, SettingsServicesFactory factory, std::optional<SettingsTab> tab,
+                                 bool testOnOpen) {
   // The page exists before the screen, so that the screen's services (its close, the dialogs it
   // parents) refer to the page that is shown rather than the screen under it. The screen brings
   // its own title bar and back button.
@@ -19,6 +21,9 @@ void openSettingsScreen(QWidget* from, const SettingsServicesFactory& factory, s
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new SettingsScreen(factory(page), tab, nullptr, testOnOpen));
   PageStack::pushFrom(from, page, QString());
+  CoroutineWaiters closed;
+  QObject::connect(page, &QObject::destroyed, [&closed] { closed.wakeAll(); });
+  co_await closed.wait();
 }
 
 void useShellScreens(HomeServices& services, ShellScreens screens) {
@@ -29,7 +34,7 @@ void useShellScreens(HomeServices& services, ShellScreens screens) {
   }
   if (screens.settingsServices) {
     services.openSettings = [factory = screens.settingsServices](QWidget* from) {
-      openSettingsScreen(from, factory, SettingsTab::ai);
+      fireAndForget(openSettingsScreen(from, factory, SettingsTab::ai));
     };
   }
   if (screens.checker && screens.links && screens.launcher) {

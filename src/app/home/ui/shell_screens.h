@@ -3,6 +3,8 @@
 #include "app/home/ui/home_services.h"
 #include "settings/ui/settings_screen.h"
 
+#include <QCoroTask>
+
 #include <functional>
 #include <optional>
 
@@ -26,9 +28,10 @@ struct ShellScreens {
 };
 
 // Pushes the settings screen, open on `tab`, onto the page stack that holds `from`; with
-// `testOnOpen` it opens on the AI tab and runs the connection test once shown.
-void openSettingsScreen(QWidget* from, const SettingsServicesFactory& factory, std::optional<SettingsTab> tab,
-                        bool testOnOpen = false);
+// `testOnOpen` it opens on the AI tab and runs the connection test once shown. Completes once
+// the screen has closed.
+QCoro::Task<> openSettingsScreen(QWidget* from, SettingsServicesFactory factory, std::optional<SettingsTab> tab,
+                                 bool testOnOpen = false);
 
 // Fills the quick-start, settings and update-check entries of `services` with those screens;
 // an entry whose services are not given stays empty (not available).

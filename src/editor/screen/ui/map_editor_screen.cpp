@@ -135,8 +135,8 @@ QWidget* MapEditorScreen::makeAppBar() {
   auto* settings = commandButton("map_editor_settings", QStringLiteral("Settings"),
                                  editorBarIcon(EditorBarIcon::settings, palette()));
   connect(settings, &QToolButton::clicked, this, [this] {
-    if (services_.openSettings)
-      services_.openSettings(this);
+    if (services_.openAiSettings)
+      fireAndForget(services_.openAiSettings(this, false));
     else
       showMessageBar(*messages_, QStringLiteral("Settings are not available yet."));
   });

@@ -25,8 +25,9 @@ struct MapEditorServices {
   EditorClipboard& clipboard;
   SheetMeasurers& measurers;
   UrlLauncher* urlLauncher = nullptr;
-  // Pushes the settings screen on its AI tab; empty: not available.
-  std::function<void(QWidget* from)> openSettings;
+  // Pushes the settings screen on its AI tab, with `diagnose` running the connection test once
+  // shown (an AI failure's "Run diagnostics"); completes once it has closed. Empty: not available.
+  std::function<QCoro::Task<>(QWidget* from, bool diagnose)> openAiSettings;
   // The find-in-map search per (map, sheet) and the application's embedding progress; without
   // them the canvas has no find bar.
   FindInMapControllers* find = nullptr;

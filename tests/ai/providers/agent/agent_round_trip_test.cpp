@@ -3,6 +3,8 @@
 #include "ai/providers/tools/text_tool_protocol.h"
 #include "support/captured_log.h"
 
+#include <QCoroTimer>
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -115,6 +117,19 @@ TEST(AgentRoundTripTest, AnthropicThinkingGoesBackSignedAndAFailedToolIsMarkedAs
                                              "TurnStarted", "TextArrived", "RunEnded"}));
   // The failure reaches the log by its kind only.
   EXPECT_FALSE(test::capturedLog().contains("disk on fire"));
+}
+
+TEST(AgentRoundTripTest, AToolThatWaitsBeforeAnsweringHasItsResultSent) {
+  ScriptedModel model(QStringLiteral("openai"));
+  model.script({test::openAiCalls({"search"}), test::openAiText("Graphs.")});
+  AgentUnderTest run;
+  run.toolSet->offered = {test::recordingTool("search", run.calls, [](Json, ToolRunContext) -> QCoro::Task<ToolResult> {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    co_return ToolSuccess{Json{{"found", 3}}, {}};
+  })};
+
+  expectAnsweredInTwoTurns(run.go(model), "Graphs.", 1);
+  EXPECT_NE(model.messages(1).dump().find("found\\\":3"), std::string::npos) << model.messages(1).dump();
 }
 
 TEST(AgentRoundTripTest, OllamaWholeCallsComeBackByToolName) {

@@ -1,3 +1,4 @@
+#include "analysis/engine/folder/file_tables.h"
 #include "analysis/engine/folder/project_path.h"
 #include "analysis/engine/folder/sandbox_limits.h"
 #include "analysis/engine/folder/secret_rules.h"
@@ -129,6 +130,46 @@ TEST(ProjectPathTest, ContainmentIsBySegmentNotByPrefix) {
   EXPECT_EQ(relativePathParts("/p/root", "/p/root/a/b"), (QStringList{"a", "b"}));
   EXPECT_EQ(joinPath("/", {"a", "b"}), "/a/b");
   EXPECT_EQ(joinPath("/p", {}), "/p");
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(FileTablesTest, CitedFilesOpenDirectlyUnlessTheyWouldRunOrSitInABundle) {
+  const std::vector<std::pair<QString, bool>> opens{
+      {"py", true},  {"dart", true}, {"markdown", true}, {"lock", true}, {"gradle", true},  {"ini", true},
+      {"sh", false}, {"svg", false}, {"pyw", false},     {"ipynb", false}, {"html", false}, {"exe", false}, {"", false}};
+  for (const auto& [extension, direct] : opens) EXPECT_EQ(opensDirectly(extension), direct) << extension.toStdString();
+  EXPECT_TRUE(isRunnableExtension("applescript"));
+  EXPECT_FALSE(isRunnableExtension("py"));
+
+  const std::vector<std::pair<QString, bool>> bundles{
+      {"Photos.app", true},
+      {"Thing.XCODEPROJ", true},
+      {"Talk.key", true},
+      {".app", false},  // a dot at the start is no extension
+      {"app", false},
+      {"notes.txt", false},
+      {"Settings.{3F2504E0-4F89-11D3-9A0C-0305E82C3301}", true},
+      {"Settings.{}", false},
+      {"Settings.{not-hex}", false},
+      {"Settings{ABCD}", false},
+  };
+  for (const auto& [segment, bundle] : bundles) EXPECT_EQ(isBundleName(segment), bundle) << segment.toStdString();
+
+  EXPECT_TRUE(startsWithDriveLetter("C:/Users"));
+  EXPECT_TRUE(startsWithDriveLetter("d:"));
+  EXPECT_FALSE(startsWithDriveLetter("1:/x"));
+  EXPECT_FALSE(startsWithDriveLetter("/C:"));
+  EXPECT_TRUE(hasControlCharacter(QString("src/a") + QChar(0x1f) + "b"));
+  EXPECT_TRUE(hasControlCharacter("src/\ta"));
+  EXPECT_FALSE(hasControlCharacter("src/a b.txt"));
+  EXPECT_EQ(joinWithSeparator("/home/me/", "src/a.ts", "/"), "/home/me/src/a.ts");
+  EXPECT_EQ(joinWithSeparator("/home/me", "src/a.ts", "/"), "/home/me/src/a.ts");
+  EXPECT_EQ(joinWithSeparator("C:\\work", "a.cs", "\\"), "C:\\work\\a.cs");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "analysis/engine/folder/local_file_system.h"
 #include "analysis/engine/folder/project_sandbox.h"
 #include "analysis/engine/folder/project_walk.h"
+#include "app/log/errors.h"
 #include "counting_file_system.h"
 #include "project_fixture.h"
 
@@ -180,7 +181,20 @@ TEST_F(ProjectSandboxTest, AFileSwappedBetweenCheckAndReadIsJudgedByWhatWasOpene
     disk->setBeforeRead({});
     return read.reason;
   };
-  EXPECT_EQ(swapIn("swap.txt", [&] { project.link("swap.txt", outside.path("big.txt")); }), "unreadable");
+  // A plain file is opened without a resolve first; a link swapped in for it is then resolved.
+  EXPECT_EQ(swapIn("swap.txt", [&] { project.link("swap.txt", outside.path("big.txt")); }), "outside_root");
+  // A link is resolved, then its target opened: a target swapped for a link outward meanwhile is refused.
+  project.write("target.txt", "inside\n");
+  project.link("via_link.txt", "target.txt");
+  int reads = 0;
+  disk->setBeforeRead([&] {
+    if (++reads != 2) return;  // the first read tries the link itself
+    QFile::remove(project.path("target.txt"));
+    project.link("target.txt", outside.path("big.txt"));
+  });
+  EXPECT_EQ(sandbox->readText("via_link.txt").reason, "unreadable");
+  EXPECT_EQ(reads, 2);
+  disk->setBeforeRead({});
   // A parent folder swapped for a link: the open follows it, the opened file's real place refuses it.
   disk->setBeforeRead([&] {
     QDir(project.path("dir")).removeRecursively();
@@ -190,7 +204,7 @@ TEST_F(ProjectSandboxTest, AFileSwappedBetweenCheckAndReadIsJudgedByWhatWasOpene
   disk->setBeforeRead({});
   EXPECT_EQ(swapIn("fifo.txt", [&] { project.fifo("fifo.txt"); }), "unreadable");
   EXPECT_EQ(swapIn("grow.txt", [&] { project.write("grow.txt", QByteArray(131'073, 'g')); }), "too_large");
-  EXPECT_EQ(swapIn("relink.txt", [&] { project.link("relink.txt", ".env"); }), "unreadable");
+  EXPECT_EQ(swapIn("relink.txt", [&] { project.link("relink.txt", ".env"); }), "secret");
   EXPECT_LE(disk->largestRead(), 131'073);
 }
 
@@ -265,6 +279,36 @@ TEST(LocalFileSystemTest, ModificationTimesRoundDownToMillisecondsAlsoBeforeTheE
   const LocalFileSystem disk;
   EXPECT_GT(disk.modifiedMs(project.path("a.txt")).value_or(0), 1'600'000'000'000);
   EXPECT_EQ(disk.modifiedMs(project.path("nope")), std::nullopt);
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(LocalFileSystemTest, AReadReportsWhereTheOpenedFileReallyIs) {
+  testing::ProjectFixture project;
+  project.write("a/b.txt", "text\n");
+  project.link("via", "a");
+  project.link("b_link.txt", "a/b.txt");
+  // The root's own path may pass through links (a temporary folder often does); the sandbox
+  // resolves it once, and so does this test.
+  const QString root = localFileSystem()->resolve(project.root());
+  const QString real = root + "/a/b.txt";
+  const std::vector<std::pair<QString, const char*>> cases{
+      {real, "a plain path is its own real place"},
+      {root + "/via/b.txt", "a folder link on the way"},
+      {root + "/./a/b.txt", "a path that is not plain"},
+      {root + "/a//b.txt", "an empty segment"},
+  };
+  for (const auto& [path, name] : cases) {
+    const FileBytes read = localFileSystem()->readBytes(path, 100);
+    EXPECT_EQ(read.openedPath, real) << name;
+    EXPECT_EQ(read.bytes, "text\n") << name;
+  }
+  EXPECT_THROW(localFileSystem()->readBytes(root + "/b_link.txt", 100), FileSystemException);
+  EXPECT_THROW(localFileSystem()->readBytes(root + "/a/missing.txt", 100), FileSystemException);
 }
 
 } // namespace

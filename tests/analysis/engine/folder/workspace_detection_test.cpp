@@ -122,6 +122,9 @@ TEST(DetectSubprojectsTest, DeclaredWorkspacesAndManifestFoldersGiveTheSubprojec
        "Packages/a:package.json:1 Packages/b:package.json:1"},  // by the fallback, not the pattern
       {"a folder sorting between a kept folder and its child", {"a/go.mod", "a-b/go.mod", "a/c/go.mod"}, {},
        {{"a", 1}, {"a-b", 1}, {"a/c", 1}}, "a:go.mod:2 a-b:go.mod:1"},
+      {"sources below a kept folder count for it, a look-alike name for none",
+       {"ab/go.mod", "a/x/y/go.mod", "a-b/c/go.mod", "a-b/go.mod", "a/go.mod"}, {},
+       {{"a", 1}, {"a-b", 1}, {"a-b/c", 1}, {"a.b", 5}, {"a/x", 2}, {"ab", 1}}, "a:go.mod:3 a-b:go.mod:2 ab:go.mod:1"},
   };
   for (const Case& c : cases) EXPECT_EQ(describe(detectSubprojects(c.manifests, c.texts, c.counts)), c.expected) << c.name;
 }

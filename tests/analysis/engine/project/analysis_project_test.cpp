@@ -1,11 +1,10 @@
-#include "analysis/engine/folder/empty_file_system.h"
 #include "analysis/engine/folder/local_file_system.h"
 #include "analysis/engine/project/analysis_project.h"
 #include "support/await_task.h"
+#include "support/wait_until.h"
 #include "counting_file_system.h"
 #include "project_fixture.h"
 
-#include <QEventLoop>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -73,14 +72,8 @@ TEST_F(AnalysisProjectTest, TheEventLoopRunsWhileTheFileSystemHoldsARead) {
   auto preparing = project.prepare(CancelToken::create());
   disk->waitForHeldRead();
   bool timerRan = false;
-  QEventLoop loop;
-  QTimer::singleShot(10ms, [&] {
-    timerRan = true;
-    loop.quit();
-  });
-  QTimer::singleShot(5s, &loop, &QEventLoop::quit);
-  loop.exec();
-  EXPECT_TRUE(timerRan);
+  QTimer::singleShot(10ms, [&] { timerRan = true; });
+  EXPECT_TRUE(test::waitUntil([&] { return timerRan; }, 5s));
   EXPECT_EQ(project.sandbox(), nullptr);
   disk->releaseReads();
   EXPECT_TRUE(test::awaitTask(std::move(preparing)).ready());
@@ -89,8 +82,7 @@ TEST_F(AnalysisProjectTest, TheEventLoopRunsWhileTheFileSystemHoldsARead) {
 TEST_F(AnalysisProjectTest, RefusalsNameTheirReason) {
   EXPECT_EQ(test::awaitTask(projectWith(24'575).prepare(nullptr)).refusal, "window");
   EXPECT_TRUE(test::awaitTask(projectWith(24'576).prepare(nullptr)).ready());
-  AnalysisProject defaultSetup("/", std::make_shared<EmptyFileSystem>(), false, 49'152, 600s);
-  EXPECT_EQ(test::awaitTask(defaultSetup.prepare(nullptr)).refusal, "folder");
+  EXPECT_EQ(test::awaitTask(AnalysisProject::defaults()->prepare(nullptr)).refusal, "folder");
   auto stopped = CancelToken::create();
   stopped->cancel("stopped");
   const int callsBefore = disk->calls();

@@ -112,5 +112,57 @@ TEST_F(MapStampingTest, TheFirstWriteTakesCounterOneAndTheNextTwoWithTheVectorFo
   EXPECT_EQ(value("SELECT origin_id FROM maps"), sql::SqlValue(QStringLiteral("m")));
 }
 
+
+// An upsert stamps its rows as it writes them; the rows end as a write followed by a stamp leaves
+// them: the origin id named, else the one stored, else the row's id; one counter for the write.
+TEST_F(MapStampingTest, AnUpsertStampsEachRowAsItWritesIt) {
+  addMap("m");
+  const auto nodeRow = [](const QString& id, std::optional<std::optional<QString>> origin) {
+    schema::NodesCompanion c;
+    c.id = id;
+    c.mapId = QStringLiteral("m");
+    c.sheetId = QStringLiteral("m-s");
+    c.nodeText = id;
+    c.createdAt = at(1);
+    c.modifiedAt = at(2);
+    if (origin) c.originId = *origin;
+    return c;
+  };
+  db().execute("INSERT INTO nodes (id, map_id, sheet_id, created_at, modified_at, origin_id) VALUES "
+               "('kept', 'm', 'm-s', 1, 1, 'stored'), ('renamed', 'm', 'm-s', 1, 1, 'stored-2'), "
+               "('unset', 'm', 'm-s', 1, 1, NULL), ('cleared', 'm', 'm-s', 1, 1, 'stored-3')");
+  struct Case {
+    const char* name;
+    QString id;
+    std::optional<std::optional<QString>> origin;  // none: the write names no origin id
+    QString stored;
+  };
+  const std::vector<Case> cases{
+      {"a new row takes its id", "new", std::nullopt, "new"},
+      {"a new row naming an origin keeps it", "new-named", std::optional<QString>("from-elsewhere"), "from-elsewhere"},
+      {"an existing row keeps the origin stored", "kept", std::nullopt, "stored"},
+      {"an existing row naming another origin takes it", "renamed", std::optional<QString>("other"), "other"},
+      {"an existing row without one takes its id", "unset", std::nullopt, "unset"},
+      {"a null origin named falls back to the id", "cleared", std::optional<QString>(), "cleared"},
+  };
+  QList<schema::NodesCompanion> rowsToWrite;
+  for (const Case& c : cases) rowsToWrite << nodeRow(c.id, c.origin);
+  const qint64 before = counterOf("m");
+  store.upsertNodes(rowsToWrite);
+  const qint64 taken = std::max<qint64>(before, 1);
+  EXPECT_EQ(counterOf("m"), taken + 1);
+  EXPECT_EQ(vectorOf("m"), taken);
+  const sql::SqlValue participant = value("SELECT participant_id FROM maps WHERE id = 'm'");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto row = rows("SELECT node_text, origin_id, rev_author, rev_counter FROM nodes WHERE id = ?", {c.id});
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_EQ(row.first()["node_text"], sql::SqlValue(c.id));
+    EXPECT_EQ(row.first()["origin_id"], sql::SqlValue(c.stored));
+    EXPECT_EQ(row.first()["rev_author"], participant);
+    EXPECT_EQ(row.first()["rev_counter"], sql::SqlValue(taken));
+  }
+}
+
 } // namespace
 } // namespace corvane::test

@@ -1,0 +1,80 @@
+#include "analysis_model_responder.h"
+
+#include "analysis/engine/setup/analysis_models.h"
+
+namespace corvane::testing {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kChatPath = "/api/chat";
+
+test::CannedResponse ndjson(const json& message) {
+  test::CannedResponse response;
+  response.contentType = "application/x-ndjson";
+  response.body = QByteArray::fromStdString(json({{"message", message}, {"done", true}}).dump()) + "\n";
+  return response;
+}
+
+QString supportedModel() { return *defaultAnalysisModel(QStringLiteral("ollama")); }
+
+} // namespace
+
+ResponderTurn ResponderTurn::calls(std::vector<std::pair<QString, json>> calls) {
+  json list = json::array();
+  for (auto& [name, arguments] : calls) list.push_back({{"function", {{"name", name.toStdString()}, {"arguments", std::move(arguments)}}}});
+  return {ndjson({{"role", "assistant"}, {"content", ""}, {"tool_calls", std::move(list)}})};
+}
+
+ResponderTurn ResponderTurn::text(const QString& text) { return {ndjson({{"role", "assistant"}, {"content", text.toStdString()}})}; }
+
+ResponderTurn ResponderTurn::httpError(int status) {
+  test::CannedResponse response;
+  response.status = status;
+  response.body = R"({"error":"the server is busy"})";
+  return {response};
+}
+
+ResponderTurn ResponderTurn::held() {
+  test::CannedResponse response;
+  response.contentType = "application/x-ndjson";
+  response.sendLength = false;
+  response.chunked = true;
+  response.ending = test::CannedResponse::Ending::hold;
+  return {response};
+}
+
+AnalysisModelResponder::AnalysisModelResponder() = default;
+
+void AnalysisModelResponder::script(const QList<ResponderTurn>& turns) {
+  QList<test::CannedResponse> replies;
+  for (const ResponderTurn& turn : turns) replies << turn.response;
+  server_.script(kChatPath, replies);
+}
+
+AiSettings AnalysisModelResponder::settings() const {
+  return AiSettings::defaults().copyWith(
+      {.baseUrl = server_.baseUrl() + "v1", .model = supportedModel(), .providerId = QStringLiteral("ollama")});
+}
+
+std::shared_ptr<AiClient> AnalysisModelResponder::client() const {
+  AiClientParts parts;
+  parts.catalogue = [](const QString& runtime, const QString& model) -> std::optional<RecommendedModel> {
+    if (runtime != u"ollama" || model != supportedModel()) return std::nullopt;
+    RecommendedModel entry;
+    entry.standing = ToolCallingSupport::proven;
+    entry.modelId = model;
+    entry.runtime = runtime;
+    entry.displayName = QStringLiteral("Qwen 3.8 27B");
+    entry.replyBudget = std::chrono::seconds(60);
+    return entry;
+  };
+  parts.timer = [](std::chrono::milliseconds, std::shared_ptr<CancelToken>) -> QCoro::Task<> { co_return; };
+  return AiClient::create(settings(), parts);
+}
+
+json AnalysisModelResponder::messages(int request) const {
+  return json::parse(server_.requests().at(request).body.toStdString()).at("messages");
+}
+
+} // namespace corvane::testing

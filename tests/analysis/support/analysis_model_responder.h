@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ai/providers/ai_client.h"
+#include "support/loopback_http_server.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace corvane::testing {
+
+// One model turn as the responder answers it.
+struct ResponderTurn {
+  static ResponderTurn calls(std::vector<std::pair<QString, nlohmann::json>> calls);
+  static ResponderTurn call(const QString& name, nlohmann::json arguments = nlohmann::json::object()) {
+    return calls({{name, std::move(arguments)}});
+  }
+  static ResponderTurn text(const QString& text);
+  static ResponderTurn httpError(int status);
+  // Headers and then nothing: the reply stays open until the client gives up on it.
+  static ResponderTurn held();
+
+  test::CannedResponse response;
+};
+
+// A supported analysis model behind Ollama's chat on the loopback server: each request takes the
+// next scripted turn (the last one repeats), and every request is recorded.
+class AnalysisModelResponder {
+ public:
+  AnalysisModelResponder();
+
+  void script(const QList<ResponderTurn>& turns);
+  AiSettings settings() const;
+  // A client whose catalogue knows the model as proven at calling tools.
+  std::shared_ptr<AiClient> client() const;
+
+  int requestCount() const { return int(server_.requests().size()); }
+  nlohmann::json messages(int request) const;
+  // Every request's text as sent, for checking what never reached the model.
+  QByteArray body(int request) const { return server_.requests().at(request).body; }
+
+ private:
+  test::LoopbackHttpServer server_{false};
+};
+
+} // namespace corvane::testing
