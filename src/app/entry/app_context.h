@@ -7,6 +7,8 @@
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
 #include "articles/corpus/article_data_hub.h"
+#include "articles/corpus/pinned_corpus.h"
+#include "articles/grounding/grounding_service.h"
 #include "articles/search/embedding_index.h"
 #include "articles/search/embedding_progress.h"
 #include "editor/actions/editor_clipboard.h"
@@ -86,9 +88,13 @@ struct AppContext {
   AiClientProvider aiClient;
   // Tests the provider settings being edited with the saved settings' client.
   ConnectionTest connectionTest;
-  // Holds the codebase analysis's default set from the start; until the article search registers
-  // its set, the AI features answer without article tools.
+  // Holds the codebase analysis's default set and the article tools from the start.
   std::shared_ptr<ToolSetRegistry> toolSetRegistry = std::make_shared<ToolSetRegistry>();
+
+  // The dataset grounding keeps open for 10 minutes, and the grounding of prompts for models that
+  // do not call the article tools.
+  PinnedCorpus pinnedArticleData;
+  GroundingService grounding;
 
   // A fresh notifier for the session just unlocked (the one before is disposed), already loading.
   void buildAiSettings();
