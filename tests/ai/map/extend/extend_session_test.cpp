@@ -1,0 +1,222 @@
+#include "ai/map/extend/extend_session.h"
+
+#include "ai/map/prompts/extend_prompts.h"
+#include "ai/providers/ai_client.h"
+#include "ai/providers/agent/agent_test_support.h"
+#include "ai/providers/jobs/ai_job_registry.h"
+#include "apply_fixture.h"
+#include "model/commands/undo_histories.h"
+#include "settings/ai_settings_source.h"
+#include "app/log/fire_and_forget.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+const QString kFourEdits = QStringLiteral(
+    R"({"mapEdits": [{"action": "addChild", "parentId": "a", "text": "One"},)"
+    R"( {"action": "addChild", "parentId": "a", "text": "Two"},)"
+    R"( {"action": "appendNote", "nodeId": "b", "text": "A note"},)"
+    R"( {"action": "renameNode", "nodeId": "nowhere", "text": "Lost"}]})");
+
+void listModels(ScriptedModel& model) {
+  model.server.respond("/v1/models", CannedResponse{.body = R"({"data": [{"id": "m"}]})"});
+}
+
+// An extend session of map "m" against a scripted OpenAI-style model.
+class ExtendSessionTest : public ApplyFixture {
+ protected:
+  ExtendSessionTest() {
+    listModels(model);
+    settings.set(model.settings().copyWith({.loaded = true}));
+  }
+
+  ExtendServices services() {
+    return ExtendServices{.settings = &settings,
+                          .jobs = &jobs,
+                          .client = [this] { return model.client(); },
+                          .articleAgent = {},
+                          .grounding = {},
+                          .histories = &histories,
+                          .sheetLayout = [this](const QString&) -> NodeMeasurer& { return measurer; }};
+  }
+  std::unique_ptr<ExtendSession> nodeSession(const QString& nodeId = QStringLiteral("a")) {
+    const MapDocument map = document();
+    return std::make_unique<ExtendSession>(services(), ExtendTarget::oneNode(stored(nodeId), map.nodes, map, "s"));
+  }
+  std::unique_ptr<ExtendSession> mapSession() {
+    return std::make_unique<ExtendSession>(services(), ExtendTarget::wholeMap(document(), "s"));
+  }
+  void reply(const QString& text) { model.script({openAiText(text)}); }
+  static void runToEnd(ExtendSession& session) { awaitTask(session.start()); }
+  bool modelFree() const { return jobs.current().kind == AiActivityKind::none; }
+
+  ScriptedModel model{QStringLiteral("openai")};
+  AiSettingsSource settings;
+  AiJobRegistry jobs;
+};
+
+TEST_F(ExtendSessionTest, TheStartSaysWhatIsMissingAndSendsNothing) {
+  struct Case {
+    const char* name;
+    AiSettings settings;
+    QString message;
+  };
+  const Case cases[] = {
+      {"not loaded", model.settings(), "Loading settings, please wait..."},
+      {"no model", model.settings().copyWith({.model = QString(), .loaded = true}), "AI not configured — open Settings."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.set(c.settings);
+    auto session = nodeSession();
+    runToEnd(*session);
+    EXPECT_EQ(session->state().message, c.message);
+    EXPECT_FALSE(session->state().running);
+    EXPECT_EQ(model.requestCount(), 0);
+    EXPECT_TRUE(modelFree());
+  }
+}
+
+TEST_F(ExtendSessionTest, ANodeRunStreamsTheReplyAndApplyPushesOneMarkedEntry) {
+  reply(kFourEdits);
+  auto session = nodeSession();
+  QString streamed;
+  QObject::connect(session.get(), &ExtendSession::replyDelta, [&](const QString& text) { streamed += text; });
+  QSignalSpy applied(session.get(), &ExtendSession::applied);
+  runToEnd(*session);
+  ASSERT_TRUE(session->state().edits) << session->state().message.value_or("").toStdString();
+  EXPECT_EQ(session->state().edits->size(), 4);
+  EXPECT_EQ(streamed, kFourEdits);
+  EXPECT_EQ(session->state().reply, kFourEdits);
+  EXPECT_TRUE(modelFree());
+  // The request is the node prompt and the node message.
+  const Json messages = model.messages(model.requestCount() - 1);
+  EXPECT_EQ(messages.at(1).at("content"), nodeExtendUserMessage().toStdString());
+
+  awaitTask(session->apply());
+  EXPECT_EQ(applied.count(), 1);
+  ASSERT_EQ(history().undoList().size(), 1);
+  EXPECT_EQ(history().nextUndoLabel().value_or(QString()), QStringLiteral("Extend \"%1\" with AI (3 changes)").arg(stored("a").text));
+  const AiChangeMarkers::SheetMarks marks = histories.aiChangeMarkers().sheetMarks("m", "s");
+  EXPECT_TRUE(marks.nodeIds.contains("b"));
+  EXPECT_EQ(marks.contributionIds.size(), count("ai_contributions"));
+  EXPECT_GE(marks.contributionIds.size(), 3);
+  EXPECT_EQ(histories.aiChangeMarkers().pendingBatch("m"), history().undoList().constLast());
+
+  undoMapEdit(histories, "m");
+  ASSERT_TRUE(waitUntil([&] { return count("ai_contributions") == 0; }));
+  EXPECT_EQ(histories.aiChangeMarkers().pendingBatch("m"), nullptr);
+}
+
+TEST_F(ExtendSessionTest, AFailingRowWriteKeepsTheEditsAndLeavesNoEntryAndNoMarks) {
+  reply(kFourEdits);
+  auto session = mapSession();
+  runToEnd(*session);
+  const QStringList before = snapshot();
+  db().execute("CREATE TRIGGER refuse_rows BEFORE INSERT ON ai_contributions "
+               "BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
+  QSignalSpy failed(session.get(), &ExtendSession::applyFailed);
+  QSignalSpy applied(session.get(), &ExtendSession::applied);
+  awaitTask(session->apply());
+  ASSERT_EQ(failed.count(), 1);
+  EXPECT_EQ(failed.at(0).at(0).toString(), UndoHistories::writeFailedMessage());
+  EXPECT_EQ(applied.count(), 0);
+  EXPECT_EQ(history().undoList().size(), 0);
+  EXPECT_EQ(histories.aiChangeMarkers().pendingBatch("m"), nullptr);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(session->state().edits->size(), 4);
+  EXPECT_TRUE(session->state().canApply());
+}
+
+TEST_F(ExtendSessionTest, EditsNamingNoNodeOfTheSheetApplyNothingAndSaySo) {
+  reply(QStringLiteral(R"({"mapEdits": [{"action": "addChild", "parentId": "nowhere", "text": "Lost"}]})"));
+  auto session = mapSession();
+  runToEnd(*session);
+  QSignalSpy nothing(session.get(), &ExtendSession::nothingApplied);
+  awaitTask(session->apply());
+  ASSERT_EQ(nothing.count(), 1);
+  EXPECT_EQ(nothing.at(0).at(0).toString(), QStringLiteral("No matching nodes found — check node IDs"));
+  EXPECT_EQ(history().undoList().size(), 0);
+  EXPECT_FALSE(session->state().applying);
+  EXPECT_TRUE(session->state().canApply());
+}
+
+TEST_F(ExtendSessionTest, TheMapEntryNamesTheMapTitle) {
+  reply(QStringLiteral(R"({"mapEdits": [{"action": "addChild", "parentId": "a", "text": "One"}]})"));
+  auto session = mapSession();
+  runToEnd(*session);
+  awaitTask(session->apply());
+  EXPECT_EQ(history().nextUndoLabel().value_or(QString()), QStringLiteral("Extend map \"%1\" with AI (1 change)").arg(document().title));
+}
+
+TEST_F(ExtendSessionTest, AModelHeldByAnAnalysisWaitsAndStartsByItselfOnceItIsFree) {
+  reply(kFourEdits);
+  auto held = std::get<AiJobGranted>(jobs.acquire(AiActivityKind::analysis, "other", "Project"));
+  auto session = nodeSession();
+  session->autoStartIfReady();
+  ASSERT_TRUE(session->blocker());
+  EXPECT_FALSE(session->state().autoStarted);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model.requestCount(), 0);
+
+  held.lease.release();
+  ASSERT_TRUE(waitUntil([&] { return session->state().edits.has_value(); }));
+  EXPECT_TRUE(session->state().autoStarted);
+  EXPECT_TRUE(waitUntil([&] { return modelFree(); }));
+}
+
+// A reply that sends its first piece and then holds the connection open.
+void holdAfterFirstPiece(ScriptedModel& model) {
+  CannedResponse held{.contentType = "text/event-stream",
+                      .body = "data: " + QByteArray::fromStdString(openAiTextFrame("{\"mapEdits\": [").dump()) + "\n\n"};
+  held.chunked = true;
+  held.ending = CannedResponse::Ending::hold;
+  model.server.script(model.path(), {held});
+}
+
+TEST_F(ExtendSessionTest, StopAndClosingEndTheRunCloseTheConnectionAndFreeTheModel) {
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "closing" : "stop");
+    holdAfterFirstPiece(model);
+    const int closesBefore = model.server.earlyCloses();
+    auto session = nodeSession();
+    bool ended = false;
+    auto* raw = session.get();
+    fireAndForget([](ExtendSession* s, bool* done) -> QCoro::Task<> {
+      co_await s->start();
+      *done = true;
+    }(raw, &ended));
+    ASSERT_TRUE(waitUntil([&] { return !raw->state().reply.isEmpty(); }));
+    EXPECT_FALSE(modelFree());
+    if (closing) {
+      session.reset();
+    } else {
+      session->stop();
+      EXPECT_EQ(session->state().message, QStringLiteral("Stopped."));
+      EXPECT_FALSE(session->state().running);
+    }
+    EXPECT_TRUE(waitUntil([&] { return ended && modelFree(); }));
+    EXPECT_TRUE(waitUntil([&] { return model.server.earlyCloses() > closesBefore; }));
+    if (!closing) {
+      EXPECT_EQ(session->state().message, QStringLiteral("Stopped."));
+      EXPECT_FALSE(session->state().edits);
+    }
+  }
+}
+
+TEST_F(ExtendSessionTest, AFailedRequestEndsInItsMessageAndFreesTheModel) {
+  model.server.script(model.path(), {CannedResponse{.status = 500, .body = R"({"error": {"message": "boom"}})"}});
+  auto session = mapSession();
+  runToEnd(*session);
+  EXPECT_TRUE(session->state().message.has_value());
+  EXPECT_FALSE(session->state().message->isEmpty());
+  EXPECT_FALSE(session->state().running);
+  EXPECT_FALSE(session->state().edits);
+  EXPECT_TRUE(modelFree());
+}
+
+} // namespace
+} // namespace corvane::test
