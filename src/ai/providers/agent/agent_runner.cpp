@@ -13,6 +13,8 @@
 
 #include <QCoroTimer>
 
+#include <limits>
+
 namespace corvane {
 
 namespace {
@@ -356,7 +358,12 @@ QCoro::Task<std::optional<ToolResult>> AgentRunner::invokeUntilCancelled(QString
     pending->result = std::move(result);
     pending->wake.start(0);
   }(registry_, std::move(name), std::move(arguments), request_.toolContext, pending));
-  if (!pending->result && !cancelled()) co_await qCoro(pending->wake).waitForTimeout();
+  if (!pending->result && !cancelled()) {
+    // The wait ends at once on a timer that is not running; it runs until the result or the
+    // cancel restarts it at 0, so a tool that awaits (a download, a worker) is waited for.
+    pending->wake.start(std::numeric_limits<int>::max());
+    co_await qCoro(pending->wake).waitForTimeout();
+  }
   QObject::disconnect(stop);
   pending->wake.stop();
   co_return pending->result;
