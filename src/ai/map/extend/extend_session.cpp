@@ -1,6 +1,7 @@
 #include "ai/map/extend/extend_session.h"
 
 #include "ai/map/apply/ai_batch_push.h"
+#include "ai/map/extend/edit_citations.h"
 #include "ai/map/prompts/extend_prompts.h"
 #include "ai/map/prompts/extend_wording.h"
 #include "ai/map/prompts/tool_progress_label.h"
@@ -180,6 +181,10 @@ QCoro::Task<> ExtendSession::run(AiSettings settings) {
     if (!papersBlock) self->state_.answeredWithoutArticleData = true;
     self->state_.papers = grounded->papers;
   }
+  QSet<QString> paperIds;
+  for (const PaperSource& paper : self->state_.papers) paperIds.insert(paper.arxivId);
+  std::function<bool(const MapEdits&)> needsPaperRetry;
+  if (!paperIds.isEmpty()) needsPaperRetry = [paperIds](const MapEdits& edits) { return usesNoGivenPaper(edits, paperIds); };
   const QString systemPrompt = self->promptWith(profile, papersBlock);
   self->state_.systemPrompt = systemPrompt;
   self->state_.userPrompt = userText;
@@ -206,11 +211,11 @@ QCoro::Task<> ExtendSession::run(AiSettings settings) {
             emit self->replyDelta(text);
           }};
   const EditLoopResult result = co_await runEditLoop(cancel, target.feature(), std::move(callbacks), client, settings,
-                                                     profile, systemPrompt, userText, {}, clock);
+                                                     profile, systemPrompt, userText, needsPaperRetry, clock);
   if (!self) co_return;
   if (const auto* ready = std::get_if<EditsReady>(&result)) {
     self->state_.running = false;
-    self->state_.edits = ready->edits;
+    self->state_.edits = paperIds.isEmpty() ? ready->edits : normalizeEditCitations(ready->edits, paperIds);
     emit self->changed();
   } else if (const auto* failed = std::get_if<EditsFailed>(&result)) {
     self->showFailure(failed->message, failed->detail);

@@ -37,8 +37,8 @@ class ExtendSessionTest : public ApplyFixture {
     return ExtendServices{.settings = &settings,
                           .jobs = &jobs,
                           .client = [this] { return model.client(); },
-                          .articleAgent = {},
-                          .grounding = {},
+                          .articleAgent = articleAgent,
+                          .grounding = grounding,
                           .histories = &histories,
                           .sheetLayout = [this](const QString&) -> NodeMeasurer& { return measurer; }};
   }
@@ -56,6 +56,8 @@ class ExtendSessionTest : public ApplyFixture {
   ScriptedModel model{QStringLiteral("openai")};
   AiSettingsSource settings;
   AiJobRegistry jobs;
+  ArticleAgentRun articleAgent;
+  ExtendGroundingLookup grounding;
 };
 
 TEST_F(ExtendSessionTest, TheStartSaysWhatIsMissingAndSendsNothing) {
@@ -205,6 +207,96 @@ TEST_F(ExtendSessionTest, StopAndClosingEndTheRunCloseTheConnectionAndFreeTheMod
       EXPECT_FALSE(session->state().edits);
     }
   }
+}
+
+TEST_F(ExtendSessionTest, GroundedPapersGetOneRetryAndOnlyTheirCitationsStay) {
+  const QString block = QStringLiteral("Related papers:\n- Surface codes (arXiv:2101.00001)");
+  grounding = [block](ExtendTarget, std::shared_ptr<CancelToken>) -> QCoro::Task<std::optional<ExtendGrounding>> {
+    co_return ExtendGrounding{block, {PaperSource{"2101.00001", "Surface codes", "https://arxiv.org/abs/2101.00001"}}};
+  };
+  model.script({openAiText(R"({"mapEdits": [{"action": "appendNote", "nodeId": "a", "text": "From memory."}]})"),
+                openAiText(QString::fromUtf8(R"x({"mapEdits": [{"action": "appendNote", "nodeId": "a", "text": "(arXiv:2302.12345)"},)x"
+                                             R"x( {"action": "appendNote", "nodeId": "a", "text": "Lower threshold (arXiv:2101.00001)"}]})x"))});
+  auto session = nodeSession();
+  runToEnd(*session);
+  ASSERT_TRUE(session->state().edits);
+  ASSERT_EQ(session->state().edits->size(), 1);
+  EXPECT_EQ(session->state().edits->at(0).text, QStringLiteral("Lower threshold (arXiv:2101.00001)"));
+  EXPECT_EQ(session->state().papers.size(), 1);
+  EXPECT_FALSE(session->state().answeredWithoutArticleData);
+  EXPECT_TRUE(session->state().systemPrompt.contains(block));
+  const Json retry = model.messages(model.requestCount() - 1);
+  ASSERT_EQ(retry.size(), 4u);
+  EXPECT_EQ(retry.at(2).at("content"), R"({"mapEdits": [{"action": "appendNote", "nodeId": "a", "text": "From memory."}]})");
+}
+
+TEST_F(ExtendSessionTest, GroundingWithoutAPapersBlockIsAnsweredWithoutArticleData) {
+  grounding = [](ExtendTarget, std::shared_ptr<CancelToken>) -> QCoro::Task<std::optional<ExtendGrounding>> {
+    co_return ExtendGrounding{std::nullopt, {}};
+  };
+  reply(kFourEdits);
+  auto session = mapSession();
+  runToEnd(*session);
+  EXPECT_TRUE(session->state().answeredWithoutArticleData);
+  EXPECT_EQ(session->state().edits->size(), 4);
+}
+
+// An article agent that answers as told, without a model.
+ArticleAgentRun answeringAgent(std::function<std::optional<ArticleAgentOutcome>()> answer, QStringList* prompts) {
+  return [answer, prompts](QString system, QList<ChatMessage>, AiSettings, std::shared_ptr<CancelToken>, bool insist,
+                           AgentEventListener listener) -> QCoro::Task<std::optional<ArticleAgentOutcome>> {
+    EXPECT_TRUE(insist);
+    *prompts << system;
+    listener(AgentEvent{AgentEvent::Kind::toolStarted, QStringLiteral("arxiv_search_papers")});
+    co_return answer();
+  };
+}
+
+TEST_F(ExtendSessionTest, TheToolPathFillsTheStateAndApplyCountsOnlyTheKeptEdits) {
+  QStringList prompts;
+  articleAgent = answeringAgent(
+      [] {
+        return ArticleAgentOutcome{std::nullopt,
+                                   QString::fromUtf8(R"x({"mapEdits": [{"action": "appendNote", "nodeId": "a", "text": "Found (arXiv:2101.00001)"},)x"
+                                                     R"x( {"action": "appendNote", "nodeId": "b", "text": "Made up (arXiv:2302.12345)"},)x"
+                                                     R"x( {"action": "addChild", "parentId": "a", "text": "Plain"}]})x"),
+                                   {PaperSource{"2101.00001", "Surface codes", "https://arxiv.org/abs/2101.00001"}},
+                                   {QStringLiteral("2101.00001")}};
+      },
+      &prompts);
+  auto session = nodeSession();
+  QStringList statuses;
+  QObject::connect(session.get(), &ExtendSession::changed, [&] {
+    if (session->state().toolStatus) statuses << *session->state().toolStatus;
+  });
+  runToEnd(*session);
+  const ExtendState& state = session->state();
+  ASSERT_TRUE(state.edits);
+  EXPECT_EQ(state.edits->size(), 2);
+  EXPECT_EQ(state.leftOut, 1);
+  EXPECT_EQ(state.papers.size(), 1);
+  ASSERT_TRUE(state.toolResult);
+  EXPECT_EQ(state.systemPrompt, prompts.value(0));
+  EXPECT_EQ(state.userPrompt, nodeExtendUserMessage());
+  EXPECT_TRUE(state.reply.startsWith(R"({"mapEdits")"));
+  EXPECT_FALSE(state.toolStatus);
+  EXPECT_EQ(statuses.value(0), QStringLiteral("Reading arXiv: search papers…"));
+  EXPECT_EQ(model.requestCount(), 0);
+
+  awaitTask(session->apply());
+  EXPECT_EQ(history().nextUndoLabel(), QStringLiteral("Extend \"%1\" with AI (2 changes)").arg(stored("a").text));
+}
+
+TEST_F(ExtendSessionTest, ArticleToolsThatCannotServeFallBackToThePlainRun) {
+  QStringList prompts;
+  articleAgent = answeringAgent([] { return ArticleAgentOutcome{QStringLiteral("offline"), {}, {}, {}}; }, &prompts);
+  reply(kFourEdits);
+  auto session = nodeSession();
+  runToEnd(*session);
+  EXPECT_TRUE(session->state().answeredWithoutArticleData);
+  EXPECT_EQ(session->state().edits->size(), 4);
+  EXPECT_FALSE(session->state().toolResult);
+  EXPECT_EQ(model.requestCount(), 2);  // the model list and the plain request
 }
 
 TEST_F(ExtendSessionTest, AFailedRequestEndsInItsMessageAndFreesTheModel) {
