@@ -46,13 +46,19 @@ std::optional<AiJobBlocker> ExtendSession::blocker() const {
   return modelBusyNotice(services_.jobs->current(), target_.jobKind(), target_.busyAction());
 }
 
+void ExtendSession::dispose() {
+  disposed_ = true;
+  if (cancel_) cancel_->cancel(QStringLiteral("user"));
+}
+
 void ExtendSession::autoStartIfReady() {
-  if (state_.autoStarted || !services_.settings->value().loaded || blocker()) return;
+  if (disposed_ || state_.autoStarted || !services_.settings->value().loaded || blocker()) return;
   state_.autoStarted = true;
   QTimer::singleShot(0, this, [this] { fireAndForget(start()); });
 }
 
 QCoro::Task<> ExtendSession::start() {
+  if (disposed_) co_return;
   // A run started by hand counts as the start too: the registry's news of this run's own lease
   // must not start another.
   state_.autoStarted = true;

@@ -98,6 +98,9 @@ class ExtendSession : public QObject {
   // Applies the ready edits as one history entry with their contribution rows and marks; completes
   // once the batch is saved (then `applied`) or refused.
   QCoro::Task<> apply();
+  // The dialog closed: its run is cancelled ("user"), nothing more is reported and nothing starts.
+  void dispose();
+  bool isDisposed() const { return disposed_; }
 
  signals:
   void changed();
@@ -120,6 +123,7 @@ class ExtendSession : public QObject {
   ExtendTarget target_;
   ExtendState state_;
   std::shared_ptr<CancelToken> cancel_;
+  bool disposed_ = false;
 };
 
 } // namespace corvane
