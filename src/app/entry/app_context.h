@@ -2,6 +2,7 @@
 
 #include "ai/providers/ai_client_provider.h"
 #include "ai/providers/diagnostics/connection_test.h"
+#include "ai/providers/jobs/ai_job_registry.h"
 #include "ai/providers/limits/learned_limits.h"
 #include "ai/providers/tools/tool_set_registry.h"
 #include "app/updates/installer_download.h"
@@ -80,6 +81,8 @@ struct AppContext {
   runtimes::LocalRuntimeDrivers runtimeDrivers = runtimes::LocalRuntimeDrivers::standard();
   runtimes::ModelUnloader modelUnloader;
   AiClientProvider aiClient;
+  // Who holds the model: every AI job asks here first.
+  AiJobRegistry aiJobs;
   // Tests the provider settings being edited with the saved settings' client.
   ConnectionTest connectionTest;
   // Empty until the article search and the codebase analysis register their tool sets; until

@@ -1,5 +1,6 @@
 #include "app/entry/application_screens.h"
 
+#include "ai/map/extend/extend_session.h"
 #include "app/about/ui/about_tab.h"
 #include "app/log/fire_and_forget.h"
 #include "app/entry/app_context.h"
@@ -68,6 +69,21 @@ ExportServices ApplicationScreens::exportServices() {
   export_.messages = messages_;
   export_.backupRunning = backupRunning_;
   return export_;
+}
+
+std::shared_ptr<const ExtendAiServices> ApplicationScreens::extendAiServices() {
+  auto ai = std::make_shared<ExtendAiServices>();
+  ai->settings = &context_.aiSettings;
+  ai->jobs = &context_.aiJobs;
+  AppContext* context = &context_;
+  ai->client = [context] { return context->aiClient.client(); };
+  ai->articleAgent = [context](QString system, QList<ChatMessage> messages, AiSettings settings,
+                               std::shared_ptr<CancelToken> cancel, bool insistOnTools, AgentEventListener listener) {
+    return runArticleAgent({context->aiClient.client(), context->toolSetRegistry}, std::move(system), std::move(messages),
+                           std::move(settings), std::move(cancel), insistOnTools, std::move(listener));
+  };
+  // The grounding lookup joins once the article data offers one; until then runs go without papers.
+  return ai;
 }
 
 ShareDialogServices ApplicationScreens::shareServices() {
@@ -144,6 +160,7 @@ QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QS
   MapEditorServices editor{context_.histories, context_.clipboard, context_.measurers, services_.urlLauncher.get(),
                            [this](QWidget* screen) { openAiSettings(screen, false); }, &context_.findInMap,
                            &context_.embeddingProgress};
+  editor.ai = extendAiServices();
   editor.shareBranch = [this](QWidget* from, QString mapId, QString mapTitle, QStringList anchors,
                               std::optional<QString> nodeTitle) {
     return openShareDialog(shareServices(), from, {std::move(mapId), std::move(mapTitle), std::move(anchors), std::move(nodeTitle)});

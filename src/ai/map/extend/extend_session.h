@@ -34,14 +34,23 @@ struct ExtendGrounding {
 using ExtendGroundingLookup =
     std::function<QCoro::Task<std::optional<ExtendGrounding>>(ExtendTarget target, std::shared_ptr<CancelToken> cancel)>;
 
-// What an extend run works with, from the composition root.
-struct ExtendServices {
+// The AI services of the application that an extend run asks, from the composition root.
+struct ExtendAiServices {
   AiSettingsSource* settings = nullptr;
   AiJobRegistry* jobs = nullptr;
   std::function<std::shared_ptr<AiClient>()> client;
   // Empty: no article-tool path.
   ArticleAgentRun articleAgent;
   // Empty: no grounding papers.
+  ExtendGroundingLookup grounding;
+};
+
+// What an extend run works with.
+struct ExtendServices {
+  AiSettingsSource* settings = nullptr;
+  AiJobRegistry* jobs = nullptr;
+  std::function<std::shared_ptr<AiClient>()> client;
+  ArticleAgentRun articleAgent;
   ExtendGroundingLookup grounding;
   UndoHistories* histories = nullptr;
   // The measurer the sheet is laid out with, which the applier measures and places by.

@@ -1,0 +1,54 @@
+#include "editor/screen/ui/extend_openers.h"
+
+#include "ai/map/ui/extend_dialog.h"
+#include "app/frame/dialog_closed.h"
+#include "editor/screen/sheet_measurers.h"
+#include "model/commands/undo_histories.h"
+
+#include <QPointer>
+
+namespace corvane {
+
+namespace {
+
+ExtendServices extendServices(const MapEditorServices& services) {
+  const ExtendAiServices& ai = *services.ai;
+  SheetMeasurers* measurers = &services.measurers;
+  return ExtendServices{.settings = ai.settings,
+                        .jobs = ai.jobs,
+                        .client = ai.client,
+                        .articleAgent = ai.articleAgent,
+                        .grounding = ai.grounding,
+                        .histories = &services.histories,
+                        .sheetLayout = [measurers](const QString& sheetId) -> NodeMeasurer& {
+                          return measurers->measurer(sheetId);
+                        }};
+}
+
+std::function<void()> diagnosticsOpener(const MapEditorServices& services, QWidget* from) {
+  if (!services.openSettings) return {};
+  return [open = services.openSettings, page = QPointer<QWidget>(from)] {
+    if (page) open(page);
+  };
+}
+
+QCoro::Task<> showUntilClosed(ExtendDialog* dialog) {
+  const QPointer<ExtendDialog> shown(dialog);
+  co_await dialogClosed(dialog);
+  if (shown) shown->deleteLater();
+}
+
+} // namespace
+
+QCoro::Task<> openExtendNodeDialog(const MapEditorServices& services, QWidget* from, MapNode node, QList<MapNode> sheetNodes,
+                                   MapDocument map, QString sheetId) {
+  return showUntilClosed(new ExtendNodeDialog(extendServices(services), std::move(node), std::move(sheetNodes), std::move(map),
+                                              std::move(sheetId), diagnosticsOpener(services, from), from));
+}
+
+QCoro::Task<> openExtendMapDialog(const MapEditorServices& services, QWidget* from, MapDocument map, QString sheetId) {
+  return showUntilClosed(new ExtendMapDialog(extendServices(services), std::move(map), std::move(sheetId),
+                                             diagnosticsOpener(services, from), from));
+}
+
+} // namespace corvane
