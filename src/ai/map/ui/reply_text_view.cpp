@@ -21,21 +21,50 @@ ReplyTextView::ReplyTextView(ScrollEdgeNotifier* edges, QWidget* parent) : QPlai
   mono.setPointSizeF(font().pointSizeF() * 0.9);
   setFont(mono);
   if (edges) new ScrollEdgeTracker(edges, this);
+  flushTimer_.setSingleShot(true);
+  connect(&flushTimer_, &QTimer::timeout, this, &ReplyTextView::flush);
 }
 
 void ReplyTextView::appendPiece(const QString& text) {
   if (text.isEmpty()) return;
-  // Inserting at the end keeps the layout of what is already there: a long reply costs each piece
-  // only its own length.
+  pending_ += text;
+  if (!sinceFlush_.isValid() || sinceFlush_.elapsed() >= frameMs) {
+    flush();
+  } else if (!flushTimer_.isActive()) {
+    flushTimer_.start(int(frameMs - sinceFlush_.elapsed()));
+  }
+}
+
+void ReplyTextView::flush() {
+  flushTimer_.stop();
+  sinceFlush_.start();
+  if (pending_.isEmpty()) return;
+  // Inserting at the end keeps the layout of what is already there: each flush costs only what
+  // it adds.
   QTextCursor end(document());
   end.movePosition(QTextCursor::End);
-  end.insertText(text);
+  end.insertText(pending_);
+  shown_ += pending_;
+  pending_.clear();
   jumpToEndAfterFrame();
 }
 
 void ReplyTextView::showReply(const QString& text) {
-  if (text == toPlainText()) return;
+  const QString current = reply();
+  if (text == current) {
+    flush();
+    return;
+  }
+  if (text.startsWith(current) && !current.isEmpty()) {
+    pending_ += text.mid(current.size());
+    flush();
+    return;
+  }
+  flushTimer_.stop();
+  pending_.clear();
+  shown_ = text;
   setPlainText(text);
+  sinceFlush_.start();
   jumpToEndAfterFrame();
 }
 
