@@ -4,6 +4,7 @@
 #include "ai/providers/agent/agent_test_support.h"
 #include "ai/providers/ai_client.h"
 #include "ai/providers/jobs/ai_job_registry.h"
+#include "app/frame/dialog_sizing.h"
 #include "app/frame/progress_circle.h"
 #include "editor/screen/ui/entry_popup.h"
 #include "editor/screen/ui/map_editor_canvas.h"
@@ -254,6 +255,29 @@ TEST_F(ExtendDialogsTest, NoMatchingNodeKeepsTheDialogOpenWithItsMessageBar) {
   EXPECT_EQ(dialog()->messages().currentMessage(), "No matching nodes found — check node IDs");
   EXPECT_TRUE(applyButton()->isEnabled());
   EXPECT_TRUE(history().undoList().isEmpty());
+}
+
+TEST_F(ExtendDialogsTest, BothDialogsFitTheWindowAndExpandToFillIt) {
+  holdAfterFirstPiece();
+  open();
+  for (const Opener opener : {Opener::nodeMenu, Opener::mapMenu}) {
+    for (const QSize window : {QSize(1000, 700), QSize(1000, 500)}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2x%3").arg(int(opener)).arg(window.width()).arg(window.height()).toStdString());
+      this->window->resize(window);
+      settle();
+      openFrom(opener);
+      ASSERT_TRUE(dialog());
+      const int expected = int(computeDialogHeight(window, 0.75, 480, 740));
+      EXPECT_EQ(dialog()->size(), QSize(680, expected));
+      EXPECT_LE(dialog()->height(), window.height() - 48);  // Apply stays within reach
+      inDialog<QToolButton>("expand_toggle")->click();
+      settle();
+      EXPECT_EQ(dialog()->size(), window);
+      EXPECT_TRUE(dialog()->isExpanded());
+      dialog()->reject();
+      settle();
+    }
+  }
 }
 
 TEST_F(ExtendDialogsTest, AReplyHoldingMarkupShowsAsText) {
