@@ -107,6 +107,8 @@ ExtendDialog::ExtendDialog(ExtendServices services, ExtendTarget target, std::fu
   column->addLayout(bodyHolder_);
   reply_ = new ReplyTextView(edges_);
   column->addWidget(reply_, 1);
+  // Without a reply to show, the body keeps its own height at the top.
+  column->addStretch(0);
   outer->addWidget(content, 1);
 
   summary_ = new QWidget;
@@ -197,6 +199,7 @@ void ExtendDialog::render() {
     if (body_) body_->deleteLater();
     body_ = buildBody();
     body_->setObjectName(QStringLiteral("extend_body"));
+    body_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     bodyHolder_->addWidget(body_);
     shownBodyKey_ = key;
   }
