@@ -3,6 +3,7 @@
 // a floor that reads the same file and runs bare zlib, SHA-256 and nlohmann on its bytes. Then
 // eviction with its index save, and the index save alone, at 1,000 and 10,000 entries.
 #include "articles/corpus/corpus_store.h"
+#include "bare_gunzip.h"
 #include "dataset_builder.h"
 #include "support/await_task.h"
 
@@ -15,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <zlib.h>
 
 namespace corvane {
 
@@ -93,23 +93,7 @@ void BM_CacheHitFloor(benchmark::State& state) {
   for (auto _ : state) {
     QFile in(path);
     in.open(QIODevice::ReadOnly);
-    const QByteArray packed = in.readAll();
-    QByteArray plain(qsizetype(packed.size()) * 4, '\0');
-    z_stream stream{};
-    inflateInit2(&stream, 16 + MAX_WBITS);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
-    stream.avail_in = uInt(packed.size());
-    qsizetype produced = 0;
-    int status = Z_OK;
-    while (status == Z_OK) {
-      if (produced == plain.size()) plain.resize(plain.size() * 2);
-      stream.next_out = reinterpret_cast<Bytef*>(plain.data() + produced);
-      stream.avail_out = uInt(plain.size() - produced);
-      status = inflate(&stream, Z_NO_FLUSH);
-      produced = qsizetype(stream.total_out);
-    }
-    inflateEnd(&stream);
-    plain.resize(produced);
+    const QByteArray plain = bench::bareGunzip(in.readAll());
     benchmark::DoNotOptimize(QCryptographicHash::hash(plain, QCryptographicHash::Sha256));
     benchmark::DoNotOptimize(nlohmann::json::parse(plain.constData(), plain.constData() + plain.size()));
   }

@@ -27,7 +27,7 @@ nlohmann::ordered_json ModelFamilyProfile::extras(AiFeature feature) const {
 
 const ModelFamilyProfile& defaultModelProfile() {
   static constexpr ModelFamilyProfile profile(AgentProtocol::toolCalls, ModelFamilyProfile::OutputTokens::longAnswers,
-                                              ModelFamilyProfile::Extras::none);
+                                              ModelFamilyProfile::Extras::none, PaperBlockFormat::list);
   return profile;
 }
 

@@ -12,15 +12,21 @@
 namespace corvane {
 
 // Per-model-family tuning of requests; constant and stateless.
+// How a prompt lists the papers a model may cite: hosted and unknown models read a bulleted
+// list; the local catalogue models follow numbered entries with explicit steps better.
+enum class PaperBlockFormat { list, numbered };
+
 class ModelFamilyProfile {
  public:
   enum class OutputTokens { longAnswers, agentOnly };
   enum class Extras { none, adaptiveThinking, mediumEffort, effortOff };
 
-  constexpr ModelFamilyProfile(AgentProtocol protocol, OutputTokens output, Extras extras)
-      : protocol_(protocol), output_(output), extras_(extras) {}
+  constexpr ModelFamilyProfile(AgentProtocol protocol, OutputTokens output, Extras extras,
+                               PaperBlockFormat paperBlocks = PaperBlockFormat::numbered)
+      : protocol_(protocol), output_(output), extras_(extras), paperBlocks_(paperBlocks) {}
 
   AgentProtocol toolProtocol() const { return protocol_; }
+  PaperBlockFormat paperBlockFormat() const { return paperBlocks_; }
   int outputTokens(AiFeature feature) const;
   // Members written into the request body before all others.
   nlohmann::ordered_json extras(AiFeature feature) const;
@@ -29,6 +35,7 @@ class ModelFamilyProfile {
   AgentProtocol protocol_;
   OutputTokens output_;
   Extras extras_;
+  PaperBlockFormat paperBlocks_;
 };
 
 // Every model the recommended-model catalogue does not list, hosted and custom ones included:

@@ -2,6 +2,9 @@
 
 #include "ai/providers/limits/learned_output_limit.h"
 #include "articles/embedding/create_embedder.h"
+#include "articles/corpus/article_corpus.h"
+#include "articles/grounding/search_terms_request.h"
+#include "articles/tools/article_tool_set.h"
 #include "articles/search/on_device_semantic_search.h"
 #include "runtimes/model_catalogue.h"
 
@@ -16,6 +19,14 @@ QList<MapNode> sheetNodes(MapDocumentProvider& documents, const QString& mapId, 
   } catch (...) {
     return {};
   }
+}
+
+// The current dataset on the application's store.
+QCoro::Task<std::shared_ptr<ArticleCorpus>> openArticleData(ArticleDataHub& articleData) {
+  QCoro::Task<std::shared_ptr<CorpusStore>> waiting = articleData.store();
+  const std::shared_ptr<CorpusStore> store = co_await waiting;
+  QCoro::Task<std::shared_ptr<ArticleCorpus>> opening = CorpusDataset(store).open();
+  co_return co_await opening;
 }
 
 } // namespace
@@ -53,7 +64,17 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
                             .outputLimit = learnedOutputLimit(learnedLimits.outputs),
                             .outputCapNotice = outputCapNotice(learnedLimits.outputs)}),
       connectionTest({.client = [this] { return std::shared_ptr<const AiClient>(aiClient.client()); },
-                      .outputLimits = learnedLimits.outputs}) {
+                      .outputLimits = learnedLimits.outputs}),
+      pinnedArticleData([this] { return openArticleData(articleData); }),
+      grounding({.enabled = [this] { return articleData.settings.value().enabled; },
+                 .toolsUsable = [this] { return articleToolsUsable(*toolSetRegistry, runtimes::catalogueLookup(), aiSettings.value()); },
+                 .openCorpus = [this] { return pinnedArticleData.pinnedCorpus(); },
+                 .recordTopicHits =
+                     [this](QStringList categories, std::shared_ptr<ArticleCorpus> corpus) {
+                       articleData.topicStats.queueUpdate(std::move(categories), std::move(corpus));
+                     },
+                 .blockFormat = [this] { return modelProfileFor(runtimes::catalogueLookup(), aiSettings.value()).paperBlockFormat(); },
+                 .searchTerms = [this](SearchTermsRequest request) { return requestSearchTerms(aiClient.client(), std::move(request)); }}) {
   QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, &dataDirectory, &DataDirectorySetting::publish);
   // Learned limits are read with the settings at each unlock and forgotten at lock and at a
   // switch of data directory.
@@ -64,6 +85,7 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
     if (state.status != EncryptionPhase::unlocked && aiSettingsNotifier) aiSettingsNotifier->dispose();
   });
   QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, [this] { learnedLimits.clear(); });
+  toolSetRegistry->add(articleToolSetOf(articleData));
   dataDirectory.build();
   themeMode.build();
   textScale.build();

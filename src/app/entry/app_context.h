@@ -8,6 +8,8 @@
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
 #include "articles/corpus/article_data_hub.h"
+#include "articles/corpus/pinned_corpus.h"
+#include "articles/grounding/grounding_service.h"
 #include "articles/search/embedding_index.h"
 #include "articles/search/embedding_progress.h"
 #include "editor/actions/editor_clipboard.h"
@@ -85,9 +87,14 @@ struct AppContext {
   AiJobRegistry aiJobs;
   // Tests the provider settings being edited with the saved settings' client.
   ConnectionTest connectionTest;
-  // Empty until the article search and the codebase analysis register their tool sets; until
-  // then the AI features answer without tools.
+  // The article tools are registered at start-up; until the codebase analysis registers its set,
+  // a codebase run goes without tools.
   std::shared_ptr<ToolSetRegistry> toolSetRegistry = std::make_shared<ToolSetRegistry>();
+
+  // The dataset grounding keeps open for 10 minutes, and the grounding of prompts for models that
+  // do not call the article tools.
+  PinnedCorpus pinnedArticleData;
+  GroundingService grounding;
 
   // A fresh notifier for the session just unlocked (the one before is disposed), already loading.
   void buildAiSettings();

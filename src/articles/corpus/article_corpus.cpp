@@ -65,22 +65,28 @@ ArticleCorpus::ArticleCorpus(std::shared_ptr<CorpusStore> store, QString version
     : store_(std::move(store)), version_(std::move(version)), papersIndex_(std::move(papersIndex)), searchIndex_(std::move(searchIndex)) {}
 
 QCoro::Task<nlohmann::json> ArticleCorpus::readJson(QString kind, QString name) {
+  QCoro::Task<std::shared_ptr<const nlohmann::json>> reading = readShared(std::move(kind), std::move(name));
+  const std::shared_ptr<const nlohmann::json> value = co_await reading;
+  co_return *value;
+}
+
+QCoro::Task<std::shared_ptr<const nlohmann::json>> ArticleCorpus::readShared(QString kind, QString name) {
   const QString key = kind + u'/' + name;
   if (const auto hit = decodedByKey_.find(key); hit != decodedByKey_.end()) {
     decoded_.splice(decoded_.begin(), decoded_, *hit);
-    co_return *decoded_.front().second;
+    co_return decoded_.front().second;
   }
   QCoro::Task<nlohmann::json> fetching = store_->fetchFile(key, true);
   auto value = std::make_shared<const nlohmann::json>(co_await fetching);
   if (!value->is_object()) raiseCorpusFailure(CorpusFailure::format, QStringLiteral("read"));
-  if (decodedByKey_.contains(key)) co_return *value;  // a concurrent read of the same file won
+  if (decodedByKey_.contains(key)) co_return value;  // a concurrent read of the same file won
   if (qsizetype(decoded_.size()) >= kDecodedFileLimit) {
     decodedByKey_.remove(decoded_.back().first);
     decoded_.pop_back();
   }
   decoded_.emplace_front(key, value);
   decodedByKey_.insert(key, decoded_.begin());
-  co_return *value;
+  co_return value;
 }
 
 QCoro::Task<> ArticleCorpus::loadLabels() {
@@ -100,6 +106,19 @@ QCoro::Task<> ArticleCorpus::loadLabels() {
     if (error.failure() == CorpusFailure::disabled || error.failure() == CorpusFailure::cancelled) throw;
     labels_ = QHash<qint64, QString>();
   }
+}
+
+QCoro::Task<std::shared_ptr<const CategoryGraph>> ArticleCorpus::categoryGraph() {
+  if (categoryGraph_) co_return categoryGraph_;
+  CategoryGraph graph;
+  try {
+    QCoro::Task<nlohmann::json> fetching = store_->fetchCoreFile(version_, QStringLiteral("categories.json"));
+    graph = parseCategoryGraph(co_await fetching);
+  } catch (const CorpusException& error) {
+    if (error.failure() == CorpusFailure::disabled || error.failure() == CorpusFailure::cancelled) throw;
+  }
+  if (!categoryGraph_) categoryGraph_ = std::make_shared<const CategoryGraph>(std::move(graph));
+  co_return categoryGraph_;
 }
 
 QCoro::Task<std::optional<QString>> ArticleCorpus::topicLabel(QString arxivId) {

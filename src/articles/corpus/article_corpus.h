@@ -1,5 +1,6 @@
 #pragma once
 
+#include "articles/corpus/category_graph.h"
 #include "articles/corpus/paper_record.h"
 #include "articles/corpus/search_scoring.h"
 
@@ -55,8 +56,14 @@ class ArticleCorpus {
   // The decoded object of "<kind>/<name>" ("papers" or "search"); `format` at "read" when the
   // file is no object.
   QCoro::Task<nlohmann::json> readJson(QString kind, QString name);
+  // The same without a copy: the decoded file as the corpus keeps it, for reads of large files
+  // that only look things up in them.
+  QCoro::Task<std::shared_ptr<const nlohmann::json>> readShared(QString kind, QString name);
   QCoro::Task<std::optional<QString>> topicLabel(QString arxivId);
   QCoro::Task<std::optional<PaperRecord>> paperRecord(QString arxivId);
+  // The core file "categories.json", read once; empty when it cannot be read, unless the data was
+  // turned off or the read cancelled, which are raised.
+  QCoro::Task<std::shared_ptr<const CategoryGraph>> categoryGraph();
   // The files to keep offline for a category: its recent papers and its search segments.
   QCoro::Task<QStringList> topicFiles(QString category, bool pinned);
   // The best `limit` papers for the query's terms, reading only the files those terms and at most
@@ -77,6 +84,7 @@ class ArticleCorpus {
   std::list<std::pair<QString, std::shared_ptr<const nlohmann::json>>> decoded_;
   QHash<QString, std::list<std::pair<QString, std::shared_ptr<const nlohmann::json>>>::iterator> decodedByKey_;
   std::optional<QHash<qint64, QString>> labels_;
+  std::shared_ptr<const CategoryGraph> categoryGraph_;
 };
 
 // Opens the current dataset on a store: the descriptor afresh, its format versions checked, and

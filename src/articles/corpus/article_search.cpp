@@ -46,21 +46,24 @@ std::optional<QString> pickByHash(const nlohmann::json& names, std::uint32_t has
 }
 
 // Loads every distinct name at once and waits for all of them.
-QCoro::Task<QHash<QString, nlohmann::json>> readAll(ArticleCorpus& corpus, QStringList names) {
+// Shared, not copied: a warm search would otherwise copy every bucket it reads.
+using LoadedFiles = QHash<QString, std::shared_ptr<const nlohmann::json>>;
+
+QCoro::Task<LoadedFiles> readAll(ArticleCorpus& corpus, QStringList names) {
   names.removeDuplicates();
-  std::vector<QCoro::Task<nlohmann::json>> reads;
+  std::vector<QCoro::Task<std::shared_ptr<const nlohmann::json>>> reads;
   reads.reserve(std::size_t(names.size()));
-  for (const QString& name : names) reads.push_back(corpus.readJson(QStringLiteral("search"), name));
-  QHash<QString, nlohmann::json> loaded;
+  for (const QString& name : names) reads.push_back(corpus.readShared(QStringLiteral("search"), name));
+  LoadedFiles loaded;
   for (qsizetype i = 0; i < names.size(); ++i) loaded.insert(names[i], co_await reads[std::size_t(i)]);
   co_return loaded;
 }
 
-// A loaded file by reference (QHash's const operator[] would hand out a copy).
-const nlohmann::json& loadedFile(const QHash<QString, nlohmann::json>& files, const QString& name) {
+// A loaded file by reference.
+const nlohmann::json& loadedFile(const LoadedFiles& files, const QString& name) {
   static const nlohmann::json none;
   const auto found = files.constFind(name);
-  return found != files.constEnd() ? *found : none;
+  return found != files.constEnd() && *found ? **found : none;
 }
 
 QStringList orderedByScore(const QMap<QString, double>& scores) {
@@ -120,8 +123,8 @@ QCoro::Task<std::vector<ArticleHit>> ArticleCorpus::search(QString query, int li
         shardsOfTerm[term] << *name;
       }
     }
-  QCoro::Task<QHash<QString, nlohmann::json>> readingShards = readAll(*this, shardNames);
-  const QHash<QString, nlohmann::json> shards = co_await readingShards;
+  QCoro::Task<LoadedFiles> readingShards = readAll(*this, shardNames);
+  const LoadedFiles shards = co_await readingShards;
   QHash<QString, TermStats> stats;
   for (const QString& term : terms) {
     TermStats& stat = stats[term];
@@ -154,8 +157,8 @@ QCoro::Task<std::vector<ArticleHit>> ArticleCorpus::search(QString query, int li
   for (const QString& category : categories)
     for (const std::string& segment : searched)
       if (const auto name = textOf(member(member(member(manifest, "segments"), category.toStdString()), segment))) manifestNames << *name;
-  QCoro::Task<QHash<QString, nlohmann::json>> readingManifests = readAll(*this, manifestNames);
-  const QHash<QString, nlohmann::json> manifests = co_await readingManifests;
+  QCoro::Task<LoadedFiles> readingManifests = readAll(*this, manifestNames);
+  const LoadedFiles manifests = co_await readingManifests;
   QStringList bucketNames;
   QHash<QString, QStringList> bucketsOfTerm;
   for (const QString& name : manifestNames) {
@@ -169,8 +172,8 @@ QCoro::Task<std::vector<ArticleHit>> ArticleCorpus::search(QString query, int li
         bucketsOfTerm[term] << *bucket;
       }
   }
-  QCoro::Task<QHash<QString, nlohmann::json>> readingBuckets = readAll(*this, bucketNames);
-  const QHash<QString, nlohmann::json> buckets = co_await readingBuckets;
+  QCoro::Task<LoadedFiles> readingBuckets = readAll(*this, bucketNames);
+  const LoadedFiles buckets = co_await readingBuckets;
 
   double topWeight = 0.0;
   for (const QString& term : terms)

@@ -2,9 +2,12 @@
 
 #include "ai/providers/tools/tool_set_registry.h"
 #include "articles/corpus/article_corpus.h"
+#include "articles/corpus/article_data_hub.h"
 #include "articles/corpus/corpus_store.h"
 #include "articles/store/article_data_host.h"
+#include "articles/tools/field_tools.h"
 #include "articles/tools/get_papers_tool.h"
+#include "articles/tools/search_tools.h"
 
 namespace corvane {
 
@@ -40,7 +43,8 @@ QCoro::Task<ToolSetReadiness> ArticleToolSet::prepare(ToolRunContext context) {
 
 QCoro::Task<QList<ModelTool>> ArticleToolSet::tools(ToolRunContext context) {
   if (!corpusOf(context)) co_return QList<ModelTool>();
-  co_return QList<ModelTool>{makeGetPapersTool()};
+  co_return QList<ModelTool>{makeSearchPapersTool(deps_.queueTopicHits), makeGetPapersTool(), makeWhatsNewTool(deps_.queueTopicHits),
+                             makeRelatedFieldsTool(), makeNoveltyClaimsTool()};
 }
 
 SandboxPolicy ArticleToolSet::policy() const {
@@ -51,6 +55,15 @@ SandboxPolicy ArticleToolSet::policy() const {
 }
 
 bool ArticleToolSet::servesModel(const std::optional<RecommendedModel>& entry) const { return toolUseProven(entry); }
+
+std::shared_ptr<ArticleToolSet> articleToolSetOf(ArticleDataHub& articleData) {
+  return std::make_shared<ArticleToolSet>(ArticleToolSet::Dependencies{
+      .enabled = [&articleData] { return articleData.settings.value().enabled; },
+      .queueTopicHits = [&articleData](QStringList categories, std::shared_ptr<ArticleCorpus> corpus) {
+        articleData.topicStats.queueUpdate(std::move(categories), std::move(corpus));
+      },
+      .store = [&articleData] { return articleData.store(); }});
+}
 
 std::shared_ptr<ArticleCorpus> ArticleToolSet::corpusOf(const ToolRunContext& context) {
   return std::static_pointer_cast<ArticleCorpus>(context.attachments->value(kAttachment));

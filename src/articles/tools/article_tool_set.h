@@ -11,6 +11,7 @@
 namespace corvane {
 
 class ArticleCorpus;
+class ArticleDataHub;
 class CorpusStore;
 
 // The article tools' set: usable while the switch is on, reaching only the article-data host.
@@ -44,5 +45,8 @@ class ArticleToolSet : public ToolSet {
  private:
   Dependencies deps_;
 };
+
+// The set over the application's article data: its switch, its topic counts and its store.
+std::shared_ptr<ArticleToolSet> articleToolSetOf(ArticleDataHub& articleData);
 
 } // namespace corvane

@@ -30,9 +30,9 @@ ModelTool makeGetPapersTool() {
         const std::shared_ptr<ArticleCorpus> corpus = ArticleToolSet::corpusOf(context);
         QCoro::Task<PaperLookup> looking = lookUpPapers(*corpus, ids, true, context);
         const PaperLookup lookup = co_await looking;
-        nlohmann::json notFound = nlohmann::json::array();
+        nlohmann::ordered_json notFound = nlohmann::ordered_json::array();
         for (const QString& id : lookup.notFound) notFound.push_back(id.toStdString());
-        co_return ToolSuccess{{{"papers", lookup.records}, {"not_found", notFound}}, lookup.touched};
+        co_return ToolSuccess{nlohmann::ordered_json{{"papers", lookup.records}, {"not_found", notFound}}, lookup.touched};
       });
 }
 

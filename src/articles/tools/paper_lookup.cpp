@@ -12,12 +12,12 @@ namespace {
 constexpr qsizetype kAuthorsCut = 200;
 constexpr qsizetype kAbstractCut = 1200;
 
-nlohmann::json textOrNull(const std::optional<QString>& text) {
-  return text ? nlohmann::json(text->toStdString()) : nlohmann::json();
+nlohmann::ordered_json textOrNull(const std::optional<QString>& text) {
+  return text ? nlohmann::ordered_json(text->toStdString()) : nlohmann::ordered_json();
 }
 
 // The first `cut` code points and "…" when the text is longer.
-nlohmann::json cutText(const std::optional<QString>& text, qsizetype cut) {
+nlohmann::ordered_json cutText(const std::optional<QString>& text, qsizetype cut) {
   if (!text) return nullptr;
   const QList<uint> points = text->toUcs4();
   if (points.size() <= cut) return text->toStdString();
@@ -26,10 +26,10 @@ nlohmann::json cutText(const std::optional<QString>& text, qsizetype cut) {
 
 } // namespace
 
-nlohmann::json paperPayload(const PaperRecord& paper, const std::optional<QString>& topic, bool full) {
-  nlohmann::json categories = nlohmann::json::array();
+nlohmann::ordered_json paperPayload(const PaperRecord& paper, const std::optional<QString>& topic, bool full) {
+  nlohmann::ordered_json categories = nlohmann::ordered_json::array();
   for (const QString& category : paper.categories) categories.push_back(category.toStdString());
-  nlohmann::json record = {{"id", paper.id.toStdString()},
+  nlohmann::ordered_json record = {{"id", paper.id.toStdString()},
                            {"title", paper.title.toStdString()},
                            {"date", textOrNull(paper.created)},
                            {"categories", categories},

@@ -17,10 +17,10 @@ struct ToolRunContext;
 
 // A paper as the model reads it: id, title, date, categories, topic and url; a full one adds
 // authors (200 code points at most, then "…") and abstract (1200, likewise).
-nlohmann::json paperPayload(const PaperRecord& paper, const std::optional<QString>& topic, bool full);
+nlohmann::ordered_json paperPayload(const PaperRecord& paper, const std::optional<QString>& topic, bool full);
 
 struct PaperLookup {
-  nlohmann::json records = nlohmann::json::array();
+  nlohmann::ordered_json records = nlohmann::ordered_json::array();
   QStringList notFound;
   QList<PaperRecord> found;
   QStringList touched;

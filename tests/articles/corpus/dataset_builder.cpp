@@ -201,6 +201,8 @@ QMap<QString, QByteArray> DatasetBuilder::build() {
   nlohmann::json nodes = nlohmann::json::array();
   for (auto it = labels_.begin(); it != labels_.end(); ++it) nodes.push_back({{"id", it.key()}, {"label", it.value().toStdString()}});
   laidOut.insert(QStringLiteral("core/%1/map.json").arg(version), QByteArray::fromStdString(nlohmann::json{{"nodes", nodes}}.dump()));
+  if (!categoryGraph.is_null())
+    laidOut.insert(QStringLiteral("core/%1/categories.json").arg(version), QByteArray::fromStdString(categoryGraph.dump()));
   nlohmann::json descriptor = {
       {"version", version.toStdString()},
       {"format_version", 1},

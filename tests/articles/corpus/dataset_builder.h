@@ -42,6 +42,8 @@ class DatasetBuilder {
   int shards = 1;
   int buckets = 1;
   int currentYear = 2026;
+  // The core file "categories.json"; none is written while it is null.
+  nlohmann::json categoryGraph;
 
   DatasetBuilder& add(BuiltPaper paper);
   DatasetBuilder& label(qint64 topic, QString text);

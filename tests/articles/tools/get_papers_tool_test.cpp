@@ -1,93 +1,61 @@
-#include "ai/providers/tools/tool_registry.h"
-#include "articles/tools/article_tool_set.h"
-#include "corpus_fixture.h"
+#include "article_tools_fixture.h"
 
 namespace corvane::test {
 namespace {
 
-// A text of `points` code points, every one outside the BMP, so a cut by UTF-16 units would differ.
-QString pointsOf(int points) {
-  QString text;
-  for (int i = 0; i < points; ++i) text += QString::fromUcs4(U"\U0001D400");
-  return text;
-}
+const QString kSurfaceFull = QStringLiteral(
+    R"({"id":"2409.12345","title":"Surface codes","date":"2024-09-18","categories":["quant-ph","cs.IT"],)"
+    R"("topic":"Quantum error correction","url":"https://arxiv.org/abs/2409.12345","authors":"A. Author","abstract":"Codes  on\n a torus."})");
 
-// The article set with a policy that lets the tools reach some other host only.
-class ElsewhereToolSet : public ArticleToolSet {
- public:
-  using ArticleToolSet::ArticleToolSet;
-  SandboxPolicy policy() const override {
-    SandboxPolicy policy = ArticleToolSet::policy();
-    policy.egressHosts = {QStringLiteral("elsewhere.example")};
-    return policy;
-  }
-};
-
-class GetPapersToolTest : public CorpusFixture {
+class GetPapersToolTest : public ArticleToolsFixture {
  protected:
   GetPapersToolTest() {
     builder.add({"2401.00200", "Authors at the cut", {"cs.LG"}, "2024-01-02", pointsOf(200), pointsOf(1200), std::nullopt, nullptr});
     builder.add({"2401.00201", "Authors past the cut", {"cs.LG"}, "", pointsOf(201), pointsOf(1201), std::nullopt, nullptr});
   }
-
-  // Prepares the set for one run and calls the tool through the dispatcher.
-  ToolResult call(nlohmann::json arguments, qint64 readLimit = 60, bool withHost = true) {
-    serveDataset();
-    auto store = makeStore();
-    ArticleToolSet::Dependencies dependencies{
-        .enabled = [] { return true; },
-        .queueTopicHits = [](QStringList, std::shared_ptr<ArticleCorpus>) {},
-        .store = [store]() -> QCoro::Task<std::shared_ptr<CorpusStore>> { co_return store; },
-        .readLimit = readLimit};
-    std::shared_ptr<ArticleToolSet> set = withHost ? std::make_shared<ArticleToolSet>(dependencies)
-                                                   : std::make_shared<ElsewhereToolSet>(dependencies);
-    ToolRunContext context = ToolRunContext::init(CancelToken::create());
-    EXPECT_TRUE(awaitTask(set->prepare(context)).ready);
-    ToolRegistry registry;
-    for (ModelTool& tool : awaitTask(set->tools(context))) registry.add(std::move(tool), set);
-    before = server.requestedPaths().size();
-    return awaitTask(registry.invoke(QStringLiteral("arxiv_get_papers"), std::move(arguments), context));
-  }
-
-  qsizetype before = 0;
 };
 
 TEST_F(GetPapersToolTest, ListsTheFirstFiveIdsFullWithRepeatsAndTheOnesNotFound) {
-  const ToolResult result = call({{"ids", {"2409.12345", "9999.99999", "2409.12345", "hep-th/9901001", "2409.00001", "2401.00200", "2401.00201"}}});
+  const ToolResult result = call(QStringLiteral("arxiv_get_papers"),
+                                 {{"ids", {"2409.12345", "9999.99999", "2409.12345", "hep-th/9901001", "2409.00001", "2401.00200", "2401.00201"}}});
   ASSERT_TRUE(std::holds_alternative<ToolSuccess>(result));
-  const ToolSuccess& success = std::get<ToolSuccess>(result);
-  const nlohmann::json expectedFirst = {
-      {"id", "2409.12345"}, {"title", "Surface codes"}, {"date", "2024-09-18"}, {"categories", {"quant-ph", "cs.IT"}},
-      {"topic", "Quantum error correction"}, {"url", "https://arxiv.org/abs/2409.12345"},
-      {"authors", "A. Author"}, {"abstract", "Codes  on\n a torus."}};
-  ASSERT_EQ(success.payload["papers"].size(), 4u);
-  EXPECT_EQ(success.payload["papers"][0], expectedFirst);
-  EXPECT_EQ(success.payload["papers"][1], expectedFirst);
-  EXPECT_EQ(success.payload["papers"][2]["topic"], nullptr);
-  EXPECT_EQ(success.payload["not_found"], nlohmann::json({"9999.99999"}));
-  EXPECT_EQ(success.touched, (QStringList{"2409.12345", "hep-th/9901001", "2409.00001"}));
+  const QString oldStrings = QStringLiteral(
+      R"({"id":"hep-th/9901001","title":"Old strings","date":"1999-01-02","categories":["hep-th"],"topic":null,)"
+      R"("url":"https://arxiv.org/abs/hep-th/9901001","authors":"B. Author","abstract":"Strings."})");
+  const QString secondSurface = QStringLiteral(
+      R"({"id":"2409.00001","title":"Second surface","date":"2024-09-01","categories":["quant-ph"],)"
+      R"("topic":"Quantum error correction","url":"https://arxiv.org/abs/2409.00001","authors":"C. Author","abstract":"More codes."})");
+  EXPECT_EQ(toolResultText(result), QStringLiteral(R"({"papers":[)") + kSurfaceFull + u',' + kSurfaceFull + u',' + oldStrings + u',' +
+                                        secondSurface + QStringLiteral(R"(],"not_found":["9999.99999"]})"));
+  EXPECT_EQ(std::get<ToolSuccess>(result).touched, (QStringList{"2409.12345", "hep-th/9901001", "2409.00001"}));
+  EXPECT_TRUE(topicHits.isEmpty());
 }
 
 TEST_F(GetPapersToolTest, CutsAuthorsAndAbstractByCodePoints) {
-  const ToolResult result = call({{"ids", {"2401.00200", "2401.00201"}}});
+  const ToolResult result = call(QStringLiteral("arxiv_get_papers"), {{"ids", {"2401.00200", "2401.00201"}}});
   ASSERT_TRUE(std::holds_alternative<ToolSuccess>(result));
-  const nlohmann::json& papers = std::get<ToolSuccess>(result).payload["papers"];
   const QString ellipsis(QChar(0x2026));
-  EXPECT_EQ(papers[0]["authors"], pointsOf(200).toStdString());
-  EXPECT_EQ(papers[0]["abstract"], pointsOf(1200).toStdString());
-  EXPECT_EQ(papers[1]["authors"], (pointsOf(200) + ellipsis).toStdString());
-  EXPECT_EQ(papers[1]["abstract"], (pointsOf(1200) + ellipsis).toStdString());
+  EXPECT_EQ(toolResultText(result),
+            QStringLiteral(R"({"papers":[{"id":"2401.00200","title":"Authors at the cut","date":"2024-01-02","categories":["cs.LG"],)"
+                           R"("topic":null,"url":"https://arxiv.org/abs/2401.00200","authors":")") +
+                pointsOf(200) + QStringLiteral(R"(","abstract":")") + pointsOf(1200) +
+                QStringLiteral(R"("},{"id":"2401.00201","title":"Authors past the cut","date":"","categories":["cs.LG"],)"
+                               R"("topic":null,"url":"https://arxiv.org/abs/2401.00201","authors":")") +
+                pointsOf(200) + ellipsis + QStringLiteral(R"(","abstract":")") + pointsOf(1200) + ellipsis +
+                QStringLiteral(R"("}],"not_found":[]})"));
 }
 
 TEST_F(GetPapersToolTest, APolicyWithoutTheHostIsRefusedWithNothingSent) {
-  const ToolResult result = call({{"ids", {"2409.12345"}}}, 60, false);
+  prepare(60, false);
+  const ToolResult result = call(QStringLiteral("arxiv_get_papers"), {{"ids", {"2409.12345"}}});
   ASSERT_TRUE(std::holds_alternative<ToolError>(result));
   EXPECT_EQ(std::get<ToolError>(result).message, QStringLiteral("The tool arxiv_get_papers is not allowed to do that."));
   EXPECT_EQ(server.requestedPaths().size(), before);
 }
 
 TEST_F(GetPapersToolTest, TheReadLimitMetMidRunGivesTheBudgetErrorAndNoPayload) {
-  const ToolResult result = call({{"ids", {"2409.12345", "2409.00001", "hep-th/9901001"}}}, 2);
+  prepare(2);
+  const ToolResult result = call(QStringLiteral("arxiv_get_papers"), {{"ids", {"2409.12345", "2409.00001", "hep-th/9901001"}}});
   ASSERT_TRUE(std::holds_alternative<ToolError>(result));
   EXPECT_EQ(std::get<ToolError>(result).message, QStringLiteral("This run has used up what it may read from this source."));
 }

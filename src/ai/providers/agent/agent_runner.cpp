@@ -13,8 +13,6 @@
 
 #include <QCoroTimer>
 
-#include <limits>
-
 namespace corvane {
 
 namespace {
@@ -358,10 +356,10 @@ QCoro::Task<std::optional<ToolResult>> AgentRunner::invokeUntilCancelled(QString
     pending->result = std::move(result);
     pending->wake.start(0);
   }(registry_, std::move(name), std::move(arguments), request_.toolContext, pending));
-  if (!pending->result && !cancelled()) {
-    // The wait ends at once on a timer that is not running; it runs until the result or the
-    // cancel restarts it at 0, so a tool that awaits (a download, a worker) is waited for.
-    pending->wake.start(std::numeric_limits<int>::max());
+  // An idle timer ends the wait at once, so the wake timer runs, slowly, while the call is
+  // pending; the call's end or a cancel restarts it at 0.
+  while (!pending->result && !cancelled()) {
+    if (!pending->wake.isActive()) pending->wake.start(std::chrono::hours(1));
     co_await qCoro(pending->wake).waitForTimeout();
   }
   QObject::disconnect(stop);

@@ -3,7 +3,7 @@
 namespace corvane {
 
 QString toolResultText(const ToolResult& result) {
-  nlohmann::json body;
+  nlohmann::ordered_json body;
   if (const auto* success = std::get_if<ToolSuccess>(&result)) {
     body = success->payload;
   } else {

@@ -18,7 +18,8 @@ namespace corvane {
 struct ToolRunContext;
 
 struct ToolSuccess {
-  nlohmann::json payload = nlohmann::json::object();
+  // Keys stay in the order the tool wrote them: the model reads a record's fields as laid out.
+  nlohmann::ordered_json payload = nlohmann::ordered_json::object();
   QStringList touched;
 };
 

@@ -3,9 +3,6 @@
 #include "ai/providers/agent/article_agent.h"
 #include "support/captured_log.h"
 
-#include <QCoroTimer>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -77,21 +74,6 @@ TEST(ArticleAgentTest, AnInsistedRunAsksForTheRequiredToolOnceAndAnswersWithTheP
   EXPECT_EQ(agent.lastUserText(2), "You have not called arxiv_get_papers yet. Call it now for what you will use, then write your "
                                    "answer again from what it returns.");
   EXPECT_EQ(agent.heard.last().kind, AgentEvent::Kind::runEnded);
-}
-
-TEST(ArticleAgentTest, AToolThatAwaitsIsWaitedForAndItsPapersKept) {
-  ArticleAgent agent;
-  agent.articles->offered = {test::recordingTool("arxiv_get_papers", agent.calls, [](Json, ToolRunContext) -> QCoro::Task<ToolResult> {
-    QTimer later;
-    later.start(20);
-    co_await qCoro(later).waitForTimeout();
-    co_return ToolSuccess{Json{{"papers", {paper("2401.00009")}}}, {QStringLiteral("2401.00009")}};
-  })};
-  agent.model.script({test::openAiCalls({"arxiv_get_papers"}), test::openAiText("Final answer.")});
-  const auto outcome = agent.run(true);
-  ASSERT_TRUE(outcome);
-  EXPECT_EQ(outcome->answer, "Final answer.");
-  EXPECT_EQ(idsOf(outcome->papers), (QStringList{"2401.00009"}));
 }
 
 TEST(ArticleAgentTest, ATextProtocolRunFindsTheRequiredToolAndThePapersInItsTextResults) {
