@@ -1,6 +1,7 @@
 #include "app/entry/application_screens.h"
 
 #include "ai/map/extend/extend_session.h"
+#include "ai/map/grounding/grounding_queries.h"
 #include "app/about/ui/about_tab.h"
 #include "app/log/fire_and_forget.h"
 #include "app/entry/app_context.h"
@@ -71,6 +72,19 @@ ExportServices ApplicationScreens::exportServices() {
   return export_;
 }
 
+namespace {
+
+// The papers an extend run is grounded in: the map's or the node's grounding texts looked up in
+// the article data.
+QCoro::Task<std::optional<GroundingResult>> groundExtend(GroundingService* grounding, ExtendTarget target) {
+  QList<WeightedText> texts = target.kind == ExtendKind::map ? mapGroundingQueries(target.map)
+                                                             : nodeGroundingQueries(*target.node, target.nodes);
+  QCoro::Task<std::optional<GroundingResult>> looking = grounding->groundInArticles(std::move(texts));
+  co_return co_await std::move(looking);
+}
+
+} // namespace
+
 std::shared_ptr<const ExtendAiServices> ApplicationScreens::extendAiServices() {
   auto ai = std::make_shared<ExtendAiServices>();
   ai->settings = &context_.aiSettings;
@@ -82,7 +96,9 @@ std::shared_ptr<const ExtendAiServices> ApplicationScreens::extendAiServices() {
     return runArticleAgent({context->aiClient.client(), context->toolSetRegistry}, std::move(system), std::move(messages),
                            std::move(settings), std::move(cancel), insistOnTools, std::move(listener));
   };
-  // The grounding lookup joins once the article data offers one; until then runs go without papers.
+  ai->grounding = [context](ExtendTarget target, std::shared_ptr<CancelToken>) {
+    return groundExtend(&context->grounding, std::move(target));
+  };
   return ai;
 }
 

@@ -171,7 +171,7 @@ QCoro::Task<> ExtendSession::run(AiSettings settings) {
   self->state_.toolStatus.reset();
   emit self->changed();
 
-  std::optional<ExtendGrounding> grounded;
+  std::optional<GroundingResult> grounded;
   if (grounding) {
     try {
       grounded = co_await grounding(target, cancel);
@@ -183,7 +183,7 @@ QCoro::Task<> ExtendSession::run(AiSettings settings) {
   }
   std::optional<QString> papersBlock;
   if (grounded) {
-    papersBlock = grounded->papersBlock;
+    papersBlock = grounded->block;
     if (!papersBlock) self->state_.answeredWithoutArticleData = true;
     self->state_.papers = grounded->papers;
   }

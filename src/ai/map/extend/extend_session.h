@@ -4,6 +4,7 @@
 #include "ai/map/extend/edit_loop.h"
 #include "ai/map/extend/extend_target.h"
 #include "ai/providers/chat_message.h"
+#include "articles/grounding/grounding_service.h"
 #include "platform/cancel_token.h"
 
 #include <QCoroTask>
@@ -23,16 +24,10 @@ class AiSettingsSource;
 class NodeMeasurer;
 class UndoHistories;
 
-// What the article data offers an extend run: the related-papers block (none when the data is
-// missing, late or failed) with its papers.
-struct ExtendGrounding {
-  std::optional<QString> papersBlock;
-  QList<PaperSource> papers;
-};
-
-// None when the article data is switched off or the lookup was cancelled.
+// The grounding lookup of an extend run: none when the article data is switched off or the lookup
+// was cancelled; a result without a block when the data is missing, late or failed.
 using ExtendGroundingLookup =
-    std::function<QCoro::Task<std::optional<ExtendGrounding>>(ExtendTarget target, std::shared_ptr<CancelToken> cancel)>;
+    std::function<QCoro::Task<std::optional<GroundingResult>>(ExtendTarget target, std::shared_ptr<CancelToken> cancel)>;
 
 // The AI services of the application that an extend run asks, from the composition root.
 struct ExtendAiServices {

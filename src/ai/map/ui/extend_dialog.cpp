@@ -73,8 +73,8 @@ QString applyButtonText(qsizetype edits) {
   return edits > 0 ? QStringLiteral("Apply ") + countedNoun(edits, "change") : QStringLiteral("Apply");
 }
 
-ExtendDialog::ExtendDialog(ExtendServices services, ExtendTarget target, std::function<void()> openAiSettings, QWidget* parent)
-    : QDialog(parent), openAiSettings_(std::move(openAiSettings)) {
+ExtendDialog::ExtendDialog(ExtendServices services, ExtendTarget target, ExtendDialogHooks hooks, QWidget* parent)
+    : QDialog(parent), hooks_(std::move(hooks)) {
   setObjectName(target.kind == ExtendKind::map ? QStringLiteral("extend_map_dialog") : QStringLiteral("extend_node_dialog"));
   setWindowTitle(target.title());
   setModal(true);
@@ -262,26 +262,25 @@ QWidget* ExtendDialog::buildBody() {
                                "extend_ready_line"));
   }
   if (ExtendResultNotes::applies(state.leftOut, state.papers, state.answeredWithoutArticleData))
-    column->addWidget(new ExtendResultNotes(state.leftOut, state.papers, state.answeredWithoutArticleData));
+    column->addWidget(new ExtendResultNotes(state.leftOut, state.papers, state.answeredWithoutArticleData, hooks_.links));
   return body;
 }
 
 void ExtendDialog::runDiagnostics() {
   // The settings open over the editor, not under a modal dialog that would keep them from use.
-  const std::function<void()> open = openAiSettings_;
+  const std::function<void()> open = hooks_.openAiSettings;
   reject();
   if (open) QTimer::singleShot(0, open);
 }
 
-ExtendMapDialog::ExtendMapDialog(ExtendServices services, MapDocument map, QString sheetId,
-                                 std::function<void()> openAiSettings, QWidget* parent)
-    : ExtendDialog(std::move(services), ExtendTarget::wholeMap(std::move(map), std::move(sheetId)), std::move(openAiSettings),
-                   parent) {}
+ExtendMapDialog::ExtendMapDialog(ExtendServices services, MapDocument map, QString sheetId, ExtendDialogHooks hooks,
+                                 QWidget* parent)
+    : ExtendDialog(std::move(services), ExtendTarget::wholeMap(std::move(map), std::move(sheetId)), std::move(hooks), parent) {}
 
 ExtendNodeDialog::ExtendNodeDialog(ExtendServices services, MapNode node, QList<MapNode> sheetNodes, MapDocument map,
-                                   QString sheetId, std::function<void()> openAiSettings, QWidget* parent)
+                                   QString sheetId, ExtendDialogHooks hooks, QWidget* parent)
     : ExtendDialog(std::move(services),
                    ExtendTarget::oneNode(std::move(node), std::move(sheetNodes), std::move(map), std::move(sheetId)),
-                   std::move(openAiSettings), parent) {}
+                   std::move(hooks), parent) {}
 
 } // namespace corvane

@@ -13,10 +13,18 @@ class QVBoxLayout;
 namespace corvane {
 
 class BusyButton;
+class UrlLauncher;
 class ExpandToggleButton;
 class MessageBarHost;
 class ReplyTextView;
 class ScrollEdgeNotifier;
+
+// What an extend dialog leads to: the AI settings for its diagnostics (opened once the dialog
+// closed) and the browser for the papers it names.
+struct ExtendDialogHooks {
+  std::function<void()> openAiSettings;
+  UrlLauncher* links = nullptr;
+};
 
 // The modal dialog of one extend run, map or node: it starts the run by itself as soon as it
 // can, shows its progress or outcome above the streaming reply, and applies the proposed edits
@@ -24,8 +32,7 @@ class ScrollEdgeNotifier;
 class ExtendDialog : public QDialog {
   Q_OBJECT
  public:
-  // `openAiSettings` opens the AI settings for the diagnostics actions, once the dialog closed.
-  ExtendDialog(ExtendServices services, ExtendTarget target, std::function<void()> openAiSettings, QWidget* parent = nullptr);
+  ExtendDialog(ExtendServices services, ExtendTarget target, ExtendDialogHooks hooks, QWidget* parent = nullptr);
   ~ExtendDialog() override;
 
   ExtendSession& session() { return *session_; }
@@ -48,7 +55,7 @@ class ExtendDialog : public QDialog {
   void runDiagnostics();
 
   ExtendSession* session_;
-  std::function<void()> openAiSettings_;
+  ExtendDialogHooks hooks_;
   bool expanded_ = false;
   MessageBarHost* messages_ = nullptr;
   ExpandToggleButton* expand_ = nullptr;
@@ -67,8 +74,7 @@ class ExtendDialog : public QDialog {
 class ExtendMapDialog : public ExtendDialog {
   Q_OBJECT
  public:
-  ExtendMapDialog(ExtendServices services, MapDocument map, QString sheetId, std::function<void()> openAiSettings,
-                  QWidget* parent = nullptr);
+  ExtendMapDialog(ExtendServices services, MapDocument map, QString sheetId, ExtendDialogHooks hooks, QWidget* parent = nullptr);
 };
 
 // "Extend with AI": one node, from the node's menus.
@@ -76,7 +82,7 @@ class ExtendNodeDialog : public ExtendDialog {
   Q_OBJECT
  public:
   ExtendNodeDialog(ExtendServices services, MapNode node, QList<MapNode> sheetNodes, MapDocument map, QString sheetId,
-                   std::function<void()> openAiSettings, QWidget* parent = nullptr);
+                   ExtendDialogHooks hooks, QWidget* parent = nullptr);
 };
 
 // The texts the dialog counts edits with.

@@ -2,6 +2,7 @@
 
 #include "ai/providers/ai_errors.h"
 #include "app/frame/plain_text.h"
+#include "articles/ui/sources_list.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -32,7 +33,7 @@ QString ExtendResultNotes::leftOutText(int leftOut) {
 }
 
 ExtendResultNotes::ExtendResultNotes(int leftOut, const QList<PaperSource>& papers, bool answeredWithoutArticleData,
-                                     QWidget* parent)
+                                     UrlLauncher* links, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("extend_result_notes"));
   auto* column = new QVBoxLayout(this);
@@ -43,17 +44,7 @@ ExtendResultNotes::ExtendResultNotes(int leftOut, const QList<PaperSource>& pape
     line->setObjectName(QStringLiteral("extend_left_out"));
     column->addWidget(line);
   }
-  if (!papers.isEmpty()) {
-    auto* list = new QWidget(this);
-    list->setObjectName(QStringLiteral("extend_papers"));
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(2);
-    rows->addWidget(plainLabel(QStringLiteral("Sources (") + QString::number(papers.size()) + u')', list));
-    for (const PaperSource& paper : papers)
-      rows->addWidget(mutedLine(paper.title + QStringLiteral(" · arXiv:") + paper.arxivId, list));
-    column->addWidget(list);
-  }
+  if (!papers.isEmpty() && links) column->addWidget(new SourcesList(papers, *links, this));
   if (answeredWithoutArticleData) {
     QLabel* line = mutedLine(QStringLiteral("Answered without article data"), this);
     line->setObjectName(QStringLiteral("extend_without_article_data"));

@@ -25,11 +25,15 @@ ExtendServices extendServices(const MapEditorServices& services) {
                         }};
 }
 
-std::function<void()> diagnosticsOpener(const MapEditorServices& services, QWidget* from) {
-  if (!services.openSettings) return {};
-  return [open = services.openSettings, page = QPointer<QWidget>(from)] {
-    if (page) open(page);
-  };
+ExtendDialogHooks dialogHooks(const MapEditorServices& services, QWidget* from) {
+  ExtendDialogHooks hooks;
+  hooks.links = services.urlLauncher;
+  if (services.openSettings) {
+    hooks.openAiSettings = [open = services.openSettings, page = QPointer<QWidget>(from)] {
+      if (page) open(page);
+    };
+  }
+  return hooks;
 }
 
 QCoro::Task<> showUntilClosed(ExtendDialog* dialog) {
@@ -43,12 +47,12 @@ QCoro::Task<> showUntilClosed(ExtendDialog* dialog) {
 QCoro::Task<> openExtendNodeDialog(const MapEditorServices& services, QWidget* from, MapNode node, QList<MapNode> sheetNodes,
                                    MapDocument map, QString sheetId) {
   return showUntilClosed(new ExtendNodeDialog(extendServices(services), std::move(node), std::move(sheetNodes), std::move(map),
-                                              std::move(sheetId), diagnosticsOpener(services, from), from));
+                                              std::move(sheetId), dialogHooks(services, from), from));
 }
 
 QCoro::Task<> openExtendMapDialog(const MapEditorServices& services, QWidget* from, MapDocument map, QString sheetId) {
   return showUntilClosed(new ExtendMapDialog(extendServices(services), std::move(map), std::move(sheetId),
-                                             diagnosticsOpener(services, from), from));
+                                             dialogHooks(services, from), from));
 }
 
 } // namespace corvane

@@ -211,8 +211,8 @@ TEST_F(ExtendSessionTest, StopAndClosingEndTheRunCloseTheConnectionAndFreeTheMod
 
 TEST_F(ExtendSessionTest, GroundedPapersGetOneRetryAndOnlyTheirCitationsStay) {
   const QString block = QStringLiteral("Related papers:\n- Surface codes (arXiv:2101.00001)");
-  grounding = [block](ExtendTarget, std::shared_ptr<CancelToken>) -> QCoro::Task<std::optional<ExtendGrounding>> {
-    co_return ExtendGrounding{block, {PaperSource{"2101.00001", "Surface codes", "https://arxiv.org/abs/2101.00001"}}};
+  grounding = [block](ExtendTarget, std::shared_ptr<CancelToken>) -> QCoro::Task<std::optional<GroundingResult>> {
+    co_return GroundingResult{block, {PaperSource{"2101.00001", "Surface codes", "https://arxiv.org/abs/2101.00001"}}};
   };
   model.script({openAiText(R"({"mapEdits": [{"action": "appendNote", "nodeId": "a", "text": "From memory."}]})"),
                 openAiText(QString::fromUtf8(R"x({"mapEdits": [{"action": "appendNote", "nodeId": "a", "text": "(arXiv:2302.12345)"},)x"
@@ -231,8 +231,8 @@ TEST_F(ExtendSessionTest, GroundedPapersGetOneRetryAndOnlyTheirCitationsStay) {
 }
 
 TEST_F(ExtendSessionTest, GroundingWithoutAPapersBlockIsAnsweredWithoutArticleData) {
-  grounding = [](ExtendTarget, std::shared_ptr<CancelToken>) -> QCoro::Task<std::optional<ExtendGrounding>> {
-    co_return ExtendGrounding{std::nullopt, {}};
+  grounding = [](ExtendTarget, std::shared_ptr<CancelToken>) -> QCoro::Task<std::optional<GroundingResult>> {
+    co_return GroundingResult{std::nullopt, {}};
   };
   reply(kFourEdits);
   auto session = mapSession();

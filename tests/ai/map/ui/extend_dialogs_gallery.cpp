@@ -8,6 +8,7 @@
 #include "ai/providers/jobs/ai_job_registry.h"
 #include "app/ui/theme.h"
 #include "platform/color_scheme.h"
+#include "platform/url_launcher.h"
 #include "settings/ai_settings_source.h"
 
 #include <QApplication>
@@ -105,6 +106,12 @@ struct Scene {
   }
 };
 
+// Papers are shown, never opened, here.
+class NoLauncher : public UrlLauncher {
+ public:
+  bool launch(const QUrl&) override { return false; }
+};
+
 bool reached(Body body, ExtendDialog& dialog) {
   const ExtendState& state = dialog.session().state();
   switch (body) {
@@ -124,6 +131,7 @@ int main(int argc, char** argv) {
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("extend_gallery");
   QDir().mkpath(out);
   const MapDocument map = sampleMap();
+  NoLauncher links;
   const std::pair<Body, const char*> bodies[] = {
       {Body::busy, "busy"}, {Body::failure, "failure"}, {Body::running, "running"}, {Body::ready, "ready"}, {Body::none, "none"}};
   for (const auto& [theme, mode] : {std::pair{"light", ThemeMode::light}, std::pair{"dark", ThemeMode::dark}}) {
@@ -139,8 +147,8 @@ int main(int argc, char** argv) {
           Scene scene(body);
           ExtendDialog* dialog =
               nodeDialog ? static_cast<ExtendDialog*>(new ExtendNodeDialog(scene.services(body), map.nodes[1], map.nodes, map,
-                                                                           "s", {}, &window))
-                         : new ExtendMapDialog(scene.services(body), map, "s", {}, &window);
+                                                                           "s", {{}, &links}, &window))
+                         : new ExtendMapDialog(scene.services(body), map, "s", {{}, &links}, &window);
           dialog->show();
           if (expanded) dialog->setExpanded(true);
           if (!settleUntil([&] { return reached(body, *dialog); })) qWarning("state not reached: %s", bodyName);
