@@ -28,11 +28,11 @@ const QString kNoMatchingNodes = QStringLiteral("No matching nodes found — che
 ExtendSession::ExtendSession(ExtendServices services, ExtendTarget target, QObject* parent)
     : QObject(parent), services_(std::move(services)), target_(std::move(target)) {
   // Both can free the way for the start: the stored settings arriving, the model given back.
-  connect(services_.settings, &AiSettingsSource::changed, this, [this] {
+  connect(services_.ai.settings, &AiSettingsSource::changed, this, [this] {
     autoStartIfReady();
     emit changed();
   });
-  connect(services_.jobs, &AiJobRegistry::currentChanged, this, [this] {
+  connect(services_.ai.jobs, &AiJobRegistry::currentChanged, this, [this] {
     autoStartIfReady();
     emit changed();
   });
@@ -43,7 +43,7 @@ ExtendSession::~ExtendSession() {
 }
 
 std::optional<AiJobBlocker> ExtendSession::blocker() const {
-  return modelBusyNotice(services_.jobs->current(), target_.jobKind(), target_.busyAction());
+  return modelBusyNotice(services_.ai.jobs->current(), target_.jobKind(), target_.busyAction());
 }
 
 void ExtendSession::dispose() {
@@ -52,7 +52,7 @@ void ExtendSession::dispose() {
 }
 
 void ExtendSession::autoStartIfReady() {
-  if (disposed_ || state_.autoStarted || !services_.settings->value().loaded || blocker()) return;
+  if (disposed_ || state_.autoStarted || !services_.ai.settings->value().loaded || blocker()) return;
   state_.autoStarted = true;
   QTimer::singleShot(0, this, [this] { fireAndForget(start()); });
 }
@@ -62,7 +62,7 @@ QCoro::Task<> ExtendSession::start() {
   // A run started by hand counts as the start too: the registry's news of this run's own lease
   // must not start another.
   state_.autoStarted = true;
-  const AiSettings settings = services_.settings->value();
+  const AiSettings settings = services_.ai.settings->value();
   if (!settings.loaded) {
     showFailure(kLoadingSettings, QString());
     co_return;
@@ -72,7 +72,7 @@ QCoro::Task<> ExtendSession::start() {
     co_return;
   }
   const std::optional<QString> nodeId = target_.node ? std::optional(target_.node->id) : std::nullopt;
-  AiJobAcquireResult acquired = services_.jobs->acquire(target_.jobKind(), target_.map.id, target_.subject(), nodeId);
+  AiJobAcquireResult acquired = services_.ai.jobs->acquire(target_.jobKind(), target_.map.id, target_.subject(), nodeId);
   if (std::holds_alternative<AiJobBusy>(acquired)) {
     // The banner shows who holds the model; the start comes again once it is free.
     state_.autoStarted = false;
@@ -128,12 +128,12 @@ QCoro::Task<> ExtendSession::run(AiSettings settings) {
   const auto current = [self, cancel] { return self && !cancel->isCancelled(); };
   resetForRun();
 
-  const std::shared_ptr<AiClient> client = services_.client();
+  const std::shared_ptr<AiClient> client = services_.ai.client();
   const ModelFamilyProfile profile = modelProfileFor(client->parts().catalogue, settings);
   const QString userText = target_.kind == ExtendKind::map ? mapExtendUserMessage() : nodeExtendUserMessage();
   const ExtendTarget target = target_;
   const EditLoopClock clock = services_.clock;
-  const ExtendGroundingLookup grounding = services_.grounding;
+  const ExtendGroundingLookup grounding = services_.ai.grounding;
 
   std::optional<ToolExtendOutcome> tools;
   try {
@@ -142,7 +142,7 @@ QCoro::Task<> ExtendSession::run(AiSettings settings) {
       self->state_.toolStatus = toolProgressLabel(event.text);
       emit self->changed();
     };
-    tools = co_await extendWithArticleTools(services_.articleAgent, cancel, promptWith(profile, std::nullopt), onEvent,
+    tools = co_await extendWithArticleTools(services_.ai.articleAgent, cancel, promptWith(profile, std::nullopt), onEvent,
                                             settings, profile, userText);
   } catch (...) {
     if (!current()) co_return;
@@ -251,7 +251,7 @@ QCoro::Task<> ExtendSession::apply() {
   MapEditsApplyOptions options;
   if (target_.node) options.focusNodeId = target_.node->id;
   MapEditsApplyResult result = applyMapEdits(histories.database(), *state_.edits, toolPapers, target_.map,
-                                             services_.sheetLayout(sheetId), services_.settings->value().model, sheetId,
+                                             services_.sheetLayout(sheetId), services_.ai.settings->value().model, sheetId,
                                              options);
   if (result.commands.isEmpty()) {
     state_.applying = false;

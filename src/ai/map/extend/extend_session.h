@@ -40,13 +40,9 @@ struct ExtendAiServices {
   ExtendGroundingLookup grounding;
 };
 
-// What an extend run works with.
+// What an extend run works with: the AI services and the map's editing.
 struct ExtendServices {
-  AiSettingsSource* settings = nullptr;
-  AiJobRegistry* jobs = nullptr;
-  std::function<std::shared_ptr<AiClient>()> client;
-  ArticleAgentRun articleAgent;
-  ExtendGroundingLookup grounding;
+  ExtendAiServices ai;
   UndoHistories* histories = nullptr;
   // The measurer the sheet is laid out with, which the applier measures and places by.
   std::function<NodeMeasurer&(const QString& sheetId)> sheetLayout;

@@ -12,13 +12,8 @@ namespace corvane {
 namespace {
 
 ExtendServices extendServices(const MapEditorServices& services) {
-  const ExtendAiServices& ai = *services.ai;
   SheetMeasurers* measurers = &services.measurers;
-  return ExtendServices{.settings = ai.settings,
-                        .jobs = ai.jobs,
-                        .client = ai.client,
-                        .articleAgent = ai.articleAgent,
-                        .grounding = ai.grounding,
+  return ExtendServices{.ai = *services.ai,
                         .histories = &services.histories,
                         .sheetLayout = [measurers](const QString& sheetId) -> NodeMeasurer& {
                           return measurers->measurer(sheetId);

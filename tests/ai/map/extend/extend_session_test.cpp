@@ -2,7 +2,7 @@
 
 #include "ai/map/prompts/extend_prompts.h"
 #include "ai/providers/ai_client.h"
-#include "ai/providers/agent/agent_test_support.h"
+#include "ai/map/extend/extend_replies.h"
 #include "ai/providers/jobs/ai_job_registry.h"
 #include "apply_fixture.h"
 #include "model/commands/undo_histories.h"
@@ -15,30 +15,20 @@
 namespace corvane::test {
 namespace {
 
-const QString kFourEdits = QStringLiteral(
-    R"({"mapEdits": [{"action": "addChild", "parentId": "a", "text": "One"},)"
-    R"( {"action": "addChild", "parentId": "a", "text": "Two"},)"
-    R"( {"action": "appendNote", "nodeId": "b", "text": "A note"},)"
-    R"( {"action": "renameNode", "nodeId": "nowhere", "text": "Lost"}]})");
-
-void listModels(ScriptedModel& model) {
-  model.server.respond("/v1/models", CannedResponse{.body = R"({"data": [{"id": "m"}]})"});
-}
-
 // An extend session of map "m" against a scripted OpenAI-style model.
 class ExtendSessionTest : public ApplyFixture {
  protected:
   ExtendSessionTest() {
-    listModels(model);
+    listOwnModel(model);
     settings.set(model.settings().copyWith({.loaded = true}));
   }
 
   ExtendServices services() {
-    return ExtendServices{.settings = &settings,
-                          .jobs = &jobs,
-                          .client = [this] { return model.client(); },
-                          .articleAgent = articleAgent,
-                          .grounding = grounding,
+    return ExtendServices{.ai = {.settings = &settings,
+                                 .jobs = &jobs,
+                                 .client = [this] { return model.client(); },
+                                 .articleAgent = articleAgent,
+                                 .grounding = grounding},
                           .histories = &histories,
                           .sheetLayout = [this](const QString&) -> NodeMeasurer& { return measurer; }};
   }
@@ -168,15 +158,6 @@ TEST_F(ExtendSessionTest, AModelHeldByAnAnalysisWaitsAndStartsByItselfOnceItIsFr
   ASSERT_TRUE(waitUntil([&] { return session->state().edits.has_value(); }));
   EXPECT_TRUE(session->state().autoStarted);
   EXPECT_TRUE(waitUntil([&] { return modelFree(); }));
-}
-
-// A reply that sends its first piece and then holds the connection open.
-void holdAfterFirstPiece(ScriptedModel& model) {
-  CannedResponse held{.contentType = "text/event-stream",
-                      .body = "data: " + QByteArray::fromStdString(openAiTextFrame("{\"mapEdits\": [").dump()) + "\n\n"};
-  held.chunked = true;
-  held.ending = CannedResponse::Ending::hold;
-  model.server.script(model.path(), {held});
 }
 
 TEST_F(ExtendSessionTest, StopAndClosingEndTheRunCloseTheConnectionAndFreeTheModel) {

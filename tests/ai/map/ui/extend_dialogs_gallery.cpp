@@ -86,9 +86,9 @@ struct Scene {
   }
 
   ExtendServices services(Body body) {
-    ExtendServices s{.settings = &settings, .jobs = &jobs, .client = [this] { return model.client(); }};
+    ExtendServices s{.ai = {.settings = &settings, .jobs = &jobs, .client = [this] { return model.client(); }}};
     if (body == Body::ready) {
-      s.articleAgent = [](QString, QList<ChatMessage>, AiSettings, std::shared_ptr<CancelToken>, bool,
+      s.ai.articleAgent = [](QString, QList<ChatMessage>, AiSettings, std::shared_ptr<CancelToken>, bool,
                           AgentEventListener) -> QCoro::Task<std::optional<ArticleAgentOutcome>> {
         co_return ArticleAgentOutcome{std::nullopt, kEdits,
                                       {PaperSource{"2409.12345", "Surface codes below threshold", "https://arxiv.org/abs/2409.12345"},
@@ -97,7 +97,7 @@ struct Scene {
       };
     }
     if (body == Body::none) {
-      s.articleAgent = [](QString, QList<ChatMessage>, AiSettings, std::shared_ptr<CancelToken>, bool,
+      s.ai.articleAgent = [](QString, QList<ChatMessage>, AiSettings, std::shared_ptr<CancelToken>, bool,
                           AgentEventListener) -> QCoro::Task<std::optional<ArticleAgentOutcome>> {
         co_return ArticleAgentOutcome{QStringLiteral("offline"), {}, {}, {}};
       };

@@ -1,7 +1,7 @@
 #include "ai/map/extend/extend_session.h"
 #include "ai/map/ui/extend_dialog.h"
 #include "ai/map/ui/reply_text_view.h"
-#include "ai/providers/agent/agent_test_support.h"
+#include "ai/map/extend/extend_replies.h"
 #include "ai/providers/ai_client.h"
 #include "ai/providers/jobs/ai_job_registry.h"
 #include "app/frame/dialog_sizing.h"
@@ -27,19 +27,13 @@
 namespace corvane::test {
 namespace {
 
-const QString kFourEdits = QStringLiteral(
-    R"({"mapEdits": [{"action": "addChild", "parentId": "a", "text": "One"},)"
-    R"( {"action": "addChild", "parentId": "a", "text": "Two"},)"
-    R"( {"action": "appendNote", "nodeId": "b", "text": "A note"},)"
-    R"( {"action": "renameNode", "nodeId": "nowhere", "text": "Lost"}]})");
-
 enum class Opener { nodeMenu, actionBar, mapMenu };
 
 // The editor over the fixture's map with its AI services aimed at a scripted model on loopback.
 class ExtendDialogsTest : public MapEditorScreenFixture {
  protected:
   ExtendDialogsTest() {
-    model.server.respond("/v1/models", CannedResponse{.body = R"({"data": [{"id": "m"}]})"});
+    listOwnModel(model);
     settings.set(model.settings().copyWith({.loaded = true}));
     auto services = std::make_shared<ExtendAiServices>();
     services->settings = &settings;
@@ -50,15 +44,6 @@ class ExtendDialogsTest : public MapEditorScreenFixture {
   }
 
   void reply(const QString& text) { model.script({openAiText(text)}); }
-  // The first piece of a reply, then the connection held open.
-  void holdAfterFirstPiece() {
-    CannedResponse held{.contentType = "text/event-stream",
-                        .body = "data: " + QByteArray::fromStdString(openAiTextFrame("{\"mapEdits\": [").dump()) + "\n\n"};
-    held.chunked = true;
-    held.ending = CannedResponse::Ending::hold;
-    model.server.script(model.path(), {held});
-  }
-
   void choose(EntryPopup* popup, const QString& key) {
     ASSERT_TRUE(popup);
     auto* item = popup->findChild<MenuEntryItem*>(key);
@@ -124,7 +109,7 @@ TEST_F(ExtendDialogsTest, FromEachOpenerTheDialogStartsByItselfAndShowsTheFirstP
   open();
   for (const Opener opener : {Opener::nodeMenu, Opener::actionBar, Opener::mapMenu}) {
     SCOPED_TRACE(int(opener));
-    holdAfterFirstPiece();
+    holdAfterFirstPiece(model);
     const int closes = model.server.earlyCloses();
     openFrom(opener);
     ASSERT_TRUE(dialog());
@@ -203,7 +188,7 @@ TEST_F(ExtendDialogsTest, WhileAnAnalysisHoldsTheModelTheBannerShowsAndTheRunSta
 }
 
 TEST_F(ExtendDialogsTest, StopGivesStoppedWithRetryAndTheDiagnosticsCloseTheDialogFirst) {
-  holdAfterFirstPiece();
+  holdAfterFirstPiece(model);
   open();
   openFrom(Opener::mapMenu);
   ASSERT_TRUE(waitUntil([&] { return inDialog<QPushButton>("ai-stop-button") != nullptr; }));
@@ -258,7 +243,7 @@ TEST_F(ExtendDialogsTest, NoMatchingNodeKeepsTheDialogOpenWithItsMessageBar) {
 }
 
 TEST_F(ExtendDialogsTest, BothDialogsFitTheWindowAndExpandToFillIt) {
-  holdAfterFirstPiece();
+  holdAfterFirstPiece(model);
   open();
   for (const Opener opener : {Opener::nodeMenu, Opener::mapMenu}) {
     for (const QSize window : {QSize(1000, 700), QSize(1000, 500)}) {
