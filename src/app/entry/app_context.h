@@ -2,6 +2,7 @@
 
 #include "ai/providers/ai_client_provider.h"
 #include "ai/providers/diagnostics/connection_test.h"
+#include "ai/providers/jobs/ai_job_registry.h"
 #include "ai/providers/limits/learned_limits.h"
 #include "ai/providers/tools/tool_set_registry.h"
 #include "app/updates/installer_download.h"
@@ -86,6 +87,8 @@ struct AppContext {
   // The context windows of local requests, learned into `learnedLimits`.
   runtimes::StandardFitters fitters = runtimes::standardContextFitters(settings, modelActivities, learnedLimits.contexts);
   AiClientProvider aiClient;
+  // Who holds the model: every AI job asks here first.
+  AiJobRegistry aiJobs;
   // Tests the provider settings being edited with the saved settings' client.
   ConnectionTest connectionTest;
   // Holds the codebase analysis's default set and the article tools from the start.

@@ -1,5 +1,7 @@
 #include "app/entry/application_screens.h"
 
+#include "ai/map/extend/extend_session.h"
+#include "ai/map/grounding/grounding_queries.h"
 #include "app/about/ui/about_tab.h"
 #include "app/log/fire_and_forget.h"
 #include "app/entry/app_context.h"
@@ -69,6 +71,36 @@ ExportServices ApplicationScreens::exportServices() {
   export_.messages = messages_;
   export_.backupRunning = backupRunning_;
   return export_;
+}
+
+namespace {
+
+// The papers an extend run is grounded in: the map's or the node's grounding texts looked up in
+// the article data.
+QCoro::Task<std::optional<GroundingResult>> groundExtend(GroundingService* grounding, ExtendTarget target) {
+  QList<WeightedText> texts = target.kind == ExtendKind::map ? mapGroundingQueries(target.map)
+                                                             : nodeGroundingQueries(*target.node, target.nodes);
+  QCoro::Task<std::optional<GroundingResult>> looking = grounding->groundInArticles(std::move(texts));
+  co_return co_await std::move(looking);
+}
+
+} // namespace
+
+std::shared_ptr<const ExtendAiServices> ApplicationScreens::extendAiServices() {
+  auto ai = std::make_shared<ExtendAiServices>();
+  ai->settings = &context_.aiSettings;
+  ai->jobs = &context_.aiJobs;
+  AppContext* context = &context_;
+  ai->client = [context] { return context->aiClient.client(); };
+  ai->articleAgent = [context](QString system, QList<ChatMessage> messages, AiSettings settings,
+                               std::shared_ptr<CancelToken> cancel, bool insistOnTools, AgentEventListener listener) {
+    return runArticleAgent({context->aiClient.client(), context->toolSetRegistry}, std::move(system), std::move(messages),
+                           std::move(settings), std::move(cancel), insistOnTools, std::move(listener));
+  };
+  ai->grounding = [context](ExtendTarget target, std::shared_ptr<CancelToken>) {
+    return groundExtend(&context->grounding, std::move(target));
+  };
+  return ai;
 }
 
 ShareDialogServices ApplicationScreens::shareServices() {
@@ -150,6 +182,7 @@ QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QS
                            [this](QWidget* screen, bool diagnose) { return openAiSettings(screen, diagnose); },
                            &context_.findInMap,
                            &context_.embeddingProgress};
+  editor.ai = extendAiServices();
   editor.shareBranch = [this](QWidget* from, QString mapId, QString mapTitle, QStringList anchors,
                               std::optional<QString> nodeTitle) {
     return openShareDialog(shareServices(), from, {std::move(mapId), std::move(mapTitle), std::move(anchors), std::move(nodeTitle)});

@@ -18,6 +18,7 @@
 namespace corvane {
 
 struct AppContext;
+struct ExtendAiServices;
 struct PlatformServices;
 struct ShareDialogServices;
 class AppClosingState;
@@ -49,6 +50,7 @@ class ApplicationScreens {
   // The importers are made on first use and live as long as the screens.
   ImportServices importServices();
   ShareDialogServices shareServices();
+  std::shared_ptr<const ExtendAiServices> extendAiServices();
 
   AppContext& context_;
   PlatformServices& services_;

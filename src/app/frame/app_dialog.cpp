@@ -1,5 +1,6 @@
 #include "app/frame/app_dialog.h"
 
+#include "app/frame/clamped_text.h"
 #include "app/frame/flow_layout.h"
 #include "app/frame/plain_text.h"
 #include "app/frame/scroll_edge_tracker.h"
@@ -85,7 +86,23 @@ DialogTitleBar::DialogTitleBar(Options options, QWidget* parent) : QWidget(paren
   title->setFont(titleFont(font()));
   title->setContentsMargins(0, 8, 0, 8);
   title->setWordWrap(true);
-  row->addWidget(title, 1);
+  if (options.subtitle.isEmpty()) {
+    row->addWidget(title, 1);
+  } else {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 8);
+    title->setContentsMargins(0, 8, 0, 2);
+    column->addWidget(title);
+    auto* subtitle = new ClampedText(2);
+    subtitle->setObjectName(QStringLiteral("dialog_subtitle"));
+    subtitle->setText(options.subtitle);
+    QColor muted = palette().color(QPalette::WindowText);
+    muted.setAlphaF(0.7);
+    subtitle->setColor(muted);
+    column->addWidget(subtitle);
+    row->addLayout(column, 1);
+  }
   for (auto* element : options.trailing) row->addWidget(element);
   if (options.closeButton) {
     auto* close = new QToolButton;

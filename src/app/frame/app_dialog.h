@@ -27,6 +27,8 @@ class DialogTitleBar : public QWidget {
     QList<QWidget*> trailing;
     bool closeButton = false;
     std::function<void()> onClose;  // default: the dialog closes
+    // Plain text under the title, at most two lines, the last cut with an ellipsis.
+    QString subtitle;
   };
   explicit DialogTitleBar(Options options, QWidget* parent = nullptr);
 };

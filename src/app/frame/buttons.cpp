@@ -7,6 +7,11 @@ namespace corvane {
 QPushButton* filledButton(const QString& text, const QString& objectName, QColor fill) {
   auto* button = new QPushButton(text);
   button->setObjectName(objectName);
+  makeFilled(button, fill);
+  return button;
+}
+
+void makeFilled(QPushButton* button, QColor fill) {
   const QPalette base = QApplication::palette();
   if (!fill.isValid()) fill = base.color(QPalette::Highlight);
   const QColor onFill = fill.lightness() > 150 ? QColor(0x1B, 0x1B, 0x1F) : QColor(Qt::white);
@@ -17,7 +22,6 @@ QPushButton* filledButton(const QString& text, const QString& objectName, QColor
                             .arg(fill.name(), onFill.name(), fill.lighter(110).name(),
                                  base.color(QPalette::Disabled, QPalette::Button).name(),
                                  base.color(QPalette::Disabled, QPalette::ButtonText).name()));
-  return button;
 }
 
 QPushButton* textButton(const QString& text, const QString& objectName) {

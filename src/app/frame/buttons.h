@@ -9,6 +9,8 @@ namespace corvane {
 
 // A button filled with the accent colour (or `fill`), for the one main action of a place.
 QPushButton* filledButton(const QString& text, const QString& objectName, QColor fill = {});
+// Gives an existing button (a busy button, say) the filled look.
+void makeFilled(QPushButton* button, QColor fill = {});
 // A flat button with text only, for the secondary actions.
 QPushButton* textButton(const QString& text, const QString& objectName);
 

@@ -9,7 +9,7 @@ std::optional<QString> ExtendFromCodeRegistry::analysisProjectFolder(const QStri
   return projectFolder_(mapId);
 }
 
-std::optional<AiJobBlocker> ExtendFromCodeRegistry::modelBusyNotice(AiJobKind wanted,
+std::optional<AiJobBlocker> ExtendFromCodeRegistry::modelBusyNotice(AiActivityKind wanted,
                                                                     const QString& description) const {
   if (!busyNotice_) return std::nullopt;
   return busyNotice_(wanted, description);
@@ -21,8 +21,8 @@ ExtendFromCodeOffer extendFromCodeOffer(const ExtendFromCodeRegistry& registry, 
   if (!analysisKeyOf(node)) return ExtendFromCodeOffer::hidden();
   const auto folder = registry.analysisProjectFolder(mapId);
   if (!folder || folder->trimmed().isEmpty()) return ExtendFromCodeOffer::hidden();
-  if (const auto blocker = registry.modelBusyNotice(AiJobKind::analysis, QStringLiteral("extend from code")))
-    return ExtendFromCodeOffer::busy(blocker->message);
+  if (const auto blocker = registry.modelBusyNotice(AiActivityKind::analysis, QStringLiteral("extend from code")))
+    return ExtendFromCodeOffer::busy(blocker->text);
   return ExtendFromCodeOffer::ready();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/providers/jobs/ai_job.h"
 #include "model/map_document.h"
 #include "model/map_node.h"
 
@@ -12,16 +13,6 @@
 class QWidget;
 
 namespace corvane {
-
-// The kind of work that wants the model; a running analysis excludes every other kind.
-enum class AiJobKind { analysis, chat, mapExtend, nodeExtend, research };
-
-// Why a wanted AI job may not start now: the job holding the model, as one sentence.
-struct AiJobBlocker {
-  QString message;
-
-  bool operator==(const AiJobBlocker&) const = default;
-};
 
 // How "Extend from code" is offered on one node: not at all, shown disabled with the notice of the job that
 // holds the model, or ready to start.
@@ -47,7 +38,7 @@ class ExtendFromCodeRegistry {
   using Opener = std::function<QCoro::Task<>(QWidget* context, const MapDocument& document, const MapNode& node,
                                              const QString& sheetId)>;
   using ProjectFolderLookup = std::function<std::optional<QString>(const QString& mapId)>;
-  using BusyNotice = std::function<std::optional<AiJobBlocker>(AiJobKind wanted, const QString& description)>;
+  using BusyNotice = std::function<std::optional<AiJobBlocker>(AiActivityKind wanted, const QString& description)>;
 
   void setOpener(Opener opener) { opener_ = std::move(opener); }
   void setProjectFolderLookup(ProjectFolderLookup lookup) { projectFolder_ = std::move(lookup); }
@@ -55,7 +46,7 @@ class ExtendFromCodeRegistry {
 
   const Opener& opener() const { return opener_; }
   std::optional<QString> analysisProjectFolder(const QString& mapId) const;
-  std::optional<AiJobBlocker> modelBusyNotice(AiJobKind wanted, const QString& description) const;
+  std::optional<AiJobBlocker> modelBusyNotice(AiActivityKind wanted, const QString& description) const;
 
  private:
   Opener opener_;

@@ -43,11 +43,10 @@ NodeMenuEntry findPapersEntry(const NodeMenuInput& input) {
 // The AI group of both places; only the keys of the three AI actions differ between them.
 QList<NodeMenuEntry> aiEntries(const NodeMenuInput& input, const QString& extendKey, const QString& noteKey,
                                const QString& chatKey) {
-  const QString reason = reasonOf(input.gaps.ai);
-  QList<NodeMenuEntry> entries{{extendKey, QStringLiteral("Extend with AI"), Icon::magicWand, {}, reason}};
+  QList<NodeMenuEntry> entries{{extendKey, QStringLiteral("Extend with AI"), Icon::magicWand, {}, reasonOf(input.gaps.extend)}};
   appendExtendFromCode(entries, input.extendFromCode);
-  entries.append({noteKey, QStringLiteral("Add note with AI"), Icon::noteWithPlus, {}, reason});
-  entries.append({chatKey, QStringLiteral("Chat about node with AI"), Icon::chat, {}, reason});
+  entries.append({noteKey, QStringLiteral("Add note with AI"), Icon::noteWithPlus, {}, reasonOf(input.gaps.researchNote)});
+  entries.append({chatKey, QStringLiteral("Chat about node with AI"), Icon::chat, {}, reasonOf(input.gaps.chat)});
   entries.append(findPapersEntry(input));
   return entries;
 }

@@ -25,7 +25,7 @@ TEST(ExtendFromCodeOffer, EachMissingPieceHidesItAndABusyModelDisablesIt) {
       {"empty analysis key", true, "", "/work/project", std::nullopt, ExtendFromCodeOffer::hidden()},
       {"map without project folder", true, "src/a", std::nullopt, std::nullopt, ExtendFromCodeOffer::hidden()},
       {"blank project folder", true, "src/a", "  ", std::nullopt, ExtendFromCodeOffer::hidden()},
-      {"model busy", true, "src/a", "/work/project", busy, ExtendFromCodeOffer::busy(busy.message)},
+      {"model busy", true, "src/a", "/work/project", busy, ExtendFromCodeOffer::busy(busy.text)},
       {"model free", true, "src/a", "/work/project", std::nullopt, ExtendFromCodeOffer::ready()},
       {"busy but no key", true, std::nullopt, "/work/project", busy, ExtendFromCodeOffer::hidden()},
   };
@@ -40,8 +40,8 @@ TEST(ExtendFromCodeOffer, EachMissingPieceHidesItAndABusyModelDisablesIt) {
       askedMaps.append(mapId);
       return c.folder;
     });
-    std::optional<std::pair<AiJobKind, QString>> asked;
-    registry.setBusyNotice([&](AiJobKind kind, const QString& description) {
+    std::optional<std::pair<AiActivityKind, QString>> asked;
+    registry.setBusyNotice([&](AiActivityKind kind, const QString& description) {
       asked = std::pair{kind, description};
       return c.blocker;
     });
@@ -53,7 +53,7 @@ TEST(ExtendFromCodeOffer, EachMissingPieceHidesItAndABusyModelDisablesIt) {
     if (c.expected.kind != ExtendFromCodeOffer::Kind::hidden) {
       EXPECT_EQ(askedMaps, QStringList{"map-7"});
       ASSERT_TRUE(asked);
-      EXPECT_EQ(asked->first, AiJobKind::analysis);
+      EXPECT_EQ(asked->first, AiActivityKind::analysis);
       EXPECT_EQ(asked->second, "extend from code");
     }
   }

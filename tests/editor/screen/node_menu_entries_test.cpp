@@ -155,13 +155,15 @@ TEST(NodeContextMenuEntries, FindPapersSaysWhyItIsOff) {
 TEST(NodeContextMenuEntries, FeaturesNotBuiltYetAreShownDisabledWithTheirReason) {
   const NodeMenuSheet sheet;
   const QList<NodeMenuEntry> entries = nodeContextMenuEntries(sheet.inputFor(sheet.idea));
-  for (const char* key : {"ai_extend", "ai_note", "ai_chat"})
+  for (const char* key : {"ai_note", "ai_chat"})
     EXPECT_EQ(entryOf(entries, key)->disabledReason, "AI is not available yet") << key;
+  EXPECT_TRUE(entryOf(entries, "ai_extend")->enabled());
   EXPECT_EQ(entryOf(entries, "share_branch")->disabledReason, "Sharing is not available yet");
   for (const char* key : {"rename", "style", "note", "delete"}) EXPECT_TRUE(entryOf(entries, key)->enabled()) << key;
   const QList<NodeMenuEntry> ai = nodeAiMenuEntries(sheet.inputFor(sheet.idea));
   EXPECT_EQ(keysOf(ai), QStringList({"research", "add_note_ai", "chat", "find_papers"}));
   EXPECT_EQ(entryOf(ai, "research")->label, "Extend with AI");
+  EXPECT_TRUE(entryOf(ai, "research")->enabled());
   EXPECT_EQ(entryOf(ai, "chat")->disabledReason, "AI is not available yet");
 }
 

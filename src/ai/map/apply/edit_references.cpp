@@ -16,8 +16,6 @@ bool isWrapped(const QString& text) {
 
 } // namespace
 
-QString shortNodeId(const QString& id) { return id.left(8); }
-
 QString strippedReference(const QString& reference) {
   QString text = reference.trimmed();
   while (isWrapped(text)) text = text.mid(1, text.size() - 2).trimmed();

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "ai/map/prompts/prompt_text.h"
+
 #include <QHash>
 #include <QString>
 
 #include <optional>
 
 namespace corvane {
-
-// The first 8 characters of a node id (the whole id when shorter): how prompts show node ids.
-QString shortNodeId(const QString& id);
 
 // A reference as a model tends to wrap it: trimmed, then while at least 2 characters remain and
 // they begin and end with a bracket pair ("[]", "()", "<>") or the same quote (", ', `), the

@@ -220,6 +220,7 @@ NodeMenuInput MapEditorCanvas::menuInput(const MapNode& node) const {
                                 shownSheet().rootNodeId);
   input.staleNodeIds = staleNodeIdsBySheet(input.sheetNodes).value(shownSheet().id);
   if (services_.shareBranch) input.gaps.sharing.reset();
+  if (!services_.ai) input.gaps.extend = NodeFeatureGaps::aiNotAvailable();
   return input;
 }
 

@@ -19,6 +19,7 @@
 #include "editor/screen/node_menu_input.h"
 #include "editor/screen/ui/editor_bar_icons.h"
 #include "editor/screen/ui/entry_popup.h"
+#include "editor/screen/ui/extend_openers.h"
 #include "editor/screen/ui/map_editor_canvas.h"
 #include "editor/screen/ui/map_info_dialog.h"
 #include "editor/screen/ui/node_action_icons.h"
@@ -169,8 +170,7 @@ QToolButton* MapEditorScreen::makeAiMenuButton() {
 }
 
 QCoro::Task<> MapEditorScreen::openAiMenu(QToolButton* anchor) {
-  // AI on the map is a part of the application still to come: its entries say so.
-  const QString reason = *NodeFeatureGaps().ai;
+  const QString reason = services_.ai ? QString() : NodeFeatureGaps::aiNotAvailable();
   auto* popup = new EntryPopup(this);
   popup->setObjectName(QStringLiteral("map_ai_menu"));
   popup->addEntry({QStringLiteral("extend"),
@@ -184,12 +184,18 @@ QCoro::Task<> MapEditorScreen::openAiMenu(QToolButton* anchor) {
                    QStringLiteral("Chat about map with AI"),
                    nullptr,
                    {},
-                   reason});
+                   *NodeFeatureGaps().chat});
   const QPointer<EntryPopup> shown(popup);
+  const QPointer<MapEditorScreen> self(this);
   const QPoint corner = anchor->mapToGlobal(QPoint(0, anchor->height()));
   QCoro::Task<std::optional<QString>> choosing = popup->choose(corner);
-  co_await choosing;
+  const std::optional<QString> chosen = co_await choosing;
   if (shown) shown->deleteLater();
+  if (!self || chosen != QStringLiteral("extend") || !services_.ai) co_return;
+  MapEditorCanvas* page = canvasPage();
+  if (!page) co_return;
+  QCoro::Task<> extending = openExtendMapDialog(services_, this, page->document(), page->shownSheet().id);
+  co_await extending;
 }
 
 void MapEditorScreen::start() {

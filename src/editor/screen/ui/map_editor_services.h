@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -12,6 +13,7 @@ class QWidget;
 namespace corvane {
 
 class EditorClipboard;
+struct ExtendAiServices;
 class EmbeddingProgressNotifier;
 class FindInMapControllers;
 class SheetMeasurers;
@@ -37,6 +39,10 @@ struct MapEditorServices {
   std::function<QCoro::Task<>(QWidget* from, QString mapId, QString mapTitle, QStringList anchorNodeIds,
                               std::optional<QString> nodeTitle)>
       shareBranch;
+
+  // The AI on the map (settings, job registry, client, article agent, grounding). Null: the AI
+  // entries say that AI is not available.
+  std::shared_ptr<const ExtendAiServices> ai;
 };
 
 } // namespace corvane

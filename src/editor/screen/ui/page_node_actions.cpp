@@ -4,6 +4,7 @@
 #include "editor/actions/ui/node_field_actions.h"
 #include "editor/actions/ui/structural_node_actions.h"
 #include "editor/screen/node_menu_input.h"
+#include "editor/screen/ui/extend_openers.h"
 #include "editor/screen/ui/map_editor_canvas.h"
 
 namespace corvane {
@@ -78,13 +79,18 @@ QCoro::Task<> PageNodeActions::attributes(MapNode node) { return editNodeAttribu
 
 QCoro::Task<> PageNodeActions::details(MapNode node) { return editNodeDetailsAction(page_, std::move(node)); }
 
-QCoro::Task<> PageNodeActions::aiExtend(MapNode) { return notAvailable(*gaps.ai + QLatin1Char('.')); }
+QCoro::Task<> PageNodeActions::aiExtend(MapNode node) {
+  const MapEditorServices& services = page_.services();
+  if (!services.ai) return notAvailable(NodeFeatureGaps::aiNotAvailable() + QLatin1Char('.'));
+  return openExtendNodeDialog(services, &page_, std::move(node), page_.shownNodes(), page_.document(), page_.shownSheet().id);
+}
 
-QCoro::Task<> PageNodeActions::aiExtendCode(MapNode) { return notAvailable(*gaps.ai + QLatin1Char('.')); }
+// The analysis screens bring extending from code; until then it says that AI is not there.
+QCoro::Task<> PageNodeActions::aiExtendCode(MapNode) { return notAvailable(NodeFeatureGaps::aiNotAvailable() + QLatin1Char('.')); }
 
-QCoro::Task<> PageNodeActions::aiNote(MapNode) { return notAvailable(*gaps.ai + QLatin1Char('.')); }
+QCoro::Task<> PageNodeActions::aiNote(MapNode) { return notAvailable(*gaps.researchNote + QLatin1Char('.')); }
 
-QCoro::Task<> PageNodeActions::aiChat(MapNode) { return notAvailable(*gaps.ai + QLatin1Char('.')); }
+QCoro::Task<> PageNodeActions::aiChat(MapNode) { return notAvailable(*gaps.chat + QLatin1Char('.')); }
 
 QCoro::Task<> PageNodeActions::findPapers(MapNode, QList<MapNode>) {
   return notAvailable(*gaps.findPapers + QLatin1Char('.'));

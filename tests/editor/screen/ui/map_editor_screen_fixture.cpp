@@ -20,8 +20,9 @@ MapEditorScreen& MapEditorScreenFixture::open(const QString& mapId, const QStrin
   layout->setContentsMargins(0, 0, 0, 0);
   stack = new PageStack(new QWidget);
   layout->addWidget(stack);
-  MapEditorServices services{histories, clipboard, measurers, &links, {}, &searches, &progress};
+  MapEditorServices services{histories, clipboard, measurers, &links, openSettings, &searches, &progress};
   services.shareBranch = shareBranch;
+  services.ai = ai;
   screen = new MapEditorScreen(std::move(services), mapId, title);
   stack->push(screen);
   window->resize(1000, 700);

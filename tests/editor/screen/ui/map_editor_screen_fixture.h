@@ -41,6 +41,9 @@ class MapEditorScreenFixture : public CommandsFixture {
   SheetMeasurers measurers;
   // Set before `open` to give the editor a share slot.
   decltype(MapEditorServices::shareBranch) shareBranch;
+  // Set before `open` to give the editor its AI services and a way to the AI settings.
+  std::shared_ptr<const ExtendAiServices> ai;
+  decltype(MapEditorServices::openSettings) openSettings;
   RecordingUrlLauncher links;
   EmbeddingProgressNotifier progress;
   FindInMapControllers searches{
