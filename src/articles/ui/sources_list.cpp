@@ -2,6 +2,7 @@
 
 #include "app/frame/line_icon.h"
 #include "app/frame/plain_text.h"
+#include "articles/ui/book_icon.h"
 #include "articles/ui/link_text_style.h"
 #include "platform/url_launcher.h"
 
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,18 +18,6 @@ namespace corvane {
 namespace {
 
 constexpr int kResizeMs = 200;
-
-// An open book on the 24 by 24 grid: the spine and two pages, the right one the left mirrored.
-void drawBook(QPainter& painter) {
-  painter.drawLine(QPointF(12, 6), QPointF(12, 20));
-  QPainterPath page;
-  page.moveTo(12, 6);
-  page.cubicTo(9, 4, 6, 4, 3, 5);
-  page.lineTo(3, 19);
-  page.cubicTo(6, 18, 9, 18, 12, 20);
-  painter.drawPath(page);
-  painter.drawPath(QTransform(-1, 0, 0, 1, 24, 0).map(page));
-}
 
 // One dense entry that opens its paper when tapped.
 class SourceEntry : public QWidget {
