@@ -14,6 +14,7 @@
 #include "app/ui/application_shell.h"
 #include "app/updates/ui/update_flow.h"
 #include "articles/corpus/ui/article_data_section.h"
+#include "articles/ui/find_papers_dialog.h"
 #include "editor/screen/ui/map_editor_screen.h"
 #include "interchange/ui/backup_export.h"
 #include "interchange/ui/export_map_dialog.h"
@@ -187,6 +188,13 @@ QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QS
                               std::optional<QString> nodeTitle) {
     return openShareDialog(shareServices(), from, {std::move(mapId), std::move(mapTitle), std::move(anchors), std::move(nodeTitle)});
   };
+  editor.articleDataOn = [this] { return context_.articleData.settings.value().enabled; };
+  if (UrlLauncher* links = services_.urlLauncher.get()) {
+    editor.findPapers = [this, links](QWidget* from, MapNode node, QList<MapNode> sheetNodes) {
+      return openFindPapersDialog(from, nodeGroundingQueries(node, sheetNodes), context_.articleData.settings.value().enabled,
+                                  findPapersPartsOf(context_.articleData), *links);
+    };
+  }
   QPointer<MapEditorScreen> screen = new MapEditorScreen(std::move(editor), std::move(mapId), std::move(title));
   PageStack::pushFrom(from, screen, QString());
   // The editor is done once the user left it and the stack let it go.

@@ -2,6 +2,7 @@
 
 #include "app/frame/app_dialog.h"
 #include "app/frame/clamped_text.h"
+#include "app/frame/dialog_closed.h"
 #include "app/frame/dialog_sizing.h"
 #include "app/frame/line_icon.h"
 #include "app/frame/progress_circle.h"
@@ -160,6 +161,14 @@ void FindPapersDialog::place() {
     const QPoint origin = window->mapToGlobal(QPoint(0, 0));
     move(expanded_ ? origin : origin + QPoint((area.width() - width) / 2, (area.height() - height) / 2));
   }
+}
+
+QCoro::Task<> openFindPapersDialog(QWidget* from, QList<WeightedText> texts, bool articleDataOn, FindPapersParts parts,
+                                   UrlLauncher& launcher) {
+  const QPointer<FindPapersDialog> dialog =
+      new FindPapersDialog(std::move(texts), articleDataOn, std::move(parts), launcher, from);
+  co_await dialogClosed(dialog);
+  if (dialog) dialog->deleteLater();
 }
 
 } // namespace corvane

@@ -44,4 +44,8 @@ class FindPapersDialog : public QDialog {
   QPointer<QWidget> body_;
 };
 
+// Shows the dialog over `from` without a nested event loop; completes once it closed.
+QCoro::Task<> openFindPapersDialog(QWidget* from, QList<WeightedText> texts, bool articleDataOn, FindPapersParts parts,
+                                   UrlLauncher& launcher);
+
 } // namespace corvane

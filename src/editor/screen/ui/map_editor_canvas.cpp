@@ -221,6 +221,8 @@ NodeMenuInput MapEditorCanvas::menuInput(const MapNode& node) const {
   input.staleNodeIds = staleNodeIdsBySheet(input.sheetNodes).value(shownSheet().id);
   if (services_.shareBranch) input.gaps.sharing.reset();
   if (!services_.ai) input.gaps.extend = NodeFeatureGaps::aiNotAvailable();
+  input.articleDataOn = services_.articleDataOn && services_.articleDataOn();
+  if (services_.findPapers) input.gaps.findPapers.reset();
   return input;
 }
 

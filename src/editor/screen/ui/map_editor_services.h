@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/map_node.h"
+
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +46,12 @@ struct MapEditorServices {
   // The AI on the map (settings, job registry, client, article agent, grounding). Null: the AI
   // entries say that AI is not available.
   std::shared_ptr<const ExtendAiServices> ai;
+
+  // Whether article data is switched on, read each time a node menu opens. Empty: read as off.
+  std::function<bool()> articleDataOn;
+  // Opens the Find papers dialog for `node` over the sheet's nodes; completes once it closed.
+  // Empty: the node menus' Find papers stays disabled.
+  std::function<QCoro::Task<>(QWidget* from, MapNode node, QList<MapNode> sheetNodes)> findPapers;
 };
 
 } // namespace corvane

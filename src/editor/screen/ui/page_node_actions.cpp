@@ -92,8 +92,10 @@ QCoro::Task<> PageNodeActions::aiNote(MapNode) { return notAvailable(*gaps.resea
 
 QCoro::Task<> PageNodeActions::aiChat(MapNode) { return notAvailable(*gaps.chat + QLatin1Char('.')); }
 
-QCoro::Task<> PageNodeActions::findPapers(MapNode, QList<MapNode>) {
-  return notAvailable(*gaps.findPapers + QLatin1Char('.'));
+QCoro::Task<> PageNodeActions::findPapers(MapNode node, QList<MapNode> sheetNodes) {
+  const auto& open = page_.services().findPapers;
+  if (!open) return notAvailable(*gaps.findPapers + QLatin1Char('.'));
+  return open(&page_, std::move(node), std::move(sheetNodes));
 }
 
 // The menu's branch title reads "this node" for an untitled node; the dialog has its own wording

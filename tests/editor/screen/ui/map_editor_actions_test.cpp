@@ -182,6 +182,29 @@ TEST_F(MapEditorActionsTest, TheContextMenuOffersWhatFitsTheNodeAndSaysWhyTheRes
       EXPECT_TRUE(leaf.value(key).isEmpty()) << key.toStdString();
   }
   EXPECT_EQ(leaf.value("ai_extend"), "AI is not available yet");
+  EXPECT_EQ(leaf.value("find_papers"), "Article data is off — turn it on in Settings");
+}
+
+TEST_F(MapEditorActionsTest, FindPapersFollowsTheSwitchAndOpensForTheNodeOverItsSheet) {
+  QStringList opened;
+  findPapers = [&opened](QWidget* from, MapNode node, QList<MapNode> sheetNodes) -> QCoro::Task<> {
+    opened << node.id + QStringLiteral(" of %1 from %2").arg(sheetNodes.size()).arg(from ? "page" : "nowhere");
+    co_return;
+  };
+  open();
+  EXPECT_EQ(contextMenuOf("a1").value("find_papers"), "Article data is off — turn it on in Settings");
+  articleDataOn = true;
+  EXPECT_EQ(contextMenuOf("a1").value("find_papers"), QString()) << "the switch is read as the menu opens";
+  page().canvas()->setSelectedNodeId(QStringLiteral("a1"));
+  settle();
+  dispatch("find_papers", "a1");
+  EXPECT_EQ(opened, QStringList{QStringLiteral("a1 of %1 from page").arg(page().shownNodes().size())});
+}
+
+TEST_F(MapEditorActionsTest, WithoutAnOpenerFindPapersStaysDisabledWithItsGap) {
+  articleDataOn = true;
+  open();
+  EXPECT_EQ(contextMenuOf("a1").value("find_papers"), "Finding papers is not available yet");
 }
 
 TEST_F(MapEditorActionsTest, TheActionBarFollowsTheSelectionAndTheNodeMenuHoldsBackNewDocuments) {

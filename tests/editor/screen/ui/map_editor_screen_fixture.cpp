@@ -23,6 +23,8 @@ MapEditorScreen& MapEditorScreenFixture::open(const QString& mapId, const QStrin
   MapEditorServices services{histories, clipboard, measurers, &links, openSettings, &searches, &progress};
   services.shareBranch = shareBranch;
   services.ai = ai;
+  services.articleDataOn = [this] { return articleDataOn; };
+  services.findPapers = findPapers;
   screen = new MapEditorScreen(std::move(services), mapId, title);
   stack->push(screen);
   window->resize(1000, 700);

@@ -44,6 +44,9 @@ class MapEditorScreenFixture : public CommandsFixture {
   // Set before `open` to give the editor its AI services and a way to the AI settings.
   std::shared_ptr<const ExtendAiServices> ai;
   decltype(MapEditorServices::openSettings) openSettings;
+  // The article-data switch the node menus read, and the Find papers opener (set before `open`).
+  bool articleDataOn = false;
+  decltype(MapEditorServices::findPapers) findPapers;
   RecordingUrlLauncher links;
   EmbeddingProgressNotifier progress;
   FindInMapControllers searches{
