@@ -43,7 +43,7 @@ class MapEditorScreenFixture : public CommandsFixture {
   decltype(MapEditorServices::shareBranch) shareBranch;
   // Set before `open` to give the editor its AI services and a way to the AI settings.
   std::shared_ptr<const ExtendAiServices> ai;
-  decltype(MapEditorServices::openSettings) openSettings;
+  decltype(MapEditorServices::openAiSettings) openAiSettings;
   RecordingUrlLauncher links;
   EmbeddingProgressNotifier progress;
   FindInMapControllers searches{
