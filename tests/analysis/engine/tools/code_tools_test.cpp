@@ -98,7 +98,7 @@ class CodeToolsTest : public ::testing::Test {
   }
 
   void open(std::shared_ptr<ExpansionResult> result = {}) {
-    context = std::make_shared<ExpansionContext>(project, lensInfo(AnalysisLens::architecture), ExpansionTarget{"root", "system"},
+    context = std::make_shared<ExpansionContext>(project, ExpansionTarget{"root", "system"},
                                                  result, QSet<QString>{}, std::nullopt);
     if (clock) context->setSearchClock(clock);
     run = ToolRunContext::init(stop);
