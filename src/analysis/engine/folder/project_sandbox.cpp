@@ -138,42 +138,53 @@ std::optional<QString> ProjectSandbox::openedFileRefusal(const QString& openedPa
   return secretOrBinaryReason(openedPath);
 }
 
-TextRead ProjectSandbox::textOf(const FileBytes& read) const {
-  if (auto reason = openedFileRefusal(read.openedPath)) return refused(*reason);
-  if (read.bytes.size() > limits().surveyMaxFileBytes) return refused(QStringLiteral("too_large"));
-  if (looksBinary(read.bytes)) return refused(QStringLiteral("binary"));
-  return {std::nullopt, QString::fromUtf8(read.bytes)};
+ByteRead ProjectSandbox::checkedOf(FileBytes read, std::int64_t limit) const {
+  if (auto reason = openedFileRefusal(read.openedPath)) return {reason, {}};
+  if (read.bytes.size() > limit) return {QStringLiteral("too_large"), {}};
+  if (looksBinary(read.bytes)) return {QStringLiteral("binary"), {}};
+  return {std::nullopt, std::move(read.bytes)};
 }
 
-std::optional<TextRead> ProjectSandbox::readUnresolved(const QString& path) const {
+std::optional<ByteRead> ProjectSandbox::readUnresolved(const QString& path, std::int64_t limit) const {
   const QString relative = normaliseProjectPath(path);
   const QStringList segments = relative.split(u'/', Qt::SkipEmptyParts);
   if (hasIgnoredSegment(segments)) throw ignoredPathViolation(relative);
-  if (auto reason = secretOrBinaryReason(relative)) return refused(*reason);
+  if (auto reason = secretOrBinaryReason(relative)) return ByteRead{reason, {}};
   FileBytes read;
   try {
-    read = fileSystem_->readBytes(joinPath(root_, segments), limits().surveyMaxFileBytes);
+    read = fileSystem_->readBytes(joinPath(root_, segments), limit);
   } catch (const FileSystemException&) {
     return std::nullopt;
   }
-  return textOf(read);
+  return checkedOf(std::move(read), limit);
 }
 
-TextRead ProjectSandbox::readText(const QString& path) const {
+ByteRead ProjectSandbox::readResolved(const ResolvedPath& file, std::int64_t limit) const {
+  if (auto reason = readCheck(file, limit)) return {reason, {}};
+  try {
+    return checkedOf(fileSystem_->readBytes(file.absolute, limit), limit);
+  } catch (const FileSystemException&) {
+    return {QStringLiteral("unreadable"), {}};
+  }
+}
+
+ByteRead ProjectSandbox::readBytes(const QString& path, std::int64_t limit) const {
   try {
     // A plain file is opened at once: the checks on the opened file decide all that resolving it
     // first would, in a third of the system calls. A link, or what is no file, takes the long way.
-    if (std::optional<TextRead> plain = readUnresolved(path)) return std::move(*plain);
+    if (std::optional<ByteRead> plain = readUnresolved(path, limit)) return std::move(*plain);
     const ResolvedPath file = resolve(path);
-    if (file.kind != FsKind::file) return refused(QStringLiteral("unreadable"));
-    const std::int64_t limit = limits().surveyMaxFileBytes;
-    if (auto reason = readCheck(file, limit)) return refused(*reason);
-    return textOf(fileSystem_->readBytes(file.absolute, limit));
+    if (file.kind != FsKind::file) return {QStringLiteral("unreadable"), {}};
+    return readResolved(file, limit);
   } catch (const SandboxViolation& violation) {
-    return refused(skipReasonOf(violation));
-  } catch (const FileSystemException&) {
-    return refused(QStringLiteral("unreadable"));
+    return {skipReasonOf(violation), {}};
   }
+}
+
+TextRead ProjectSandbox::readText(const QString& path) const {
+  ByteRead read = readBytes(path, limits().surveyMaxFileBytes);
+  if (read.reason) return refused(std::move(*read.reason));
+  return {std::nullopt, QString::fromUtf8(read.bytes)};
 }
 
 void ProjectSandbox::charge(std::int64_t bytes) {

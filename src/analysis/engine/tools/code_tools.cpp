@@ -17,6 +17,8 @@
 #include <atomic>
 #include <optional>
 
+#include <time.h>
+
 namespace corvane {
 namespace {
 
@@ -26,7 +28,6 @@ constexpr int kSkippedShown = 40;
 constexpr int kSearchLineChars = 1'000;
 constexpr int kMaxPatternChars = 300;
 constexpr int kMaxListPages = 100;
-constexpr size_t kLinesPerClockCheck = 32;
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
@@ -213,44 +214,16 @@ SandboxViolation readRefusal(const QString& reason, const QString& path) {
                           QStringLiteral("Leave it out and go on with the other files."));
 }
 
-// A checked file's bytes, or why it may not be handed out: the read is bounded to the limit and
-// one byte more, and the rules apply again to the file the read really opened.
-struct CheckedBytes {
-  QByteArray bytes;
-  std::optional<QString> refusal;
-};
-
-CheckedBytes checkedFileBytes(const ProjectSandbox& sandbox, const ResolvedPath& file, std::int64_t limit) {
-  if (auto reason = sandbox.readCheck(file, limit)) return {{}, reason};
-  FileBytes read;
-  try {
-    read = sandbox.fileSystem().readBytes(file.absolute, limit);
-  } catch (const FileSystemException&) {
-    return {{}, QStringLiteral("unreadable")};
-  }
-  if (auto reason = sandbox.openedFileRefusal(read.openedPath)) return {{}, reason};
-  if (read.bytes.size() > limit) return {{}, QStringLiteral("too_large")};
-  if (looksBinary(read.bytes)) return {{}, QStringLiteral("binary")};
-  return {std::move(read.bytes), std::nullopt};
-}
-
 QString readFileText(const ProjectSandbox& sandbox, const ResolvedPath& file) {
-  CheckedBytes read = checkedFileBytes(sandbox, file, sandbox.limits().readMaxFileBytes);
-  if (read.refusal) throw readRefusal(*read.refusal, file.relative);
+  ByteRead read = sandbox.readResolved(file, sandbox.limits().readMaxFileBytes);
+  if (read.reason) throw readRefusal(*read.reason, file.relative);
   return QString::fromUtf8(read.bytes);
 }
 
 // A text file the search may read, as UTF-8; none for anything it skips.
 std::optional<QByteArray> searchableBytes(const ProjectSandbox& sandbox, const QString& path) {
-  ResolvedPath file;
-  try {
-    file = sandbox.resolve(path);
-  } catch (const SandboxViolation&) {
-    return std::nullopt;
-  }
-  if (file.kind != FsKind::file) return std::nullopt;
-  CheckedBytes read = checkedFileBytes(sandbox, file, sandbox.limits().surveyMaxFileBytes);
-  if (read.refusal) return std::nullopt;
+  ByteRead read = sandbox.readBytes(path, sandbox.limits().surveyMaxFileBytes);
+  if (read.reason) return std::nullopt;
   return std::move(read.bytes);
 }
 
@@ -366,9 +339,9 @@ WorkerAnswer searchAnswer(const ProjectSandbox& sandbox, const std::atomic<bool>
         scanned = false;
         break;
       }
-      // The clock every few lines: RE2 takes time linear in a line of at most 1,000 characters,
-      // so the search overruns its time by a few lines' work at most.
-      if (i % kLinesPerClockCheck == 0 && clock() >= deadline) {
+      // The clock every line: RE2 takes time linear in a line of at most 1,000 characters, so the
+      // search overruns its time by one line's work at most.
+      if (clock() >= deadline) {
         cutBy = QStringLiteral("time");
         scanned = false;
         break;
@@ -433,6 +406,12 @@ json bounded(json schema, std::optional<int> minimum, std::optional<int> maximum
 }
 
 } // namespace
+
+std::chrono::steady_clock::time_point coarseSteadyNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::steady_clock::time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+}
 
 QList<ModelTool> codeTools(CodeToolSource source) {
   auto manifest = std::make_shared<ManifestState>();

@@ -52,7 +52,7 @@ class ExpansionContext final : public ToolSet, public std::enable_shared_from_th
   std::shared_ptr<ExpansionResult> result_;
   QSet<QString> knownKeys_;
   std::optional<AnalysedTreeView> treeView_;
-  CodeSearchClock searchClock_ = [] { return std::chrono::steady_clock::now(); };
+  CodeSearchClock searchClock_ = coarseSteadyNow;
   std::shared_ptr<ProjectSandbox> emptySandbox_;
 };
 
