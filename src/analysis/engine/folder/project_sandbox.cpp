@@ -5,6 +5,9 @@
 #include "app/log/errors.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace corvane {
 namespace {
@@ -24,6 +27,23 @@ QString childPath(const QString& folder, const QString& name) { return folder.is
 std::optional<QString> secretOrBinaryOfEither(const QString& relative, const QString& absolute) {
   if (auto reason = secretOrBinaryReason(relative)) return reason;
   return secretOrBinaryReason(absolute);
+}
+
+// Code units compared as QString::compare does, eight bytes at a time over a shared prefix: the
+// names of a large folder often share a long one.
+int compareCodeUnits(std::u16string_view a, std::u16string_view b) {
+  const size_t common = std::min(a.size(), b.size());
+  size_t i = 0;
+  for (; i + 4 <= common; i += 4) {
+    std::uint64_t left = 0;
+    std::uint64_t right = 0;
+    std::memcpy(&left, a.data() + i, sizeof left);
+    std::memcpy(&right, b.data() + i, sizeof right);
+    if (left != right) break;
+  }
+  for (; i < common; ++i)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 } // namespace
@@ -64,11 +84,20 @@ FolderListing ProjectSandbox::list(const QString& path) const {
     throw SandboxViolation(SandboxRefusal::missing, QStringLiteral("The folder \"") + folder.relative + QStringLiteral("\" cannot be read."));
   }
   FolderListing listing;
+  // The rules look at an entry's name and its folder's name, asked once for each entry: the name
+  // the model gave the folder (empty at the root) and, when a link led there, its real one.
+  const QStringView givenName = QStringView(folder.relative).sliced(folder.relative.lastIndexOf(u'/') + 1);
+  const QStringView realName = QStringView(folder.absolute).sliced(folder.absolute.lastIndexOf(u'/') + 1);
+  const auto secretOrBinary = [&](const QString& name) {
+    std::optional<QString> reason = secretOrBinaryReason(givenName, name);
+    if (!reason && realName != givenName) reason = secretOrBinaryReason(realName, name);
+    return reason;
+  };
   for (const DirectoryEntry& entry : found) {
     const QString relative = childPath(folder.relative, entry.name);
     switch (entry.kind) {
       case FsKind::file:
-        if (auto reason = secretOrBinaryOfEither(relative, joinPath(folder.absolute, {entry.name})))
+        if (auto reason = secretOrBinary(entry.name))
           listing.skipped.push_back({relative, *reason});
         else
           listing.entries.push_back({entry.name, relative, false, false});
@@ -90,17 +119,33 @@ FolderListing ProjectSandbox::list(const QString& path) const {
       case FsKind::missing: break;
     }
   }
-  // Each name lower-cased once, not at every comparison: a folder of 10,000 entries is sorted in
-  // about 130,000 of them.
-  std::vector<std::pair<QString, ListedEntry>> keyed;
-  keyed.reserve(listing.entries.size());
-  for (ListedEntry& entry : listing.entries) keyed.emplace_back(entry.name.toLower(), std::move(entry));
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    if (a.second.isFolder != b.second.isFolder) return a.second.isFolder;
-    const int byLower = a.first.compare(b.first);
-    return byLower != 0 ? byLower < 0 : a.second.name < b.second.name;
+  // Each name lower-cased once, not at every comparison, and the sort moves small keys rather
+  // than entries: a folder of 10,000 entries is sorted in about 130,000 comparisons. Code units
+  // compare as QString::compare does.
+  struct SortKey {
+    bool isFolder;
+    std::u16string_view lower;
+    std::u16string_view name;
+    std::uint32_t index;
+  };
+  std::vector<QString> lowered;
+  lowered.reserve(listing.entries.size());
+  std::vector<SortKey> keys;
+  keys.reserve(listing.entries.size());
+  const auto view = [](const QString& text) { return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())); };
+  for (const ListedEntry& entry : listing.entries) {
+    lowered.push_back(entry.name.toLower());
+    keys.push_back({entry.isFolder, view(lowered.back()), view(entry.name), std::uint32_t(keys.size())});
+  }
+  std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+    if (a.isFolder != b.isFolder) return a.isFolder;
+    const int byLower = compareCodeUnits(a.lower, b.lower);
+    return byLower != 0 ? byLower < 0 : compareCodeUnits(a.name, b.name) < 0;
   });
-  for (size_t i = 0; i < keyed.size(); ++i) listing.entries[i] = std::move(keyed[i].second);
+  std::vector<ListedEntry> sorted;
+  sorted.reserve(keys.size());
+  for (const SortKey& key : keys) sorted.push_back(std::move(listing.entries[key.index]));
+  listing.entries = std::move(sorted);
   std::sort(listing.skipped.begin(), listing.skipped.end(),
             [](const SkippedEntry& a, const SkippedEntry& b) { return a.path < b.path; });
   return listing;

@@ -127,11 +127,14 @@ QCoro::Task<ToolResult> manifestBody(CodeToolSource source, std::shared_ptr<Mani
 
 // ---- code_list_directory
 
+// Counts every entry up to one past the page asked for and keeps only the page's own.
 struct ListWalk {
   const ProjectSandbox& sandbox;
   const std::atomic<bool>& stop;
-  size_t need;
-  std::vector<ListedEntry> collected;
+  size_t from;  // the index of the page's first entry
+  size_t need;  // entries up to the end of the page
+  size_t counted = 0;
+  std::vector<ListedEntry> page;
   std::vector<SkippedEntry> skipped;
 
   void walk(const QString& path, int levels, bool firstLevel) {
@@ -146,10 +149,11 @@ struct ListWalk {
     }
     skipped.insert(skipped.end(), listing.skipped.begin(), listing.skipped.end());
     for (ListedEntry& entry : listing.entries) {
-      if (collected.size() > need) return;
+      if (counted > need) return;
       const bool descend = entry.isFolder && !entry.isLink && levels > 1;
       const QString entryPath = entry.path;
-      collected.push_back(std::move(entry));
+      if (counted >= from && counted < need) page.push_back(std::move(entry));
+      ++counted;
       if (descend) walk(entryPath, levels - 1, false);
     }
   }
@@ -167,19 +171,18 @@ WorkerAnswer listAnswer(const ProjectSandbox& sandbox, const std::atomic<bool>& 
   const SandboxLimits& limits = sandbox.limits();
   const size_t pageSize = static_cast<size_t>(limits.listingPageEntries);
   const QString listed = normaliseProjectPath(path);
-  ListWalk walk{sandbox, stop, static_cast<size_t>(page) * pageSize, {}, {}};
+  ListWalk walk{sandbox, stop, static_cast<size_t>(page - 1) * pageSize, static_cast<size_t>(page) * pageSize};
   walk.walk(listed, depth, true);
   WorkerAnswer answer;
   if (stop) return answer;
   json entries = json::array();
-  const size_t from = static_cast<size_t>(page - 1) * pageSize;
-  for (size_t i = from; i < walk.collected.size() && i < from + pageSize; ++i) {
-    entries.push_back(utf8(entryText(walk.collected[i])));
-    answer.touched << walk.collected[i].path;
+  for (const ListedEntry& entry : walk.page) {
+    entries.push_back(utf8(entryText(entry)));
+    answer.touched << entry.path;
   }
   answer.payload = {{"path", utf8(listed)}, {"entries", std::move(entries)}, {"skipped", skippedJson(walk.skipped)}};
   if (walk.skipped.size() > kSkippedShown) answer.payload["skipped_more"] = walk.skipped.size() - kSkippedShown;
-  if (walk.collected.size() > walk.need) answer.payload["next_page"] = page + 1;
+  if (walk.counted > walk.need) answer.payload["next_page"] = page + 1;
   answer.chargeBytes = answerBytes(answer.payload);
   return answer;
 }
