@@ -84,6 +84,7 @@ FolderListing ProjectSandbox::list(const QString& path) const {
     throw SandboxViolation(SandboxRefusal::missing, QStringLiteral("The folder \"") + folder.relative + QStringLiteral("\" cannot be read."));
   }
   FolderListing listing;
+  listing.entries.reserve(found.size());
   // The rules look at an entry's name and its folder's name, asked once for each entry: the name
   // the model gave the folder (empty at the root) and, when a link led there, its real one.
   const QStringView givenName = QStringView(folder.relative).sliced(folder.relative.lastIndexOf(u'/') + 1);
