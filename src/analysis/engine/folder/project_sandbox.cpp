@@ -4,6 +4,8 @@
 #include "analysis/engine/folder/secret_rules.h"
 #include "app/log/errors.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -22,7 +24,8 @@ QString skipReasonOf(const SandboxViolation& violation) {
 
 TextRead refused(QString reason) { return TextRead{std::move(reason), std::nullopt}; }
 
-QString childPath(const QString& folder, const QString& name) { return folder.isEmpty() ? name : folder + u'/' + name; }
+// One allocation for the joined path: a listing makes one for every entry.
+QString childPath(const QString& folder, const QString& name) { return folder.isEmpty() ? name : QString(folder % u'/' % name); }
 
 std::optional<QString> secretOrBinaryOfEither(const QString& relative, const QString& absolute) {
   if (auto reason = secretOrBinaryReason(relative)) return reason;
