@@ -88,7 +88,7 @@ QString wideFolder(int entries) {
 struct CodeToolsRequest {
   explicit CodeToolsRequest(const QString& folder)
       : project(std::make_shared<AnalysisProject>(folder, localFileSystem(), true, 262'144, 600s)),
-        context(std::make_shared<ExpansionContext>(project, lensInfo(AnalysisLens::architecture), ExpansionTarget{"root", "system"},
+        context(std::make_shared<ExpansionContext>(project, ExpansionTarget{"root", "system"},
                                                    nullptr, QSet<QString>{}, std::nullopt)) {
     application();
     resolved = test::awaitTask(resolveToolSets({context}, ToolRunContext::init(CancelToken::create()), [](const ToolSet&) { return true; }));

@@ -185,7 +185,7 @@ QCoro::Task<std::vector<ArticleHit>> ArticleCorpus::search(QString query, int li
     ScoredTerm entry{termIdf(docs, stats[term].df) * weightOf(term), weightOf(term) >= topWeight, {}};
     for (const QString& bucket : bucketsOfTerm.value(term)) {
       const nlohmann::json& record = member(member(loadedFile(buckets, bucket), "terms"), term.toStdString());
-      if (record.is_object()) entry.records.push_back(record);
+      if (record.is_object()) entry.records.emplace_back(buckets.value(bucket), record);
     }
     primaryCount += entry.primary ? 1 : 0;
     scored.push_back(std::move(entry));

@@ -1,11 +1,12 @@
 #include "articles/corpus/search_scoring.h"
 
-#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 namespace corvane {
 namespace {
@@ -34,12 +35,75 @@ std::optional<std::int64_t> nonNegative(const nlohmann::json& value) {
   return std::nullopt;
 }
 
+// Calls `visit(code, textId, weightCode)` for each posting of a record in place: numeric codes
+// first (gaps summed, textId null), then text ids (code -1). A pair is read as far as both of
+// its lists reach; a negative or non-integer value, or a sum that would overflow, ends that pair.
+template <typename Visit>
+void forEachPosting(const nlohmann::json& record, Visit&& visit) {
+  const nlohmann::json& gaps = listAt(record, "n");
+  const nlohmann::json& gapWeights = listAt(record, "nw");
+  std::int64_t code = 0;
+  for (std::size_t i = 0; i < std::min(gaps.size(), gapWeights.size()); ++i) {
+    const auto gap = nonNegative(gaps[i]);
+    const auto weight = nonNegative(gapWeights[i]);
+    if (!gap || !weight || *gap > std::numeric_limits<std::int64_t>::max() - code) break;
+    code += *gap;
+    visit(code, static_cast<const std::string*>(nullptr), *weight);
+  }
+  const nlohmann::json& ids = listAt(record, "s");
+  const nlohmann::json& idWeights = listAt(record, "sw");
+  for (std::size_t i = 0; i < std::min(ids.size(), idWeights.size()); ++i) {
+    const auto weight = nonNegative(idWeights[i]);
+    if (!ids[i].is_string() || !weight) break;
+    visit(std::int64_t(-1), &ids[i].get_ref<const std::string&>(), *weight);
+  }
+}
+
+int yearOfCode(std::int64_t code) { return 2000 + int(code / kPaperCodeScale / 100); }
+
+std::optional<int> yearOfTextId(const QString& id) {
+  static const QRegularExpression newStyle(QStringLiteral("^(\\d{2})\\d{2}\\.\\d{4,5}(v\\d+)?$"));
+  static const QRegularExpression oldStyle(QStringLiteral("^[a-z]+(?:-[a-z]+)*(?:\\.[A-Za-z-]+)?/(\\d{2})\\d{2}\\d{3}$"));
+  if (const auto match = newStyle.match(id); match.hasMatch()) return 2000 + match.captured(1).toInt();
+  if (const auto match = oldStyle.match(id); match.hasMatch()) {
+    const int yy = match.captured(1).toInt();
+    return yy >= 91 ? 1900 + yy : 2000 + yy;
+  }
+  return std::nullopt;
+}
+
+// Whether a code's id sorts as the code does: a four-digit month and a sequence that fills no
+// more than its digits. Such papers compare by code, without writing out their ids.
+bool sortsByCode(std::int64_t code) {
+  if (code < 0) return false;
+  const std::int64_t month = code / kPaperCodeScale;
+  return month <= 9999 && code % kPaperCodeScale < (month <= kFourDigitSequenceUntil ? 10000 : 100000);
+}
+
 struct PaperScore {
-  QString id;
+  std::int64_t code = -1;  // -1 for a text id
+  QString textId;
   double score = 0.0;
   double matched = 0.0;
   int markedCount = 0;
   std::int64_t highValue = 0;
+  // What the term being scored found for the paper.
+  std::size_t term = std::size_t(-1);
+  std::int64_t termStrength = 0;
+  bool termMarked = false;
+
+  QString id() const { return code >= 0 ? *arxivIdOfCode(code) : textId; }
+};
+
+bool idBefore(const PaperScore& a, const PaperScore& b) {
+  if (sortsByCode(a.code) && sortsByCode(b.code)) return a.code < b.code;
+  return a.id() < b.id();
+}
+
+// A text id's paper: whether its year passes the filter, and its slot once it has one.
+struct TextPaper {
+  bool kept = true;
+  std::size_t slot = std::size_t(-1);
 };
 
 } // namespace
@@ -54,99 +118,95 @@ std::optional<QString> arxivIdOfCode(std::int64_t code) {
 
 std::vector<Posting> decodePostings(const nlohmann::json& record) {
   std::vector<Posting> postings;
-  const nlohmann::json& gaps = listAt(record, "n");
-  const nlohmann::json& gapWeights = listAt(record, "nw");
-  std::int64_t code = 0;
-  for (std::size_t i = 0; i < std::min(gaps.size(), gapWeights.size()); ++i) {
-    const auto gap = nonNegative(gaps[i]);
-    const auto weight = nonNegative(gapWeights[i]);
-    if (!gap || !weight || *gap > std::numeric_limits<std::int64_t>::max() - code) break;
-    code += *gap;
-    postings.push_back({code, QString(), *weight});
-  }
-  const nlohmann::json& ids = listAt(record, "s");
-  const nlohmann::json& idWeights = listAt(record, "sw");
-  for (std::size_t i = 0; i < std::min(ids.size(), idWeights.size()); ++i) {
-    const auto weight = nonNegative(idWeights[i]);
-    if (!ids[i].is_string() || !weight) break;
-    postings.push_back({-1, QString::fromStdString(ids[i].get<std::string>()), *weight});
-  }
+  forEachPosting(record, [&](std::int64_t code, const std::string* textId, std::int64_t weight) {
+    postings.push_back({code, textId ? QString::fromStdString(*textId) : QString(), weight});
+  });
   return postings;
 }
 
 std::optional<int> postingYear(const Posting& posting) {
-  if (posting.code >= 0) return 2000 + int(posting.code / kPaperCodeScale / 100);
-  static const QRegularExpression newStyle(QStringLiteral("^(\\d{2})\\d{2}\\.\\d{4,5}(v\\d+)?$"));
-  static const QRegularExpression oldStyle(QStringLiteral("^[a-z]+(?:-[a-z]+)*(?:\\.[A-Za-z-]+)?/(\\d{2})\\d{2}\\d{3}$"));
-  if (const auto match = newStyle.match(posting.textId); match.hasMatch()) return 2000 + match.captured(1).toInt();
-  if (const auto match = oldStyle.match(posting.textId); match.hasMatch()) {
-    const int yy = match.captured(1).toInt();
-    return yy >= 91 ? 1900 + yy : 2000 + yy;
-  }
-  return std::nullopt;
+  if (posting.code >= 0) return yearOfCode(posting.code);
+  return yearOfTextId(posting.textId);
 }
+
+PostingRecord::PostingRecord(nlohmann::json record) : record_(std::make_shared<const nlohmann::json>(std::move(record))) {}
+
+PostingRecord::PostingRecord(std::shared_ptr<const nlohmann::json> file, const nlohmann::json& record)
+    : record_(std::move(file), &record) {}
 
 std::size_t postingCount(const std::vector<ScoredTerm>& terms) {
   std::size_t count = 0;
   for (const ScoredTerm& term : terms)
-    for (const nlohmann::json& record : term.records)
-      count += listAt(record, "n").size() + listAt(record, "s").size();
+    for (const PostingRecord& record : term.records)
+      count += listAt(*record, "n").size() + listAt(*record, "s").size();
   return count;
 }
 
 std::vector<ArticleHit> scoreArticleHits(const std::vector<ScoredTerm>& terms, int primaryCount, int limit,
                                          std::optional<int> sinceYear) {
-  // Numeric codes keep their value as key; text ids get negative keys, one per id for the search.
-  QHash<QString, std::int64_t> textKeys;
-  QHash<std::int64_t, qsizetype> slotOfKey;
+  // Papers are found by code, or by text id as it lies in the record; each gets its slot when a
+  // posting first scores it, and an id is written out only for the hits kept.
+  std::unordered_map<std::int64_t, std::size_t> slotOfCode;
+  std::unordered_map<std::string_view, TextPaper> textPapers;
   std::vector<PaperScore> papers;  // in the order first scored
+  std::vector<std::size_t> touched;  // the slots the current term found
   double totalWeight = 0.0;
+  slotOfCode.reserve(postingCount(terms));
 
-  for (const ScoredTerm& term : terms) {
+  for (std::size_t termIndex = 0; termIndex < terms.size(); ++termIndex) {
+    const ScoredTerm& term = terms[termIndex];
     totalWeight += term.termWeight;
-    QHash<std::int64_t, std::int64_t> strength;
-    QHash<std::int64_t, bool> marked;
-    std::vector<std::int64_t> order;  // keys as first met for this term
-    const auto slotFor = [&](std::int64_t key, const Posting& posting) {
-      const auto found = slotOfKey.constFind(key);
-      if (found != slotOfKey.constEnd()) return *found;
-      const qsizetype slot = qsizetype(papers.size());
-      papers.push_back({posting.code >= 0 ? *arxivIdOfCode(posting.code) : posting.textId});
-      slotOfKey.insert(key, slot);
-      return slot;
-    };
-    for (const nlohmann::json& record : term.records) {
-      for (const Posting& posting : decodePostings(record)) {
-        if (sinceYear) {
-          const std::optional<int> year = postingYear(posting);
-          if (!year || *year < *sinceYear) continue;
+    touched.clear();
+    const auto visit = [&](std::int64_t code, const std::string* textId, std::int64_t weightCode) {
+      const std::int64_t low = weightCode & 255;
+      const std::int64_t high = weightCode / 256;
+      std::size_t* slot = nullptr;
+      if (!textId) {
+        if (sinceYear && yearOfCode(code) < *sinceYear) return;
+        const auto found = slotOfCode.find(code);
+        if (found != slotOfCode.end()) {
+          slot = &found->second;
+        } else if (low > 0 || high > 0) {
+          slot = &slotOfCode.emplace(code, papers.size()).first->second;
+          papers.push_back({code});
         }
-        std::int64_t key = posting.code;
-        if (key < 0) {
-          const auto found = textKeys.constFind(posting.textId);
-          key = found != textKeys.constEnd() ? *found : -1 - std::int64_t(textKeys.size());
-          if (found == textKeys.constEnd()) textKeys.insert(posting.textId, key);
+      } else {
+        auto [found, isNew] = textPapers.try_emplace(std::string_view(*textId));
+        TextPaper& paper = found->second;
+        if (isNew && sinceYear) {
+          const std::optional<int> year = yearOfTextId(QString::fromStdString(*textId));
+          paper.kept = year && *year >= *sinceYear;
         }
-        const std::int64_t low = posting.weightCode & 255;
-        const std::int64_t high = posting.weightCode / 256;
-        if (!strength.contains(key) && !marked.contains(key)) order.push_back(key);
-        strength[key] = std::max(strength.value(key, 0), low);
-        if (high > 0) {
-          marked[key] = true;
-          papers[slotFor(key, posting)].highValue = high;
-        } else if (low > 0) {
-          slotFor(key, posting);
+        if (!paper.kept) return;
+        if (paper.slot == std::size_t(-1) && (low > 0 || high > 0)) {
+          paper.slot = papers.size();
+          papers.push_back({-1, QString::fromStdString(*textId)});
         }
+        if (paper.slot != std::size_t(-1)) slot = &paper.slot;
       }
-    }
-    for (const std::int64_t key : order) {
-      const std::int64_t paperStrength = strength.value(key, 0);
-      if (paperStrength > 0) {
-        PaperScore& paper = papers[slotOfKey.value(key)];
-        paper.score += term.termWeight * double(paperStrength);
+      // A posting scoring nothing, of a paper nothing scored yet, changes nothing.
+      if (!slot) return;
+      PaperScore& paper = papers[*slot];
+      if (paper.term != termIndex) {
+        paper.term = termIndex;
+        paper.termStrength = 0;
+        paper.termMarked = false;
+        touched.push_back(*slot);
+      }
+      paper.termStrength = std::max(paper.termStrength, low);
+      if (high > 0) {
+        paper.termMarked = true;
+        paper.highValue = high;
+      }
+    };
+    for (const PostingRecord& record : term.records) forEachPosting(*record, visit);
+    for (const std::size_t slot : touched) {
+      PaperScore& paper = papers[slot];
+      if (paper.termStrength > 0) {
+        paper.score += term.termWeight * double(paper.termStrength);
         paper.matched += term.termWeight;
       }
-      if (term.primary && marked.value(key, false)) ++papers[slotOfKey.value(key)].markedCount;
+      if (term.primary && paper.termMarked) ++paper.markedCount;
     }
   }
 
@@ -160,7 +220,7 @@ std::vector<ArticleHit> scoreArticleHits(const std::vector<ScoredTerm>& terms, i
       if (gapA != gapB) return gapA < gapB;
     }
     if (a.score != b.score) return a.score > b.score;
-    return a.id < b.id;
+    return idBefore(a, b);
   };
   std::vector<const PaperScore*> kept;
   if (limit <= 0) return {};
@@ -175,7 +235,7 @@ std::vector<ArticleHit> scoreArticleHits(const std::vector<ScoredTerm>& terms, i
   hits.reserve(kept.size());
   for (const PaperScore* paper : kept) {
     const double share = totalWeight > 0.0 ? paper->matched / totalWeight : 0.0;
-    hits.push_back({paper->id, std::round(share * 10000.0) / 10000.0});
+    hits.push_back({paper->id(), std::round(share * 10000.0) / 10000.0});
   }
   return hits;
 }

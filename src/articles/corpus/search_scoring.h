@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,12 +35,24 @@ struct Posting {
 // overflow, ends that pair.
 std::vector<Posting> decodePostings(const nlohmann::json& record);
 
+// One bucket record to score. A search's record shares the loaded bucket file it lies in, so
+// scoring reads the postings in place instead of copying them; a record given alone is owned.
+class PostingRecord {
+ public:
+  PostingRecord(nlohmann::json record);
+  PostingRecord(std::shared_ptr<const nlohmann::json> file, const nlohmann::json& record);
+  const nlohmann::json& operator*() const { return *record_; }
+
+ private:
+  std::shared_ptr<const nlohmann::json> record_;
+};
+
 // A term ready for scoring: its idf-weighted weight, whether it is primary, and its bucket
 // records in category then segment order.
 struct ScoredTerm {
   double termWeight = 0.0;
   bool primary = false;
-  std::vector<nlohmann::json> records;
+  std::vector<PostingRecord> records;
 };
 
 // The year of a posting's paper: from its code or a new-style id (YYMM: 20YY), or an old-style

@@ -90,6 +90,10 @@ TEST(ScoreArticleHitsTest, RanksByEachRuleInTurn) {
       {"strength of a paper is the largest low byte of its postings",
        {{1.0, true, {recordOf({{kA, 3}}), recordOf({{kA, 1}, {kB, 2}})}}}, 0, {"2401.00001", "2401.00002"}},
       {"all-zero strength gets no entry", {{1.0, true, {recordOf({{kA, 0}, {kB, 1}})}}}, 0, {"2401.00002"}},
+      {"equal score: id text order where it differs from code order",
+       {{1.0, true, {recordOf({{70409999, 5}, {70412345, 5}, {999900001, 5}, {1000000000, 5}}),
+                     json{{"s", {"0704.2"}}, {"sw", {5}}}}}},
+       0, {"0704.12345", "0704.2", "0704.9999", "10000.00000", "9999.00001"}},
   };
   for (const auto& c : cases) EXPECT_EQ(idsOf(scoreArticleHits(c.terms, c.primaryCount, 10)), c.order) << c.name;
 }

@@ -14,6 +14,7 @@ FolderScanOutcome scanProjectFolder(const QString& folder, const std::atomic<boo
   try {
     ProjectSandbox sandbox = openProjectSandbox(folder, std::move(fileSystem));
     FolderScanData data;
+    data.limits = sandbox.limits();
     data.survey = surveyProject(sandbox, stop, &data.samples);
     if (stop) return FolderScanCancelled{};
     if (data.survey.filesRead == 0) return FolderScanRefused{QStringLiteral("empty")};

@@ -2,6 +2,7 @@
 
 #include "analysis/engine/folder/project_file_system.h"
 #include "analysis/engine/folder/project_survey.h"
+#include "analysis/engine/folder/sandbox_limits.h"
 #include "analysis/engine/folder/workspace_detection.h"
 
 #include <QString>
@@ -15,6 +16,7 @@ namespace corvane {
 // What the set-up dialog shows of a chosen folder.
 struct FolderScanData {
   ProjectSurvey survey;
+  SandboxLimits limits;  // the limits the survey ran under, which the dialog's summary quotes
   SkipSamples samples;
   std::vector<Subproject> subprojects;
 };

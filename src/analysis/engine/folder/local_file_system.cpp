@@ -157,7 +157,8 @@ std::vector<DirectoryEntry> LocalFileSystem::list(const QString& path) const {
     }
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    entries.push_back({QFile::decodeName(name), kindOfEntry(folder, *entry)});
+    // QFile::decodeName's own decoding, without the copy of the name it makes first.
+    entries.push_back({QString::fromLocal8Bit(QByteArrayView(name)), kindOfEntry(folder, *entry)});
   }
   ::closedir(folder);
   if (readError != 0) throw FileSystemException(QStringLiteral("The folder cannot be listed."), readError);

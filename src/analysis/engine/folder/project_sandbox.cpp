@@ -4,7 +4,12 @@
 #include "analysis/engine/folder/secret_rules.h"
 #include "app/log/errors.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace corvane {
 namespace {
@@ -19,11 +24,29 @@ QString skipReasonOf(const SandboxViolation& violation) {
 
 TextRead refused(QString reason) { return TextRead{std::move(reason), std::nullopt}; }
 
-QString childPath(const QString& folder, const QString& name) { return folder.isEmpty() ? name : folder + u'/' + name; }
+// One allocation for the joined path: a listing makes one for every entry.
+QString childPath(const QString& folder, const QString& name) { return folder.isEmpty() ? name : QString(folder % u'/' % name); }
 
 std::optional<QString> secretOrBinaryOfEither(const QString& relative, const QString& absolute) {
   if (auto reason = secretOrBinaryReason(relative)) return reason;
   return secretOrBinaryReason(absolute);
+}
+
+// Code units compared as QString::compare does, eight bytes at a time over a shared prefix: the
+// names of a large folder often share a long one.
+int compareCodeUnits(std::u16string_view a, std::u16string_view b) {
+  const size_t common = std::min(a.size(), b.size());
+  size_t i = 0;
+  for (; i + 4 <= common; i += 4) {
+    std::uint64_t left = 0;
+    std::uint64_t right = 0;
+    std::memcpy(&left, a.data() + i, sizeof left);
+    std::memcpy(&right, b.data() + i, sizeof right);
+    if (left != right) break;
+  }
+  for (; i < common; ++i)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 } // namespace
@@ -64,11 +87,21 @@ FolderListing ProjectSandbox::list(const QString& path) const {
     throw SandboxViolation(SandboxRefusal::missing, QStringLiteral("The folder \"") + folder.relative + QStringLiteral("\" cannot be read."));
   }
   FolderListing listing;
+  listing.entries.reserve(found.size());
+  // The rules look at an entry's name and its folder's name, asked once for each entry: the name
+  // the model gave the folder (empty at the root) and, when a link led there, its real one.
+  const QStringView givenName = QStringView(folder.relative).sliced(folder.relative.lastIndexOf(u'/') + 1);
+  const QStringView realName = QStringView(folder.absolute).sliced(folder.absolute.lastIndexOf(u'/') + 1);
+  const auto secretOrBinary = [&](const QString& name) {
+    std::optional<QString> reason = secretOrBinaryReason(givenName, name);
+    if (!reason && realName != givenName) reason = secretOrBinaryReason(realName, name);
+    return reason;
+  };
   for (const DirectoryEntry& entry : found) {
     const QString relative = childPath(folder.relative, entry.name);
     switch (entry.kind) {
       case FsKind::file:
-        if (auto reason = secretOrBinaryOfEither(relative, joinPath(folder.absolute, {entry.name})))
+        if (auto reason = secretOrBinary(entry.name))
           listing.skipped.push_back({relative, *reason});
         else
           listing.entries.push_back({entry.name, relative, false, false});
@@ -90,17 +123,33 @@ FolderListing ProjectSandbox::list(const QString& path) const {
       case FsKind::missing: break;
     }
   }
-  // Each name lower-cased once, not at every comparison: a folder of 10,000 entries is sorted in
-  // about 130,000 of them.
-  std::vector<std::pair<QString, ListedEntry>> keyed;
-  keyed.reserve(listing.entries.size());
-  for (ListedEntry& entry : listing.entries) keyed.emplace_back(entry.name.toLower(), std::move(entry));
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    if (a.second.isFolder != b.second.isFolder) return a.second.isFolder;
-    const int byLower = a.first.compare(b.first);
-    return byLower != 0 ? byLower < 0 : a.second.name < b.second.name;
+  // Each name lower-cased once, not at every comparison, and the sort moves small keys rather
+  // than entries: a folder of 10,000 entries is sorted in about 130,000 comparisons. Code units
+  // compare as QString::compare does.
+  struct SortKey {
+    bool isFolder;
+    std::u16string_view lower;
+    std::u16string_view name;
+    std::uint32_t index;
+  };
+  std::vector<QString> lowered;
+  lowered.reserve(listing.entries.size());
+  std::vector<SortKey> keys;
+  keys.reserve(listing.entries.size());
+  const auto view = [](const QString& text) { return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())); };
+  for (const ListedEntry& entry : listing.entries) {
+    lowered.push_back(entry.name.toLower());
+    keys.push_back({entry.isFolder, view(lowered.back()), view(entry.name), std::uint32_t(keys.size())});
+  }
+  std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+    if (a.isFolder != b.isFolder) return a.isFolder;
+    const int byLower = compareCodeUnits(a.lower, b.lower);
+    return byLower != 0 ? byLower < 0 : compareCodeUnits(a.name, b.name) < 0;
   });
-  for (size_t i = 0; i < keyed.size(); ++i) listing.entries[i] = std::move(keyed[i].second);
+  std::vector<ListedEntry> sorted;
+  sorted.reserve(keys.size());
+  for (const SortKey& key : keys) sorted.push_back(std::move(listing.entries[key.index]));
+  listing.entries = std::move(sorted);
   std::sort(listing.skipped.begin(), listing.skipped.end(),
             [](const SkippedEntry& a, const SkippedEntry& b) { return a.path < b.path; });
   return listing;
@@ -138,42 +187,53 @@ std::optional<QString> ProjectSandbox::openedFileRefusal(const QString& openedPa
   return secretOrBinaryReason(openedPath);
 }
 
-TextRead ProjectSandbox::textOf(const FileBytes& read) const {
-  if (auto reason = openedFileRefusal(read.openedPath)) return refused(*reason);
-  if (read.bytes.size() > limits().surveyMaxFileBytes) return refused(QStringLiteral("too_large"));
-  if (looksBinary(read.bytes)) return refused(QStringLiteral("binary"));
-  return {std::nullopt, QString::fromUtf8(read.bytes)};
+ByteRead ProjectSandbox::checkedOf(FileBytes read, std::int64_t limit) const {
+  if (auto reason = openedFileRefusal(read.openedPath)) return {reason, {}};
+  if (read.bytes.size() > limit) return {QStringLiteral("too_large"), {}};
+  if (looksBinary(read.bytes)) return {QStringLiteral("binary"), {}};
+  return {std::nullopt, std::move(read.bytes)};
 }
 
-std::optional<TextRead> ProjectSandbox::readUnresolved(const QString& path) const {
+std::optional<ByteRead> ProjectSandbox::readUnresolved(const QString& path, std::int64_t limit) const {
   const QString relative = normaliseProjectPath(path);
   const QStringList segments = relative.split(u'/', Qt::SkipEmptyParts);
   if (hasIgnoredSegment(segments)) throw ignoredPathViolation(relative);
-  if (auto reason = secretOrBinaryReason(relative)) return refused(*reason);
+  if (auto reason = secretOrBinaryReason(relative)) return ByteRead{reason, {}};
   FileBytes read;
   try {
-    read = fileSystem_->readBytes(joinPath(root_, segments), limits().surveyMaxFileBytes);
+    read = fileSystem_->readBytes(joinPath(root_, segments), limit);
   } catch (const FileSystemException&) {
     return std::nullopt;
   }
-  return textOf(read);
+  return checkedOf(std::move(read), limit);
 }
 
-TextRead ProjectSandbox::readText(const QString& path) const {
+ByteRead ProjectSandbox::readResolved(const ResolvedPath& file, std::int64_t limit) const {
+  if (auto reason = readCheck(file, limit)) return {reason, {}};
+  try {
+    return checkedOf(fileSystem_->readBytes(file.absolute, limit), limit);
+  } catch (const FileSystemException&) {
+    return {QStringLiteral("unreadable"), {}};
+  }
+}
+
+ByteRead ProjectSandbox::readBytes(const QString& path, std::int64_t limit) const {
   try {
     // A plain file is opened at once: the checks on the opened file decide all that resolving it
     // first would, in a third of the system calls. A link, or what is no file, takes the long way.
-    if (std::optional<TextRead> plain = readUnresolved(path)) return std::move(*plain);
+    if (std::optional<ByteRead> plain = readUnresolved(path, limit)) return std::move(*plain);
     const ResolvedPath file = resolve(path);
-    if (file.kind != FsKind::file) return refused(QStringLiteral("unreadable"));
-    const std::int64_t limit = limits().surveyMaxFileBytes;
-    if (auto reason = readCheck(file, limit)) return refused(*reason);
-    return textOf(fileSystem_->readBytes(file.absolute, limit));
+    if (file.kind != FsKind::file) return {QStringLiteral("unreadable"), {}};
+    return readResolved(file, limit);
   } catch (const SandboxViolation& violation) {
-    return refused(skipReasonOf(violation));
-  } catch (const FileSystemException&) {
-    return refused(QStringLiteral("unreadable"));
+    return {skipReasonOf(violation), {}};
   }
+}
+
+TextRead ProjectSandbox::readText(const QString& path) const {
+  ByteRead read = readBytes(path, limits().surveyMaxFileBytes);
+  if (read.reason) return refused(std::move(*read.reason));
+  return {std::nullopt, QString::fromUtf8(read.bytes)};
 }
 
 void ProjectSandbox::charge(std::int64_t bytes) {

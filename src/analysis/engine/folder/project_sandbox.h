@@ -43,6 +43,12 @@ struct LinkCheck {
   std::optional<QString> reason;
 };
 
+// A checked file's bytes, or why it may not be handed out.
+struct ByteRead {
+  std::optional<QString> reason;
+  QByteArray bytes;
+};
+
 // Exactly one of the two is set.
 struct TextRead {
   std::optional<QString> reason;
@@ -69,6 +75,10 @@ class ProjectSandbox {
   std::optional<QString> readCheck(const ResolvedPath& resolved, std::int64_t sizeLimit) const;
   // A text file of at most the survey's size, decoded as UTF-8.
   TextRead readText(const QString& path) const;
+  // The bytes of a text file of at most `limit` bytes. The read is bounded to the limit and one
+  // byte more, and the rules apply again to the file the read really opened.
+  ByteRead readBytes(const QString& path, std::int64_t limit) const;
+  ByteRead readResolved(const ResolvedPath& file, std::int64_t limit) const;
 
   // Throws `budgetExhausted` and charges nothing when the bytes would pass the allowance.
   void charge(std::int64_t bytes);
@@ -86,10 +96,10 @@ class ProjectSandbox {
   std::int64_t bytesCharged_ = 0;
   std::int64_t readAllowance_;
 
-  // The text of a plain file opened without resolving its path first; none when it could not be
-  // opened as one (a link, a missing path), which the caller then resolves.
-  std::optional<TextRead> readUnresolved(const QString& path) const;
-  TextRead textOf(const FileBytes& read) const;
+  // A plain file opened without resolving its path first; none when it could not be opened as
+  // one (a link, a missing path), which the caller then resolves.
+  std::optional<ByteRead> readUnresolved(const QString& path, std::int64_t limit) const;
+  ByteRead checkedOf(FileBytes read, std::int64_t limit) const;
 };
 
 // Resolves root: `missing` "The project folder cannot be read." when it cannot be resolved (or is

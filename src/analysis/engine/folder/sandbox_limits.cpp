@@ -1,5 +1,11 @@
 #include "analysis/engine/folder/sandbox_limits.h"
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include <QSet>
 
 namespace corvane {
@@ -31,9 +37,16 @@ const QSet<QString>& ignoredFolderSet() {
   return set;
 }
 
-const QSet<QString>& binaryExtensionSet() {
-  static const QSet<QString> set(kBinaryExtensions.begin(), kBinaryExtensions.end());
-  return set;
+// Lower-cased and sorted, so that an extension is looked up without a copy of it: every entry of a
+// listing is checked.
+const std::vector<std::u16string>& binaryExtensionsSorted() {
+  static const std::vector<std::u16string> sorted = [] {
+    std::vector<std::u16string> list;
+    for (const QString& extension : kBinaryExtensions) list.push_back(extension.toLower().toStdU16String());
+    std::sort(list.begin(), list.end());
+    return list;
+  }();
+  return sorted;
 }
 
 } // namespace
@@ -52,8 +65,24 @@ QString fileExtension(const QString& name) {
 }
 
 bool hasBinaryExtension(const QString& name) {
-  const QString extension = fileExtension(name);
-  return !extension.isEmpty() && binaryExtensionSet().contains(extension);
+  const qsizetype dot = name.lastIndexOf(u'.');
+  if (dot <= 0 || dot + 1 == name.size()) return false;
+  // An ASCII extension is lower-cased on the stack; any other takes the long way.
+  constexpr qsizetype kLongest = 15;
+  const QStringView extension = QStringView(name).sliced(dot + 1);
+  char16_t lowered[kLongest];
+  std::u16string_view wanted;
+  QString longWay;
+  const bool ascii = extension.size() <= kLongest && std::all_of(extension.begin(), extension.end(), [](QChar c) { return c.unicode() < 0x80; });
+  if (ascii) {
+    for (qsizetype i = 0; i < extension.size(); ++i) lowered[i] = extension[i].toLower().unicode();
+    wanted = std::u16string_view(lowered, size_t(extension.size()));
+  } else {
+    longWay = extension.toString().toLower();
+    wanted = std::u16string_view(reinterpret_cast<const char16_t*>(longWay.utf16()), size_t(longWay.size()));
+  }
+  const std::vector<std::u16string>& sorted = binaryExtensionsSorted();
+  return std::binary_search(sorted.begin(), sorted.end(), wanted, std::less<>());
 }
 
 bool isProjectFile(const QString& name) {

@@ -3,6 +3,10 @@
 #include "analysis/engine/folder/sandbox_limits.h"
 
 #include <QSet>
+#include <QStringTokenizer>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace corvane {
 namespace {
@@ -13,23 +17,49 @@ const QSet<QString> kSecretNames{
     ".terraformrc", "terraform.rc", "application_default_credentials.json", "local.settings.json",
     "sftp-config.json", ".ftpconfig", ".remote-sync.json", "wp-config.php", "key.properties", "keystore.properties"};
 
+// The word lists below are looked up with views into one lower-cased name: a set of strings would
+// cost an allocation for every part of every name a listing or survey meets.
+using Words = std::initializer_list<QStringView>;
+
+bool isOneOf(QStringView word, Words words) { return std::find(words.begin(), words.end(), word) != words.end(); }
+
 // Names that mark a file as a harmless template of a secret.
-const QSet<QString> kExampleWords{"example", "sample", "template", "dist"};
+constexpr Words kExampleWords{u"example", u"sample", u"template", u"dist"};
 
-const QSet<QString> kSecretFirstParts{"secret", "secrets", "credential", "credentials"};
+constexpr Words kSecretFirstParts{u"secret", u"secrets", u"credential", u"credentials"};
 
-const QSet<QString> kConfigExtensions{"json", "yaml", "yml", "toml", "xml", "ini", "cfg", "conf", "config",
-                                      "properties", "env", "txt", "plist", "csv"};
+constexpr Words kConfigExtensions{u"json", u"yaml", u"yml", u"toml", u"xml", u"ini", u"cfg", u"conf", u"config",
+                                  u"properties", u"env", u"txt", u"plist", u"csv"};
 
-const QSet<QString> kSecretExtensions{"pem", "key", "p8", "p12", "pkcs12", "pfx", "jks", "jceks", "bks",
-                                      "keystore", "ppk", "gpg", "pgp", "asc", "keychain", "keychain-db", "kdbx",
-                                      "kdb", "ovpn", "tfvars", "tfstate", "kubeconfig"};
+constexpr Words kSecretExtensions{u"pem", u"key", u"p8", u"p12", u"pkcs12", u"pfx", u"jks", u"jceks", u"bks",
+                                  u"keystore", u"ppk", u"gpg", u"pgp", u"asc", u"keychain", u"keychain-db", u"kdbx",
+                                  u"kdb", u"ovpn", u"tfvars", u"tfstate", u"kubeconfig"};
 
-bool endsWithExampleSuffix(const QString& name) {
-  for (const QString& word : kExampleWords)
-    if (name.endsWith(u'.' + word)) return true;
+// The parts of a name between its dots.
+struct NameParts {
+  QStringView first;
+  QStringView last;
+  qsizetype count = 1;
+  qsizetype lastDot = -1;
+};
+
+NameParts namePartsOf(QStringView name) {
+  NameParts parts;
+  const qsizetype firstDot = name.indexOf(u'.');
+  parts.lastDot = name.lastIndexOf(u'.');
+  parts.first = firstDot < 0 ? name : name.first(firstDot);
+  parts.last = parts.lastDot < 0 ? name : name.sliced(parts.lastDot + 1);
+  parts.count = name.count(u'.') + 1;
+  return parts;
+}
+
+bool anyPartIsExample(QStringView name) {
+  for (const QStringView part : QStringTokenizer(name, u'.'))
+    if (isOneOf(part, kExampleWords)) return true;
   return false;
 }
+
+bool endsWithExampleSuffix(const NameParts& parts) { return parts.count >= 2 && isOneOf(parts.last, kExampleWords); }
 
 // The name patterns below are spelled out by hand: they run several times for every file a
 // survey meets, and a regular expression each would cost more than the rest of the checks.
@@ -68,23 +98,25 @@ bool isCloudCredentialName(const QString& name) {
 } // namespace
 
 bool isSecretFileName(const QString& fileName) {
+  // Already lower-case, as most names are, it is shared rather than copied.
   const QString name = fileName.toLower();
-  const QStringList parts = name.split(u'.');
+  const NameParts parts = namePartsOf(name);
   if (kSecretNames.contains(name)) return true;
-  if (isEnvFileName(name) && !endsWithExampleSuffix(name)) return true;
-  if (parts.size() >= 2 && parts.last() == u"env" && !kExampleWords.contains(parts.first())) return true;
+  if (isEnvFileName(name) && !endsWithExampleSuffix(parts)) return true;
+  if (parts.count >= 2 && parts.last == u"env" && !isOneOf(parts.first, kExampleWords)) return true;
   if (isKeyFileName(name) && !name.endsWith(u".pub")) return true;
   if (isHistoryFileName(name)) return true;
-  if ((name.contains(u".tfstate.") || name.contains(u".tfvars.")) && !kExampleWords.contains(parts.last())) return true;
+  if (parts.count >= 3 && (name.contains(u".tfstate.") || name.contains(u".tfvars.")) && !isOneOf(parts.last, kExampleWords))
+    return true;
   if (isCloudCredentialName(name)) return true;
-  if (kSecretFirstParts.contains(parts.first())) {
+  if (isOneOf(parts.first, kSecretFirstParts)) {
     // "secrets.md" is prose about secrets; a config-like or bare "secrets" file holds them. A
     // name that is not config-like still meets the key-extension rule below ("secret.pem").
-    const bool configLike = parts.size() == 1 || kConfigExtensions.contains(parts.last());
-    const bool example = std::any_of(parts.begin(), parts.end(), [](const QString& p) { return kExampleWords.contains(p); });
-    if (configLike && !example) return true;
+    const bool configLike = parts.count == 1 || isOneOf(parts.last, kConfigExtensions);
+    if (configLike && !anyPartIsExample(name)) return true;
   }
-  return kSecretExtensions.contains(fileExtension(name));
+  // The extension as fileExtension reads it: none for a name whose only dot leads it.
+  return parts.lastDot > 0 && isOneOf(parts.last, kSecretExtensions);
 }
 
 namespace {
@@ -110,20 +142,30 @@ PathTail pathTail(QStringView path) {
   return tail;
 }
 
+bool isSecretEntry(QStringView parent, const QString& name) {
+  if (name.isEmpty()) return false;
+  if (isSecretFileName(name)) return true;
+  constexpr QStringView dockerConfig = u"config.json";
+  return name.size() == dockerConfig.size() && name.compare(dockerConfig, Qt::CaseInsensitive) == 0 &&
+         parent.compare(u".docker", Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 bool isSecretPath(const QString& path) {
   const PathTail tail = pathTail(path);
-  if (tail.name.isEmpty()) return false;
-  if (isSecretFileName(tail.name.toString())) return true;
-  return tail.name.compare(u"config.json", Qt::CaseInsensitive) == 0 && tail.parent.compare(u".docker", Qt::CaseInsensitive) == 0;
+  return isSecretEntry(tail.parent, tail.name.toString());
+}
+
+std::optional<QString> secretOrBinaryReason(QStringView parent, const QString& name) {
+  if (isSecretEntry(parent, name)) return QStringLiteral("secret");
+  if (!name.isEmpty() && hasBinaryExtension(name)) return QStringLiteral("binary");
+  return std::nullopt;
 }
 
 std::optional<QString> secretOrBinaryReason(const QString& path) {
-  if (isSecretPath(path)) return QStringLiteral("secret");
-  const QStringView name = pathTail(path).name;
-  if (!name.isEmpty() && hasBinaryExtension(name.toString())) return QStringLiteral("binary");
-  return std::nullopt;
+  const PathTail tail = pathTail(path);
+  return secretOrBinaryReason(tail.parent, tail.name.toString());
 }
 
 bool looksBinary(const QByteArray& bytes) {

@@ -14,6 +14,8 @@ bool isSecretFileName(const QString& name);
 bool isSecretPath(const QString& path);
 // "secret", else "binary" for a binary extension of the last segment, else nothing.
 std::optional<QString> secretOrBinaryReason(const QString& path);
+// The same for an entry `name` of a folder whose own name is `parent`.
+std::optional<QString> secretOrBinaryReason(QStringView parent, const QString& name);
 // A zero byte among the first 8,192 bytes.
 bool looksBinary(const QByteArray& bytes);
 

@@ -76,10 +76,10 @@ AnalysisProject::AnalysisProject(QString folder, std::shared_ptr<const ProjectFi
       readBudgetBytes_(readBudgetBytes),
       runBudget_(runBudget) {}
 
-std::shared_ptr<AnalysisProject> AnalysisProject::defaults() {
+std::shared_ptr<AnalysisProject> AnalysisProject::defaults(AnalysisLens lens) {
   using namespace std::chrono_literals;
   return std::make_shared<AnalysisProject>(QStringLiteral("/"), std::make_shared<EmptyFileSystem>(), false,
-                                           kUnknownWindowReadBudget, 600s);
+                                           kUnknownWindowReadBudget, 600s, lens);
 }
 
 bool AnalysisProject::isSupportedModel(const std::optional<RecommendedModel>& entry) const { return isSupportedAnalysisModel(entry); }

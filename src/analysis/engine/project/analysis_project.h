@@ -4,6 +4,7 @@
 #include "analysis/engine/folder/project_sandbox.h"
 #include "analysis/engine/folder/project_survey.h"
 #include "analysis/engine/folder/sandbox_limits.h"
+#include "analysis/engine/project/expansion_records.h"
 #include "analysis/engine/setup/analysis_budget.h"
 #include "analysis/engine/setup/analysis_lens.h"
 #include "ai/providers/model_profile.h"
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +29,9 @@ struct ProjectPrepareOutcome {
   std::optional<QString> refusal;
   bool ready() const { return !refusal; }
 };
+
+// The view of the analysed tree one request of a run sees, given by the run's engine.
+using TreeViewFunction = std::function<AnalysedTreeView(const ExpansionTarget& target)>;
 
 // The smallest per-request read budget a run can work with.
 inline constexpr std::int64_t kMinimumReadBudgetBytes = 24'576;
@@ -39,7 +44,7 @@ class AnalysisProject {
                   std::int64_t readBudgetBytes, std::chrono::seconds runBudget,
                   AnalysisLens lens = AnalysisLens::architecture, const ModelFamilyProfile* modelProfile = nullptr);
   // The set-up that exists when no run supplies one: no folder, nothing to read, the usual limits.
-  static std::shared_ptr<AnalysisProject> defaults();
+  static std::shared_ptr<AnalysisProject> defaults(AnalysisLens lens = AnalysisLens::architecture);
 
   AnalysisLens lens() const { return lens_; }
   // The request profile of the analysis model; none in the default set-up.
@@ -50,6 +55,9 @@ class AnalysisProject {
   int childrenPerNode() const { return 12; }
   std::chrono::seconds runBudget() const { return runBudget_; }
   const QSet<QString>& finishingTools() const;
+  // The run's view of its analysed tree: absent until the run's engine installs it.
+  const TreeViewFunction& treeView() const { return treeView_; }
+  void installTreeView(TreeViewFunction view) { treeView_ = std::move(view); }
   const QString& folder() const { return folder_; }
   const ProjectFileSystem& fileSystem() const { return *fileSystem_; }
   const SandboxLimits& limits() const { return sandboxLimits(); }
@@ -75,6 +83,7 @@ class AnalysisProject {
   bool hasFolder_;
   std::int64_t readBudgetBytes_;
   std::chrono::seconds runBudget_;
+  TreeViewFunction treeView_;
   std::optional<ProjectSandbox> sandbox_;
   std::optional<ProjectSurvey> survey_;
   std::shared_ptr<Preparation> pending_;

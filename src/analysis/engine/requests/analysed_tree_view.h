@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/engine/tools/expansion_records.h"
+#include "analysis/engine/project/expansion_records.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/engine/setup/analysis_lens.h"
-#include "analysis/engine/tools/expansion_records.h"
+#include "analysis/engine/project/expansion_records.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ai/providers/agent/agent_run.h"
-#include "analysis/engine/tools/expansion_records.h"
+#include "analysis/engine/project/expansion_records.h"
 
 #include <QString>
 

@@ -27,24 +27,23 @@ class LanguageRequestBuilder final : public RequestBuilder {
 
 } // namespace
 
-ProjectRequestBuilder::ProjectRequestBuilder(std::shared_ptr<AnalysisProject> project, AnalysisLens lens, TreeViewFunction treeView,
-                                             AnalysisModelCheck isSupportedModel)
-    : project_(std::move(project)), lens_(lensInfo(lens)), treeView_(std::move(treeView)), isSupportedModel_(std::move(isSupportedModel)) {}
+ProjectRequestBuilder::ProjectRequestBuilder(std::shared_ptr<AnalysisProject> project) : project_(std::move(project)) {}
 
 AnalysisRequest ProjectRequestBuilder::buildLevelRequest(const ExpansionTarget& target, std::shared_ptr<ExpansionResult> result,
                                                          const QString& digest, const QSet<QString>& knownKeys) const {
-  if (target.level < 0 || target.level + 1 >= lens_.levelKinds.size())
+  const LensInfo& lens = lensInfo(project_->lens());
+  if (target.level < 0 || target.level + 1 >= lens.levelKinds.size())
     throw std::out_of_range("an analysis target has no level beneath it under its lens");
   std::optional<AnalysedTreeView> view;
-  if (treeView_) view = treeView_(target);
+  if (const TreeViewFunction& treeView = project_->treeView()) view = treeView(target);
   const std::vector<AnalysedNode> existing = view ? childrenFromRun(*view, target) : std::vector<AnalysedNode>{};
-  QString system = buildLevelSystemText(lens_, target);
-  QString task = buildTaskText(lens_, target, digest);
+  QString system = buildLevelSystemText(lens, target);
+  QString task = buildTaskText(lens, target, digest);
   if (!existing.empty()) {
     system += QStringLiteral("\n\n") + revisitParagraph(target);
     task += u'\n' + existingChildrenLine(existing);
   }
-  auto context = std::make_shared<ExpansionContext>(project_, lens_, target, std::move(result), knownKeys, std::move(view), isSupportedModel_);
+  auto context = std::make_shared<ExpansionContext>(project_, target, std::move(result), knownKeys, std::move(view));
   QStringList finishing(project_->finishingTools().begin(), project_->finishingTools().end());
   finishing.sort();
   return AnalysisRequest{target.level == 0 ? QStringLiteral("codebase.top_level") : QStringLiteral("codebase.expand"),
@@ -52,7 +51,7 @@ AnalysisRequest ProjectRequestBuilder::buildLevelRequest(const ExpansionTarget& 
 }
 
 AnalysisRequest ProjectRequestBuilder::buildDigestRequest(const ExpansionTarget& target) const {
-  auto context = std::make_shared<ExpansionContext>(project_, lens_, target, nullptr, QSet<QString>{}, std::nullopt, isSupportedModel_);
+  auto context = std::make_shared<ExpansionContext>(project_, target, nullptr, QSet<QString>{}, std::nullopt);
   return AnalysisRequest{QStringLiteral("codebase.digest"), digestSystemPrompt(), QStringLiteral("Write the project digest."),
                          std::move(context), {}};
 }

@@ -3,23 +3,18 @@
 #include "analysis/engine/requests/analysed_tree_view.h"
 #include "analysis/engine/requests/analysis_request.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace corvane {
 
-// The view of the analysed tree for one target, installed by the run's engine.
-using TreeViewFunction = std::function<AnalysedTreeView(const ExpansionTarget& target)>;
-
-// The plain requests of one analysis of a project under a lens.
+// The plain requests of one analysis of a project, under its lens and with the view of the
+// analysed tree its run's engine installed.
 class ProjectRequestBuilder final : public RequestBuilder {
  public:
-  ProjectRequestBuilder(std::shared_ptr<AnalysisProject> project, AnalysisLens lens, TreeViewFunction treeView = {},
-                        AnalysisModelCheck isSupportedModel = isSupportedAnalysisEntry);
+  explicit ProjectRequestBuilder(std::shared_ptr<AnalysisProject> project);
 
   const std::shared_ptr<AnalysisProject>& project() const { return project_; }
-  const LensInfo& lens() const { return lens_; }
 
   // Throws for a target whose level has no children under the lens.
   AnalysisRequest buildLevelRequest(const ExpansionTarget& target, std::shared_ptr<ExpansionResult> result, const QString& digest,
@@ -28,9 +23,6 @@ class ProjectRequestBuilder final : public RequestBuilder {
 
  private:
   std::shared_ptr<AnalysisProject> project_;
-  LensInfo lens_;
-  TreeViewFunction treeView_;
-  AnalysisModelCheck isSupportedModel_;
 };
 
 // The level requests of `builder` with the map-language line at the end of their system prompt;

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <optional>
 
+#include <time.h>
+
 namespace corvane {
 namespace {
 
@@ -26,7 +28,6 @@ constexpr int kSkippedShown = 40;
 constexpr int kSearchLineChars = 1'000;
 constexpr int kMaxPatternChars = 300;
 constexpr int kMaxListPages = 100;
-constexpr size_t kLinesPerClockCheck = 32;
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
@@ -126,11 +127,14 @@ QCoro::Task<ToolResult> manifestBody(CodeToolSource source, std::shared_ptr<Mani
 
 // ---- code_list_directory
 
+// Counts every entry up to one past the page asked for and keeps only the page's own.
 struct ListWalk {
   const ProjectSandbox& sandbox;
   const std::atomic<bool>& stop;
-  size_t need;
-  std::vector<ListedEntry> collected;
+  size_t from;  // the index of the page's first entry
+  size_t need;  // entries up to the end of the page
+  size_t counted = 0;
+  std::vector<ListedEntry> page;
   std::vector<SkippedEntry> skipped;
 
   void walk(const QString& path, int levels, bool firstLevel) {
@@ -145,10 +149,11 @@ struct ListWalk {
     }
     skipped.insert(skipped.end(), listing.skipped.begin(), listing.skipped.end());
     for (ListedEntry& entry : listing.entries) {
-      if (collected.size() > need) return;
+      if (counted > need) return;
       const bool descend = entry.isFolder && !entry.isLink && levels > 1;
       const QString entryPath = entry.path;
-      collected.push_back(std::move(entry));
+      if (counted >= from && counted < need) page.push_back(std::move(entry));
+      ++counted;
       if (descend) walk(entryPath, levels - 1, false);
     }
   }
@@ -166,19 +171,18 @@ WorkerAnswer listAnswer(const ProjectSandbox& sandbox, const std::atomic<bool>& 
   const SandboxLimits& limits = sandbox.limits();
   const size_t pageSize = static_cast<size_t>(limits.listingPageEntries);
   const QString listed = normaliseProjectPath(path);
-  ListWalk walk{sandbox, stop, static_cast<size_t>(page) * pageSize, {}, {}};
+  ListWalk walk{sandbox, stop, static_cast<size_t>(page - 1) * pageSize, static_cast<size_t>(page) * pageSize};
   walk.walk(listed, depth, true);
   WorkerAnswer answer;
   if (stop) return answer;
   json entries = json::array();
-  const size_t from = static_cast<size_t>(page - 1) * pageSize;
-  for (size_t i = from; i < walk.collected.size() && i < from + pageSize; ++i) {
-    entries.push_back(utf8(entryText(walk.collected[i])));
-    answer.touched << walk.collected[i].path;
+  for (const ListedEntry& entry : walk.page) {
+    entries.push_back(utf8(entryText(entry)));
+    answer.touched << entry.path;
   }
   answer.payload = {{"path", utf8(listed)}, {"entries", std::move(entries)}, {"skipped", skippedJson(walk.skipped)}};
   if (walk.skipped.size() > kSkippedShown) answer.payload["skipped_more"] = walk.skipped.size() - kSkippedShown;
-  if (walk.collected.size() > walk.need) answer.payload["next_page"] = page + 1;
+  if (walk.counted > walk.need) answer.payload["next_page"] = page + 1;
   answer.chargeBytes = answerBytes(answer.payload);
   return answer;
 }
@@ -213,44 +217,16 @@ SandboxViolation readRefusal(const QString& reason, const QString& path) {
                           QStringLiteral("Leave it out and go on with the other files."));
 }
 
-// A checked file's bytes, or why it may not be handed out: the read is bounded to the limit and
-// one byte more, and the rules apply again to the file the read really opened.
-struct CheckedBytes {
-  QByteArray bytes;
-  std::optional<QString> refusal;
-};
-
-CheckedBytes checkedFileBytes(const ProjectSandbox& sandbox, const ResolvedPath& file, std::int64_t limit) {
-  if (auto reason = sandbox.readCheck(file, limit)) return {{}, reason};
-  FileBytes read;
-  try {
-    read = sandbox.fileSystem().readBytes(file.absolute, limit);
-  } catch (const FileSystemException&) {
-    return {{}, QStringLiteral("unreadable")};
-  }
-  if (auto reason = sandbox.openedFileRefusal(read.openedPath)) return {{}, reason};
-  if (read.bytes.size() > limit) return {{}, QStringLiteral("too_large")};
-  if (looksBinary(read.bytes)) return {{}, QStringLiteral("binary")};
-  return {std::move(read.bytes), std::nullopt};
-}
-
 QString readFileText(const ProjectSandbox& sandbox, const ResolvedPath& file) {
-  CheckedBytes read = checkedFileBytes(sandbox, file, sandbox.limits().readMaxFileBytes);
-  if (read.refusal) throw readRefusal(*read.refusal, file.relative);
+  ByteRead read = sandbox.readResolved(file, sandbox.limits().readMaxFileBytes);
+  if (read.reason) throw readRefusal(*read.reason, file.relative);
   return QString::fromUtf8(read.bytes);
 }
 
 // A text file the search may read, as UTF-8; none for anything it skips.
 std::optional<QByteArray> searchableBytes(const ProjectSandbox& sandbox, const QString& path) {
-  ResolvedPath file;
-  try {
-    file = sandbox.resolve(path);
-  } catch (const SandboxViolation&) {
-    return std::nullopt;
-  }
-  if (file.kind != FsKind::file) return std::nullopt;
-  CheckedBytes read = checkedFileBytes(sandbox, file, sandbox.limits().surveyMaxFileBytes);
-  if (read.refusal) return std::nullopt;
+  ByteRead read = sandbox.readBytes(path, sandbox.limits().surveyMaxFileBytes);
+  if (read.reason) return std::nullopt;
   return std::move(read.bytes);
 }
 
@@ -366,9 +342,9 @@ WorkerAnswer searchAnswer(const ProjectSandbox& sandbox, const std::atomic<bool>
         scanned = false;
         break;
       }
-      // The clock every few lines: RE2 takes time linear in a line of at most 1,000 characters,
-      // so the search overruns its time by a few lines' work at most.
-      if (i % kLinesPerClockCheck == 0 && clock() >= deadline) {
+      // The clock every line: RE2 takes time linear in a line of at most 1,000 characters, so the
+      // search overruns its time by one line's work at most.
+      if (clock() >= deadline) {
         cutBy = QStringLiteral("time");
         scanned = false;
         break;
@@ -433,6 +409,12 @@ json bounded(json schema, std::optional<int> minimum, std::optional<int> maximum
 }
 
 } // namespace
+
+std::chrono::steady_clock::time_point coarseSteadyNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::steady_clock::time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+}
 
 QList<ModelTool> codeTools(CodeToolSource source) {
   auto manifest = std::make_shared<ManifestState>();

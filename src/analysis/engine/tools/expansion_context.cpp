@@ -1,30 +1,19 @@
 #include "analysis/engine/tools/expansion_context.h"
 
 #include "analysis/engine/folder/empty_file_system.h"
-#include "analysis/engine/setup/analysis_models.h"
 #include "analysis/engine/tools/map_tools.h"
 
-#include <algorithm>
 
 namespace corvane {
 
-bool isSupportedAnalysisEntry(const std::optional<RecommendedModel>& entry) {
-  if (!entry) return false;
-  const auto& supported = supportedAnalysisModels();
-  return std::any_of(supported.begin(), supported.end(),
-                     [&entry](const auto& pair) { return pair.first == entry->runtime && pair.second == entry->modelId; });
-}
-
-ExpansionContext::ExpansionContext(std::shared_ptr<AnalysisProject> project, LensInfo lens, ExpansionTarget target,
+ExpansionContext::ExpansionContext(std::shared_ptr<AnalysisProject> project, ExpansionTarget target,
                                    std::shared_ptr<ExpansionResult> result, QSet<QString> knownKeys,
-                                   std::optional<AnalysedTreeView> treeView, AnalysisModelCheck isSupportedModel)
+                                   std::optional<AnalysedTreeView> treeView)
     : project_(std::move(project)),
-      lens_(std::move(lens)),
       target_(std::move(target)),
       result_(std::move(result)),
       knownKeys_(std::move(knownKeys)),
-      treeView_(std::move(treeView)),
-      isSupportedModel_(std::move(isSupportedModel)) {}
+      treeView_(std::move(treeView)) {}
 
 QCoro::Task<ToolSetReadiness> ExpansionContext::prepare(ToolRunContext context) {
   QCoro::Task<ProjectPrepareOutcome> preparing = project_->prepare(context.cancelToken);
@@ -52,11 +41,10 @@ ProjectSandbox* ExpansionContext::sandbox() {
 }
 
 std::shared_ptr<ExpansionContext> defaultExpansionContext() {
-  using namespace std::chrono_literals;
-  auto project = std::make_shared<AnalysisProject>(QStringLiteral("/"), std::make_shared<EmptyFileSystem>(), false, 49'152, 600s);
-  const LensInfo& lens = lensInfo(AnalysisLens::architecture);
+  std::shared_ptr<AnalysisProject> project = AnalysisProject::defaults();
+  const LensInfo& lens = lensInfo(project->lens());
   ExpansionTarget root{QStringLiteral("root"), lens.levelKinds.first(), 0, project->name() + QStringLiteral(" — ") + lens.label};
-  return std::make_shared<ExpansionContext>(std::move(project), lens, std::move(root), nullptr, QSet<QString>{}, std::nullopt);
+  return std::make_shared<ExpansionContext>(std::move(project), std::move(root), nullptr, QSet<QString>{}, std::nullopt);
 }
 
 QList<ModelTool> codebaseToolList(ExpansionContext& context) {

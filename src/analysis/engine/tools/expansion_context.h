@@ -4,20 +4,14 @@
 #include "analysis/engine/project/analysis_project.h"
 #include "analysis/engine/setup/analysis_lens.h"
 #include "analysis/engine/tools/code_tools.h"
-#include "analysis/engine/tools/expansion_records.h"
+#include "analysis/engine/project/expansion_records.h"
 
 #include <QSet>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace corvane {
-
-// Whether a model may run an analysis, from its recommended-catalogue entry.
-using AnalysisModelCheck = std::function<bool(const std::optional<RecommendedModel>& entry)>;
-// The supported analysis models of the set-up: the catalogue entries of supportedAnalysisModels.
-bool isSupportedAnalysisEntry(const std::optional<RecommendedModel>& entry);
 
 // What one request works with, and the one tool set ("codebase") offered to the model: the code
 // tools over the prepared project and, when the request may write, the two map tools.
@@ -26,12 +20,12 @@ QList<ModelTool> codebaseToolList(ExpansionContext& context);
 
 class ExpansionContext final : public ToolSet, public std::enable_shared_from_this<ExpansionContext> {
  public:
-  ExpansionContext(std::shared_ptr<AnalysisProject> project, LensInfo lens, ExpansionTarget target,
-                   std::shared_ptr<ExpansionResult> result, QSet<QString> knownKeys, std::optional<AnalysedTreeView> treeView,
-                   AnalysisModelCheck isSupportedModel = isSupportedAnalysisEntry);
+  // The lens, the model check and the limits are the project's.
+  ExpansionContext(std::shared_ptr<AnalysisProject> project, ExpansionTarget target, std::shared_ptr<ExpansionResult> result,
+                   QSet<QString> knownKeys, std::optional<AnalysedTreeView> treeView);
 
   const std::shared_ptr<AnalysisProject>& project() const { return project_; }
-  const LensInfo& lens() const { return lens_; }
+  const LensInfo& lens() const { return lensInfo(project_->lens()); }
   const ExpansionTarget& target() const { return target_; }
   const std::shared_ptr<ExpansionResult>& result() const { return result_; }
   const QSet<QString>& knownKeys() const { return knownKeys_; }
@@ -47,20 +41,18 @@ class ExpansionContext final : public ToolSet, public std::enable_shared_from_th
   QCoro::Task<QList<ModelTool>> tools(ToolRunContext context) override;
   SandboxPolicy policy() const override;
   qint64 readLimit() const override { return project_->readBudgetBytes(); }
-  bool servesModel(const std::optional<RecommendedModel>& entry) const override { return isSupportedModel_(entry); }
+  bool servesModel(const std::optional<RecommendedModel>& entry) const override { return project_->isSupportedModel(entry); }
 
  private:
   friend QList<ModelTool> codebaseToolList(ExpansionContext& context);
   ProjectSandbox* sandbox();
 
   std::shared_ptr<AnalysisProject> project_;
-  LensInfo lens_;
   ExpansionTarget target_;
   std::shared_ptr<ExpansionResult> result_;
   QSet<QString> knownKeys_;
   std::optional<AnalysedTreeView> treeView_;
-  AnalysisModelCheck isSupportedModel_;
-  CodeSearchClock searchClock_ = [] { return std::chrono::steady_clock::now(); };
+  CodeSearchClock searchClock_ = coarseSteadyNow;
   std::shared_ptr<ProjectSandbox> emptySandbox_;
 };
 

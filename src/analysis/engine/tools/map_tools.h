@@ -2,7 +2,7 @@
 
 #include "ai/providers/tools/model_tool.h"
 #include "analysis/engine/setup/analysis_lens.h"
-#include "analysis/engine/tools/expansion_records.h"
+#include "analysis/engine/project/expansion_records.h"
 
 #include <QList>
 #include <QSet>

@@ -2,6 +2,7 @@
 
 #include "ai/map/ui/extend_dialog.h"
 #include "app/frame/dialog_closed.h"
+#include "app/log/fire_and_forget.h"
 #include "editor/screen/sheet_measurers.h"
 #include "model/commands/undo_histories.h"
 
@@ -23,9 +24,10 @@ ExtendServices extendServices(const MapEditorServices& services) {
 ExtendDialogHooks dialogHooks(const MapEditorServices& services, QWidget* from) {
   ExtendDialogHooks hooks;
   hooks.links = services.urlLauncher;
-  if (services.openSettings) {
-    hooks.openAiSettings = [open = services.openSettings, page = QPointer<QWidget>(from)] {
-      if (page) open(page);
+  if (services.openAiSettings) {
+    // The failure card's "Run diagnostics": the AI tab opens and tests the connection once.
+    hooks.openAiSettings = [open = services.openAiSettings, page = QPointer<QWidget>(from)] {
+      if (page) fireAndForget(open(page, true));
     };
   }
   return hooks;

@@ -20,6 +20,8 @@ TEST(FolderScanTest, TheSampleProjectScansToItsSubprojectsAndSamplesInOneWalk) {
   ASSERT_TRUE(std::holds_alternative<FolderScanData>(outcome));
   const auto& data = std::get<FolderScanData>(outcome);
   EXPECT_EQ(data.survey.filesRead, 12);
+  EXPECT_EQ(data.limits.surveyMaxFileBytes, 131'072);
+  EXPECT_EQ(data.limits.listingPageEntries, 200);
   EXPECT_EQ(data.samples.denied, (QStringList{".git", "Build", "link_into_git", "node_modules"}));
   EXPECT_EQ(data.samples.secret, (QStringList{".env", "id_rsa", "home/.docker/config.json"}));
   ASSERT_EQ(data.subprojects.size(), 2u);

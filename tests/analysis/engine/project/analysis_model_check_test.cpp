@@ -91,6 +91,7 @@ TEST(AnalysisModelCheckTest, AReadySetUpCarriesTheModelsProfileAndBudgets) {
   EXPECT_TRUE(project.isSupportedModel(runtimes::findRecommendedModel("lmstudio", "qwen/qwen3.8-27b")));
   EXPECT_FALSE(project.isSupportedModel(runtimes::findRecommendedModel("ollama", "qwen2.5:7b")));
   EXPECT_EQ(project.survey(), nullptr);
+  EXPECT_FALSE(project.treeView());
 
   const std::shared_ptr<AnalysisProject> defaults = AnalysisProject::defaults();
   EXPECT_EQ(defaults->lens(), AnalysisLens::architecture);

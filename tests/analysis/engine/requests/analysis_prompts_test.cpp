@@ -1,4 +1,3 @@
-#include "analysis/engine/folder/empty_file_system.h"
 #include "analysis/engine/requests/analysis_prompts.h"
 #include "analysis/engine/requests/project_request_builder.h"
 
@@ -32,10 +31,6 @@ class StandInTree final : public AnalysedTreeSource {
   std::vector<AnalysedTreeEntry> entries_;
 };
 
-std::shared_ptr<AnalysisProject> defaultProject() {
-  return std::make_shared<AnalysisProject>("/", std::make_shared<EmptyFileSystem>(), false, 49'152, 600s);
-}
-
 ExpansionTarget rootTarget(const QString& lensLabel) { return ExpansionTarget{"root", "system", 0, "shop — " + lensLabel}; }
 
 ExpansionTarget domainLayer() {
@@ -52,8 +47,8 @@ AnalysisRequest level(const RequestBuilder& builder, const ExpansionTarget& targ
 }
 
 TEST(AnalysisPrompts, LevelRequestsReadAsWritten) {
-  const ProjectRequestBuilder architecture(defaultProject(), AnalysisLens::architecture);
-  const ProjectRequestBuilder features(defaultProject(), AnalysisLens::features);
+  const ProjectRequestBuilder architecture(AnalysisProject::defaults());
+  const ProjectRequestBuilder features(AnalysisProject::defaults(AnalysisLens::features));
   ExpansionTarget authoring{"area.authoring", "area", 1, "Authoring", {{"root", "product", "shop — Features"}}, {"area.sharing", "area.settings"}};
   authoring.evidenceHints = {"src/editor", "./src/editor/", "../../etc/passwd", "/etc/shadow", "docs\\guide.md", "a/../b"};
   ExpansionTarget hinted = checkoutModule();
@@ -87,8 +82,9 @@ TEST(AnalysisPrompts, ARevisitNamesOnlyChildrenAnEarlierRunWroteThatAreNotStale)
                                entry("module.old", "Gone", "", true, true)});
   const StandInTree nothingFromARun({entry("module.manual", "Typed by hand", "", false, false), entry("module.old", "Gone", "", true, true)});
   const auto builderOver = [](const AnalysedTreeSource& tree) {
-    return ProjectRequestBuilder(defaultProject(), AnalysisLens::architecture,
-                                 [&tree](const ExpansionTarget& target) { return analysedTreeViewOf(&tree, target); });
+    auto project = AnalysisProject::defaults();
+    project->installTreeView([&tree](const ExpansionTarget& target) { return analysedTreeViewOf(&tree, target); });
+    return ProjectRequestBuilder(project);
   };
   EXPECT_EQ(promptText(level(builderOver(revisited), domainLayer())), golden("architecture_level1_revisit"));
   EXPECT_EQ(promptText(level(builderOver(nothingFromARun), domainLayer())), golden("architecture_level1"));
@@ -103,7 +99,7 @@ TEST(AnalysisPrompts, ARevisitNamesOnlyChildrenAnEarlierRunWroteThatAreNotStale)
 }
 
 TEST(AnalysisPrompts, TheDigestAndTheMapLanguage) {
-  auto plain = std::make_shared<ProjectRequestBuilder>(defaultProject(), AnalysisLens::architecture);
+  auto plain = std::make_shared<ProjectRequestBuilder>(AnalysisProject::defaults());
   const AnalysisRequest digest = plain->buildDigestRequest(rootTarget("Architecture"));
   EXPECT_EQ(promptText(digest), golden("digest"));
   EXPECT_EQ(digest.mode, "codebase.digest");
@@ -137,7 +133,7 @@ TEST(AnalysisPrompts, PlaceholdersAreFilledInOnePass) {
   EXPECT_EQ(levelRule(features, 1), "Think in terms of responsibility, not directories.");
   EXPECT_TRUE(levelRule(features, 3).startsWith("This is the finest level"));
   EXPECT_EQ(childGuide(AnalysisLens::techstack, 0), "");
-  EXPECT_THROW(level(ProjectRequestBuilder(defaultProject(), AnalysisLens::architecture),
+  EXPECT_THROW(level(ProjectRequestBuilder(AnalysisProject::defaults()),
                      ExpansionTarget{"unit.a", "unit", 3, "A"}),
                std::out_of_range);
 }

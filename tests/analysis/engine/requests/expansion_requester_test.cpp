@@ -42,7 +42,7 @@ struct RequesterHarness {
     else
       writeShop(fixture);
     project = std::make_shared<AnalysisProject>(fixture.root(), localFileSystem(), true, 49'152, 600s);
-    auto builder = std::make_shared<ProjectRequestBuilder>(project, AnalysisLens::architecture);
+    auto builder = std::make_shared<ProjectRequestBuilder>(project);
     requester = std::make_shared<ExpansionRequester>(responder.client(), responder.settings(), builder, analysisAgentLimits(*project),
                                                      [this] { return now(); });
     QObject::connect(requester.get(), &ExpansionRequester::eventOccurred, requester.get(),
@@ -189,7 +189,7 @@ TEST(ExpansionRequester, EventsArePassedOnUntilClosedAndTheLimitsFollowTheProjec
   writeShop(fixture);
   auto project = std::make_shared<AnalysisProject>(fixture.root(), localFileSystem(), true, 262'144, 900s);
   auto [requester, close] =
-      createExpansionRequester(*project, responder.settings(), std::make_shared<ProjectRequestBuilder>(project, AnalysisLens::architecture),
+      createExpansionRequester(*project, responder.settings(), std::make_shared<ProjectRequestBuilder>(project),
                                responder.client());
   EXPECT_EQ(requester->limits().outputReserve, 90'982);
   EXPECT_EQ(requester->limits().timeBudget, 900s);

@@ -98,7 +98,7 @@ class CodeToolsTest : public ::testing::Test {
   }
 
   void open(std::shared_ptr<ExpansionResult> result = {}) {
-    context = std::make_shared<ExpansionContext>(project, lensInfo(AnalysisLens::architecture), ExpansionTarget{"root", "system"},
+    context = std::make_shared<ExpansionContext>(project, ExpansionTarget{"root", "system"},
                                                  result, QSet<QString>{}, std::nullopt);
     if (clock) context->setSearchClock(clock);
     run = ToolRunContext::init(stop);
@@ -317,6 +317,23 @@ TEST_F(CodeToolsTest, ASearchPastItsTimeIsCutByTime) {
   const json answer = call("code_search", {{"regex", "many"}, {"path", "many"}});
   EXPECT_EQ(answer["truncated_by"], "time");
   EXPECT_LT(answer["files_scanned"].get<int>(), 3);
+}
+
+TEST_F(CodeToolsTest, TheTimeIsCheckedOnEveryLineOfAFile) {
+  // Every line matches: the line after the clock passes the limit is not searched.
+  ProjectFixture hits;
+  hits.write("hits.txt", QByteArray("hit\n").repeated(100));
+  project = std::make_shared<AnalysisProject>(hits.root(), localFileSystem(), true, 49'152, 600s);
+  const auto start = std::chrono::steady_clock::now();
+  auto reads = std::make_shared<std::atomic<int>>(0);
+  clock = [start, reads] { return start + (++*reads > 4 ? 5s : 0s); };
+  open();
+  *reads = 0;
+  const json answer = call("code_search", {{"regex", "hit"}, {"path", "hits.txt"}});
+  EXPECT_EQ(answer["truncated_by"], "time");
+  EXPECT_EQ(answer["files_scanned"], 0);
+  EXPECT_GE(answer["matches"].size(), 1u);
+  EXPECT_LE(answer["matches"].size(), 3u);
 }
 
 TEST_F(CodeToolsTest, BacktrackingPatternsFinishWithinTheSearch) {

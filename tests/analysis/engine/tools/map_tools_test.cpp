@@ -1,5 +1,4 @@
 #include "ai/providers/tools/tool_registry.h"
-#include "analysis/engine/folder/empty_file_system.h"
 #include "analysis/engine/tools/expansion_context.h"
 #include "analysis/engine/tools/map_rules.h"
 #include "support/await_task.h"
@@ -27,9 +26,9 @@ json validNodes(int count) {
 // A request over a project with no folder: the map tools need nothing from the disk.
 struct MapToolsHarness {
   MapToolsHarness(int level, QString kind, QSet<QString> knownKeys = {}, QStringList shown = {}) {
-    auto project = std::make_shared<AnalysisProject>("/", std::make_shared<EmptyFileSystem>(), false, 49'152, 600s);
+    auto project = AnalysisProject::defaults();
     ExpansionTarget target{"root", kind, level, "Corvane — Architecture"};
-    context = std::make_shared<ExpansionContext>(project, lensInfo(AnalysisLens::architecture), target, result, knownKeys, std::nullopt);
+    context = std::make_shared<ExpansionContext>(project, target, result, knownKeys, std::nullopt);
     run = ToolRunContext::init(CancelToken::create());
     run.touched->add(shown);
     resolved = test::awaitTask(resolveToolSets({context}, run, [](const ToolSet&) { return true; }));
@@ -158,8 +157,8 @@ TEST(MapTools, TheCitablePathsHintListsThirtyInOrderOnlyForUnknownEvidence) {
 }
 
 TEST(MapTools, WithoutAResultOnlyTheCodeToolsAreOfferedAndWritingIsRefused) {
-  auto project = std::make_shared<AnalysisProject>("/", std::make_shared<EmptyFileSystem>(), false, 49'152, 600s);
-  auto context = std::make_shared<ExpansionContext>(project, lensInfo(AnalysisLens::architecture), ExpansionTarget{"root", "system"},
+  auto project = AnalysisProject::defaults();
+  auto context = std::make_shared<ExpansionContext>(project, ExpansionTarget{"root", "system"},
                                                     nullptr, QSet<QString>{}, std::nullopt);
   EXPECT_FALSE(context->policy().mapWrite);
   EXPECT_EQ(codebaseToolList(*context).size(), 4);

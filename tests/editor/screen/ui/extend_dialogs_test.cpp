@@ -40,7 +40,11 @@ class ExtendDialogsTest : public MapEditorScreenFixture {
     services->jobs = &jobs;
     services->client = [this] { return model.client(); };
     ai = services;
-    openSettings = [this](QWidget*) { ++settingsOpened; };
+    openAiSettings = [this](QWidget*, bool diagnose) -> QCoro::Task<> {
+      ++settingsOpened;
+      diagnosed = diagnose;
+      co_return;
+    };
   }
 
   void reply(const QString& text) { model.script({openAiText(text)}); }
@@ -103,6 +107,7 @@ class ExtendDialogsTest : public MapEditorScreenFixture {
   AiSettingsSource settings;
   AiJobRegistry jobs;
   int settingsOpened = 0;
+  bool diagnosed = false;
 };
 
 TEST_F(ExtendDialogsTest, FromEachOpenerTheDialogStartsByItselfAndShowsTheFirstPieceWhileTheRestIsHeld) {
@@ -203,6 +208,7 @@ TEST_F(ExtendDialogsTest, StopGivesStoppedWithRetryAndTheDiagnosticsCloseTheDial
   settle();
   EXPECT_FALSE(dialog());
   EXPECT_EQ(settingsOpened, 1);
+  EXPECT_TRUE(diagnosed);  // the settings open to test the connection
 }
 
 TEST_F(ExtendDialogsTest, OneEditReadsSingularAndNoneLeavesApplyDisabled) {

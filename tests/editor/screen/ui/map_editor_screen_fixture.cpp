@@ -20,7 +20,7 @@ MapEditorScreen& MapEditorScreenFixture::open(const QString& mapId, const QStrin
   layout->setContentsMargins(0, 0, 0, 0);
   stack = new PageStack(new QWidget);
   layout->addWidget(stack);
-  MapEditorServices services{histories, clipboard, measurers, &links, openSettings, &searches, &progress};
+  MapEditorServices services{histories, clipboard, measurers, &links, openAiSettings, &searches, &progress};
   services.shareBranch = shareBranch;
   services.ai = ai;
   services.articleDataOn = [this] { return articleDataOn; };

@@ -43,7 +43,7 @@ class MapEditorScreenFixture : public CommandsFixture {
   decltype(MapEditorServices::shareBranch) shareBranch;
   // Set before `open` to give the editor its AI services and a way to the AI settings.
   std::shared_ptr<const ExtendAiServices> ai;
-  decltype(MapEditorServices::openSettings) openSettings;
+  decltype(MapEditorServices::openAiSettings) openAiSettings;
   // The article-data switch the node menus read, and the Find papers opener (set before `open`).
   bool articleDataOn = false;
   decltype(MapEditorServices::findPapers) findPapers;
