@@ -3,6 +3,7 @@
 #include "app/frame/app_dialog.h"
 #include "app/frame/clamped_text.h"
 #include "app/frame/dialog_closed.h"
+#include "app/frame/dialog_placement.h"
 #include "app/frame/dialog_sizing.h"
 #include "app/frame/line_icon.h"
 #include "app/frame/progress_circle.h"
@@ -149,18 +150,10 @@ QWidget* FindPapersDialog::buildBody() {
 }
 
 void FindPapersDialog::place() {
-  QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
-  const QSize area = window ? window->size() : QSize(1280, 800);
+  const QSize area = ownerWindowSize(*this);
   const int width = std::max(0, std::min(kNormalWidth, area.width() - kOuterMargins.left() - kOuterMargins.right()));
   const int height = std::max(0, std::min(int(computeDialogHeight(area, 0.8, 400)), area.height() - kOuterMargins.top() - kOuterMargins.bottom()));
-  const SizeConstraints fitted = fitDialogToScreen({QSize(width, height), QSize(width, height)}, expanded_, area);
-  setMinimumSize(fitted.minimum);
-  setMaximumSize(fitted.maximum);
-  resize(fitted.maximum);
-  if (window) {
-    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-    move(expanded_ ? origin : origin + QPoint((area.width() - width) / 2, (area.height() - height) / 2));
-  }
+  placeOverOwnerWindow(*this, QSize(width, height), expanded_);
 }
 
 QCoro::Task<> openFindPapersDialog(QWidget* from, QList<WeightedText> texts, bool articleDataOn, FindPapersParts parts,

@@ -8,6 +8,7 @@
 #include "ai/providers/ui/ai_job_blocker_banner.h"
 #include "app/frame/app_dialog.h"
 #include "app/frame/buttons.h"
+#include "app/frame/dialog_placement.h"
 #include "app/frame/dialog_sizing.h"
 #include "app/frame/line_icon.h"
 #include "app/frame/message_bar.h"
@@ -164,18 +165,10 @@ void ExtendDialog::showEvent(QShowEvent* event) {
 }
 
 void ExtendDialog::place() {
-  QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
-  const QSize area = window ? window->size() : QSize(1280, 800);
+  const QSize area = ownerWindowSize(*this);
   const int width = std::clamp(area.width() - 80, 320, 680);
   const int height = std::min(int(computeDialogHeight(area, 0.75, 480, 740)), std::max(0, area.height() - 48));
-  const SizeConstraints fitted = fitDialogToScreen({QSize(width, height), QSize(width, height)}, expanded_, area);
-  setMinimumSize(fitted.minimum);
-  setMaximumSize(fitted.maximum);
-  resize(fitted.maximum);
-  if (window) {
-    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-    move(expanded_ ? origin : origin + QPoint((area.width() - width) / 2, (area.height() - height) / 2));
-  }
+  placeOverOwnerWindow(*this, QSize(width, height), expanded_);
 }
 
 QString ExtendDialog::bodyKey() const {
