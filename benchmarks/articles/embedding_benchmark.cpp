@@ -23,6 +23,7 @@
 #include <onnxruntime_c_api.h>
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -170,6 +171,14 @@ std::shared_ptr<TextEmbedder> loadedEngine(benchmark::State& state) {
 
 void clearVectors(AppDatabase& store) { store.execute(QStringLiteral("UPDATE nodes SET embedding = NULL")); }
 
+// Starts the indexing from the running event loop, as a search does, so its synchronous start
+// (reading the rows that lack a vector) falls between two probe ticks and counts as a stall.
+QCoro::Task<bool> indexFromEventLoop(SheetIndexTarget target, std::shared_ptr<TextEmbedder> embedder, QString model,
+                                     SemanticSearchReporter& reporter) {
+  co_await QCoro::sleepFor(std::chrono::milliseconds(3));
+  co_return co_await indexSheetNodes(target, std::move(embedder), std::move(model), QStringLiteral("sheet"), reporter);
+}
+
 void BM_IndexSheetNodes(benchmark::State& state) {
   ensureApplication();
   AppDatabase& store = indexedMap().store;
@@ -186,7 +195,7 @@ void BM_IndexSheetNodes(benchmark::State& state) {
     clearVectors(store);
     state.ResumeTiming();
     StallWatch watch;
-    test::awaitTask(indexSheetNodes({store, queue, index, inFlight}, engine, model, QStringLiteral("sheet"), reporter));
+    test::awaitTask(indexFromEventLoop({store, queue, index, inFlight}, engine, model, reporter));
     longest = std::max(longest, watch.longestMs());
   }
   state.counters["nodes"] = kSheetNodes;

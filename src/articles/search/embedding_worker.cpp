@@ -48,7 +48,15 @@ QCoro::Task<bool> loadOnWorker(std::shared_ptr<TextEmbedder> embedder) {
 }
 
 QCoro::Task<std::vector<float>> embedOnWorker(std::shared_ptr<TextEmbedder> embedder, QString text) {
-  co_return take(co_await startEmbed(std::move(embedder), std::move(text)));
+  co_return co_await embedded(startEmbedOnWorker(std::move(embedder), std::move(text)));
+}
+
+StartedEmbed startEmbedOnWorker(std::shared_ptr<TextEmbedder> embedder, QString text) {
+  return {startEmbed(std::move(embedder), std::move(text))};
+}
+
+QCoro::Task<std::vector<float>> embedded(StartedEmbed started) {
+  co_return take(co_await started.outcome);
 }
 
 void disposeOnWorker(std::shared_ptr<TextEmbedder> embedder) {

@@ -20,6 +20,9 @@ void queueVector(SheetIndexTarget target, const NodeEmbeddingRow& row, const std
                      [index, model] { return index->model == model; },
                      [writeFailure](std::exception_ptr error) { *writeFailure = error; });
 }
+QString embeddingTextOf(const QString& model, const NodeEmbeddingRow& row) {
+  return nodeTextForEmbedding(model, row.nodeText, row.noteHtml.value_or(QString()), row.detailHtml.value_or(QString()));
+}
 // Marks a node in flight until it was embedded and its write queued, however that ends.
 struct InFlightGuard {
   explicit InFlightGuard(NodeInFlight& inFlight) {
@@ -33,29 +36,43 @@ struct InFlightGuard {
 
 QCoro::Task<bool> indexSheetNodes(SheetIndexTarget target, std::shared_ptr<TextEmbedder> embedder, QString model,
                                   QString sheetId, SemanticSearchReporter& reporter) {
-  if (target.inFlight.settled.isRunning()) co_await target.inFlight.settled;
+  // Looped: while an older run stores one node, its next may already be on the worker.
+  while (target.inFlight.settled.isRunning()) co_await target.inFlight.settled;
   if (reporter.stopped()) co_return false;
   const QList<NodeEmbeddingRow> rows = unembeddedNodesOfSheet(target.database, sheetId);
   if (rows.isEmpty()) co_return false;
-  const int total = int(rows.size());
-  reporter.indexingStarted(total);
+  const qsizetype total = rows.size();
+  reporter.indexingStarted(int(total));
   // A write that failed is rethrown here, so the run ends with its error instead of carrying on.
   auto writeFailure = std::make_shared<std::exception_ptr>();
   int done = 0;
-  for (const NodeEmbeddingRow& row : rows) {
-    if (reporter.stopped()) co_return true;
-    const QString text = nodeTextForEmbedding(model, row.nodeText, row.noteHtml.value_or(QString()),
-                                              row.detailHtml.value_or(QString()));
-    {
-      InFlightGuard guard(target.inFlight);
-      const std::vector<float> vector = co_await embedOnWorker(embedder, text);
-      // Stored even when the run was stopped meanwhile: the work is done and still valid, unless
-      // a newer run moved the index to another model.
-      queueVector(target, row, vector, model, writeFailure);
+  // The next node is sent to the worker before this one is stored, so the embeds run back to back
+  // and the UI thread only stores between them.
+  auto inFlight = std::make_unique<InFlightGuard>(target.inFlight);
+  StartedEmbed pending = startEmbedOnWorker(embedder, embeddingTextOf(model, rows.front()));
+  for (qsizetype i = 0;; ++i) {
+    const std::vector<float> vector = co_await embedded(std::move(pending));
+    std::unique_ptr<InFlightGuard> arrived = std::move(inFlight);
+    const bool last = i + 1 == total || reporter.stopped();
+    if (!last) {
+      inFlight = std::make_unique<InFlightGuard>(target.inFlight);
+      pending = startEmbedOnWorker(embedder, embeddingTextOf(model, rows.at(i + 1)));
     }
-    if (*writeFailure) std::rethrow_exception(*writeFailure);
-    if (reporter.stopped()) co_return true;
-    reporter.indexed(++done, total);
+    // Stored even when the run was stopped meanwhile: the work is done and still valid, unless
+    // a newer run moved the index to another model.
+    queueVector(target, rows.at(i), vector, model, writeFailure);
+    arrived.reset();
+    if (*writeFailure) {
+      // The embed still on the worker ends before the error does: one call at a time per embedder.
+      if (!last) (void)co_await pending.outcome;
+      std::rethrow_exception(*writeFailure);
+    }
+    if (reporter.stopped()) {
+      if (last) co_return true;
+      continue;  // the node sent meanwhile is stored too
+    }
+    reporter.indexed(++done, int(total));
+    if (last) break;
   }
   reporter.indexingFinished();
   co_return true;

@@ -293,6 +293,27 @@ TEST_F(OnDeviceSemanticSearchTest, CancelStoresTheNodeInFlightAndLeavesTheRestNu
   EXPECT_FALSE(reporter.finished);
 }
 
+TEST_F(OnDeviceSemanticSearchTest, AStopAfterAStoreStillStoresTheNodeAlreadySentAndNoMore) {
+  // Stops the run as the first vector is reported, when the next node is already being embedded.
+  struct StopAfterFirst : Reporter {
+    void indexed(int done, int total) override {
+      Reporter::indexed(done, total);
+      stop = true;
+    }
+  };
+  auto embedder = std::make_shared<GatedEmbedder>();
+  useModel(kHashing);
+  for (int i = 0; i < 4; ++i) addNode(QStringLiteral("n%1").arg(i), QStringLiteral("node %1").arg(i));
+  auto s = makeSearch([embedder](const QString&) { return embedder; });
+  StopAfterFirst reporter;
+  awaitTask(s->prepare(request(QStringLiteral("node")), reporter));
+  EXPECT_EQ(embedder->texts(), (QStringList{"node 0", "node 1"}));
+  EXPECT_TRUE(vectorOf(QStringLiteral("n1")).has_value());
+  EXPECT_EQ(vectorCount(), 2);
+  EXPECT_EQ(reporter.indexedCounts, QList<int>{1});
+  EXPECT_FALSE(reporter.finished);
+}
+
 TEST_F(OnDeviceSemanticSearchTest, ANewerRunWithAnotherModelDropsTheOlderRunsNodeInFlight) {
   auto embedder = std::make_shared<GatedEmbedder>();
   useModel(kHashing);
