@@ -9,14 +9,12 @@
 #include "platform/color_scheme.h"
 #include "recording_url_launcher.h"
 #include "support/loopback_http_server.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <functional>
+#include <QTest>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -24,19 +22,6 @@ using namespace corvane::test;
 namespace {
 
 enum class State { off, running, unreachable, tooNew, empty, found };
-
-void settle(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool settleUntil(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 10000) settle(20);
-  return done();
-}
 
 // One state's dataset and service; the searching state has its descriptor held back for good.
 struct Scene {
@@ -119,19 +104,19 @@ int main(int argc, char** argv) {
         window.setAutoFillBackground(true);
         window.resize(1000, 720);
         window.show();
-        settle(50);
+        QTest::qWait(50);
         Scene scene(state);
         auto* dialog = new FindPapersDialog(textsFor(state), state != State::off, scene.parts(), links, &window);
         dialog->show();
         if (expanded) dialog->setExpanded(true);
-        if (!settleUntil([&] { return reached(state, *dialog); })) qWarning("state not reached: %s", stateName);
-        settle(200);
+        if (!waitUntil([&] { return reached(state, *dialog); }, std::chrono::seconds(10))) qWarning("state not reached: %s", stateName);
+        QTest::qWait(200);
         dialog->grab().save(QStringLiteral("%1/%2_%3%4.png")
                                 .arg(out, QLatin1String(stateName), QLatin1String(theme),
                                      expanded ? QStringLiteral("_expanded") : QString()));
         dialog->reject();
         delete dialog;
-        settle(20);
+        QTest::qWait(20);
       }
     }
   }
