@@ -31,11 +31,13 @@ QLabel* bookLabel(const QPalette& palette) {
   return label;
 }
 
-QWidget* centred(QWidget* inner) {
+// The message spans the body's width: aligned, it would keep its one-line size hint and its
+// wrapped text would be cut.
+QWidget* atTop(QWidget* inner) {
   auto* holder = new QWidget;
   auto* layout = new QVBoxLayout(holder);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(inner, 0, Qt::AlignHCenter);
+  layout->addWidget(inner);
   layout->addStretch(1);
   return holder;
 }
@@ -109,7 +111,7 @@ QWidget* FindPapersDialog::buildBody() {
   FindPapersDialogState& state = *state_;
   switch (state.phase()) {
     case FindPapersDialogState::Phase::off:
-      return centred(new FindPapersMessage(QStringLiteral("Article data is turned off — turn it on in Settings → AI.")));
+      return atTop(new FindPapersMessage(QStringLiteral("Article data is turned off — turn it on in Settings → AI.")));
     case FindPapersDialogState::Phase::running: {
       auto* progress = new ProgressCircle(36);
       progress->setObjectName(QStringLiteral("find_papers_progress"));
@@ -121,11 +123,11 @@ QWidget* FindPapersDialog::buildBody() {
       return holder;
     }
     case FindPapersDialogState::Phase::failed:
-      return centred(new FindPapersMessage(findPapersErrorText(state.error()), [this] {
+      return atTop(new FindPapersMessage(findPapersErrorText(state.error()), [this] {
         if (state_) state_->search();
       }));
     case FindPapersDialogState::Phase::empty:
-      return centred(new FindPapersMessage(QStringLiteral("No papers found for “") + state.nodeText() + QStringLiteral("”.")));
+      return atTop(new FindPapersMessage(QStringLiteral("No papers found for “") + state.nodeText() + QStringLiteral("”.")));
     case FindPapersDialogState::Phase::found:
       break;
   }

@@ -84,6 +84,10 @@ TEST_F(FindPapersDialogTest, OffShowsTheTurnedOffMessageAndSendsNothing) {
   EXPECT_FALSE(dialog->body()->findChild<FindPapersMessage*>()->retryButton());
   QTest::qWait(100);
   EXPECT_EQ(requestCount(), 0);
+  // The message spans the body and is as tall as its wrapped text needs.
+  QLabel* label = dialog->body()->findChild<FindPapersMessage*>()->label();
+  EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+  EXPECT_EQ(dialog->body()->findChild<FindPapersMessage*>()->width(), dialog->body()->width());
 }
 
 TEST_F(FindPapersDialogTest, ShowsTheIndicatorWhileRunningThenResultsInHitOrderBetweenDividers) {

@@ -246,7 +246,7 @@ void MapEditorCanvas::refreshActionBar() {
   const auto selected = canvas_->selectedNodeId();
   const std::optional<MapNode> node = selected ? freshNode(document_, *selected) : std::nullopt;
   if (!node) return;
-  actionBar_ = new NodeActionBar(menuInput(*node), actions_, canvas_);
+  actionBar_ = new NodeActionBar(menuInput(*node), actions_, canvas_, services_.articleDataOn);
   actionBar_->show();
   actionBar_->raise();
 }

@@ -43,8 +43,13 @@ QCoro::Task<> whenStarted(QCoro::Task<std::optional<QString>> menu) { co_await s
 
 } // namespace
 
-NodeActionBar::NodeActionBar(const NodeMenuInput& input, NodeActions& actions, QWidget* parent)
-    : QWidget(parent), input_(input), actions_(actions), scroller_(new QScrollArea(this)) {
+NodeActionBar::NodeActionBar(const NodeMenuInput& input, NodeActions& actions, QWidget* parent,
+                             std::function<bool()> articleDataOn)
+    : QWidget(parent),
+      input_(input),
+      actions_(actions),
+      articleDataOn_(std::move(articleDataOn)),
+      scroller_(new QScrollArea(this)) {
   setObjectName(QStringLiteral("node_action_bar"));
   setAttribute(Qt::WA_TranslucentBackground);
   auto* strip = new QWidget;
@@ -138,6 +143,7 @@ void NodeActionBar::paintEvent(QPaintEvent*) {
 void NodeActionBar::start(const QString& key) { fireAndForget(dispatchNodeAction(actions_, key, input_.node.id)); }
 
 void NodeActionBar::openMenu(const QString& key, QToolButton* anchor) {
+  if (articleDataOn_) input_.articleDataOn = articleDataOn_();
   auto* popup = new EntryPopup(this);
   const bool ai = key == node_bar_key::aiActions;
   popup->setObjectName(ai ? QStringLiteral("node-action-ai-popup") : QStringLiteral("node-action-manual-edits-popup"));

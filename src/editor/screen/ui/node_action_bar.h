@@ -4,6 +4,7 @@
 #include "editor/screen/node_menu_input.h"
 
 #include <QHash>
+#include <functional>
 #include <QWidget>
 
 class QScrollArea;
@@ -20,7 +21,10 @@ class NodeActionBar : public QWidget {
   Q_OBJECT
 
  public:
-  NodeActionBar(const NodeMenuInput& input, NodeActions& actions, QWidget* parent);
+  // `articleDataOn`, when given, is read again as a popup opens: the bar can outlive a change of the
+  // article-data switch while its node stays selected.
+  NodeActionBar(const NodeMenuInput& input, NodeActions& actions, QWidget* parent,
+                std::function<bool()> articleDataOn = {});
 
   // The larger of the window's bottom inset and the one the editor screen publishes.
   void setBottomInset(int inset);
@@ -42,6 +46,7 @@ class NodeActionBar : public QWidget {
 
   NodeMenuInput input_;
   NodeActions& actions_;
+  std::function<bool()> articleDataOn_;
   QScrollArea* scroller_;
   QHash<QString, QToolButton*> buttons_;
   int bottomInset_ = 0;
