@@ -5,6 +5,8 @@
 #include "corpus_fixture.h"
 #include "support/captured_log.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace corvane::test {
@@ -95,8 +97,11 @@ TEST_F(GroundingServiceTest, AnEarlyLookupIsSharedByTheLaterCall) {
 
 TEST_F(GroundingServiceTest, AtMostEightEarlyLookupsWaitOldestDroppedFirst) {
   scriptTerms(QStringLiteral("node: Surface codes"));
-  for (int i = 0; i < 9; ++i) fireAndForget(service().lookUpEarly({{QStringLiteral("Surface codes %1").arg(i), 1.0}}));
+  std::vector<QCoro::Task<>> lookups;
+  for (int i = 0; i < 9; ++i) lookups.push_back(service().lookUpEarly({{QStringLiteral("Surface codes %1").arg(i), 1.0}}));
   EXPECT_EQ(service().inFlightCount(), GroundingService::kMostInFlight);
+  // The lookups run on over this fixture's server and model: they end before the fixture goes.
+  for (QCoro::Task<>& lookup : lookups) awaitTask(std::move(lookup));
 }
 
 TEST_F(GroundingServiceTest, ADescriptorHeldPastTheDeadlineGivesTheEmptyResult) {

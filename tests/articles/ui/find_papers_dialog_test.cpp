@@ -157,6 +157,13 @@ TEST_F(FindPapersDialogTest, ClosingWhileTheReplyIsHeldDropsTheSearch) {
   QTest::qWait(800);
   EXPECT_EQ(dialog->body(), shownBody) << "nothing is shown after closing";
   EXPECT_FALSE(dialog->findChild<PaperResultTile*>());
+  // The dropped search still runs to its end over this fixture's server and store: it must end
+  // before the fixture goes.
+  qsizetype seen = -1;
+  for (int i = 0; i < 100 && server.requests().size() != seen; ++i) {
+    seen = server.requests().size();
+    QTest::qWait(300);
+  }
 }
 
 TEST_F(FindPapersDialogTest, ATapOpensTheAbstractPageOldStyleIdsIncluded) {
