@@ -6,6 +6,7 @@
 #include "ai/providers/ai_errors.h"
 #include "ai/providers/ui/ai_failure_card.h"
 #include "ai/providers/ui/ai_job_blocker_banner.h"
+#include "ai/providers/ui/diagnostics_icons.h"
 #include "app/frame/app_dialog.h"
 #include "app/frame/buttons.h"
 #include "app/frame/dialog_placement.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,14 +29,6 @@
 namespace corvane {
 
 namespace {
-
-void drawCheck(QPainter& painter) {
-  QPainterPath tick;
-  tick.moveTo(5, 12.5);
-  tick.lineTo(10, 17.5);
-  tick.lineTo(19, 7);
-  painter.drawPath(tick);
-}
 
 void drawInfo(QPainter& painter) {
   painter.drawEllipse(QRectF(3, 3, 18, 18));
@@ -204,7 +196,7 @@ void ExtendDialog::render() {
   if (showSummary) {
     const qsizetype count = state.edits->size();
     const QColor color = palette().color(count > 0 ? QPalette::Highlight : QPalette::WindowText);
-    summaryIcon_->setPixmap(lineIcon(count > 0 ? drawCheck : drawInfo, palette(), color).pixmap(18, 18));
+    summaryIcon_->setPixmap(lineIcon(count > 0 ? drawCheckMark : drawInfo, palette(), color).pixmap(18, 18));
     summaryText_->setText(count > 0 ? countedNoun(count, "change") + QStringLiteral(" ready to apply")
                                     : QStringLiteral("No map changes suggested"));
   }
