@@ -1,6 +1,6 @@
 #include "canvas_fixture.h"
 #include "view/canvas/analysis_marks.h"
-#include "view/canvas/analysis_run_state.h"
+#include "view/canvas/analysis_live_state.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,7 @@ TEST(AnalysisMarks, StaleIdsAreGroupedBySheet) {
   const auto stale = staleNodeIdsBySheet({a, b, c});
   EXPECT_EQ(stale.value("s"), QSet<QString>{"n"});
   EXPECT_EQ(stale.value("other"), QSet<QString>{"b"});
-  EXPECT_FALSE(IdleAnalysisRunState().status().isBusyOn("m", "s"));
+  EXPECT_FALSE(IdleAnalysisLiveState().status().isBusyOn("m", "s"));
   EXPECT_TRUE((AnalysisRunStatus{"m", "s", true, false}).isBusyOn("m", "s"));
   EXPECT_FALSE((AnalysisRunStatus{"m", "s", true, true}).isBusyOn("m", "s"));
 }

@@ -3,7 +3,7 @@
 #include "model/map_document.h"
 #include "model/node_measurer.h"
 #include "model/sheet_layout.h"
-#include "view/canvas/analysis_run_state.h"
+#include "view/canvas/analysis_live_state.h"
 #include "view/canvas/canvas_theme.h"
 #include "view/canvas/collapsed_badges.h"
 #include "view/canvas/expand_chip.h"
@@ -36,7 +36,7 @@ struct MapCanvasServices {
   MapViewStateStore* viewStore = nullptr;
   NodeDropHandler* dropHandler = nullptr;
   UrlLauncher* urlLauncher = nullptr;
-  const AnalysisRunState* analysis = nullptr;
+  const AnalysisLiveState* analysis = nullptr;
 };
 
 // The overlays stacked over the scene, lowest first.

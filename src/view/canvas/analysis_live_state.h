@@ -17,14 +17,14 @@ struct AnalysisRunStatus {
   }
 };
 
-class AnalysisRunState {
+class AnalysisLiveState {
  public:
-  virtual ~AnalysisRunState() = default;
+  virtual ~AnalysisLiveState() = default;
   virtual AnalysisRunStatus status() const = 0;
 };
 
 // Until an analysis engine is wired in, nothing is ever running.
-class IdleAnalysisRunState : public AnalysisRunState {
+class IdleAnalysisLiveState : public AnalysisLiveState {
  public:
   AnalysisRunStatus status() const override { return {}; }
 };

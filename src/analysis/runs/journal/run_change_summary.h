@@ -1,0 +1,64 @@
+#pragma once
+
+#include "analysis/runs/journal/run_records.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace corvane {
+
+struct AddedNodeRecord {
+  QString nodeId;
+  QString key;
+  std::optional<QString> hash;
+  bool operator==(const AddedNodeRecord&) const = default;
+};
+
+struct UpdatedNodeRecord {
+  // Field name to its value before the run's first change of it.
+  JournalJson before = JournalJson::object();
+  std::optional<QString> afterHash;   // after the last change
+  std::optional<QString> afterStyle;  // after the last change
+  bool operator==(const UpdatedNodeRecord&) const = default;
+};
+
+struct MovedNodeRecord {
+  std::optional<QString> from;  // the parent before the first move
+  QString to;                   // the parent after the last move
+  bool operator==(const MovedNodeRecord&) const = default;
+};
+
+struct MarkedAttributeRecord {
+  std::optional<QString> before;  // before the first mark
+  std::optional<QString> set;     // what the last mark set; none for a removal
+  bool operator==(const MarkedAttributeRecord&) const = default;
+};
+
+struct ReanalysisRecord {
+  QSet<QString> basedOn;
+  bool everything = false;
+  bool operator==(const ReanalysisRecord&) const = default;
+};
+
+// What a run did to the map, folded from its journal events; keyed by map node id. Carry on
+// and revert read it.
+struct RunChangeSummary {
+  QHash<QString, AddedNodeRecord> addedNodes;
+  // Added by a manual expansion, whose additions the map's undo history owns.
+  QSet<QString> stackOwnedNodes;
+  // Relations the run's additions wrote (not those of stack-owned additions).
+  QSet<QString> addedEdges;
+  QHash<QString, UpdatedNodeRecord> updatedNodes;
+  QSet<QString> contributionIds;
+  QHash<QString, MovedNodeRecord> movedNodes;
+  QHash<QString, QHash<QString, MarkedAttributeRecord>> markedNodes;
+  std::optional<ReanalysisRecord> reanalysis;
+
+  // Events in seq order. Events and list entries without the expected shape are skipped.
+  static RunChangeSummary fromEvents(const QList<AnalysisRunEvent>& events);
+};
+
+} // namespace corvane

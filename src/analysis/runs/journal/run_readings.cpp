@@ -1,0 +1,106 @@
+#include "analysis/runs/journal/run_readings.h"
+
+#include "analysis/runs/journal/analysis_journal.h"
+#include "analysis/runs/journal/current_analysis.h"
+#include "analysis/runs/journal/run_events.h"
+#include "storage/store/app_database.h"
+#include "view/canvas/analysis_marks.h"
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+AnalysisRunStanding standingOf(const AnalysisRun& run, const CurrentAnalysis& current) {
+  switch (run.state) {
+    case AnalysisRunState::running:
+      return isRunGoing(current, run.id) ? AnalysisRunStanding::going : AnalysisRunStanding::interrupted;
+    case AnalysisRunState::finished: return AnalysisRunStanding::finished;
+    case AnalysisRunState::cancelled: return AnalysisRunStanding::stoppedByUser;
+    case AnalysisRunState::stopped: return AnalysisRunStanding::stoppedAtLimit;
+    case AnalysisRunState::failed: return AnalysisRunStanding::failed;
+    case AnalysisRunState::reverted: return AnalysisRunStanding::reverted;
+  }
+  return AnalysisRunStanding::failed;
+}
+
+// The attribute keys of a stored list when it is a list of {"key", "value"} texts, else none.
+std::optional<QSet<QString>> strictAttributeKeys(const sql::SqlValue& column) {
+  const auto list = readJournalJson(column);
+  if (!list || !list->is_array()) return std::nullopt;
+  QSet<QString> keys;
+  for (const JournalJson& entry : *list) {
+    if (!entry.is_object() || !entry.contains("key") || !entry.contains("value") || !entry["key"].is_string() ||
+        !entry["value"].is_string())
+      return std::nullopt;
+    keys.insert(QString::fromStdString(entry["key"].get<std::string>()));
+  }
+  return keys;
+}
+
+} // namespace
+
+std::optional<AnalysisRunSummary> readRunSummary(AppDatabase& database, const CurrentAnalysis& current, const QString& mapId,
+                                                 const std::optional<QString>& sheetId) {
+  AnalysisJournal journal(database);
+  const auto run = journal.latestRunOfSheet(mapId, sheetId);
+  if (!run) return std::nullopt;
+  const auto snapshot = journal.readRun(run->id);
+  if (!snapshot) return std::nullopt;
+  const auto last = journal.lastEventOfKinds(run->id, {run_event_kind::bannerDismissed, run_event_kind::resumed});
+  AnalysisRunSummary summary;
+  summary.run = snapshot->run;
+  summary.standing = standingOf(snapshot->run, current);
+  summary.nodeCount = int(snapshot->nodes.size());
+  summary.openNodeCount = int(std::count_if(snapshot->nodes.cbegin(), snapshot->nodes.cend(),
+                                            [&](const AnalysisRunNode& node) { return countsAsOpenNode(snapshot->run, node); }));
+  summary.bannerDismissed = last && last->kind == run_event_kind::bannerDismissed;
+  return summary;
+}
+
+std::optional<MapAnalysisOverview> readMapAnalysisOverview(AppDatabase& database, const QString& mapId) {
+  const QList<AnalysisRun> runs = AnalysisJournal(database).runsOfMap(mapId);
+  if (runs.isEmpty()) return std::nullopt;
+  MapAnalysisOverview overview;
+  overview.mapId = mapId;
+  overview.latestRun = runs.first();
+  std::set<AnalysisLens> revertedLenses;
+  for (const sql::SqlRow& sheet :
+       database.selectRows(QStringLiteral("SELECT id FROM sheets WHERE map_id = ? ORDER BY display_order, rowid"), {mapId})) {
+    const QString sheetId = textColumn(sheet, QStringLiteral("id"));
+    const AnalysisRun* newest = nullptr;
+    bool live = false;
+    for (const AnalysisRun& run : runs) {
+      if (run.sheetId != sheetId) continue;
+      if (!newest) newest = &run;
+      live = live || isNotReverted(run);
+    }
+    if (!newest) continue;
+    const auto lens = lensByName(newest->perspective);
+    if (!lens) continue;
+    if (live)
+      overview.lensBySheet.insert(sheetId, *lens);
+    else
+      revertedLenses.insert(*lens);
+  }
+  for (const AnalysisLens lens : overview.lensBySheet) revertedLenses.erase(lens);
+  overview.revertedOnlyLenses = std::move(revertedLenses);
+  for (const QSet<QString>& nodes : readStaleMarks(database, mapId)) overview.staleNodeCount += int(nodes.size());
+  return overview;
+}
+
+QHash<QString, QSet<QString>> readStaleMarks(AppDatabase& database, const QString& mapId) {
+  QHash<QString, QSet<QString>> marks;
+  database.connection().forEachRow(
+      QStringLiteral("SELECT id, sheet_id, attributes_json FROM nodes WHERE map_id = ? AND attributes_json LIKE ?"),
+      {mapId, QStringLiteral("%") + analysis_attribute::stale + u'%'}, [&](const sql::Statement& row) {
+        const auto keys = strictAttributeKeys(row.value(2));
+        if (!keys || !keys->contains(analysis_attribute::key) || !keys->contains(analysis_attribute::stale))
+          return;
+        marks[row.text(1)].insert(row.text(0));
+      });
+  return marks;
+}
+
+} // namespace corvane
