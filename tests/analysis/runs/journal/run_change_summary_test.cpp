@@ -1,0 +1,105 @@
+#include "analysis/runs/journal/run_change_summary.h"
+#include "analysis/runs/journal/run_events.h"
+#include "journal_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+AnalysisRunEvent eventOf(const QString& kind, const char* payload) {
+  AnalysisRunEvent event;
+  event.kind = kind;
+  event.payload = JournalJson::parse(payload);
+  return event;
+}
+
+class RunChangeSummaryTest : public JournalFixture {};
+
+// What every builder writes comes back through the journal and folds into the same values.
+TEST_F(RunChangeSummaryTest, EachBuildersEventFoldsIntoItsValues) {
+  createRun("r1");
+  journal.appendEvents(
+      "r1", {nodesAddedEvent("root", "n0", {{"a", "n1", "t:00000000"}, {"b", "n2", std::nullopt}}, {"c1"}, {"e1", "e2"}),
+             nodesAddedEvent("a", "n1", {{"a.x", "n3", std::nullopt}}, {}, {"e3"}, true),
+             nodeUpdatedEvent("a", "n1", JournalJson{{"text", "Old"}, {"icons", JournalJson::array({"star"})}}, "t:11111111",
+                              QStringLiteral("{}"), {"c2", "c3"}),
+             nodeMovedEvent("b", "n2", std::nullopt, "n1"),
+             markedEvent("a", "n1", {{"cvx.analysisStale", QStringLiteral("1")}, {"cvx.analysisTruncated", std::nullopt}},
+                         {{"cvx.analysisTruncated", QStringLiteral("3")}}),
+             reanalysisEvent({"r0", "r-1"}, true), unexploredEvent({{"src/legacy", 12}}), bannerDismissedEvent(), resumedEvent(),
+             revertedEvent(AnalysisRunState::finished), revertUndoneEvent()});
+  const RunChangeSummary summary = RunChangeSummary::fromEvents(journal.eventsOf("r1"));
+  EXPECT_EQ(summary.addedNodes, (QHash<QString, AddedNodeRecord>{{"n1", {"n1", "a", "t:00000000"}}, {"n2", {"n2", "b", std::nullopt}}}));
+  EXPECT_EQ(summary.addedEdges, (QSet<QString>{"e1", "e2"}));
+  EXPECT_EQ(summary.stackOwnedNodes, QSet<QString>{"n3"});
+  ASSERT_TRUE(summary.updatedNodes.contains("n1"));
+  EXPECT_EQ(summary.updatedNodes["n1"].before, (JournalJson{{"text", "Old"}, {"icons", JournalJson::array({"star"})}}));
+  EXPECT_EQ(summary.updatedNodes["n1"].afterHash, "t:11111111");
+  EXPECT_EQ(summary.updatedNodes["n1"].afterStyle, "{}");
+  EXPECT_EQ(summary.contributionIds, (QSet<QString>{"c2", "c3"}));
+  EXPECT_EQ(summary.movedNodes, (QHash<QString, MovedNodeRecord>{{"n2", {std::nullopt, "n1"}}}));
+  EXPECT_EQ(summary.markedNodes["n1"], (QHash<QString, MarkedAttributeRecord>{{"cvx.analysisStale", {std::nullopt, "1"}},
+                                                                             {"cvx.analysisTruncated", {"3", std::nullopt}}}));
+  EXPECT_EQ(summary.reanalysis, (ReanalysisRecord{{"r0", "r-1"}, true}));
+}
+
+TEST_F(RunChangeSummaryTest, FoldsEventsInOrder) {
+  struct Case {
+    const char* name;
+    QList<AnalysisRunEvent> events;
+    std::function<void(const RunChangeSummary&)> check;
+  };
+  const Case cases[] = {
+      {"two updates: the first before wins, the last after hash",
+       {eventOf("nodeUpdated", R"({"key":"a","nodeId":"n1","before":{"text":"A0"},"after":{"hash":"h1"}})"),
+        eventOf("nodeUpdated", R"({"key":"a","nodeId":"n1","before":{"text":"A1","detail":"D1"},"after":{"hash":"h2","style":"s"}})")},
+       [](const RunChangeSummary& s) {
+         EXPECT_EQ(s.updatedNodes["n1"].before, (JournalJson{{"text", "A0"}, {"detail", "D1"}}));
+         EXPECT_EQ(s.updatedNodes["n1"].afterHash, "h2");
+         EXPECT_EQ(s.updatedNodes["n1"].afterStyle, "s");
+       }},
+      {"two moves: from A to C",
+       {eventOf("nodeMoved", R"({"key":"k","nodeId":"n","from":"A","to":"B"})"),
+        eventOf("nodeMoved", R"({"key":"k","nodeId":"n","from":"B","to":"C"})")},
+       [](const RunChangeSummary& s) { EXPECT_EQ(s.movedNodes["n"], (MovedNodeRecord{"A", "C"})); }},
+      {"stack owned additions stay out of the added nodes",
+       {eventOf("nodesAdded", R"({"nodes":[{"id":"n1","key":"a"}],"edges":["e1"],"stackOwned":true})")},
+       [](const RunChangeSummary& s) {
+         EXPECT_TRUE(s.addedNodes.isEmpty());
+         EXPECT_TRUE(s.addedEdges.isEmpty());
+         EXPECT_EQ(s.stackOwnedNodes, QSet<QString>{"n1"});
+       }},
+      {"malformed entries are skipped",
+       {eventOf("nodesAdded", R"({"nodes":[{"id":1,"key":"a"},{"id":"n2"},"n3",{"id":"n4","key":"d","hash":5}],"edges":[1,"e2"]})"),
+        eventOf("nodeUpdated", R"({"key":"a","nodeId":"n1","before":[]})"),
+        eventOf("nodeUpdated", R"({"nodeId":"n1","before":{}})"),
+        eventOf("nodeMoved", R"({"key":"k","nodeId":"n","from":3,"to":"B"})"),
+        eventOf("marked", R"({"nodeId":"n","set":{"cvx.a":1,"cvx.b":null},"before":{"cvx.b":2}})"),
+        eventOf("nodesAdded", R"({"nodes":"all"})"), eventOf("unknownKind", R"({"nodeId":"x"})")},
+       [](const RunChangeSummary& s) {
+         EXPECT_EQ(s.addedNodes, (QHash<QString, AddedNodeRecord>{{"n4", {"n4", "d", std::nullopt}}}));
+         EXPECT_EQ(s.addedEdges, QSet<QString>{"e2"});
+         EXPECT_TRUE(s.updatedNodes.isEmpty());
+         EXPECT_TRUE(s.movedNodes.isEmpty());
+         EXPECT_EQ(s.markedNodes["n"], (QHash<QString, MarkedAttributeRecord>{{"cvx.b", {std::nullopt, std::nullopt}}}));
+       }},
+      {"a later reanalysis replaces an earlier one",
+       {eventOf("reanalysis", R"({"basedOn":["r1"],"everything":true})"), eventOf("reanalysis", R"({"basedOn":"r2"})")},
+       [](const RunChangeSummary& s) { EXPECT_EQ(s.reanalysis, (ReanalysisRecord{{}, false})); }},
+      {"marks keep the first before and the last set",
+       {eventOf("marked", R"({"nodeId":"n","set":{"cvx.analysisStale":"1"},"before":{"cvx.analysisStale":"0"}})"),
+        eventOf("marked", R"({"nodeId":"n","set":{"cvx.analysisStale":null},"before":{"cvx.analysisStale":"1"}})")},
+       [](const RunChangeSummary& s) {
+         EXPECT_EQ(s.markedNodes["n"]["cvx.analysisStale"], (MarkedAttributeRecord{"0", std::nullopt}));
+       }},
+      {"no reanalysis", {}, [](const RunChangeSummary& s) { EXPECT_EQ(s.reanalysis, std::nullopt); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.check(RunChangeSummary::fromEvents(c.events));
+  }
+}
+
+} // namespace
+} // namespace corvane::test
