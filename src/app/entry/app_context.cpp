@@ -41,6 +41,8 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       mapList(mapStore),
       documents(mapStore),
       histories(mapStore, documents),
+      runSummaries(mapStore, currentAnalysis),
+      analysisOverviews(mapStore, currentAnalysis),
       findInMap(
           [this, &onnxRuntime, dataFolder = std::move(dataFolder)](const QString& mapId, const QString&) {
             return std::make_unique<OnDeviceSemanticSearch>(OnDeviceSearchServices{

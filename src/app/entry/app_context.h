@@ -5,6 +5,8 @@
 #include "ai/providers/jobs/ai_job_registry.h"
 #include "ai/providers/limits/learned_limits.h"
 #include "ai/providers/tools/tool_set_registry.h"
+#include "analysis/runs/journal/analysis_providers.h"
+#include "analysis/runs/journal/current_analysis.h"
 #include "app/updates/installer_download.h"
 #include "app/updates/update_checker.h"
 #include "articles/corpus/article_data_hub.h"
@@ -59,6 +61,11 @@ struct AppContext {
   MapListProvider mapList;
   MapDocumentProvider documents;
   UndoHistories histories;
+  // The engine whose analysis run is going (at most one), and what the screens read of each
+  // map's runs; the readings follow the held engine.
+  CurrentAnalysis currentAnalysis;
+  RunSummaryProvider runSummaries;
+  MapAnalysisOverviewProvider analysisOverviews;
   SheetMeasurers measurers;
   EmbeddingProgressNotifier embeddingProgress;
   EmbeddingIndexState embeddingIndex;

@@ -2,6 +2,7 @@
 
 #include "analysis/runs/journal/run_events.h"
 #include "storage/store/app_database.h"
+#include "storage/sql/statement.h"
 #include "storage/store/id_chunks.h"
 
 namespace corvane {
@@ -385,11 +386,15 @@ std::optional<AnalysisRunEvent> AnalysisJournal::lastEventOfKinds(const QString&
 
 QList<AnalysisRunEvent> AnalysisJournal::eventsOf(const QString& runId) {
   QList<AnalysisRunEvent> events;
-  for (const sql::SqlRow& row : database_.connection().selectRows(
-           QStringLiteral("SELECT seq, kind, payload_json, at_ms FROM analysis_run_events WHERE run_id = ? AND seq > ? ORDER BY seq"),
-           {runId, qint64(-1)}))
-    events << AnalysisRunEvent::fromRow(row);
+  forEachEvent(runId, [&](const AnalysisRunEvent& event) { events << event; });
   return events;
+}
+
+void AnalysisJournal::forEachEvent(const QString& runId, const std::function<void(const AnalysisRunEvent&)>& onEvent) {
+  database_.connection().forEachRow(
+      QStringLiteral("SELECT seq, kind, payload_json, at_ms FROM analysis_run_events WHERE run_id = ? AND seq > ? ORDER BY seq"),
+      {runId, qint64(-1)},
+      [&](const sql::Statement& row) { onEvent(AnalysisRunEvent::fromValues(row.value(0), row.value(1), row.value(2), row.value(3))); });
 }
 
 QStringList openNodesGoneFromMap(const AnalysisRun& run, const QList<AnalysisRunNode>& nodes,

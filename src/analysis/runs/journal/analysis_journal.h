@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -78,6 +79,8 @@ class AnalysisJournal {
   std::optional<AnalysisRunEvent> lastEventOfKinds(const QString& runId, const QStringList& kinds);
   // Every event of the run in seq order.
   QList<AnalysisRunEvent> eventsOf(const QString& runId);
+  // The same, one event at a time, for readers that fold them without keeping them.
+  void forEachEvent(const QString& runId, const std::function<void(const AnalysisRunEvent&)>& onEvent);
 
  private:
   AppDatabase& database_;

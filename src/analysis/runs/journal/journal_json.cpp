@@ -1,5 +1,6 @@
 #include "analysis/runs/journal/journal_json.h"
 
+#include "analysis/runs/journal/compact_json.h"
 #include "app/log/json_depth.h"
 #include "app/log/ordered_json_reader.h"
 
@@ -9,6 +10,7 @@ namespace corvane {
 
 std::optional<JournalJson> readJournalJson(const std::optional<QString>& text) {
   if (!text) return std::nullopt;
+  if (auto compact = readCompactJson(*text)) return compact;
   const QByteArray utf8 = text->toUtf8();
   return tryParseOrderedJson(std::string_view(utf8.constData(), size_t(utf8.size())), nullptr, kMaxJsonDepth);
 }
@@ -20,8 +22,8 @@ std::optional<JournalJson> readJournalJson(const sql::SqlValue& column) {
 
 namespace {
 
-JournalJson objectOrEmpty(const std::optional<JournalJson>& value) {
-  if (value && value->is_object()) return *value;
+JournalJson objectOrEmpty(std::optional<JournalJson>&& value) {
+  if (value && value->is_object()) return std::move(*value);
   return JournalJson::object();
 }
 

@@ -1,5 +1,6 @@
 #include "analysis/runs/journal/run_change_summary.h"
 
+#include "analysis/runs/journal/analysis_journal.h"
 #include "analysis/runs/journal/run_events.h"
 
 namespace corvane {
@@ -96,19 +97,27 @@ void foldMarked(RunChangeSummary& summary, const JournalJson& payload) {
 
 RunChangeSummary RunChangeSummary::fromEvents(const QList<AnalysisRunEvent>& events) {
   RunChangeSummary summary;
-  for (const AnalysisRunEvent& event : events) {
-    if (!event.payload.is_object()) continue;
-    if (event.kind == run_event_kind::nodesAdded)
-      foldAdded(summary, event.payload);
-    else if (event.kind == run_event_kind::nodeUpdated)
-      foldUpdated(summary, event.payload);
-    else if (event.kind == run_event_kind::nodeMoved)
-      foldMoved(summary, event.payload);
-    else if (event.kind == run_event_kind::reanalysis)
-      foldReanalysis(summary, event.payload);
-    else if (event.kind == run_event_kind::marked)
-      foldMarked(summary, event.payload);
-  }
+  for (const AnalysisRunEvent& event : events) summary.fold(event);
+  return summary;
+}
+
+void RunChangeSummary::fold(const AnalysisRunEvent& event) {
+  if (!event.payload.is_object()) return;
+  if (event.kind == run_event_kind::nodesAdded)
+    foldAdded(*this, event.payload);
+  else if (event.kind == run_event_kind::nodeUpdated)
+    foldUpdated(*this, event.payload);
+  else if (event.kind == run_event_kind::nodeMoved)
+    foldMoved(*this, event.payload);
+  else if (event.kind == run_event_kind::reanalysis)
+    foldReanalysis(*this, event.payload);
+  else if (event.kind == run_event_kind::marked)
+    foldMarked(*this, event.payload);
+}
+
+RunChangeSummary readRunChangeSummary(AnalysisJournal& journal, const QString& runId) {
+  RunChangeSummary summary;
+  journal.forEachEvent(runId, [&](const AnalysisRunEvent& event) { summary.fold(event); });
   return summary;
 }
 

@@ -10,6 +10,8 @@
 
 namespace corvane {
 
+class AnalysisJournal;
+
 struct AddedNodeRecord {
   QString nodeId;
   QString key;
@@ -59,6 +61,13 @@ struct RunChangeSummary {
 
   // Events in seq order. Events and list entries without the expected shape are skipped.
   static RunChangeSummary fromEvents(const QList<AnalysisRunEvent>& events);
+  // One more event, after those folded so far.
+  void fold(const AnalysisRunEvent& event);
+
+  bool operator==(const RunChangeSummary&) const = default;
 };
+
+// The summary of a stored run, its events folded as they are read.
+RunChangeSummary readRunChangeSummary(AnalysisJournal& journal, const QString& runId);
 
 } // namespace corvane

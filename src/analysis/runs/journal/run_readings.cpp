@@ -3,6 +3,8 @@
 #include "analysis/runs/journal/analysis_journal.h"
 #include "analysis/runs/journal/current_analysis.h"
 #include "analysis/runs/journal/run_events.h"
+#include "model/plain_json_lists.h"
+#include "storage/sql/statement.h"
 #include "storage/store/app_database.h"
 #include "view/canvas/analysis_marks.h"
 
@@ -27,9 +29,16 @@ AnalysisRunStanding standingOf(const AnalysisRun& run, const CurrentAnalysis& cu
 
 // The attribute keys of a stored list when it is a list of {"key", "value"} texts, else none.
 std::optional<QSet<QString>> strictAttributeKeys(const sql::SqlValue& column) {
+  const auto* text = std::get_if<QString>(&column);
+  if (!text) return std::nullopt;
+  QSet<QString> keys;
+  // Most lists are in the compact form the map store writes, read without the JSON parser.
+  if (const auto plain = plainAttributeList(*text)) {
+    for (const NodeAttribute& attribute : *plain) keys.insert(attribute.key);
+    return keys;
+  }
   const auto list = readJournalJson(column);
   if (!list || !list->is_array()) return std::nullopt;
-  QSet<QString> keys;
   for (const JournalJson& entry : *list) {
     if (!entry.is_object() || !entry.contains("key") || !entry.contains("value") || !entry["key"].is_string() ||
         !entry["value"].is_string())
@@ -39,23 +48,44 @@ std::optional<QSet<QString>> strictAttributeKeys(const sql::SqlValue& column) {
   return keys;
 }
 
+// The number of run nodes and of open ones, from their status and level alone.
+std::pair<int, int> nodeCounts(sql::Connection& db, const AnalysisRun& run) {
+  int nodes = 0;
+  int open = 0;
+  db.forEachRow(QStringLiteral("SELECT status, level FROM analysis_run_nodes WHERE run_id = ?"), {run.id},
+                [&](const sql::Statement& row) {
+                  ++nodes;
+                  AnalysisRunNode node;
+                  const sql::SqlValue status = row.value(0);
+                  const auto* name = std::get_if<QString>(&status);
+                  node.status = enumByNameOrNull(kAnalysisNodeStatuses, name ? std::optional<QString>(*name) : std::nullopt)
+                                    .value_or(AnalysisNodeStatus::incomplete);
+                  const sql::SqlValue level = row.value(1);
+                  node.level = std::holds_alternative<qint64>(level) ? int(std::get<qint64>(level)) : 0;
+                  if (countsAsOpenNode(run, node)) ++open;
+                });
+  return {nodes, open};
+}
+
 } // namespace
 
 std::optional<AnalysisRunSummary> readRunSummary(AppDatabase& database, const CurrentAnalysis& current, const QString& mapId,
                                                  const std::optional<QString>& sheetId) {
   AnalysisJournal journal(database);
-  const auto run = journal.latestRunOfSheet(mapId, sheetId);
-  if (!run) return std::nullopt;
-  const auto snapshot = journal.readRun(run->id);
-  if (!snapshot) return std::nullopt;
-  const auto last = journal.lastEventOfKinds(run->id, {run_event_kind::bannerDismissed, run_event_kind::resumed});
-  AnalysisRunSummary summary;
-  summary.run = snapshot->run;
-  summary.standing = standingOf(snapshot->run, current);
-  summary.nodeCount = int(snapshot->nodes.size());
-  summary.openNodeCount = int(std::count_if(snapshot->nodes.cbegin(), snapshot->nodes.cend(),
-                                            [&](const AnalysisRunNode& node) { return countsAsOpenNode(snapshot->run, node); }));
-  summary.bannerDismissed = last && last->kind == run_event_kind::bannerDismissed;
+  const auto latest = journal.latestRunOfSheet(mapId, sheetId);
+  if (!latest) return std::nullopt;
+  sql::Connection& db = database.connection();
+  // The run and its nodes in one transaction, as a snapshot of the run reads them; only the
+  // nodes' status and level count here.
+  std::optional<AnalysisRunSummary> summary = db.inTransaction([&]() -> std::optional<AnalysisRunSummary> {
+    const auto run = journal.runById(latest->id);
+    if (!run) return std::nullopt;
+    const auto [nodes, open] = nodeCounts(db, *run);
+    return AnalysisRunSummary{*run, standingOf(*run, current), nodes, open, false};
+  });
+  if (!summary) return std::nullopt;
+  const auto last = journal.lastEventOfKinds(latest->id, {run_event_kind::bannerDismissed, run_event_kind::resumed});
+  summary->bannerDismissed = last && last->kind == run_event_kind::bannerDismissed;
   return summary;
 }
 

@@ -32,6 +32,10 @@ qint64 nowMillis() {
 
 QDateTime dateTimeOfMillis(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms); }
 
+// Events are read by the thousand; a local time would ask the system for its time zone each
+// time. The instant is the same.
+QDateTime utcDateTimeOfMillis(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); }
+
 AnalysisRun AnalysisRun::fromRow(const sql::SqlRow& row) {
   AnalysisRun run;
   run.id = textColumn(row, QStringLiteral("id"));
@@ -133,11 +137,18 @@ AnalysisRunNode AnalysisRunNode::merge(const std::optional<AnalysisRunNode>& sto
 }
 
 AnalysisRunEvent AnalysisRunEvent::fromRow(const sql::SqlRow& row) {
+  return fromValues(row.value(QStringLiteral("seq")), row.value(QStringLiteral("kind")), row.value(QStringLiteral("payload_json")),
+                    row.value(QStringLiteral("at_ms")));
+}
+
+AnalysisRunEvent AnalysisRunEvent::fromValues(const sql::SqlValue& seq, const sql::SqlValue& kind, const sql::SqlValue& payload,
+                                              const sql::SqlValue& atMs) {
   AnalysisRunEvent event;
-  event.seq = integerColumn(row, QStringLiteral("seq"));
-  event.kind = textColumn(row, QStringLiteral("kind"));
-  event.payload = decodeJsonMap(row.value(QStringLiteral("payload_json")));
-  event.at = dateTimeOfMillis(integerColumn(row, QStringLiteral("at_ms")));
+  if (const auto* number = std::get_if<qint64>(&seq)) event.seq = *number;
+  if (const auto* text = std::get_if<QString>(&kind)) event.kind = *text;
+  event.payload = decodeJsonMap(payload);
+  const auto* at = std::get_if<qint64>(&atMs);
+  event.at = utcDateTimeOfMillis(at ? *at : 0);
   return event;
 }
 

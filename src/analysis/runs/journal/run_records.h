@@ -116,6 +116,9 @@ struct AnalysisRunEvent {
 
   // From "SELECT seq, kind, payload_json, at_ms": a payload that is no readable object is empty.
   static AnalysisRunEvent fromRow(const sql::SqlRow& row);
+  // The same from the four columns in that order.
+  static AnalysisRunEvent fromValues(const sql::SqlValue& seq, const sql::SqlValue& kind, const sql::SqlValue& payload,
+                                     const sql::SqlValue& atMs);
   bool operator==(const AnalysisRunEvent&) const = default;
 };
 
@@ -141,6 +144,7 @@ class AnalysisMapGoneError : public StateError {
 // Milliseconds since the epoch: the floor of the clock's microseconds divided by 1,000.
 qint64 nowMillis();
 QDateTime dateTimeOfMillis(qint64 ms);
+QDateTime utcDateTimeOfMillis(qint64 ms);
 
 // A node still to be expanded: pending or failed, above the run's depth limit.
 bool countsAsOpenNode(const AnalysisRun& run, const AnalysisRunNode& node);

@@ -42,6 +42,7 @@ TEST_F(RunChangeSummaryTest, EachBuildersEventFoldsIntoItsValues) {
   EXPECT_EQ(summary.markedNodes["n1"], (QHash<QString, MarkedAttributeRecord>{{"cvx.analysisStale", {std::nullopt, "1"}},
                                                                              {"cvx.analysisTruncated", {"3", std::nullopt}}}));
   EXPECT_EQ(summary.reanalysis, (ReanalysisRecord{{"r0", "r-1"}, true}));
+  EXPECT_EQ(readRunChangeSummary(journal, "r1"), summary);
 }
 
 TEST_F(RunChangeSummaryTest, FoldsEventsInOrder) {
