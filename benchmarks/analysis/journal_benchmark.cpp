@@ -6,6 +6,7 @@
 #include "analysis/runs/journal/run_change_summary.h"
 #include "analysis/runs/journal/run_events.h"
 #include "analysis/runs/journal/run_readings.h"
+#include "bare_rows.h"
 #include "large_map.h"
 #include "storage/sql/statement.h"
 #include "unlocked_database.h"
@@ -54,17 +55,7 @@ struct Bench : bench::UnlockedDatabase {
   CurrentAnalysis current;
 };
 
-// Steps a query to its end, touching every column of every row; the number of rows.
-qint64 readAll(sql::Connection& db, const QString& sql, const sql::SqlArgs& args) {
-  sql::Statement statement(db.handle(), sql);
-  statement.bindAll(args);
-  qint64 rows = 0;
-  while (statement.step()) {
-    for (int c = 0; c < statement.columnCount(); ++c) benchmark::DoNotOptimize(statement.value(c));
-    ++rows;
-  }
-  return rows;
-}
+using bench::readAll;
 
 void runStatement(sql::Connection& db, const QString& sql, const sql::SqlArgs& args) {
   sql::Statement statement(db.handle(), sql);

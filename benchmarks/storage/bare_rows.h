@@ -3,6 +3,8 @@
 #include "storage/sql/connection.h"
 #include "storage/sql/statement.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QList>
 #include <QString>
 
@@ -22,6 +24,19 @@ inline void insertAll(sql::Connection& db, const QString& table, const QList<sql
     statement.bindAll(args);
     statement.step();
   }
+}
+
+// Steps a query to its end, touching every column of every row: the floor of any read. The
+// number of rows.
+inline qint64 readAll(sql::Connection& db, const QString& sql, const sql::SqlArgs& args) {
+  sql::Statement statement(db.handle(), sql);
+  statement.bindAll(args);
+  qint64 rows = 0;
+  while (statement.step()) {
+    for (int c = 0; c < statement.columnCount(); ++c) benchmark::DoNotOptimize(statement.value(c));
+    ++rows;
+  }
+  return rows;
 }
 
 } // namespace corvane::bench

@@ -32,19 +32,8 @@ struct Bench : bench::UnlockedDatabase {
   sql::Connection& db() { return store.connection(); }
 };
 
-// Steps a query to its end, touching every column of every row; the number of rows.
-qint64 readAll(sql::Connection& db, const char* sql, const sql::SqlArgs& args) {
-  sql::Statement statement(db.handle(), QString::fromLatin1(sql));
-  statement.bindAll(args);
-  qint64 rows = 0;
-  while (statement.step()) {
-    for (int c = 0; c < statement.columnCount(); ++c) benchmark::DoNotOptimize(statement.value(c));
-    ++rows;
-  }
-  return rows;
-}
-
 using bench::insertAll;
+using bench::readAll;
 
 void BM_LoadMapDocument(benchmark::State& state) {
   Bench bench(kMapNodes);

@@ -180,43 +180,36 @@ void AnalysisJournal::recordExpansion(const QString& runId, const ExpansionRecor
 }
 
 void AnalysisJournal::recordDigest(const QString& runId, const QString& digest, qint64 bytesRead) {
-  sql::Connection& db = database_.connection();
-  db.inTransaction([&] {
-    runState(runId);
-    db.write(QStringLiteral("UPDATE analysis_runs SET digest = ?, bytes_read = bytes_read + ?, requests = requests + 1, "
-                            "updated_at_ms = ? WHERE id = ?"),
-             {digest, bytesRead, nowMillis(), runId}, changeOf(kRuns, sql::ChangeKind::update));
-  });
+  updateRun(runId,
+            QStringLiteral("UPDATE analysis_runs SET digest = ?, bytes_read = bytes_read + ?, requests = requests + 1, "
+                           "updated_at_ms = ? WHERE id = ?"),
+            {digest, bytesRead, nowMillis(), runId});
 }
 
 void AnalysisJournal::endRun(const QString& runId, AnalysisRunState state, bool complete, std::optional<ExpansionFailure> failure) {
-  sql::Connection& db = database_.connection();
-  db.inTransaction([&] {
-    runState(runId);
-    const qint64 now = nowMillis();
-    db.write(QStringLiteral("UPDATE analysis_runs SET state = ?, complete = ?, failure = ?, stop_reason = CASE WHEN ? THEN "
-                            "stop_reason ELSE NULL END, ended_at_ms = ?, updated_at_ms = ? WHERE id = ?"),
-             {enumName(state), qint64(complete ? 1 : 0), failure ? sql::SqlValue(enumName(*failure)) : sql::SqlValue(),
-              qint64(state == AnalysisRunState::stopped ? 1 : 0), now, now, runId},
-             changeOf(kRuns, sql::ChangeKind::update));
-  });
+  const qint64 now = nowMillis();
+  updateRun(runId,
+            QStringLiteral("UPDATE analysis_runs SET state = ?, complete = ?, failure = ?, stop_reason = CASE WHEN ? THEN "
+                           "stop_reason ELSE NULL END, ended_at_ms = ?, updated_at_ms = ? WHERE id = ?"),
+            {enumName(state), qint64(complete ? 1 : 0), failure ? sql::SqlValue(enumName(*failure)) : sql::SqlValue(),
+             qint64(state == AnalysisRunState::stopped ? 1 : 0), now, now, runId});
 }
 
 void AnalysisJournal::setStopReason(const QString& runId, AnalysisStopReason reason) {
-  sql::Connection& db = database_.connection();
-  db.inTransaction([&] {
-    runState(runId);
-    db.write(QStringLiteral("UPDATE analysis_runs SET stop_reason = ?, updated_at_ms = ? WHERE id = ?"),
-             {enumName(reason), nowMillis(), runId}, changeOf(kRuns, sql::ChangeKind::update));
-  });
+  updateRun(runId, QStringLiteral("UPDATE analysis_runs SET stop_reason = ?, updated_at_ms = ? WHERE id = ?"),
+            {enumName(reason), nowMillis(), runId});
 }
 
 void AnalysisJournal::setLimits(const QString& runId, const RunLimits& limits) {
+  updateRun(runId, QStringLiteral("UPDATE analysis_runs SET limits_json = ?, updated_at_ms = ? WHERE id = ?"),
+            {limitsJson(limits), nowMillis(), runId});
+}
+
+void AnalysisJournal::updateRun(const QString& runId, const QString& statement, const sql::SqlArgs& args) {
   sql::Connection& db = database_.connection();
   db.inTransaction([&] {
     runState(runId);
-    db.write(QStringLiteral("UPDATE analysis_runs SET limits_json = ?, updated_at_ms = ? WHERE id = ?"),
-             {limitsJson(limits), nowMillis(), runId}, changeOf(kRuns, sql::ChangeKind::update));
+    db.write(statement, args, changeOf(kRuns, sql::ChangeKind::update));
   });
 }
 

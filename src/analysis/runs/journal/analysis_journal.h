@@ -83,6 +83,9 @@ class AnalysisJournal {
   void forEachEvent(const QString& runId, const std::function<void(const AnalysisRunEvent&)>& onEvent);
 
  private:
+  // One statement on the run's row after the run check, in its own transaction.
+  void updateRun(const QString& runId, const QString& statement, const sql::SqlArgs& args);
+
   AppDatabase& database_;
   std::optional<QString> defaultSheetId_;
   std::optional<QString> defaultLanguage_;
