@@ -4,6 +4,7 @@
 #include "analysis/runs/journal/current_analysis.h"
 #include "analysis/runs/journal/run_events.h"
 #include "model/plain_json_lists.h"
+#include "model/reserved_attributes.h"
 #include "storage/sql/statement.h"
 #include "storage/store/app_database.h"
 #include "view/canvas/analysis_marks.h"
@@ -31,20 +32,19 @@ AnalysisRunStanding standingOf(const AnalysisRun& run, const CurrentAnalysis& cu
 std::optional<QSet<QString>> strictAttributeKeys(const sql::SqlValue& column) {
   const auto* text = std::get_if<QString>(&column);
   if (!text) return std::nullopt;
-  QSet<QString> keys;
+  NodeAttributeList attributes;
   // Most lists are in the compact form the map store writes, read without the JSON parser.
-  if (const auto plain = plainAttributeList(*text)) {
-    for (const NodeAttribute& attribute : *plain) keys.insert(attribute.key);
-    return keys;
-  }
-  const auto list = readJournalJson(column);
-  if (!list || !list->is_array()) return std::nullopt;
-  for (const JournalJson& entry : *list) {
-    if (!entry.is_object() || !entry.contains("key") || !entry.contains("value") || !entry["key"].is_string() ||
-        !entry["value"].is_string())
+  if (auto plain = plainAttributeList(*text)) {
+    attributes = std::move(*plain);
+  } else {
+    try {
+      attributes = decodeNodeAttributes(*text);
+    } catch (const FormatException&) {
       return std::nullopt;
-    keys.insert(QString::fromStdString(entry["key"].get<std::string>()));
+    }
   }
+  QSet<QString> keys;
+  for (const NodeAttribute& attribute : attributes) keys.insert(attribute.key);
   return keys;
 }
 
