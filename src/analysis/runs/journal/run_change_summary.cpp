@@ -19,12 +19,11 @@ const JournalJson* member(const JournalJson& object, const char* key) {
   return found == object.end() ? nullptr : &*found;
 }
 
-QSet<QString> textsOf(const JournalJson* list) {
-  QSet<QString> texts;
-  if (!list || !list->is_array()) return texts;
+// The texts of a list into `texts`; nothing when it is no list.
+void insertTexts(QSet<QString>& texts, const JournalJson* list) {
+  if (!list || !list->is_array()) return;
   for (const JournalJson& entry : *list)
     if (entry.is_string()) texts.insert(QString::fromStdString(entry.get<std::string>()));
-  return texts;
 }
 
 void foldAdded(RunChangeSummary& summary, const JournalJson& payload) {
@@ -42,7 +41,7 @@ void foldAdded(RunChangeSummary& summary, const JournalJson& payload) {
         summary.addedNodes.insert(*id, {*id, *key, textMember(entry, "hash")});
     }
   }
-  if (!stackOwned) summary.addedEdges.unite(textsOf(member(payload, "edges")));
+  if (!stackOwned) insertTexts(summary.addedEdges, member(payload, "edges"));
 }
 
 void foldUpdated(RunChangeSummary& summary, const JournalJson& payload) {
@@ -56,7 +55,7 @@ void foldUpdated(RunChangeSummary& summary, const JournalJson& payload) {
     if (const auto hash = textMember(*after, "hash")) entry.afterHash = hash;
     if (const auto style = textMember(*after, "style")) entry.afterStyle = style;
   }
-  summary.contributionIds.unite(textsOf(member(payload, "contributions")));
+  insertTexts(summary.contributionIds, member(payload, "contributions"));
 }
 
 void foldMoved(RunChangeSummary& summary, const JournalJson& payload) {
@@ -71,8 +70,9 @@ void foldMoved(RunChangeSummary& summary, const JournalJson& payload) {
 
 void foldReanalysis(RunChangeSummary& summary, const JournalJson& payload) {
   const JournalJson* everything = member(payload, "everything");
-  summary.reanalysis = ReanalysisRecord{textsOf(member(payload, "basedOn")),
-                                        everything && everything->is_boolean() && everything->get<bool>()};
+  ReanalysisRecord reanalysis{{}, everything && everything->is_boolean() && everything->get<bool>()};
+  insertTexts(reanalysis.basedOn, member(payload, "basedOn"));
+  summary.reanalysis = std::move(reanalysis);
 }
 
 void foldMarked(RunChangeSummary& summary, const JournalJson& payload) {
