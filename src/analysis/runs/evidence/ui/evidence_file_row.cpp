@@ -19,6 +19,8 @@ namespace corvane {
 namespace {
 
 constexpr int kIconSize = 16;
+// Rows keep one height whether or not they have a button.
+constexpr int kLineHeight = 24;
 
 // A page with a folded corner.
 void drawFileSign(QPainter& painter) {
@@ -55,9 +57,15 @@ void drawFolderSign(QPainter& painter) {
 
 // Whether the button shows rather than opens: decided by the path and, where the file is
 // already there, by what it is on disk (an executable bit turns "Open file" into a reveal).
-bool showsInFolder(const std::optional<QString>& folder, const ResolvedEvidencePath& resolved) {
-  if (resolved.openRefused || !folder) return true;
-  const EvidenceFileCheck check = checkEvidenceFile(*folder, resolved);
+// Without a folder the path's own rule tells what the button would do.
+bool showsInFolder(const std::optional<QString>& folder, const std::optional<ResolvedEvidencePath>& resolved,
+                   const QString& storedPath) {
+  if (!folder || !resolved) {
+    const auto anywhere = resolveEvidencePath(QStringLiteral("/"), storedPath);
+    return !anywhere || anywhere->openRefused;
+  }
+  if (resolved->openRefused) return true;
+  const EvidenceFileCheck check = checkEvidenceFile(*folder, *resolved);
   return check.state == EvidenceFileState::present && check.reveal;
 }
 
@@ -90,6 +98,7 @@ EvidenceFileRow::EvidenceFileRow(QString storedPath, std::optional<QString> proj
   path_->setToolTip(plainToolTip(storedPath_));
   path_->setAccessibleName(QStringLiteral("Evidence file: ") + storedPath_);
   path_->setMinimumWidth(40);
+  path_->setMinimumHeight(kLineHeight);
   path_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   line->addWidget(path_, 1);
 
@@ -98,6 +107,7 @@ EvidenceFileRow::EvidenceFileRow(QString storedPath, std::optional<QString> proj
     action_->setObjectName(QStringLiteral("evidence-file-action"));
     action_->setAutoRaise(true);
     action_->setIconSize(QSize(kIconSize, kIconSize));
+    action_->setFixedSize(kLineHeight, kLineHeight);
     connect(action_, &QToolButton::clicked, this, &EvidenceFileRow::openFile);
     line->addWidget(action_);
   }
@@ -149,7 +159,7 @@ void EvidenceFileRow::updateAction() {
                        .pixmap(kIconSize, kIconSize));
   if (!action_) return;
   action_->setEnabled(resolved_.has_value());
-  const bool reveal = !resolved_ || showsInFolder(projectFolder_, *resolved_);
+  const bool reveal = showsInFolder(projectFolder_, resolved_, storedPath_);
   const QString text = reveal ? QStringLiteral("Show in folder") : QStringLiteral("Open file");
   action_->setToolTip(text);
   action_->setAccessibleName(text);
