@@ -81,7 +81,9 @@ TEST_F(EvidenceOpeningTest, OpensOnlyHarmlessFilesAndRevealsTheRest) {
       {QStringLiteral("alias.md"), Case::opened, QStringLiteral("README.md")},
       {QStringLiteral("./cmd//main.go"), Case::opened, QStringLiteral("cmd/main.go")},
   };
+  QStringList handed;
   for (const Case& c : cases) {
+    handed << opener_.opened << opener_.revealed;
     opener_.opened.clear();
     opener_.revealed.clear();
     EXPECT_EQ(open(c.path), QString()) << c.path.toStdString();
@@ -90,6 +92,9 @@ TEST_F(EvidenceOpeningTest, OpensOnlyHarmlessFilesAndRevealsTheRest) {
     EXPECT_TRUE((c.how == Case::opened ? opener_.revealed : opener_.opened).isEmpty()) << c.path.toStdString();
   }
   EXPECT_TRUE(clipboard_.copies.isEmpty());
+  handed << opener_.opened << opener_.revealed;
+  EXPECT_EQ(handed.size(), cases.size());
+  for (const QString& path : handed) EXPECT_TRUE(path.startsWith(root_ + u'/')) << path.toStdString();
 }
 
 TEST_F(EvidenceOpeningTest, NeverHandsOverAFileThatLeadsOutOrIsGone) {
