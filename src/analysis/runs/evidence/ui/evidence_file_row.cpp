@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,14 +23,7 @@ constexpr int kLineHeight = 24;
 
 // A page with a folded corner.
 void drawFileSign(QPainter& painter) {
-  QPainterPath page;
-  page.moveTo(6, 3);
-  page.lineTo(14, 3);
-  page.lineTo(19, 8);
-  page.lineTo(19, 21);
-  page.lineTo(6, 21);
-  page.closeSubpath();
-  painter.drawPath(page);
+  painter.drawPolygon(QPolygonF{{6, 3}, {14, 3}, {19, 8}, {19, 21}, {6, 21}});
   painter.drawPolyline(QPolygonF{{14, 3}, {14, 8}, {19, 8}});
 }
 
@@ -44,15 +36,7 @@ void drawOpenSign(QPainter& painter) {
 
 // A folder.
 void drawFolderSign(QPainter& painter) {
-  QPainterPath folder;
-  folder.moveTo(3, 6);
-  folder.lineTo(9, 6);
-  folder.lineTo(11, 8);
-  folder.lineTo(21, 8);
-  folder.lineTo(21, 19);
-  folder.lineTo(3, 19);
-  folder.closeSubpath();
-  painter.drawPath(folder);
+  painter.drawPolygon(QPolygonF{{3, 6}, {9, 6}, {11, 8}, {21, 8}, {21, 19}, {3, 19}});
 }
 
 // Whether the button shows rather than opens: decided by the path and, where the file is
