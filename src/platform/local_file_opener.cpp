@@ -1,5 +1,6 @@
 #include "platform/local_file_opener.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -34,10 +35,14 @@ bool DesktopFileOpener::reveal(const QString& path) {
 }
 
 bool DesktopFileOpener::showItem(const QString& path) {
+  const QString service = QStringLiteral("org.freedesktop.FileManager1");
   if (!bus_.isConnected()) return false;
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+  // The call waits for its answer: only a file manager that is already running is asked, so the
+  // window never hangs while the bus starts one; the folder opens instead.
+  QDBusConnectionInterface* names = bus_.interface();
+  if (!names || !names->isServiceRegistered(service).value()) return false;
+  QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
+                                                     QStringLiteral("ShowItems"));
   call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
   const QDBusMessage reply = bus_.call(call, QDBus::Block, kShowItemsTimeoutMs);
   return reply.type() == QDBusMessage::ReplyMessage;

@@ -29,8 +29,8 @@ class DesktopFileOpener : public LocalFileOpener {
   explicit DesktopFileOpener(QDBusConnection bus = QDBusConnection::sessionBus(), FolderHandler openFolder = {});
 
   bool open(const QString& path) override;
-  // Asks the session bus's file manager service to select the item; without one, opens the
-  // folder holding it.
+  // Asks the session bus's running file manager service to select the item; without one, opens
+  // the folder holding it.
   bool reveal(const QString& path) override;
 
  private:
