@@ -79,9 +79,10 @@ QStringList evidenceOf(const MapNode& node) {
   seen.reserve(entries.size());
   for (const QJsonValue& entry : entries) {
     QString path = entry.toString().trimmed();
-    if (path.isEmpty() || seen.contains(path)) continue;
+    if (path.isEmpty()) continue;
+    const qsizetype before = seen.size();
     seen.insert(path);
-    paths.append(std::move(path));
+    if (seen.size() != before) paths.append(std::move(path));
   }
   return paths;
 }
