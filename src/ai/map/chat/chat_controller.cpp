@@ -167,7 +167,8 @@ QCoro::Task<> ChatController::load(ChatScope scope) {
   mapId_ = scope.mapId;
   QList<ChatMessage> messages;
   try {
-    messages = co_await readChat(*services_.histories, scope);
+    QCoro::Task<QList<ChatMessage>> reading = readChat(*services_.histories, scope);
+    messages = co_await std::move(reading);
   } catch (...) {
     Log::warn(QStringLiteral("[chat] the stored conversation could not be read"),
               {ErrorKindLogField(QStringLiteral("err"), std::current_exception())});
@@ -226,7 +227,8 @@ QCoro::Task<> ChatController::runSend(std::shared_ptr<ChatController> self, AiJo
   turn.history = withoutSystemMessages(self->state_.messages);
   turn.settings = std::move(settings);
   turn.text = std::move(text);
-  co_await self->runTurn(turn);
+  QCoro::Task<bool> running = self->runTurn(turn);
+  co_await std::move(running);
   lease.release();
   self->endTurn();
 }
@@ -263,7 +265,8 @@ QCoro::Task<bool> ChatController::runTurn(Turn& turn) {
     if (services_.articleAgent && services_.articleToolsUsable && services_.articleToolsUsable(turn.settings)) {
       if (!turn.existing) appendQuestion(turn, QString(), true);
       turn.inToolTurn = true;
-      const ToolTurnOutcome outcome = co_await runToolTurn(turn);
+      QCoro::Task<ToolTurnOutcome> tools = runToolTurn(turn);
+      const ToolTurnOutcome outcome = co_await std::move(tools);
       turn.inToolTurn = false;
       if (outcome == ToolTurnOutcome::answered) co_return true;
       if (outcome == ToolTurnOutcome::ended) co_return false;
@@ -314,13 +317,15 @@ QCoro::Task<bool> ChatController::runTurn(Turn& turn) {
     }
     turn.listingError = listed.error;
 
-    co_await streamReply(turn, request);
+    QCoro::Task<> streaming = streamReply(turn, request);
+    co_await std::move(streaming);
     AllowedPaperIds allowed;
     for (const PaperSource& source : sources) allowed.insert(source.arxivId);
     if (std::optional<QList<ChatMessage>> retry = citationRetryMessages(request, turn.streamed, allowed);
         retry && !disposed_ && !turn.cancel->isCancelled()) {
       Log::debug(QStringLiteral("[chat] the reply cited none of the given papers; asking once more"));
-      co_await streamReply(turn, std::move(*retry));
+      QCoro::Task<> again = streamReply(turn, std::move(*retry));
+      co_await std::move(again);
     }
     if (disposed_) co_return false;
     if (turn.cancel->isCancelled()) {
@@ -338,12 +343,14 @@ QCoro::Task<bool> ChatController::runTurn(Turn& turn) {
     });
     cancel_.reset();
     publish(state_.copyWith({.generating = false}));
-    co_await saveAsInState(turn.scope, *turn.existing);
+    QCoro::Task<> saving = saveAsInState(turn.scope, *turn.existing);
+    co_await std::move(saving);
     co_return true;
   } catch (...) {
     failure = std::current_exception();
   }
-  co_return co_await endFailed(turn, failure);
+  QCoro::Task<bool> ending = endFailed(turn, failure);
+  co_return co_await std::move(ending);
 }
 
 QCoro::Task<ChatController::ToolTurnOutcome> ChatController::runToolTurn(Turn& turn) {
@@ -401,7 +408,8 @@ QCoro::Task<ChatController::ToolTurnOutcome> ChatController::runToolTurn(Turn& t
   });
   publish(state_.copyWith({.generating = false}));
   cancel_.reset();
-  co_await saveAsInState(turn.scope, *turn.existing);
+  QCoro::Task<> saving = saveAsInState(turn.scope, *turn.existing);
+  co_await std::move(saving);
   co_return ToolTurnOutcome::answered;
 }
 
@@ -470,18 +478,24 @@ QCoro::Task<bool> ChatController::endFailed(Turn& turn, std::exception_ptr failu
   cancel_.reset();
   publish(state_.copyWith({.generating = false, .lookingUpArticles = false, .error = message}));
   Log::debug(QStringLiteral("[chat] error shown to user"), {TextLogField(QStringLiteral("sentence"), message)});
-  if (kept || !turn.previous) co_await saveAsInState(turn.scope, {turn.existing->userId, kept ? turn.existing->assistantId : QString()});
+  if (kept || !turn.previous) {
+    const ExistingPair saved{turn.existing->userId, kept ? turn.existing->assistantId : QString()};
+    QCoro::Task<> saving = saveAsInState(turn.scope, saved);
+    co_await std::move(saving);
+  }
   co_return kept;
 }
 
-QCoro::Task<> ChatController::saveAsInState(const ChatScope& scope, ExistingPair pair) {
+QCoro::Task<> ChatController::saveAsInState(ChatScope scope, ExistingPair pair) {
   // Each message as it stands now: one restyled or deleted during its reply stays so.
-  for (const QString& id : {pair.userId, pair.assistantId}) {
+  const QStringList ids{pair.userId, pair.assistantId};
+  for (const QString& id : ids) {
     const ChatMessage* message = id.isEmpty() || disposed_ ? nullptr : state_.find(id);
     if (!message) continue;
     ChatMessage saving = *message;
     try {
-      co_await saveChatMessage(*services_.histories, scope, std::move(saving));
+      QCoro::Task<> writing = saveChatMessage(*services_.histories, scope, std::move(saving));
+      co_await std::move(writing);
     } catch (...) {
       Log::warn(QStringLiteral("[chat] a message could not be saved"),
                 {ErrorKindLogField(QStringLiteral("err"), std::current_exception())});
@@ -534,7 +548,8 @@ QCoro::Task<std::optional<ReplacedChatPair>> ChatController::resend(QString mess
   turn.previous = replaced;
   publish(state_.copyWith({.messages = std::move(next), .generating = true}));
 
-  const bool kept = co_await runTurn(turn);
+  QCoro::Task<bool> running = runTurn(turn);
+  const bool kept = co_await std::move(running);
   lease->release();
   endTurn();
   if (kept && replaced.reply) co_return replaced;
@@ -552,7 +567,10 @@ QCoro::Task<> ChatController::restoreReplacedPair(ReplacedChatPair pair, QString
       message = *pair.reply;
   }
   publish(state_.copyWith({.messages = std::move(messages), .error = state_.error}));
-  co_await saveAsInState({std::move(mapId), std::move(nodeId)}, {pair.question.id, pair.reply ? pair.reply->id : QString()});
+  const ChatScope scope{std::move(mapId), std::move(nodeId)};
+  const ExistingPair written{pair.question.id, pair.reply ? pair.reply->id : QString()};
+  QCoro::Task<> saving = saveAsInState(scope, written);
+  co_await std::move(saving);
 }
 
 QCoro::Task<> ChatController::setMessageHtml(QString messageId, std::optional<QString> html, std::optional<QString> nodeId) {
@@ -563,7 +581,9 @@ QCoro::Task<> ChatController::setMessageHtml(QString messageId, std::optional<QS
   });
   if (mapId_.isEmpty() || disposed_) co_return;
   try {
-    co_await setStoredMessageHtml(*services_.histories, {mapId_, std::move(nodeId)}, std::move(messageId), std::move(html));
+    ChatScope scope{mapId_, std::move(nodeId)};
+    QCoro::Task<> writing = setStoredMessageHtml(*services_.histories, std::move(scope), std::move(messageId), std::move(html));
+    co_await std::move(writing);
   } catch (...) {
     Log::warn(QStringLiteral("[chat] the restyled message could not be saved"),
               {ErrorKindLogField(QStringLiteral("err"), std::current_exception())});
@@ -577,7 +597,9 @@ QCoro::Task<> ChatController::deleteMessage(QString messageId, std::optional<QSt
   publish(state_.copyWith({.messages = std::move(messages), .error = state_.error}));
   if (mapId_.isEmpty() || disposed_) co_return;
   try {
-    co_await deleteStoredMessage(*services_.histories, {mapId_, std::move(nodeId)}, std::move(messageId));
+    ChatScope scope{mapId_, std::move(nodeId)};
+    QCoro::Task<> deleting = deleteStoredMessage(*services_.histories, std::move(scope), std::move(messageId));
+    co_await std::move(deleting);
   } catch (...) {
     Log::warn(QStringLiteral("[chat] the message could not be deleted"),
               {ErrorKindLogField(QStringLiteral("err"), std::current_exception())});
@@ -589,7 +611,9 @@ QCoro::Task<bool> ChatController::clearConversation(QString mapId, std::optional
   // A running turn would write its rows back after the delete.
   if (disposed_ || turnRunning_ || state_.busy()) co_return false;
   try {
-    co_await deleteStoredChat(*services_.histories, {std::move(mapId), std::move(nodeId)});
+    ChatScope scope{std::move(mapId), std::move(nodeId)};
+    QCoro::Task<> deleting = deleteStoredChat(*services_.histories, std::move(scope));
+    co_await std::move(deleting);
   } catch (...) {
     Log::warn(QStringLiteral("[chat] the conversation could not be cleared"),
               {ErrorKindLogField(QStringLiteral("err"), std::current_exception())});

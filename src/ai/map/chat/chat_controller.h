@@ -134,7 +134,7 @@ class ChatController : public QObject, public std::enable_shared_from_this<ChatC
   QCoro::Task<> streamReply(Turn& turn, QList<ChatMessage> request);
   QCoro::Task<bool> endFailed(Turn& turn, std::exception_ptr failure);
   void endCancelled(Turn& turn);
-  QCoro::Task<> saveAsInState(const ChatScope& scope, ExistingPair pair);
+  QCoro::Task<> saveAsInState(ChatScope scope, ExistingPair pair);
   QCoro::Task<> load(ChatScope scope);
 
   // The history that fits the model's window beside the system text and the question; publishes
