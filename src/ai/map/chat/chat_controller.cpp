@@ -11,7 +11,6 @@
 #include "ai/providers/model_profile.h"
 #include "ai/providers/provider_catalogue.h"
 #include "ai/providers/request_bodies.h"
-#include "app/log/app_error.h"
 #include "app/log/fire_and_forget.h"
 #include "app/log/log.h"
 #include "articles/grounding/citation_check.h"
@@ -25,6 +24,8 @@ namespace {
 
 const QString kLoadingSettings = QStringLiteral("Loading settings, please wait...");
 const QString kNotConfigured = QStringLiteral("API key not configured — open Settings to add one.");
+// Characters of one reply (and of its reasoning) read from a stream.
+constexpr qsizetype kChatReplyLimit = 1'000'000;
 
 ChatScope scopeOf(const ChatSubject& subject) {
   return {subject.mapId, subject.node ? std::optional<QString>(subject.node->id) : std::nullopt};
@@ -52,19 +53,6 @@ QString rawPromptOf(const QList<ChatMessage>& request) {
   QStringList parts;
   for (const ChatMessage& message : request) parts << QStringLiteral("### ") + enumName(message.role) + u'\n' + message.text;
   return parts.join(QStringLiteral("\n\n"));
-}
-
-// The message an error carries, without its class name.
-QString messageOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const AppError& failure) {
-    return failure.message();
-  } catch (const std::exception& failure) {
-    return QString::fromUtf8(failure.what());
-  } catch (...) {
-    return errorText(error);
-  }
 }
 
 } // namespace
@@ -421,8 +409,11 @@ QCoro::Task<> ChatController::streamReply(Turn& turn, QList<ChatMessage> request
   auto deltas = turn.client->streamText(turn.cancel, AiFeature::chat, std::move(wire));
   for (auto it = co_await deltas.begin(); it != deltas.end(); co_await ++it) {
     if (disposed_ || turn.cancel->isCancelled()) co_return;
-    turn.streamed += (*it).text;
-    turn.reasoning += (*it).reasoning;
+    const QString piece = (*it).text;
+    const qsizetype room = kChatReplyLimit - turn.streamed.size();
+    const bool full = piece.size() >= room;
+    turn.streamed += full ? piece.left(room) : piece;
+    if (turn.reasoning.size() < kChatReplyLimit) turn.reasoning += (*it).reasoning.left(kChatReplyLimit - turn.reasoning.size());
     const QString text = turn.streamed;
     const QString reasoning = turn.reasoning;
     updateMessage(replyId, [&](ChatMessage& reply) {
@@ -430,6 +421,13 @@ QCoro::Task<> ChatController::streamReply(Turn& turn, QList<ChatMessage> request
       reply.streaming = true;
       if (!reasoning.isEmpty()) reply.reasoning = reasoning;
     });
+    if (full) {
+      // Dropping the stream closes the connection: a model that never stops costs neither
+      // unbounded memory nor an endless wait.
+      Log::warn(QStringLiteral("[chat] the reply reached the limit; keeping what arrived"),
+                {CharCountLogField(QStringLiteral("reply"), turn.streamed)});
+      co_return;
+    }
   }
 }
 
@@ -460,7 +458,7 @@ QCoro::Task<bool> ChatController::endFailed(Turn& turn, std::exception_ptr failu
   QString message = describeModelError(failure, turn.settings.baseUrl, turn.settings.providerId).message;
   if (turn.listingError)
     message += QStringLiteral(" (the model list at ") + turn.settings.baseUrl + QStringLiteral(" also failed: ") +
-               messageOf(turn.listingError) + u')';
+               describeModelError(turn.listingError, turn.settings.baseUrl, turn.settings.providerId).message + u')';
 
   const bool kept = !turn.streamed.isEmpty();
   // A question that failed before it was shown is shown and kept all the same.

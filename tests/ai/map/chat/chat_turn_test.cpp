@@ -1,6 +1,7 @@
 #include "ai/map/chat/chat_controllers.h"
 #include "ai/map/chat/chat_store.h"
 #include "ai/map/prompts/model_list_text.h"
+#include "app/log/errors.h"
 #include "articles/grounding/citation_check.h"
 #include "chat_fixture.h"
 
@@ -204,6 +205,8 @@ TEST_F(ChatTurnTest, AnEmptyOrFailedListingDoesNotBlockAndAFailedOneJoinsAStream
 TEST_F(ChatTurnTest, AFailureAfterSomeTextKeepsAndSavesIt) {
   const QByteArray body = "data: " + QByteArray::fromStdString(openAiTextFrame("Half an ans").dump()) + "\n\n";
   CannedResponse dropped{.contentType = "text/event-stream", .body = body};
+  dropped.cuts = {10};
+  dropped.pause = std::chrono::milliseconds(20);
   dropped.chunked = true;
   dropped.ending = CannedResponse::Ending::drop;
   model.server.script(model.path(), {dropped});
@@ -216,6 +219,36 @@ TEST_F(ChatTurnTest, AFailureAfterSomeTextKeepsAndSavesIt) {
   EXPECT_FALSE(chat->state().generating);
   EXPECT_EQ(count("map_chat_messages"), 2);
   EXPECT_EQ(std::get<QString>(value("SELECT raw_response FROM map_chat_messages WHERE role = 'assistant'")), "Half an ans");
+  EXPECT_TRUE(modelFree());
+}
+
+TEST_F(ChatTurnTest, AReplyIsReadUpToItsLimitAndKept) {
+  const qsizetype limit = 1'000'000;
+  model.script({openAiEvents({openAiTextFrame(QString(limit - 5, u'x')), openAiTextFrame(QString(20, u'y')),
+                              openAiTextFrame("never read")})});
+  auto chat = makeController();
+  ask(*chat, "Talk forever?", mapSubject());
+  ASSERT_EQ(chat->state().messages.size(), 2);
+  EXPECT_EQ(chat->state().messages[1].text, QString(limit - 5, u'x') + QString(5, u'y'));
+  EXPECT_EQ(chat->state().error, std::nullopt);
+  EXPECT_EQ(count("map_chat_messages"), 2);
+}
+
+TEST_F(ChatTurnTest, AFailedGroundingLookupEndsTheTurnWithItsErrorAndKeepsTheQuestion) {
+  grounding = [](QList<WeightedText>, GroundingFocus) -> QCoro::Task<std::optional<GroundingResult>> {
+    throw StateError(QStringLiteral("the article data broke"));
+    co_return std::nullopt;
+  };
+  model.script({openAiText("Never sent.")});
+  auto chat = makeController();
+  ask(*chat, "Papers?", mapSubject());
+  EXPECT_EQ(chatRequests().size(), 0);
+  ASSERT_EQ(chat->state().messages.size(), 1);
+  EXPECT_EQ(chat->state().messages[0].text, "Papers?");
+  EXPECT_TRUE(chat->state().error);
+  EXPECT_FALSE(chat->state().lookingUpArticles);
+  EXPECT_FALSE(chat->state().generating);
+  EXPECT_EQ(count("map_chat_messages", "role = 'user'"), 1);
   EXPECT_TRUE(modelFree());
 }
 
