@@ -79,7 +79,8 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
                        articleData.topicStats.queueUpdate(std::move(categories), std::move(corpus));
                      },
                  .blockFormat = [this] { return modelProfileFor(runtimes::catalogueLookup(), aiSettings.value()).paperBlockFormat(); },
-                 .searchTerms = [this](SearchTermsRequest request) { return requestSearchTerms(aiClient.client(), std::move(request)); }}) {
+                 .searchTerms = [this](SearchTermsRequest request) { return requestSearchTerms(aiClient.client(), std::move(request)); }}),
+      chats(chatServices()) {
   toolSetRegistry->add(defaultExpansionContext());
   QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, &dataDirectory, &DataDirectorySetting::publish);
   // Learned limits are read with the settings at each unlock and forgotten at lock and at a
@@ -91,11 +92,33 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
     if (state.status != EncryptionPhase::unlocked && aiSettingsNotifier) aiSettingsNotifier->dispose();
   });
   QObject::connect(&session, &DatabaseSession::dataDirectoryChosen, [this] { learnedLimits.clear(); });
+  QObject::connect(&database, &DatabaseInstance::aboutToClose, &chats, &ChatControllers::closeAll);
   toolSetRegistry->add(articleToolSetOf(articleData));
   dataDirectory.build();
   themeMode.build();
   textScale.build();
   mapSort.build();
+}
+
+ChatServices AppContext::chatServices() {
+  ChatServices services;
+  services.histories = &histories;
+  services.settings = &aiSettings;
+  services.jobs = &aiJobs;
+  services.client = [this] { return aiClient.client(); };
+  services.articleToolsUsable = [this](const AiSettings& settings) {
+    return articleToolsUsable(*toolSetRegistry, runtimes::catalogueLookup(), settings);
+  };
+  services.articleAgent = [this](QString system, QList<ChatMessage> messages, AiSettings settings, std::shared_ptr<CancelToken> cancel,
+                                 bool insistOnTools, AgentEventListener listener) {
+    return runArticleAgent({aiClient.client(), toolSetRegistry}, std::move(system), std::move(messages), std::move(settings),
+                           std::move(cancel), insistOnTools, std::move(listener));
+  };
+  services.grounding = [this](QList<WeightedText> texts, GroundingFocus focus) {
+    return grounding.groundInArticles(std::move(texts), std::move(focus));
+  };
+  services.learnedContext = [this](const QString& key) { return learnedLimits.contexts->entryFor(key); };
+  return services;
 }
 
 void AppContext::buildAiSettings() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/map/chat/chat_controllers.h"
 #include "ai/providers/ai_client_provider.h"
 #include "ai/providers/diagnostics/connection_test.h"
 #include "ai/providers/jobs/ai_job_registry.h"
@@ -105,6 +106,10 @@ struct AppContext {
   // do not call the article tools.
   PinnedCorpus pinnedArticleData;
   GroundingService grounding;
+  // One chat controller per chat key, all forgotten when the database closes.
+  ChatControllers chats;
+
+  ChatServices chatServices();
 
   // A fresh notifier for the session just unlocked (the one before is disposed), already loading.
   void buildAiSettings();

@@ -83,6 +83,11 @@ class AppDatabase : public QObject {
   QList<schema::DbAiContribution> aiContributionsOfNode(const QString& mapId, const QString& nodeId);
   void deleteAiContributions(const QSet<QString>& ids);
 
+  // ---- chat messages ----
+  // Sets only `content_html` of the row `messageId` of "map_chat_messages" or
+  // "node_chat_messages" (ArgumentError for any other table); no stamp, the other columns stay.
+  void setChatMessageHtml(const QString& table, const QString& messageId, const std::optional<QString>& html);
+
   // ---- nodes, relations and boundaries ----
   void updateNode(const MapNode& node, const schema::NodesCompanion& changes);
   // Every companion written with modified_at = now, as one stamped write.

@@ -18,12 +18,6 @@
 
 namespace corvane {
 
-// The article agent as an extend run calls it: system prompt, messages, settings, cancel token,
-// whether tools are required, and the listener of its events.
-using ArticleAgentRun = std::function<QCoro::Task<std::optional<ArticleAgentOutcome>>(
-    QString systemPrompt, QList<ChatMessage> messages, AiSettings settings, std::shared_ptr<CancelToken> cancel,
-    bool insistOnTools, AgentEventListener listener)>;
-
 // What the article-tool path proposed: the edits whose papers the tools vouched for.
 struct ToolExtendResult {
   MapEdits kept;

@@ -44,6 +44,13 @@ QCoro::Task<std::optional<ArticleAgentOutcome>> runArticleAgent(ArticleAgentServ
                                                                 std::shared_ptr<CancelToken> cancel, bool insistOnTools = false,
                                                                 AgentEventListener listener = {});
 
+// The article agent as a run of a screen calls it, bound to the application's client and tool
+// sets: system prompt, messages, settings, cancel token, whether tools are required, and the
+// listener of its events.
+using ArticleAgentRun = std::function<QCoro::Task<std::optional<ArticleAgentOutcome>>(
+    QString systemPrompt, QList<ChatMessage> messages, AiSettings settings, std::shared_ptr<CancelToken> cancel,
+    bool insistOnTools, AgentEventListener listener)>;
+
 // Whether an answer written without tools leans on papers: it names arXiv, an arXiv id, "et al."
 // or a paper, in any letter case.
 bool citesPapers(const QString& text);
