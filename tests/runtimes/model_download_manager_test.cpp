@@ -79,7 +79,11 @@ class ModelDownloadManagerTest : public ::testing::Test {
       }
     });
   }
-  ~ModelDownloadManagerTest() override { manager.dispose(); }
+  // The callers still waiting hear their answers while the fixture lives.
+  ~ModelDownloadManagerTest() override {
+    manager.dispose();
+    waitUntil([] { return false; }, 100ms);
+  }
 
   QString ollama() const { return ollamaServer.baseUrl(); }
   QString lmStudio() const { return lmStudioServer.baseUrl() + "v1"; }
