@@ -24,7 +24,9 @@ QString ollamaHostOf(const QString& endpoint, std::optional<int> port) {
 } // namespace
 
 QCoro::AsyncGenerator<InstallProgress> InstallerUnavailableHere::install(CancelScope& scope) {
-  co_yield InstallProgress{QStringLiteral("checking")};
+  // A named value: this compiler destroys a braced temporary of a co_yield twice.
+  InstallProgress checking{QStringLiteral("checking")};
+  co_yield checking;
   scope.throwIfCanceled(QStringLiteral("the ") + label_ + QStringLiteral(" install"));
   throw InstallFailed(QStringLiteral("Local %1 installer is unavailable on this platform. Install %1 from %2, start it once, then press Retry.")
                           .arg(label_, address_));

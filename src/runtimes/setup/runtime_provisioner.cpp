@@ -138,7 +138,9 @@ QCoro::Task<ProvisionOutcome> RuntimeProvisioner::steps(std::shared_ptr<Run> run
         auto events = installer->install(run->scope);
         for (auto event = co_await events.begin(); event != events.end(); co_await ++event) {
           if (scope.isCanceled()) throw SetupCanceled(step);
-          update([message = (*event).message](ProvisionState& s) { s.message = message; });
+          // A named copy: an init-capture of the yielded text is destroyed twice by this compiler.
+          const QString message = (*event).message;
+          update([&message](ProvisionState& s) { s.message = message; });
         }
       } catch (const SetupCanceled&) {
         throw;
