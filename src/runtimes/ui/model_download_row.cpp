@@ -110,7 +110,7 @@ ModelDownloadRow::ModelDownloadRow(const QString& modelId, const QString& endpoi
   outer->addLayout(errorSlot_);
 }
 
-void ModelDownloadRow::show(const DownloadRowTexts& texts) {
+void ModelDownloadRow::setTexts(const DownloadRowTexts& texts) {
   if (shownOnce_ && texts == texts_) return;
   ++updates_;
   const bool errorChanged = !shownOnce_ || texts.error != texts_.error;

@@ -22,9 +22,9 @@ class ModelDownloadRow : public QWidget {
   ModelDownloadRow(const QString& modelId, const QString& endpoint, const QString& runtimeName,
                    std::function<void(DownloadAction)> act, QWidget* parent = nullptr);
 
-  void show(const DownloadRowTexts& texts);
+  void setTexts(const DownloadRowTexts& texts);
   const DownloadRowTexts& texts() const { return texts_; }
-  // How often `show` found something to change, for the tests of rows left alone.
+  // How often `setTexts` found something to change, for the tests of rows left alone.
   int updates() const { return updates_; }
 
  private:

@@ -161,6 +161,7 @@ void ModelDownloadsSheet::rebuild() {
         setHeadingFont(header, 1.05);
       }
       list_->insertWidget(list_->count() - 1, header);
+      header->setVisible(true);
       headers[section.key] = header;
       for (const ModelDownloadEntry& entry : section.entries) {
         const QString key = rowKey(section.key, entry.modelId);
@@ -172,6 +173,7 @@ void ModelDownloadsSheet::rebuild() {
                                      list_->parentWidget());
         }
         list_->insertWidget(list_->count() - 1, row);
+        row->setVisible(true);
         rows[key] = row;
       }
     }
@@ -184,7 +186,7 @@ void ModelDownloadsSheet::rebuild() {
   }
   for (const ModelDownloadSection& section : sections)
     for (const ModelDownloadEntry& entry : section.entries)
-      rows_[rowKey(section.key, entry.modelId)]->show(downloadRowTexts(entry, runtimeId_, supportsDownloads_));
+      rows_[rowKey(section.key, entry.modelId)]->setTexts(downloadRowTexts(entry, runtimeId_, supportsDownloads_));
 }
 
 void ModelDownloadsSheet::act(const QString& modelId, DownloadAction action) {

@@ -201,6 +201,7 @@ void RuntimeSetupPanel::rebuild(const ProvisionState& state) {
     row->addWidget(close);
     layout->addLayout(row);
   }
+  content_->setVisible(true);
 }
 
 RuntimeSetupSheet::RuntimeSetupSheet(RuntimeProvisioner& provisioner, QString model, QString endpoint, QWidget* parent) : QDialog(parent) {
