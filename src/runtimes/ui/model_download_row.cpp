@@ -92,6 +92,7 @@ ModelDownloadRow::ModelDownloadRow(const QString& modelId, const QString& endpoi
   stats_ = new QWidget(this);
   stats_->setObjectName(QStringLiteral("download-stats-") + id);
   auto* flow = new FlowLayout(stats_, 8, 2);
+  flow->setContentsMargins(0, 0, 0, 0);
   bytes_ = label(QStringLiteral("download-bytes-"), stats_);
   estimate_ = label(QStringLiteral("download-estimate-"), stats_);
   rate_ = label(QStringLiteral("download-rate-"), stats_);

@@ -118,6 +118,7 @@ RuntimeSetupPanel::RuntimeSetupPanel(RuntimeProvisioner& provisioner, QString mo
   auto* header = new QHBoxLayout;
   header->addWidget(iconLabel(drawDownloadCloud, QColor(), this, 28), 0, Qt::AlignTop);
   auto* names = new QVBoxLayout;
+  names->setSpacing(2);
   const std::optional<RecommendedModel> entry = findRecommendedModel(provisioner.providerId(), model_);
   QLabel* title = plainLabel(QStringLiteral("Setting up ") + (entry ? entry->displayName : model_), this);
   title->setObjectName(QStringLiteral("provision-title"));
@@ -132,6 +133,7 @@ RuntimeSetupPanel::RuntimeSetupPanel(RuntimeProvisioner& provisioner, QString mo
 
   body_ = new QVBoxLayout;
   layout->addLayout(body_);
+  layout->addStretch(1);
   connect(&provisioner_, &RuntimeProvisioner::changed, this, &RuntimeSetupPanel::rebuild);
   rebuild(provisioner_.state());
 }
