@@ -72,7 +72,7 @@ class ModelDownloadManagerTest : public ::testing::Test {
     environment.insert("LMSTUDIO_HOME", home.path());
     environment.insert("HOME", home.path());
     environment.insert("PATH", qEnvironmentVariable("PATH"));
-    QObject::connect(&manager, &ModelDownloadManager::changed, [this](const DownloadRegistry& registry) {
+    QObject::connect(&manager, &ModelDownloadManager::changed, [this](const DownloadRegistry& registry, const QList<DownloadKey>&) {
       for (const ModelDownload& download : registry.downloads) {
         QList<DownloadStatus>& seen = statuses[download.key.model];
         if (seen.isEmpty() || seen.last() != download.status) seen.append(download.status);

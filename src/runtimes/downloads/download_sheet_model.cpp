@@ -60,6 +60,7 @@ QList<ModelDownloadEntry> downloadEntries(const QString& runtimeId, const Downlo
                                           const std::optional<InstalledModelsReport>& report) {
   QList<ModelDownloadEntry> entries;
   const QList<RecommendedModel> catalogue = recommendedModelsFor(runtimeId);
+  entries.reserve(catalogue.size() + registry.downloads.size());
   QSet<QString> listed;
   for (const RecommendedModel& model : catalogue) {
     ModelDownloadEntry entry{model.modelId, model.displayName, report ? report->installed.value(model.modelId, false) : false,

@@ -28,7 +28,7 @@ QDateTime instantBefore(const QDateTime& t, std::chrono::microseconds d) {
   const qint64 whole = qint64(micros);
   // Towards the earlier millisecond, so the instant never lands after the exact one.
   const qint64 millis = whole >= 0 ? whole / 1000 : -((-whole + 999) / 1000);
-  return QDateTime::fromMSecsSinceEpoch(millis, QTimeZone::utc());
+  return QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC);
 }
 
 QString enumName(DownloadStatus status) {

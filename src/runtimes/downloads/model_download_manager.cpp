@@ -72,6 +72,7 @@ QCoro::Task<bool> ModelDownloadManager::resultOf(std::shared_ptr<Waiter> waiter)
 }
 
 void ModelDownloadManager::store(ModelDownload download) {
+  if (!touched_.contains(download.key)) touched_.append(download.key);
   for (ModelDownload& existing : registry_.downloads) {
     if (existing.key == download.key) {
       existing = std::move(download);
@@ -82,7 +83,8 @@ void ModelDownloadManager::store(ModelDownload download) {
 }
 
 void ModelDownloadManager::publish() {
-  if (alive_) emit changed(registry_);
+  const QList<DownloadKey> touched = std::exchange(touched_, {});
+  if (alive_) emit changed(registry_, touched);
 }
 
 int ModelDownloadManager::runningCount() const {

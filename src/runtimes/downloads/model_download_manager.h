@@ -61,7 +61,9 @@ class ModelDownloadManager : public QObject {
   bool isWatching() const { return bool(watch_.subscription); }
 
  signals:
-  void changed(const DownloadRegistry& registry);
+  // `touched`: the keys whose records were replaced since the last change; empty when only the
+  // queue moved.
+  void changed(const DownloadRegistry& registry, const QList<DownloadKey>& touched);
 
  private:
   struct Waiter;
@@ -109,6 +111,7 @@ class ModelDownloadManager : public QObject {
 
   Services services_;
   DownloadRegistry registry_;
+  QList<DownloadKey> touched_;
   QMap<DownloadKey, RunningDownload> running_;
   QMap<DownloadKey, std::shared_ptr<Waiter>> waiters_;
   Watch watch_;

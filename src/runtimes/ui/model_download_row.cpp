@@ -111,6 +111,12 @@ ModelDownloadRow::ModelDownloadRow(const QString& modelId, const QString& endpoi
   outer->addLayout(errorSlot_);
 }
 
+void ModelDownloadRow::setEntry(const ModelDownloadEntry& entry, const QString& runtimeId, bool supportsDownloads) {
+  if (entry_ == entry) return;
+  entry_ = entry;
+  setTexts(downloadRowTexts(entry, runtimeId, supportsDownloads));
+}
+
 void ModelDownloadRow::setTexts(const DownloadRowTexts& texts) {
   if (shownOnce_ && texts == texts_) return;
   ++updates_;
@@ -147,9 +153,12 @@ void ModelDownloadRow::setTexts(const DownloadRowTexts& texts) {
       errorSlot_->addWidget(error_);
     }
   }
-  QPushButton* cancel = buttons_[DownloadAction::cancel];
-  cancel->setText(texts.lmStudio ? QStringLiteral("Detach") : QStringLiteral("Cancel"));
-  cancel->setIcon(lineIcon(texts.lmStudio ? drawLinkOff : drawCross, palette()));
+  if (texts.lmStudio != cancelDetaches_) {
+    cancelDetaches_ = texts.lmStudio;
+    QPushButton* cancel = buttons_[DownloadAction::cancel];
+    cancel->setText(texts.lmStudio ? QStringLiteral("Detach") : QStringLiteral("Cancel"));
+    cancel->setIcon(lineIcon(texts.lmStudio ? drawLinkOff : drawCross, palette()));
+  }
   for (auto& [action, button] : buttons_) button->setVisible(texts.actions.contains(action));
   completedMark_->setVisible(texts.actions.contains(DownloadAction::completedMark));
 }

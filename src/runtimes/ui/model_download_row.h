@@ -23,6 +23,8 @@ class ModelDownloadRow : public QWidget {
                    std::function<void(DownloadAction)> act, QWidget* parent = nullptr);
 
   void setTexts(const DownloadRowTexts& texts);
+  // The row for `entry`; an entry equal to the last one shown costs a comparison only.
+  void setEntry(const ModelDownloadEntry& entry, const QString& runtimeId, bool supportsDownloads);
   const DownloadRowTexts& texts() const { return texts_; }
   // How often `setTexts` found something to change, for the tests of rows left alone.
   int updates() const { return updates_; }
@@ -49,7 +51,9 @@ class ModelDownloadRow : public QWidget {
   QLabel* completedMark_;
   std::map<DownloadAction, QPushButton*> buttons_;
   DownloadRowTexts texts_;
+  std::optional<ModelDownloadEntry> entry_;
   bool shownOnce_ = false;
+  bool cancelDetaches_ = false;
   int updates_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "app/frame/line_icon.h"
 #include "app/log/fire_and_forget.h"
 #include "runtimes/byte_size_text.h"
+#include "runtimes/model_catalogue.h"
 #include "runtimes/ui/model_download_row.h"
 
 #include <QHBoxLayout>
@@ -112,7 +113,8 @@ ModelDownloadsSheet::ModelDownloadsSheet(Services services, QString endpoint, QS
   empty_->hide();
   layout->addWidget(empty_);
 
-  connect(services_.manager, &ModelDownloadManager::changed, this, &ModelDownloadsSheet::rebuild);
+  connect(services_.manager, &ModelDownloadManager::changed, this,
+          [this](const DownloadRegistry&, const QList<DownloadKey>& touched) { follow(touched); });
   rebuild();
 }
 
@@ -137,6 +139,29 @@ QCoro::Task<> ModelDownloadsSheet::refresh() {
   report_ = report;
   unreachable_->setVisible(!report.reachable);
   rebuild();
+}
+
+void ModelDownloadsSheet::follow(const QList<DownloadKey>& touched) {
+  if (touched.isEmpty()) return rebuild();
+  const DownloadRegistry& registry = services_.manager->registry();
+  QList<std::pair<ModelDownloadEntry, QStringList>> updates;
+  for (const DownloadKey& key : touched) {
+    if (key.runtimeId != runtimeId_) continue;
+    const auto known = sectionsOf_.find(key.model);
+    if (known == sectionsOf_.end()) return rebuild();
+    const std::optional<RecommendedModel> model = findRecommendedModel(runtimeId_, key.model);
+    const ModelDownload* download = registry.find(key);
+    ModelDownloadEntry entry{key.model, model ? model->displayName : (download ? download->displayName : key.model),
+                             model && report_ ? report_->installed.value(key.model, false) : false,
+                             download ? std::optional<ModelDownload>(*download) : std::nullopt,
+                             model && model->sizeBytes > 0 ? std::optional<qint64>(model->sizeBytes) : std::nullopt};
+    QStringList sections;
+    for (const ModelDownloadSection& section : downloadSections({entry})) sections.append(section.key);
+    if (sections != known->second) return rebuild();
+    updates.append({std::move(entry), std::move(sections)});
+  }
+  for (const auto& [entry, sections] : updates)
+    for (const QString& section : sections) rows_[rowKey(section, entry.modelId)]->setEntry(entry, runtimeId_, supportsDownloads_);
 }
 
 void ModelDownloadsSheet::rebuild() {
@@ -184,9 +209,13 @@ void ModelDownloadsSheet::rebuild() {
     order_ = order;
     empty_->setVisible(sections.isEmpty());
   }
+  sectionsOf_.clear();
   for (const ModelDownloadSection& section : sections)
-    for (const ModelDownloadEntry& entry : section.entries)
-      rows_[rowKey(section.key, entry.modelId)]->setTexts(downloadRowTexts(entry, runtimeId_, supportsDownloads_));
+    for (const ModelDownloadEntry& entry : section.entries) {
+      rows_[rowKey(section.key, entry.modelId)]->setEntry(entry, runtimeId_, supportsDownloads_);
+      sectionsOf_[entry.modelId].append(section.key);
+    }
+
 }
 
 void ModelDownloadsSheet::act(const QString& modelId, DownloadAction action) {

@@ -39,6 +39,9 @@ class ModelDownloadsSheet : public QDialog {
   ModelDownloadRow* row(const QString& sectionKey, const QString& modelId) const;
   // Builds the list from the registry as it is now.
   void rebuild();
+  // Updates the rows of the records `touched`, or the whole list when a record changes section,
+  // is new or nothing names what changed.
+  void follow(const QList<DownloadKey>& touched);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -61,6 +64,7 @@ class ModelDownloadsSheet : public QDialog {
   QStringList order_;  // section keys and row keys, as laid out
   std::map<QString, QLabel*> headers_;
   std::map<QString, ModelDownloadRow*> rows_;  // by section key, "/", model id
+  std::map<QString, QStringList> sectionsOf_;   // model id to the keys of the sections it is in
 };
 
 // Opens the sheet along the bottom of `parent`'s window, up to three quarters of its height,
