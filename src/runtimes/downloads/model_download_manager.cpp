@@ -82,6 +82,17 @@ void ModelDownloadManager::store(ModelDownload download) {
   registry_.downloads.append(std::move(download));
 }
 
+void ModelDownloadManager::settle(const ModelDownload& from, DownloadStatus status, QString statusText) {
+  ModelDownload next = from;
+  next.status = status;
+  next.statusText = std::move(statusText);
+  next.running = false;
+  next.errorMessage.reset();
+  next.errorDetail.reset();
+  store(std::move(next));
+  publish();
+}
+
 void ModelDownloadManager::publish() {
   const QList<DownloadKey> touched = std::exchange(touched_, {});
   if (alive_) emit changed(registry_, touched);
@@ -275,14 +286,7 @@ QCoro::Task<> ModelDownloadManager::confirm(DownloadKey key) {
                   .arg(runtimeName(key.runtimeId), key.model));
     co_return;
   }
-  ModelDownload next = *existing;
-  next.status = DownloadStatus::completed;
-  next.statusText = QStringLiteral("downloaded");
-  next.running = false;
-  next.errorMessage.reset();
-  next.errorDetail.reset();
-  store(std::move(next));
-  publish();
+  settle(*existing, DownloadStatus::completed, QStringLiteral("downloaded"));
   resolveWaiter(key, true);
   pumpQueue();
 }
@@ -317,12 +321,7 @@ QCoro::Task<> ModelDownloadManager::cancel(DownloadKey key) {
   if (!existing || !alive_) co_return;
   if (existing->status == DownloadStatus::queued) {
     registry_.queue.removeAll(key);
-    ModelDownload next = *existing;
-    next.status = DownloadStatus::canceled;
-    next.statusText = QStringLiteral("Removed from the queue. Nothing had started.");
-    next.running = false;
-    store(std::move(next));
-    publish();
+    settle(*existing, DownloadStatus::canceled, QStringLiteral("Removed from the queue. Nothing had started."));
     resolveWaiter(key, false);
     co_return;
   }
@@ -334,25 +333,15 @@ QCoro::Task<> ModelDownloadManager::cancel(DownloadKey key) {
     }
     existing = record(key);
     if (!existing) co_return;
-    ModelDownload next = *existing;
-    next.status = DownloadStatus::detached;
-    next.statusText = kDetachedText;
-    next.running = false;
-    const QString endpoint = next.endpoint;
-    store(std::move(next));
-    publish();
+    const QString endpoint = existing->endpoint;
+    settle(*existing, DownloadStatus::detached, kDetachedText);
     resolveWaiter(key, false);
     pumpQueue();
     startWatching(key.runtimeId, endpoint);
     co_return;
   }
   dropTransfer(key, true);
-  ModelDownload next = *existing;
-  next.status = DownloadStatus::canceled;
-  next.statusText = kOllamaCanceledText;
-  next.running = false;
-  store(std::move(next));
-  publish();
+  settle(*existing, DownloadStatus::canceled, kOllamaCanceledText);
   resolveWaiter(key, false);
   pumpQueue();
 }
@@ -366,14 +355,7 @@ QCoro::Task<bool> ModelDownloadManager::retry(DownloadKey key) {
   const ModelDownload* existing = record(key);
   if (!existing || !alive_) co_return false;
   stopWatchingKey(key);
-  ModelDownload next = *existing;
-  next.status = DownloadStatus::queued;
-  next.statusText = QStringLiteral("queued");
-  next.running = false;
-  next.errorMessage.reset();
-  next.errorDetail.reset();
-  store(std::move(next));
-  publish();
+  settle(*existing, DownloadStatus::queued, QStringLiteral("queued"));
   const std::shared_ptr<Waiter> waiter = newWaiter(key);
   runOrQueue(key);
   co_return co_await resultOf(waiter);

@@ -86,6 +86,8 @@ class ModelDownloadManager : public QObject {
   QDateTime now() const { return services_.clock(); }
   const ModelDownload* record(const DownloadKey& key) const { return registry_.find(key); }
   void store(ModelDownload download);
+  // Stores `from` with that status and text, not running and without an error, and publishes.
+  void settle(const ModelDownload& from, DownloadStatus status, QString statusText);
   void publish();
   int runningCount() const;
   bool isCurrent(const DownloadKey& key, int transferId) const;
