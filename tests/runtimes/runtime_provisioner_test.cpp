@@ -251,6 +251,24 @@ TEST(ProvisionCancelTest, ASuccessfulRunNeverRunsItsCleanups) {
   for (int run : installer->runs) EXPECT_EQ(run, 0);
 }
 
+TEST(ProvisionCancelTest, ANewRunStopsTheOneBeforeItFirst) {
+  LoopbackHttpServer server(false);
+  server.respond("/api/tags", {.body = kTags});
+  OllamaDriver driver;
+  auto installer = std::make_shared<ScriptedInstaller>(1, false);
+  RuntimeProvisioner provisioner({.providerId = "ollama", .driver = &driver, .installer = installer, .sleep = quickSleep()});
+  std::optional<ProvisionOutcome> first;
+  auto running = [](RuntimeProvisioner* p, QString at, std::optional<ProvisionOutcome>* out) -> QCoro::Task<> {
+    *out = co_await p->provision(at, "qwen2.5:7b");
+  }(&provisioner, QStringLiteral("http://127.0.0.1:%1").arg(test::closedLoopbackPort()), &first);
+  ASSERT_TRUE(waitUntil([&] { return provisioner.state().message == "running installer"; }));
+  EXPECT_EQ(awaitTask(provisioner.provision(server.baseUrl(), "qwen2.5:7b")), ProvisionOutcome::ready);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(*first, ProvisionOutcome::canceled);
+  EXPECT_EQ(installer->runs[0], 1);
+  EXPECT_EQ(provisioner.state().phase, ProvisionPhase::ready);
+}
+
 TEST(ProvisionCancelTest, SummaryTexts) {
   EXPECT_EQ(cancelSummary({}, {}), "Canceled. Nothing was left behind.");
   EXPECT_EQ(cancelSummary({"a", "b"}, {}), "Canceled. Removed a and b.");

@@ -198,6 +198,20 @@ TEST_F(ModelDownloadsSheetTest, TheDeleteConfirmationSaysWhatGoes) {
   EXPECT_TRUE(*answer);
 }
 
+TEST_F(ModelDownloadsSheetTest, TheSheetTakesAtMostThreeQuartersOfTheWindow) {
+  bool closed = false;
+  fireAndForget([](ModelDownloadsSheet::Services services, QWidget* parent, QString endpoint, bool* done) -> QCoro::Task<> {
+    co_await showModelDownloadsSheet(services, parent, endpoint, "ollama");
+    *done = true;
+  }({.manager = &manager, .drivers = drivers.get()}, &window, endpoint, &closed));
+  ModelDownloadsSheet* shownSheet = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (shownSheet = window.findChild<ModelDownloadsSheet*>()) && shownSheet->isVisible(); }));
+  EXPECT_LE(shownSheet->height(), window.height() * 3 / 4);
+  EXPECT_GT(shownSheet->height(), window.height() / 4);
+  shownSheet->findChild<QPushButton*>("downloads-close-button")->click();
+  EXPECT_TRUE(waitUntil([&] { return closed; }));
+}
+
 TEST_F(ModelDownloadsSheetTest, TheUnreachableLineInAScreenshot) {
   ollamaDriver->reachable = false;
   open();
