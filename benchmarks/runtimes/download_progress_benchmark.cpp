@@ -1,7 +1,8 @@
 // One progress event of a running model download, at 30 and 300 downloads in the registry: the
-// manager turns it into a new registry and the downloads sheet updates the one row that changed;
-// beside the floor of building that registry with the one record replaced and setting that one
-// row's texts. The step must stay within three times the floor at both sizes.
+// manager turns it into a new registry and the downloads sheet updates the one row that changed,
+// until the sheet is painted; beside the floor of building that registry with the one record
+// replaced, setting that one row's texts and painting the sheet. The step must stay within three
+// times the floor at both sizes.
 
 #include "runtimes/downloads/model_download_manager.h"
 #include "runtimes/ui/model_download_row.h"
@@ -82,6 +83,9 @@ struct Fixture {
     ensureApplication();
     for (int i = 0; i < records; ++i) fireAndForget(started(&manager, QStringLiteral("publisher/model-%1").arg(i)));
     sheet = new ModelDownloadsSheet({.manager = &manager, .drivers = &drivers}, "http://127.0.0.1:11434", "ollama", nullptr);
+    sheet->resize(720, 700);
+    sheet->show();
+    QCoreApplication::processEvents();
     driver->push(running, bytes(1));
     row = sheet->row("downloads-section-ongoing", running);
   }
@@ -113,7 +117,10 @@ void BM_ProgressStepToSheet(benchmark::State& state) {
   const int before = fixture.row->updates();
   ModelDownloadRow* queued = fixture.sheet->row("downloads-section-ongoing", "publisher/model-5");
   const int queuedBefore = queued->updates();
-  for (auto _ : state) fixture.driver->push(fixture.running, bytes(done += 1000));
+  for (auto _ : state) {
+    fixture.driver->push(fixture.running, bytes(done += 1000));
+    fixture.sheet->repaint();
+  }
   // Only the running row changed.
   if (fixture.row->updates() - before != int(state.iterations())) state.SkipWithError("the row was not updated on every step");
   if (queued->updates() != queuedBefore) state.SkipWithError("a row of an unchanged record was touched");
@@ -132,6 +139,7 @@ void BM_FloorRegistryAndOneRow(benchmark::State& state) {
     changed.bytesDone = done += 1000;
     next.downloads[index] = changed;
     fixture.row->setTexts(downloadRowTexts({changed.key.model, changed.displayName, false, changed, std::nullopt}, "ollama", true));
+    fixture.sheet->repaint();
     benchmark::DoNotOptimize(next);
   }
 }
