@@ -153,6 +153,7 @@ TEST_F(ModelDownloadsSheetTest, SectionsFollowTheRegistryAndAModelOutsideTheCata
 
   for (const auto& [theme, palette] : {std::pair{"light", lightPalette()}, std::pair{"dark", darkPalette()}}) {
     QApplication::setPalette(palette);
+    QCoreApplication::processEvents();
     sheet->rebuild();
     const QString path = QStringLiteral(CORVANE_TEST_OUTPUT_DIR "/downloads_sheet_%1.png").arg(QLatin1String(theme));
     EXPECT_TRUE(sheet->grab().save(path)) << path.toStdString();
@@ -191,6 +192,7 @@ TEST_F(ModelDownloadsSheetTest, TheDeleteConfirmationSaysWhatGoes) {
                   "file open while it writes.");
   for (const auto& [theme, palette] : {std::pair{"light", lightPalette()}, std::pair{"dark", darkPalette()}}) {
     QApplication::setPalette(palette);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(dialog->grab().save(QStringLiteral(CORVANE_TEST_OUTPUT_DIR "/discard_confirm_%1.png").arg(QLatin1String(theme))));
   }
   dialog->findChild<QPushButton*>("discard-confirm-delete")->click();
@@ -217,6 +219,7 @@ TEST_F(ModelDownloadsSheetTest, TheUnreachableLineInAScreenshot) {
   open();
   for (const auto& [theme, palette] : {std::pair{"light", lightPalette()}, std::pair{"dark", darkPalette()}}) {
     QApplication::setPalette(palette);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(sheet->grab().save(QStringLiteral(CORVANE_TEST_OUTPUT_DIR "/downloads_unreachable_%1.png").arg(QLatin1String(theme))));
   }
 }

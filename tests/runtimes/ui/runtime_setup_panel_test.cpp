@@ -26,7 +26,11 @@ class TestInstaller : public SetupInstaller {
   bool installed = true;
   bool hang = false;
   int installs = 0;
-  QCoro::Task<bool> isInstalled() override { co_return installed; }
+  std::chrono::milliseconds answerAfter{0};
+  QCoro::Task<bool> isInstalled() override {
+    if (answerAfter.count() > 0) co_await QCoro::sleepFor(answerAfter);
+    co_return installed;
+  }
   bool countsReachableAsInstalled() const override { return false; }
   QCoro::AsyncGenerator<InstallProgress> install(CancelScope& scope) override {
     ++installs;
@@ -67,6 +71,7 @@ class RuntimeSetupPanelTest : public ::testing::Test {
   void screenshot(const QString& phase) {
     for (const auto& [theme, palette] : {std::pair{"light", lightPalette()}, std::pair{"dark", darkPalette()}}) {
       QApplication::setPalette(palette);
+      QCoreApplication::processEvents();
       EXPECT_TRUE(window.grab().save(QStringLiteral(CORVANE_TEST_OUTPUT_DIR "/setup_panel_%1_%2.png").arg(phase, QLatin1String(theme))));
     }
   }
@@ -145,6 +150,27 @@ TEST_F(RuntimeSetupPanelTest, AfterAFailureRetryRunsAgainWithTheSameModel) {
   EXPECT_EQ(provisioner.state().model, "qwen2.5:7b");
   EXPECT_TRUE(provisioner.state().modelPresent);
   EXPECT_EQ(installer->installs, 1);
+}
+
+TEST_F(RuntimeSetupPanelTest, CheckingAndStartingInScreenshots) {
+  installer->answerAfter = 300ms;
+  driver.reachable = false;
+  RuntimeProvisioner slow({.providerId = "ollama", .driver = &driver, .installer = installer,
+                           .sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_await QCoro::sleepFor(50ms); }, .polls = 1000});
+  panel = new RuntimeSetupPanel(slow, "qwen2.5:7b", endpoint, [] {}, &window);
+  panel->resize(520, 480);
+  window.show();
+  fireAndForget(provisioned(&slow, endpoint, "qwen2.5:7b"));
+  ASSERT_TRUE(waitUntil([&] { return slow.state().phase == ProvisionPhase::checking; }));
+  EXPECT_TRUE(shown("provision-cancel-button"));
+  screenshot("checking");
+  ASSERT_TRUE(waitUntil([&] { return slow.state().phase == ProvisionPhase::starting && shown("phase-running-detail"); }));
+  EXPECT_EQ(find<QLabel>("phase-running-detail")->text(), "starting service");
+  EXPECT_TRUE(shown("phase-installed-skipped"));
+  screenshot("starting");
+  find<QPushButton>("provision-cancel-button")->click();
+  ASSERT_TRUE(waitUntil([&] { return slow.state().phase == ProvisionPhase::canceled; }));
+  EXPECT_EQ(slow.state().message, "Canceled. Nothing was left behind.");
 }
 
 TEST_F(RuntimeSetupPanelTest, TheSheetClosesItselfOnceReady) {
