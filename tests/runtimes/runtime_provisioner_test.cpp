@@ -183,7 +183,7 @@ TEST(LmStudioProvisionTest, AHungStartCommandIsEndedAtTheBudgetAndPollingGoesOn)
 // `finish` it completes instead.
 class ScriptedInstaller : public SetupInstaller {
  public:
-  ScriptedInstaller(int cleanups, bool finish) : cleanups_(cleanups), finish_(finish) {}
+  ScriptedInstaller(int cleanups, bool finish) : finish(finish), cleanups_(cleanups) {}
   QCoro::Task<bool> isInstalled() override { co_return false; }
   bool countsReachableAsInstalled() const override { return false; }
   QCoro::AsyncGenerator<InstallProgress> install(CancelScope& scope) override {
@@ -197,7 +197,7 @@ class ScriptedInstaller : public SetupInstaller {
       });
     InstallProgress running{"running installer"};
     co_yield running;
-    if (!finish_) {
+    if (!finish) {
       co_await untilCanceled(QCoro::sleepFor(30s), scope.signal());
       scope.throwIfCanceled("the Ollama install");
     }
@@ -206,10 +206,10 @@ class ScriptedInstaller : public SetupInstaller {
   }
   QCoro::Task<> startService(QString, std::optional<int>, const CancelScope&) override { co_return; }
   int runs[3] = {0, 0, 0};
+  bool finish;
 
  private:
   int cleanups_;
-  bool finish_;
 };
 
 TEST(ProvisionCancelTest, CanceledInTheInstallEachCleanupRunsOnceAndTheSummaryNamesThem) {
@@ -262,6 +262,8 @@ TEST(ProvisionCancelTest, ANewRunStopsTheOneBeforeItFirst) {
     *out = co_await p->provision(at, "qwen2.5:7b");
   }(&provisioner, QStringLiteral("http://127.0.0.1:%1").arg(test::closedLoopbackPort()), &first);
   ASSERT_TRUE(waitUntil([&] { return provisioner.state().message == "running installer"; }));
+  // The second run's install completes.
+  installer->finish = true;
   EXPECT_EQ(awaitTask(provisioner.provision(server.baseUrl(), "qwen2.5:7b")), ProvisionOutcome::ready);
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(*first, ProvisionOutcome::canceled);
