@@ -73,9 +73,9 @@ ModelDownloadsSheet::ModelDownloadsSheet(Services services, QString endpoint, QS
   layout->addWidget(new SheetDragHandle(this, nullptr, kHighest));
 
   auto* header = new QHBoxLayout;
-  auto* icon = new QLabel(this);
-  icon->setPixmap(lineIcon(drawDownloadArrow, palette()).pixmap(24, 24));
-  header->addWidget(icon);
+  icon_ = new QLabel(this);
+  icon_->setPixmap(lineIcon(drawDownloadArrow, palette()).pixmap(24, 24));
+  header->addWidget(icon_);
   auto* title = plainLabel(runtimeName_ + QStringLiteral(" downloads"), this);
   title->setObjectName(QStringLiteral("downloads-title"));
   setHeadingFont(title, 1.25);
@@ -121,6 +121,12 @@ ModelDownloadsSheet::ModelDownloadsSheet(Services services, QString endpoint, QS
 ModelDownloadRow* ModelDownloadsSheet::row(const QString& sectionKey, const QString& modelId) const {
   const auto found = rows_.find(rowKey(sectionKey, modelId));
   return found == rows_.end() ? nullptr : found->second;
+}
+
+void ModelDownloadsSheet::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // The painted icon follows a switch between light and dark.
+  if (event->type() == QEvent::PaletteChange && icon_) icon_->setPixmap(lineIcon(drawDownloadArrow, palette()).pixmap(24, 24));
 }
 
 void ModelDownloadsSheet::showEvent(QShowEvent* event) {

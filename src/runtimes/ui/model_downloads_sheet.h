@@ -45,6 +45,7 @@ class ModelDownloadsSheet : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QCoro::Task<> refresh();
@@ -58,6 +59,7 @@ class ModelDownloadsSheet : public QDialog {
   bool supportsDownloads_ = false;
   std::optional<InstalledModelsReport> report_;
   bool refreshStarted_ = false;
+  QLabel* icon_ = nullptr;
   QLabel* unreachable_;
   QLabel* empty_;
   QVBoxLayout* list_;

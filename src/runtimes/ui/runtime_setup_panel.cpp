@@ -116,7 +116,8 @@ RuntimeSetupPanel::RuntimeSetupPanel(RuntimeProvisioner& provisioner, QString mo
   layout->setContentsMargins(0, 0, 0, 0);
 
   auto* header = new QHBoxLayout;
-  header->addWidget(iconLabel(drawDownloadCloud, QColor(), this, 28), 0, Qt::AlignTop);
+  icon_ = iconLabel(drawDownloadCloud, QColor(), this, 28);
+  header->addWidget(icon_, 0, Qt::AlignTop);
   auto* names = new QVBoxLayout;
   names->setSpacing(2);
   const std::optional<RecommendedModel> entry = findRecommendedModel(provisioner.providerId(), model_);
@@ -135,6 +136,14 @@ RuntimeSetupPanel::RuntimeSetupPanel(RuntimeProvisioner& provisioner, QString mo
   layout->addLayout(body_);
   layout->addStretch(1);
   connect(&provisioner_, &RuntimeProvisioner::changed, this, &RuntimeSetupPanel::rebuild);
+  rebuild(provisioner_.state());
+}
+
+void RuntimeSetupPanel::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The painted icons follow a switch between light and dark.
+  if (event->type() != QEvent::PaletteChange || !icon_ || !body_) return;
+  icon_->setPixmap(lineIcon(drawDownloadCloud, palette()).pixmap(28, 28));
   rebuild(provisioner_.state());
 }
 

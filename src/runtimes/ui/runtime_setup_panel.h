@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace corvane::runtimes {
@@ -35,6 +36,9 @@ class RuntimeSetupPanel : public QWidget {
   RuntimeSetupPanel(RuntimeProvisioner& provisioner, QString model, QString endpoint, std::function<void()> close,
                     QWidget* parent = nullptr);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void rebuild(const ProvisionState& state);
 
@@ -42,7 +46,8 @@ class RuntimeSetupPanel : public QWidget {
   QString model_;
   QString endpoint_;
   std::function<void()> close_;
-  QVBoxLayout* body_;
+  QVBoxLayout* body_ = nullptr;
+  QLabel* icon_ = nullptr;
   QWidget* content_ = nullptr;
 };
 
