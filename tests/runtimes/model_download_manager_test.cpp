@@ -312,6 +312,43 @@ TEST_F(LmStudioDownloadTest, DetachEndsTheToolTheWatchFollowsThePartialFileAndRe
   EXPECT_TRUE(waitUntil([&] { return fakes.allRecordedGone(); }, 10s));
 }
 
+TEST(LmStudioFinishedDownloadTest, AFinishedGetIsConfirmedByTheInventory) {
+  test::capturedLog();
+  struct Case {
+    const char* name;
+    QByteArray inventory;
+    DownloadStatus status;
+  };
+  const QList<Case> cases = {
+      {"listed", R"({"data":[{"id":"qwen/qwen2.5-7b"}]})", S::completed},
+      {"not listed", R"({"data":[]})", S::failed},
+  };
+  for (const Case& c : cases) {
+    test::FakePrograms fakes;
+    fakes.add("lms", "echo '50%'\necho '100%'\nexit 0");
+    LoopbackHttpServer server(false);
+    server.respond("/api/v0/models", {.body = c.inventory});
+    QTemporaryDir home;
+    QProcessEnvironment environment;
+    environment.insert("HOME", home.path());
+    environment.insert("PATH", qEnvironmentVariable("PATH"));
+    LocalRuntimeDrivers drivers{[] { return std::make_unique<OllamaDriver>(); },
+                                [&] { return std::make_unique<LmStudioDriver>(LmStudioDriver::defaultOptions(), environment, LmStudioLimits{},
+                                                                              ProcessRunner(100ms)); }};
+    ModelDownloadManager manager({.drivers = &drivers});
+    const bool done = awaitTask(manager.start(server.baseUrl() + "v1", "qwen/qwen2.5-7b", "lmstudio"));
+    const ModelDownload* download = manager.registry().find({"qwen/qwen2.5-7b", "lmstudio"});
+    EXPECT_EQ(download->status, c.status) << c.name;
+    EXPECT_EQ(done, c.status == S::completed) << c.name;
+    if (c.status == S::failed) {
+      EXPECT_EQ(download->errorMessage, "The download finished but LM Studio still reports qwen/qwen2.5-7b as missing. Try again, or check "
+                                        "its Downloads panel for an error.") << c.name;
+    }
+    manager.dispose();
+    waitUntil([] { return false; }, 50ms);
+  }
+}
+
 TEST_F(LmStudioDownloadTest, TransfersFoundOnDiskAreAdoptedByTheAgeOfTheirFile) {
   struct Case {
     std::chrono::seconds age;
