@@ -73,15 +73,17 @@ QCoro::Task<bool> LmStudioDriver::isModelInstalled(QString endpoint, QString mod
   co_return false;
 }
 
-QCoro::AsyncGenerator<DownloadProgress> LmStudioDriver::downloadModel(QString endpoint, QString model, std::shared_ptr<CancelToken>) {
+QCoro::AsyncGenerator<DownloadProgress> LmStudioDriver::downloadModel(QString endpoint, QString model,
+                                                                      std::shared_ptr<CancelToken> cancel) {
   if (!isLoopbackEndpoint(endpoint)) {
     DownloadProgress refusal;
     refusal.error = remoteLmStudioRefusal(endpointHost(endpoint), model);
     co_yield refusal;
     co_return;
   }
-  // The reader's dropping the stream is what ends the tool.
-  auto download = downloadWithLms(runner_, environment_, model, limits_.downloadStall);
+  // The reader's dropping the stream, or the handle firing, ends the tool; LM Studio's own
+  // transfer goes on.
+  auto download = downloadWithLms(runner_, environment_, model, limits_.downloadStall, std::move(cancel));
   for (auto event = co_await download.begin(); event != download.end(); co_await ++event) co_yield *event;
 }
 

@@ -25,6 +25,12 @@ void logUnloadGaveUp(const QString& name, std::chrono::milliseconds limit, std::
 
 } // namespace
 
+QString lmsNotSetUpText() {
+  return QStringLiteral(
+      "LM Studio is installed but its command-line tool is not set up yet. Open the LM Studio app once \u2014 it installs `lms` "
+      "on first launch \u2014 then press Retry.");
+}
+
 std::optional<QString> findLmsCli(const QProcessEnvironment& environment) {
   for (const QString& home : lmStudioHomes(environment)) {
     const QFileInfo candidate(home + QStringLiteral("/bin/lms"));

@@ -17,6 +17,9 @@ namespace corvane::runtimes {
 // regular file, else "lms" on PATH.
 std::optional<QString> findLmsCli(const QProcessEnvironment& environment);
 
+// Why nothing can be done with LM Studio's tool before the app installed it.
+QString lmsNotSetUpText();
+
 // A name the tool would read as an option.
 bool readsAsLmsOption(const QString& name);
 

@@ -30,12 +30,6 @@ DownloadProgress stalledEvent(const QString& name) {
   return event;
 }
 
-DownloadProgress notSetUpEvent() {
-  return errorEvent(QStringLiteral(
-      "LM Studio is installed but its command-line tool is not set up yet. Open the LM Studio app once \u2014 it installs `lms` "
-      "on first launch \u2014 then press Retry."));
-}
-
 bool reachedTotal(const DownloadProgress& event) { return event.bytesDone && event.bytesTotal && *event.bytesDone >= *event.bytesTotal; }
 
 void logRefusedName(const QString& name) {
@@ -61,7 +55,8 @@ QString lmsGetFailureText(const QString& name, std::exception_ptr failure) {
 }
 
 QCoro::AsyncGenerator<DownloadProgress> downloadWithLms(ProcessRunner runner, QProcessEnvironment environment, QString name,
-                                                        std::chrono::milliseconds stallLimit) {
+                                                        std::chrono::milliseconds stallLimit,
+                                                        std::shared_ptr<CancelToken> stop) {
   // The tool would read such a name as one of its options.
   if (readsAsLmsOption(name)) {
     logRefusedName(name);
@@ -70,7 +65,7 @@ QCoro::AsyncGenerator<DownloadProgress> downloadWithLms(ProcessRunner runner, QP
   }
   const auto lms = findLmsCli(environment);
   if (!lms) {
-    co_yield notSetUpEvent();
+    co_yield errorEvent(lmsNotSetUpText());
     co_return;
   }
   co_yield stepEvent(QStringLiteral("starting download of ") + name);
@@ -80,6 +75,10 @@ QCoro::AsyncGenerator<DownloadProgress> downloadWithLms(ProcessRunner runner, QP
   timer.setSingleShot(true);
   QObject::connect(&timer, &QTimer::timeout, stall.get(), [stall] { stall->cancel(QStringLiteral("stalled")); });
   timer.start(stallLimit);
+  if (stop) {
+    if (stop->isCancelled()) co_return;
+    QObject::connect(stop.get(), &CancelToken::cancelled, stall.get(), [stall] { stall->cancel(QStringLiteral("stopped")); });
+  }
   LmsOutputParser parser;
   bool complete = false;
   std::exception_ptr failure;
@@ -105,6 +104,7 @@ QCoro::AsyncGenerator<DownloadProgress> downloadWithLms(ProcessRunner runner, QP
     }
   }
   timer.stop();
+  if (stop && stop->isCancelled()) co_return;
   if (failure) {
     co_yield errorEvent(lmsGetFailureText(name, failure));
     co_return;

@@ -10,6 +10,11 @@ TEST(RuntimesByteSize, DecimalUnitsWithTrimmedDecimals) {
       {999, QStringLiteral("999 B")},
       {1000, QStringLiteral("1 KB")},
       {1'500'000, QStringLiteral("1.5 MB")},
+      // Rounded to two decimals within the unit, never carried to the next one.
+      {999'999, QStringLiteral("1000 KB")},
+      {1'000'000, QStringLiteral("1 MB")},
+      {1'234'567, QStringLiteral("1.23 MB")},
+      {1'200'000, QStringLiteral("1.2 MB")},
       {4'680'000'000, QStringLiteral("4.68 GB")},
       {2'000'000'000'000, QStringLiteral("2 TB")},
       // Terabytes are the largest unit: the number grows instead.

@@ -2,6 +2,7 @@
 
 #include "ai/map/chat/chat_controllers.h"
 #include "ai/providers/ai_client_provider.h"
+#include "app/entry/local_runtime_services.h"
 #include "ai/providers/diagnostics/connection_test.h"
 #include "ai/providers/jobs/ai_job_registry.h"
 #include "ai/providers/limits/learned_limits.h"
@@ -92,6 +93,8 @@ struct AppContext {
   std::shared_ptr<runtimes::ModelActivities> modelActivities = std::make_shared<runtimes::ModelActivities>();
   runtimes::LocalRuntimeDrivers runtimeDrivers = runtimes::LocalRuntimeDrivers::standard(runtimes::lmStudioPasskeyFrom(settings));
   runtimes::ModelUnloader modelUnloader;
+  // Installing, starting and fetching models into the local runtimes.
+  LocalRuntimeServices localRuntimes{runtimeDrivers};
   // The context windows of local requests, learned into `learnedLimits`.
   runtimes::StandardFitters fitters = runtimes::standardContextFitters(settings, modelActivities, learnedLimits.contexts);
   AiClientProvider aiClient;

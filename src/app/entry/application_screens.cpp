@@ -146,6 +146,14 @@ SettingsScreenServices ApplicationScreens::settingsServices(QWidget* screen) {
   s.aiProvider.credentials = [this]() -> CredentialStore& { return context_.database.credentials(); };
   s.aiProvider.connectionTest = &context_.connectionTest;
   s.aiProvider.database = [this]() -> sql::Connection& { return context_.database.connection(); };
+  s.aiProvider.modelSetup = context_.localRuntimes.modelSetup();
+  s.aiProvider.runtimeStatus = context_.localRuntimes.statusProbe();
+  s.showSetupSheet = [this](QWidget* parent, QString runtimeId, QString baseUrl, QString model) {
+    return context_.localRuntimes.showSetupSheet(parent, std::move(runtimeId), std::move(baseUrl), std::move(model));
+  };
+  s.showDownloadsSheet = [this](QWidget* parent, QString baseUrl, QString runtimeId) {
+    return context_.localRuntimes.showDownloadsSheet(parent, std::move(baseUrl), std::move(runtimeId));
+  };
   QPointer<QWidget> guard(screen);
   // The settings page has gone when this runs; the stack it was on stays.
   s.reopenToTestConnection = [this] {

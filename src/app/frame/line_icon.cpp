@@ -38,4 +38,78 @@ void drawPadlock(QPainter& painter) {
   painter.drawPath(shackle);
 }
 
+void drawDownloadCloud(QPainter& painter) {
+  QPainterPath cloud;
+  cloud.moveTo(7, 18);
+  cloud.arcTo(QRectF(2, 9, 9, 9), 270, -180);
+  cloud.arcTo(QRectF(6, 4, 12, 12), 160, -150);
+  cloud.arcTo(QRectF(14, 9, 8, 9), 90, -180);
+  painter.drawPath(cloud);
+  painter.drawLine(QPointF(12, 10), QPointF(12, 20));
+  QPainterPath head;
+  head.moveTo(9, 17);
+  head.lineTo(12, 20);
+  head.lineTo(15, 17);
+  painter.drawPath(head);
+}
+
+void drawDownloadArrow(QPainter& painter) {
+  painter.drawLine(QPointF(12, 4), QPointF(12, 15));
+  QPainterPath head;
+  head.moveTo(7.5, 10.5);
+  head.lineTo(12, 15);
+  head.lineTo(16.5, 10.5);
+  painter.drawPath(head);
+  QPainterPath tray;
+  tray.moveTo(5, 16);
+  tray.lineTo(5, 20);
+  tray.lineTo(19, 20);
+  tray.lineTo(19, 16);
+  painter.drawPath(tray);
+}
+
+void drawLink(QPainter& painter) {
+  painter.drawRoundedRect(QRectF(3, 9, 10, 6), 3, 3);
+  painter.drawRoundedRect(QRectF(11, 9, 10, 6), 3, 3);
+}
+
+void drawLinkOff(QPainter& painter) {
+  painter.drawRoundedRect(QRectF(2, 9, 8, 6), 3, 3);
+  painter.drawRoundedRect(QRectF(14, 9, 8, 6), 3, 3);
+  painter.drawLine(QPointF(4, 4), QPointF(20, 20));
+}
+
+void drawTrashOutline(QPainter& painter) {
+  painter.drawLine(QPointF(4, 7), QPointF(20, 7));
+  painter.drawLine(QPointF(10, 4), QPointF(14, 4));
+  QPainterPath bin;
+  bin.moveTo(6, 7);
+  bin.lineTo(7, 20);
+  bin.lineTo(17, 20);
+  bin.lineTo(18, 7);
+  painter.drawPath(bin);
+  painter.drawLine(QPointF(10, 11), QPointF(10, 16));
+  painter.drawLine(QPointF(14, 11), QPointF(14, 16));
+}
+
+void drawCross(QPainter& painter) {
+  painter.drawLine(QPointF(6, 6), QPointF(18, 18));
+  painter.drawLine(QPointF(18, 6), QPointF(6, 18));
+}
+
+void drawCheckCircle(QPainter& painter) {
+  painter.drawEllipse(QPointF(12, 12), 9, 9);
+  QPainterPath tick;
+  tick.moveTo(8, 12.5);
+  tick.lineTo(11, 15.5);
+  tick.lineTo(16.5, 9);
+  painter.drawPath(tick);
+}
+
+void drawInfoCircle(QPainter& painter) {
+  painter.drawEllipse(QPointF(12, 12), 9, 9);
+  painter.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+  painter.drawPoint(QPointF(12, 7.5));
+}
+
 } // namespace corvane

@@ -18,5 +18,21 @@ QIcon lineIcon(const std::function<void(QPainter&)>& draw, const QPalette& palet
 
 // A padlock (body and shackle) on the 24 by 24 grid of `lineIcon`, in the painter's pen.
 void drawPadlock(QPainter& painter);
+// A cloud with an arrow down into it: fetching a model.
+void drawDownloadCloud(QPainter& painter);
+// An arrow down onto a tray: download.
+void drawDownloadArrow(QPainter& painter);
+// Two chain links: follow again.
+void drawLink(QPainter& painter);
+// Two chain links apart, struck through: stop following.
+void drawLinkOff(QPainter& painter);
+// A bin with its lid: delete.
+void drawTrashOutline(QPainter& painter);
+// A cross: close or cancel.
+void drawCross(QPainter& painter);
+// A circle with a tick in it: done.
+void drawCheckCircle(QPainter& painter);
+// A circle with an "i" in it: for your information.
+void drawInfoCircle(QPainter& painter);
 
 } // namespace corvane

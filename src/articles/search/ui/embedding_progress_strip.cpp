@@ -28,15 +28,6 @@ void drawErrorOutline(QPainter& painter) {
   painter.drawPoint(QPointF(12, 16.5));
 }
 
-void drawCheckCircle(QPainter& painter) {
-  painter.drawEllipse(QRectF(3, 3, 18, 18));
-  QPainterPath tick;
-  tick.moveTo(8, 12.5);
-  tick.lineTo(11, 15.5);
-  tick.lineTo(16.5, 9);
-  painter.drawPath(tick);
-}
-
 void drawCancelMark(QPainter& painter) {
   painter.drawEllipse(QRectF(3, 3, 18, 18));
   painter.drawLine(QPointF(9, 9), QPointF(15, 15));

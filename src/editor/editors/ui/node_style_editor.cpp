@@ -5,7 +5,7 @@
 #include "app/frame/dialog_sizing.h"
 #include "app/frame/flow_layout.h"
 #include "editor/editors/node_style_choices.h"
-#include "editor/editors/ui/bottom_sheet.h"
+#include "app/frame/bottom_sheet.h"
 #include "editor/editors/ui/color_row.h"
 #include "editor/editors/ui/editor_pictures.h"
 

@@ -17,7 +17,7 @@
 #include "editor/actions/ui/clipboard_chip.h"
 #include "editor/actions/ui/node_field_actions.h"
 #include "editor/actions/ui/structural_node_actions.h"
-#include "editor/editors/ui/bottom_sheet.h"
+#include "app/frame/bottom_sheet.h"
 #include "editor/editors/ui/node_details_preview.h"
 #include "editor/screen/branch_colours.h"
 #include "editor/screen/find_in_map_controllers.h"

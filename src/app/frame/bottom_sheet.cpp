@@ -1,4 +1,4 @@
-#include "editor/editors/ui/bottom_sheet.h"
+#include "app/frame/bottom_sheet.h"
 
 #include <QDialog>
 #include <QMouseEvent>
@@ -20,14 +20,14 @@ void setSheetHeight(QDialog* sheet, QWidget* window, int height) {
   sheet->setGeometry(frame.left(), frame.bottom() + 1 - height, frame.width(), height);
 }
 
-// Makes the sheet up to `up` taller (lower when negative) within its bounds; returns the part of
-// `up` the sheet could not take.
-int growSheet(QDialog* sheet, int up) {
+// Makes the sheet up to `up` taller (lower when negative) within its bounds, at most `highestFraction`
+// of the window; returns the part of `up` the sheet could not take.
+int growSheet(QDialog* sheet, int up, double highestFraction) {
   QWidget* window = sheetWindow(sheet);
   if (!window) return up;
   const int windowHeight = window->height();
   // Never lower than its own title and actions need, or its bottom would leave the window.
-  const int highest = int(windowHeight * SheetDragHandle::highest);
+  const int highest = int(windowHeight * highestFraction);
   const int lowest = std::min(highest, std::max(int(windowHeight * SheetDragHandle::lowest),
                                                 sheet->minimumSizeHint().height()));
   const int height = std::clamp(sheet->height() + up, lowest, highest);
@@ -45,7 +45,8 @@ void placeAsBottomSheet(QDialog* dialog, QWidget* window, double fraction) {
   setSheetHeight(dialog, window, int(window->height() * fraction));
 }
 
-SheetDragHandle::SheetDragHandle(QDialog* sheet, QWidget* parent) : QWidget(parent), sheet_(sheet) {
+SheetDragHandle::SheetDragHandle(QDialog* sheet, QWidget* parent, double highest)
+    : QWidget(parent), sheet_(sheet), highest_(highest) {
   setObjectName(QStringLiteral("sheet_drag_handle"));
   setFixedHeight(4 + 8 + 8);
   setCursor(Qt::SizeVerCursor);
@@ -69,11 +70,11 @@ void SheetDragHandle::mousePressEvent(QMouseEvent* event) {
 void SheetDragHandle::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton)) return;
   const int wanted = pressHeight_ + int(pressY_ - event->globalPosition().y());
-  growSheet(sheet_, wanted - sheet_->height());
+  growSheet(sheet_, wanted - sheet_->height(), highest_);
 }
 
-SheetContentDrag::SheetContentDrag(QDialog* sheet, QScrollArea* content)
-    : QObject(sheet), sheet_(sheet), content_(content) {
+SheetContentDrag::SheetContentDrag(QDialog* sheet, QScrollArea* content, double highest)
+    : QObject(sheet), sheet_(sheet), content_(content), highest_(highest) {
   content->viewport()->installEventFilter(this);
 }
 
@@ -108,13 +109,13 @@ bool SheetContentDrag::eventFilter(QObject* watched, QEvent* event) {
 void SheetContentDrag::dragBy(int up) {
   QScrollBar* bar = content_->verticalScrollBar();
   if (up > 0) {
-    const int left = growSheet(sheet_, up);
+    const int left = growSheet(sheet_, up, highest_);
     bar->setValue(bar->value() + left);
     return;
   }
   const int scrolled = std::min(-up, bar->value() - bar->minimum());
   bar->setValue(bar->value() - scrolled);
-  growSheet(sheet_, up + scrolled);
+  growSheet(sheet_, up + scrolled, highest_);
 }
 
 } // namespace corvane

@@ -14,15 +14,15 @@ namespace corvane {
 void placeAsBottomSheet(QDialog* dialog, QWidget* window, double fraction);
 
 // The bar on top of a bottom sheet: dragging it makes the sheet taller or
-// lower, between 0.3 and 0.9 of the window's height, with the sheet's bottom
-// edge staying in place.
+// lower, between 0.3 and `highest` of the window's height, with the sheet's
+// bottom edge staying in place.
 class SheetDragHandle : public QWidget {
   Q_OBJECT
  public:
-  explicit SheetDragHandle(QDialog* sheet, QWidget* parent = nullptr);
-
   static constexpr double lowest = 0.3;
-  static constexpr double highest = 0.9;
+  static constexpr double defaultHighest = 0.9;
+
+  explicit SheetDragHandle(QDialog* sheet, QWidget* parent = nullptr, double highest = defaultHighest);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -31,6 +31,7 @@ class SheetDragHandle : public QWidget {
 
  private:
   QDialog* sheet_;
+  double highest_;
   double pressY_ = 0;
   int pressHeight_ = 0;
 };
@@ -42,7 +43,7 @@ class SheetDragHandle : public QWidget {
 class SheetContentDrag : public QObject {
   Q_OBJECT
  public:
-  SheetContentDrag(QDialog* sheet, QScrollArea* content);
+  SheetContentDrag(QDialog* sheet, QScrollArea* content, double highest = SheetDragHandle::defaultHighest);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,6 +53,7 @@ class SheetContentDrag : public QObject {
 
   QDialog* sheet_;
   QScrollArea* content_;
+  double highest_;
   std::optional<double> lastY_;
 };
 
