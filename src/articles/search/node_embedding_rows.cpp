@@ -2,6 +2,7 @@
 
 #include "model/commands/database_work_queue.h"
 #include "storage/store/app_database.h"
+#include "storage/store/raw_sql.h"
 
 #include <QDateTime>
 
@@ -47,19 +48,21 @@ QList<NodeEmbeddingRow> unembeddedNodesOfSheet(AppDatabase& database, const QStr
   return nodeRows(database, sheetId, false);
 }
 
-void storeNodeEmbedding(DatabaseWorkQueue& queue, AppDatabase& database, const NodeEmbeddingRow& embedded,
-                        QByteArray bytes, std::function<bool()> stillCurrent,
-                        std::function<void(std::exception_ptr)> failed) {
-  queue.enqueue(
-      [&database, embedded, bytes = std::move(bytes), stillCurrent = std::move(stillCurrent)] {
-        if (stillCurrent && !stillCurrent()) return;
-        database.execute(QStringLiteral("UPDATE nodes SET embedding = ?, modified_at = ? WHERE id = ? AND node_text = ? "
+void storeNodeEmbedding(DatabaseWorkQueue& queue, const NodeEmbeddingRow& embedded, QByteArray bytes,
+                        std::function<bool()> stillCurrent, std::function<void(std::exception_ptr)> settled) {
+  queue.enqueueInBackground(
+      [embedded, bytes = std::move(bytes), stillCurrent = std::move(stillCurrent)]() -> DatabaseWorkQueue::BackgroundWork {
+        if (stillCurrent && !stillCurrent()) return {};
+        return [embedded, bytes](sql::Connection& connection) {
+          store::execute(connection,
+                         QStringLiteral("UPDATE nodes SET embedding = ?, modified_at = ? WHERE id = ? AND node_text = ? "
                                         "AND note_html IS ? AND detail_html IS ?"),
                          {bytes, QDateTime::currentSecsSinceEpoch(), embedded.id, embedded.nodeText,
                           nullable(embedded.noteHtml), nullable(embedded.detailHtml)});
+        };
       },
-      [failed = std::move(failed)](DatabaseWorkQueue::Outcome outcome, std::exception_ptr error) {
-        if (outcome != DatabaseWorkQueue::Outcome::done && failed) failed(error);
+      [settled = std::move(settled)](DatabaseWorkQueue::Outcome, std::exception_ptr error) {
+        if (settled) settled(error);
       });
 }
 

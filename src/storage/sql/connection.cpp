@@ -121,6 +121,14 @@ void Connection::setStatementObserver(std::function<void(const QString&)> observ
       this);
 }
 
+bool Connection::holdsLock() const {
+  if (depth_ > 0 || !sqlite3_get_autocommit(db_)) return true;
+  for (sqlite3_stmt* statement = sqlite3_next_stmt(db_, nullptr); statement;
+       statement = sqlite3_next_stmt(db_, statement))
+    if (sqlite3_stmt_busy(statement)) return true;
+  return false;
+}
+
 void Connection::begin() {
   execute(depth_ == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT level_%1").arg(depth_));
   ++depth_;
