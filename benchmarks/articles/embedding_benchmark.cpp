@@ -171,8 +171,8 @@ std::shared_ptr<TextEmbedder> loadedEngine(benchmark::State& state) {
 
 void clearVectors(AppDatabase& store) { store.execute(QStringLiteral("UPDATE nodes SET embedding = NULL")); }
 
-// Starts the indexing from the running event loop, as a search does, so its synchronous start
-// (reading the rows that lack a vector) falls between two probe ticks and counts as a stall.
+// Starts the indexing from the running event loop, as a search does, so whatever of its start
+// runs on the UI thread falls between two probe ticks and counts as a stall.
 QCoro::Task<bool> indexFromEventLoop(SheetIndexTarget target, std::shared_ptr<TextEmbedder> embedder, QString model,
                                      SemanticSearchReporter& reporter) {
   co_await QCoro::sleepFor(std::chrono::milliseconds(3));
@@ -212,7 +212,7 @@ void BM_EmbedAndUpdateFloor(benchmark::State& state) {
   clearVectors(store);
   QElapsedTimer reading;
   reading.start();
-  const QList<NodeEmbeddingRow> rows = unembeddedNodesOfSheet(store, QStringLiteral("sheet"));
+  const QList<NodeEmbeddingRow> rows = test::awaitTask(unembeddedNodesOfSheet(store, QStringLiteral("sheet")));
   const double readMs = double(reading.nsecsElapsed()) / 1e6;
   std::vector<double> updates;
   for (auto _ : state) {
@@ -235,7 +235,7 @@ void BM_EmbedAndUpdateFloor(benchmark::State& state) {
   // On a loaded machine a write now and then waits far longer for the disk: the longest of them is
   // what the indexing's longest stall compares with, the same waits being part of it.
   state.counters["update_longest_ms"] = updates.empty() ? 0.0 : updates.back();
-  // Reading the rows that lack a vector, which the indexing does on the UI thread once.
+  // Reading the rows that lack a vector, which the indexing does once, on the background connection.
   state.counters["read_rows_ms"] = readMs;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -21,9 +22,10 @@ struct NodeEmbeddingRow {
   std::optional<QByteArray> embedding;
 };
 
-// The sheet's node rows, in row order, with and without a vector.
-QList<NodeEmbeddingRow> embeddedNodesOfSheet(AppDatabase& database, const QString& sheetId);
-QList<NodeEmbeddingRow> unembeddedNodesOfSheet(AppDatabase& database, const QString& sheetId);
+// The sheet's node rows, in row order, with and without a vector, read on the database's
+// background connection so this thread goes on meanwhile.
+QCoro::Task<QList<NodeEmbeddingRow>> embeddedNodesOfSheet(AppDatabase& database, QString sheetId);
+QCoro::Task<QList<NodeEmbeddingRow>> unembeddedNodesOfSheet(AppDatabase& database, QString sheetId);
 
 // Sets the node's vector and modified time, as a background job of the map's work queue (this
 // thread does not wait for the disk): a plain update that stamps no revision and makes no history

@@ -54,7 +54,7 @@ QCoro::Task<bool> indexSheetNodes(SheetIndexTarget target, std::shared_ptr<TextE
   // Looped: while an older run stores one node, its next may already be on the worker.
   while (target.inFlight.settled.isRunning()) co_await target.inFlight.settled;
   if (reporter.stopped()) co_return false;
-  const QList<NodeEmbeddingRow> rows = unembeddedNodesOfSheet(target.database, sheetId);
+  const QList<NodeEmbeddingRow> rows = co_await unembeddedNodesOfSheet(target.database, sheetId);
   if (rows.isEmpty()) co_return false;
   const qsizetype total = rows.size();
   reporter.indexingStarted(int(total));

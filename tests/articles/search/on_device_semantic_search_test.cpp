@@ -337,12 +337,13 @@ TEST_F(OnDeviceSemanticSearchTest, ANewerRunWithAnotherModelDropsTheOlderRunsNod
 TEST_F(OnDeviceSemanticSearchTest, ASwitchAlsoClearsAVectorWhoseWriteWasUnderWayInTheBackground) {
   addNode(QStringLiteral("a"), QStringLiteral("alpha"));
   index.model = kHashing;
+  const NodeEmbeddingRow row = awaitTask(unembeddedNodesOfSheet(database, QStringLiteral("m-s"))).value(0);
   std::atomic<bool> open = false;
   (void)app->database.runInBackground([&open](sql::Connection&) {
     while (!open) std::this_thread::sleep_for(1ms);
   });
   bool settled = false;
-  storeNodeEmbedding(queue, unembeddedNodesOfSheet(database, QStringLiteral("m-s")).value(0),
+  storeNodeEmbedding(queue, row,
                      embeddingToBytes(HashingEmbedder().embed(QStringLiteral("alpha"))),
                      [this] { return index.model == kHashing; }, [&settled](std::exception_ptr) { settled = true; });
   std::thread opener([&open] {
