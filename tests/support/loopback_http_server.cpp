@@ -130,7 +130,8 @@ CannedResponse LoopbackHttpServer::nextReply(const QByteArray& path) {
 void LoopbackHttpServer::handle(QTcpSocket* socket) {
   ++connections_;
   auto exchange = std::make_shared<Exchange>();
-  exchange->closing = connect(socket, &QTcpSocket::disconnected, socket, [this, socket, exchange] {
+  // Bound to the server: sockets closing while the server is torn down must not count into it.
+  exchange->closing = connect(socket, &QTcpSocket::disconnected, this, [this, socket, exchange] {
     if (exchange->replying && !exchange->done) ++earlyCloses_;
     socket->deleteLater();
   });

@@ -6,14 +6,20 @@
 
 namespace corvane::test {
 
-// Records what it was asked to open, opening nothing.
+// Records what it was asked to open or reveal, opening nothing; answers `succeeds`.
 class RecordingFileOpener : public LocalFileOpener {
  public:
   bool open(const QString& path) override {
     opened << path;
-    return true;
+    return succeeds;
+  }
+  bool reveal(const QString& path) override {
+    revealed << path;
+    return succeeds;
   }
   QStringList opened;
+  QStringList revealed;
+  bool succeeds = true;
 };
 
 } // namespace corvane::test

@@ -71,6 +71,7 @@ QCoro::Task<nlohmann::json> ArticleCorpus::readJson(QString kind, QString name) 
 }
 
 QCoro::Task<std::shared_ptr<const nlohmann::json>> ArticleCorpus::readShared(QString kind, QString name) {
+  const auto self = shared_from_this();
   const QString key = kind + u'/' + name;
   if (const auto hit = decodedByKey_.find(key); hit != decodedByKey_.end()) {
     decoded_.splice(decoded_.begin(), decoded_, *hit);
@@ -111,6 +112,7 @@ QCoro::Task<> ArticleCorpus::loadLabels() {
 }
 
 QCoro::Task<std::shared_ptr<const CategoryGraph>> ArticleCorpus::categoryGraph() {
+  const auto self = shared_from_this();
   // Copies throughout: QCoro moves from a member given to co_return.
   if (std::shared_ptr<const CategoryGraph> kept = categoryGraph_) co_return kept;
   CategoryGraph graph;
@@ -126,6 +128,7 @@ QCoro::Task<std::shared_ptr<const CategoryGraph>> ArticleCorpus::categoryGraph()
 }
 
 QCoro::Task<std::optional<QString>> ArticleCorpus::topicLabel(QString arxivId) {
+  const auto self = shared_from_this();
   if (!labels_) {
     QCoro::Task<> loading = loadLabels();
     co_await loading;
@@ -149,6 +152,7 @@ QCoro::Task<std::optional<QString>> ArticleCorpus::topicLabel(QString arxivId) {
 }
 
 QCoro::Task<std::optional<PaperRecord>> ArticleCorpus::paperRecord(QString arxivId) {
+  const auto self = shared_from_this();
   const QString key = paperShardKey(arxivId);
   const std::optional<QString> groupFile = text(member(member(papersIndex_, "groups"), shardGroup(key)));
   if (!groupFile) co_return std::nullopt;
@@ -170,6 +174,7 @@ QCoro::Task<std::optional<PaperRecord>> ArticleCorpus::paperRecord(QString arxiv
 }
 
 QCoro::Task<QStringList> ArticleCorpus::topicFiles(QString category, bool pinned) {
+  const auto self = shared_from_this();
   QStringList files;
   if (const std::optional<QString> recent = text(member(member(papersIndex_, "recent"), category)))
     files << QStringLiteral("papers/") + *recent;

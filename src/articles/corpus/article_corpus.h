@@ -41,8 +41,10 @@ DescriptorNames checkDescriptor(const nlohmann::json& descriptor);
 void checkDatasetIndex(const nlohmann::json& index, const QString& version);
 
 // One opened dataset version: its papers and search indexes, the files decoded through it (the
-// 512 most recently used) and its topic labels once asked for.
-class ArticleCorpus {
+// 512 most recently used) and its topic labels once asked for. Each read holds the corpus until it
+// ends: a caller that gives up on a read (a failed sibling, a closed dialog) lets its task go on
+// unawaited, so the corpus must not go with the caller's last reference.
+class ArticleCorpus : public std::enable_shared_from_this<ArticleCorpus> {
  public:
   static constexpr qsizetype kDecodedFileLimit = 512;
 

@@ -95,6 +95,7 @@ QStringList chooseCategories(const QStringList& terms, const QHash<QString, Term
 } // namespace
 
 QCoro::Task<std::vector<ArticleHit>> ArticleCorpus::search(QString query, int limit, ArticleSearchOptions options) {
+  const auto self = shared_from_this();
   QElapsedTimer stopwatch;
   stopwatch.start();
   QStringList terms = tokenizeQuery(query);

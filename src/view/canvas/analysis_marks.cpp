@@ -71,10 +71,18 @@ QStringList evidenceOf(const MapNode& node) {
   const auto text = node.attributeValue(analysis_attribute::evidence);
   if (!text) return {};
   const QJsonDocument json = QJsonDocument::fromJson(text->toUtf8());
+  const QJsonArray entries = json.array();
   QStringList paths;
-  for (const QJsonValue& entry : json.array()) {
-    const QString path = entry.toString().trimmed();
-    if (!path.isEmpty() && !paths.contains(path)) paths.append(path);
+  paths.reserve(entries.size());
+  // A received node may cite many files: repeats are dropped in one pass, first one kept.
+  QSet<QString> seen;
+  seen.reserve(entries.size());
+  for (const QJsonValue& entry : entries) {
+    QString path = entry.toString().trimmed();
+    if (path.isEmpty()) continue;
+    const qsizetype before = seen.size();
+    seen.insert(path);
+    if (seen.size() != before) paths.append(std::move(path));
   }
   return paths;
 }

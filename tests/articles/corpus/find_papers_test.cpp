@@ -1,6 +1,8 @@
 #include "articles/corpus/find_papers.h"
 #include "corpus_fixture.h"
 
+#include "support/wait_until.h"
+
 namespace corvane::test {
 namespace {
 
@@ -40,6 +42,25 @@ TEST_F(FindPapersTest, WeightsDecideWhichTermLeads) {
   builder.terms(QStringLiteral("2409.00001"), {{QStringLiteral("codes"), 250}, {QStringLiteral("torus"), 10}});
   builder.terms(QStringLiteral("2409.12345"), {{QStringLiteral("codes"), 10}, {QStringLiteral("torus"), 250}});
   EXPECT_EQ(idsOf(find(QStringLiteral("codes torus"), {{QStringLiteral("codes"), 0.1}})), (QStringList{"2409.12345", "2409.00001"}));
+}
+
+TEST_F(FindPapersTest, AFailedReadKeepsTheCorpusForTheReadsStillRunning) {
+  // The labels arrive late and every record read fails, so the reading ends while a topic read
+  // it started still waits; that read goes on over the corpus after the caller lets it go.
+  const QMap<QString, QByteArray> files = builder.build();
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    CannedResponse reply{.body = it.value()};
+    if (it.key().endsWith(QLatin1String("/map.json"))) reply.headerDelay = std::chrono::milliseconds(300);
+    if (it.key().startsWith(QLatin1String("papers/group-"))) reply = CannedResponse{.status = 404};
+    server.respond("/topic-map/" + it.key().toUtf8(), std::move(reply));
+  }
+  auto store = makeStore();
+  std::shared_ptr<ArticleCorpus> corpus = open(store);
+  const std::weak_ptr<ArticleCorpus> held = corpus;
+  QCoro::Task<QList<FoundPaper>> reading = readFoundPapers(std::move(corpus), {QStringLiteral("2409.12345")});
+  corpusFailureOf(std::move(reading));
+  EXPECT_FALSE(held.expired()) << "the waiting topic read still uses the corpus";
+  EXPECT_TRUE(waitUntil([&] { return held.expired(); })) << "the corpus goes once its last read ends";
 }
 
 } // namespace
