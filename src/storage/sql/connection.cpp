@@ -130,7 +130,10 @@ bool Connection::holdsLock() const {
 }
 
 void Connection::begin() {
-  execute(depth_ == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT level_%1").arg(depth_));
+  // IMMEDIATE: the write lock is taken first, waiting (busy timeout) while another connection
+  // writes. A deferred transaction that has read could not wait for it when it then writes: the
+  // engine fails that at once with SQLITE_BUSY.
+  execute(depth_ == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT level_%1").arg(depth_));
   ++depth_;
   notifier_.beginLevel();
 }

@@ -117,6 +117,29 @@ TEST_F(DatabaseWorkQueueTest, FromInsideATransactionAPlainJobQueuesBehindTheBack
   EXPECT_EQ(journal, QStringList({"turn one", "one done", "plain saw one", "plain done"}));
 }
 
+// A transaction of this thread that reads and then writes, begun while a background write holds
+// the file's write lock, waits for that write instead of failing as "database is locked".
+TEST_F(DatabaseWorkQueueTest, ATransactionHereThatReadsThenWritesWaitsForTheBackgroundWrite) {
+  std::atomic<bool> written = false;
+  queue.enqueueInBackground(
+      [&written] {
+        return [&written](sql::Connection& connection) {
+          connection.execute("UPDATE nodes SET node_text = 'one' WHERE id = 'a'");
+          written = true;
+          QThread::msleep(200);  // the commit, on a slow disk
+        };
+      },
+      noting("background"));
+  while (!written) QThread::msleep(1);
+  db().inTransaction([&] {
+    journal << "saw " + textOf("a");
+    db().execute("UPDATE nodes SET node_text = 'two' WHERE id = 'b'");
+  });
+  ASSERT_TRUE(settledAll(1));
+  EXPECT_EQ(journal, QStringList({"saw one", "background done"}));
+  EXPECT_EQ(textOf("b"), "two");
+}
+
 TEST_F(DatabaseWorkQueueTest, ClosingTheDatabaseLetsTheWriteUnderWayEndWholeFirst) {
   renameInBackground("a", "one");
   instance.invalidate();
