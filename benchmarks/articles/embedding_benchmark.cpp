@@ -3,7 +3,8 @@
 //   Runtime session run on the same token ids, with the real model's compute;
 // - indexing a sheet of 1,000 nodes (read, embed each on a worker, store each through the map's
 //   work queue) against the same embeds plus one one-row UPDATE each, with the longest stretch
-//   the UI thread worked without waiting (a stall) beside the time of one such UPDATE;
+//   the UI thread worked without waiting (a stall) beside the time of one such UPDATE and the
+//   longest stall the same probe sees on an idle UI thread;
 // - ranking 100,000 stored vectors (decode, cosine, order) against a bare decode and double
 //   dot-product loop over the same blobs.
 #include "articles/embedding/create_embedder.h"
@@ -132,25 +133,58 @@ void ensureApplication() {
 }
 
 // The longest time the UI thread could not answer: a probe timer ticks every millisecond on it,
-// and the longest gap between two ticks, less that millisecond, is the longest stall.
+// and the longest gap between two ticks, less that millisecond, is the longest stall. Where the
+// thread's scheduler statistics are readable (Linux), that gap is split further: the time the
+// thread ran on a core, and the time it was ready but the kernel kept it off every core, which on
+// a loaded machine is most of a long gap; the rest it slept or blocked.
 class StallWatch {
  public:
   StallWatch() {
+    schedulerStatistics_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     probe_.setTimerType(Qt::PreciseTimer);
     probe_.setInterval(kTick);
     QObject::connect(&probe_, &QTimer::timeout, [this] {
-      if (sinceTick_.isValid()) longest_ = std::max(longest_, sinceTick_.nsecsElapsed() - kTick * 1'000'000);
+      const Scheduled now = scheduled();
+      if (sinceTick_.isValid()) {
+        const qint64 gap = sinceTick_.nsecsElapsed() - kTick * 1'000'000;
+        if (gap > longest_.gap) longest_ = {gap, now.running - atTick_.running, now.waiting - atTick_.waiting};
+      }
+      atTick_ = now;
       sinceTick_.start();
     });
     probe_.start();
   }
-  double longestMs() const { return double(longest_) / 1e6; }
+
+  void count(benchmark::State& state) const {
+    state.counters["longest_stall_ms"] = double(longest_.gap) / 1e6;
+    if (!schedulerStatistics_.isOpen()) return;
+    state.counters["longest_stall_on_core_ms"] = double(longest_.running) / 1e6;
+    state.counters["longest_stall_waiting_for_core_ms"] = double(longest_.waiting) / 1e6;
+  }
 
  private:
+  // Nanoseconds this thread has so far run, and waited ready for a core.
+  struct Scheduled {
+    qint64 running = 0;
+    qint64 waiting = 0;
+  };
+  Scheduled scheduled() {
+    if (!schedulerStatistics_.isOpen() || !schedulerStatistics_.seek(0)) return {};
+    const QList<QByteArray> fields = schedulerStatistics_.readAll().split(' ');
+    return {fields.value(0).toLongLong(), fields.value(1).toLongLong()};
+  }
+  struct Gap {
+    qint64 gap = 0;
+    qint64 running = 0;
+    qint64 waiting = 0;
+  };
+
   static constexpr int kTick = 1;  // ms
   QTimer probe_;
   QElapsedTimer sinceTick_;
-  qint64 longest_ = 0;
+  QFile schedulerStatistics_{QStringLiteral("/proc/thread-self/schedstat")};
+  Scheduled atTick_;
+  Gap longest_;
 };
 
 struct SilentReporter : SemanticSearchReporter {
@@ -171,8 +205,8 @@ std::shared_ptr<TextEmbedder> loadedEngine(benchmark::State& state) {
 
 void clearVectors(AppDatabase& store) { store.execute(QStringLiteral("UPDATE nodes SET embedding = NULL")); }
 
-// Starts the indexing from the running event loop, as a search does, so its synchronous start
-// (reading the rows that lack a vector) falls between two probe ticks and counts as a stall.
+// Starts the indexing from the running event loop, as a search does, so whatever of its start
+// runs on the UI thread falls between two probe ticks and counts as a stall.
 QCoro::Task<bool> indexFromEventLoop(SheetIndexTarget target, std::shared_ptr<TextEmbedder> embedder, QString model,
                                      SemanticSearchReporter& reporter) {
   co_await QCoro::sleepFor(std::chrono::milliseconds(3));
@@ -189,17 +223,15 @@ void BM_IndexSheetNodes(benchmark::State& state) {
   EmbeddingIndexState index{model};
   NodeInFlight inFlight;
   SilentReporter reporter;
-  double longest = 0;
   for (auto _ : state) {
     state.PauseTiming();
     clearVectors(store);
     state.ResumeTiming();
     StallWatch watch;
     test::awaitTask(indexFromEventLoop({store, queue, index, inFlight}, engine, model, reporter));
-    longest = std::max(longest, watch.longestMs());
+    watch.count(state);
   }
   state.counters["nodes"] = kSheetNodes;
-  state.counters["longest_stall_ms"] = longest;
 }
 
 // The floor: the same texts embedded one after another and each vector written by a one-row
@@ -212,7 +244,7 @@ void BM_EmbedAndUpdateFloor(benchmark::State& state) {
   clearVectors(store);
   QElapsedTimer reading;
   reading.start();
-  const QList<NodeEmbeddingRow> rows = unembeddedNodesOfSheet(store, QStringLiteral("sheet"));
+  const QList<NodeEmbeddingRow> rows = test::awaitTask(unembeddedNodesOfSheet(store, QStringLiteral("sheet")));
   const double readMs = double(reading.nsecsElapsed()) / 1e6;
   std::vector<double> updates;
   for (auto _ : state) {
@@ -235,8 +267,19 @@ void BM_EmbedAndUpdateFloor(benchmark::State& state) {
   // On a loaded machine a write now and then waits far longer for the disk: the longest of them is
   // what the indexing's longest stall compares with, the same waits being part of it.
   state.counters["update_longest_ms"] = updates.empty() ? 0.0 : updates.back();
-  // Reading the rows that lack a vector, which the indexing does on the UI thread once.
+  // Reading the rows that lack a vector, which the indexing does once, on the background connection.
   state.counters["read_rows_ms"] = readMs;
+}
+
+// The floor of the stall: the same probe while the UI thread does nothing for five seconds, so
+// what the machine's own scheduling costs the probe shows beside the indexing's longest stall.
+void BM_IdleStallFloor(benchmark::State& state) {
+  ensureApplication();
+  for (auto _ : state) {
+    StallWatch watch;
+    test::awaitTask(QCoro::sleepFor(std::chrono::seconds(5)));
+    watch.count(state);
+  }
 }
 
 QList<NodeEmbeddingRow> storedRows(int count) {
@@ -279,6 +322,7 @@ BENCHMARK(BM_EngineEmbed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSessionRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexSheetNodes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EmbedAndUpdateFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IdleStallFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RankStoredVectors)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_BareDotProducts)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
 

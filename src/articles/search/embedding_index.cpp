@@ -4,6 +4,7 @@
 #include "settings/ai/node_embeddings.h"
 #include "settings/tracked_settings.h"
 #include "storage/store/app_database.h"
+#include "storage/store/session/database_instance.h"
 
 namespace corvane {
 
@@ -32,7 +33,12 @@ QCoro::Task<> ensureEmbeddingIndexVersion(TrackedSettings& settings, AppDatabase
   const SettingsMap stored = co_await settings.readSettingsTracked();
   const QString expected = embeddingIndexVersion(model);
   const std::optional<QString> key = textAt(stored, kIndexKey);
-  if (key.value_or(model + QStringLiteral(":1")) != expected) clearNodeEmbeddings(database.connection());
+  if (key.value_or(model + QStringLiteral(":1")) != expected) {
+    // A vector of the old model already handed to the background connection was checked against
+    // the index before the switch: it lands first, then goes with the rest.
+    database.instance().finishBackgroundWork();
+    clearNodeEmbeddings(database.connection());
+  }
   state.model = model;
   if (key != expected) co_await settings.writeKeyTracked(kIndexKey, SettingsMap(expected.toStdString()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -21,16 +22,18 @@ struct NodeEmbeddingRow {
   std::optional<QByteArray> embedding;
 };
 
-// The sheet's node rows, in row order, with and without a vector.
-QList<NodeEmbeddingRow> embeddedNodesOfSheet(AppDatabase& database, const QString& sheetId);
-QList<NodeEmbeddingRow> unembeddedNodesOfSheet(AppDatabase& database, const QString& sheetId);
+// The sheet's node rows, in row order, with and without a vector, read on the database's
+// background connection so this thread goes on meanwhile.
+QCoro::Task<QList<NodeEmbeddingRow>> embeddedNodesOfSheet(AppDatabase& database, QString sheetId);
+QCoro::Task<QList<NodeEmbeddingRow>> unembeddedNodesOfSheet(AppDatabase& database, QString sheetId);
 
-// Sets the node's vector and modified time, as a job of the map's work queue: a plain update that
-// stamps no revision and makes no history step. Nothing is written when the row's texts are no
-// longer those of `embedded` (the node was edited while its vector was computed) or when
-// `stillCurrent` says the vector's model is no longer the index's. `failed` hears a failed write.
-void storeNodeEmbedding(DatabaseWorkQueue& queue, AppDatabase& database, const NodeEmbeddingRow& embedded,
-                        QByteArray bytes, std::function<bool()> stillCurrent,
-                        std::function<void(std::exception_ptr)> failed = {});
+// Sets the node's vector and modified time, as a background job of the map's work queue (this
+// thread does not wait for the disk): a plain update that stamps no revision and makes no history
+// step. Nothing is written when the row's texts are no longer those of `embedded` (the node was
+// edited while its vector was computed) or when `stillCurrent`, asked on this thread as the job's
+// turn comes, says the vector's model is no longer the index's. `settled` hears, on this thread,
+// the job's end: null once written or skipped, else the write's error.
+void storeNodeEmbedding(DatabaseWorkQueue& queue, const NodeEmbeddingRow& embedded, QByteArray bytes,
+                        std::function<bool()> stillCurrent, std::function<void(std::exception_ptr)> settled);
 
 } // namespace corvane

@@ -68,8 +68,8 @@ QCoro::Task<QStringList> OnDeviceSemanticSearch::rank(const SemanticSearchReques
   const QString model = runModel_;
   const std::shared_ptr<TextEmbedder> embedder = co_await loadEmbedder(model);
   const std::vector<float> query = co_await embedOnWorker(embedder, queryEmbeddingText(request.query));
-  const SemanticRanking ranking =
-      co_await startRanking(query, embeddedNodesOfSheet(services_.database, request.sheetId), model);
+  QList<NodeEmbeddingRow> rows = co_await embeddedNodesOfSheet(services_.database, request.sheetId);
+  const SemanticRanking ranking = co_await startRanking(query, std::move(rows), model);
   logSemanticRanking(ranking, model);
   co_return ranking.ids;
 }

@@ -12,26 +12,41 @@
 namespace corvane {
 
 namespace {
+// Marks a node in flight until its vector's write ended, however that ends.
+class InFlightGuard {
+ public:
+  explicit InFlightGuard(NodeInFlight& inFlight) {
+    promise_.start();
+    inFlight.settled = promise_.future();
+  }
+  ~InFlightGuard() { finish(); }
+  QFuture<void> stored() { return promise_.future(); }
+  void finish() {
+    if (finished_) return;
+    finished_ = true;
+    promise_.finish();
+  }
+
+ private:
+  QPromise<void> promise_;
+  bool finished_ = false;
+};
+
 // Queues the vector's write; kept out of the coroutine so the lambdas' captures are plain copies.
+// The node stays in flight until the write ended; a failed write is kept in `writeFailure`.
 void queueVector(SheetIndexTarget target, const NodeEmbeddingRow& row, const std::vector<float>& vector,
-                 const QString& model, std::shared_ptr<std::exception_ptr> writeFailure) {
+                 const QString& model, std::shared_ptr<InFlightGuard> node,
+                 std::shared_ptr<std::exception_ptr> writeFailure) {
   EmbeddingIndexState* index = &target.index;
-  storeNodeEmbedding(target.queue, target.database, row, embeddingToBytes(vector),
-                     [index, model] { return index->model == model; },
-                     [writeFailure](std::exception_ptr error) { *writeFailure = error; });
+  storeNodeEmbedding(target.queue, row, embeddingToBytes(vector), [index, model] { return index->model == model; },
+                     [node, writeFailure](std::exception_ptr error) {
+                       if (error && !*writeFailure) *writeFailure = error;
+                       node->finish();
+                     });
 }
 QString embeddingTextOf(const QString& model, const NodeEmbeddingRow& row) {
   return nodeTextForEmbedding(model, row.nodeText, row.noteHtml.value_or(QString()), row.detailHtml.value_or(QString()));
 }
-// Marks a node in flight until it was embedded and its write queued, however that ends.
-struct InFlightGuard {
-  explicit InFlightGuard(NodeInFlight& inFlight) {
-    promise.start();
-    inFlight.settled = promise.future();
-  }
-  ~InFlightGuard() { promise.finish(); }
-  QPromise<void> promise;
-};
 } // namespace
 
 QCoro::Task<bool> indexSheetNodes(SheetIndexTarget target, std::shared_ptr<TextEmbedder> embedder, QString model,
@@ -39,41 +54,42 @@ QCoro::Task<bool> indexSheetNodes(SheetIndexTarget target, std::shared_ptr<TextE
   // Looped: while an older run stores one node, its next may already be on the worker.
   while (target.inFlight.settled.isRunning()) co_await target.inFlight.settled;
   if (reporter.stopped()) co_return false;
-  const QList<NodeEmbeddingRow> rows = unembeddedNodesOfSheet(target.database, sheetId);
+  const QList<NodeEmbeddingRow> rows = co_await unembeddedNodesOfSheet(target.database, sheetId);
   if (rows.isEmpty()) co_return false;
   const qsizetype total = rows.size();
   reporter.indexingStarted(int(total));
-  // A write that failed is rethrown here, so the run ends with its error instead of carrying on.
+  // A write that failed is rethrown at the next vector or at the end, so the run ends with its
+  // error instead of carrying on.
   auto writeFailure = std::make_shared<std::exception_ptr>();
   int done = 0;
   // The next node is sent to the worker before this one is stored, so the embeds run back to back
-  // and the UI thread only stores between them.
-  auto inFlight = std::make_unique<InFlightGuard>(target.inFlight);
+  // while the writes go on in the background.
+  auto inFlight = std::make_shared<InFlightGuard>(target.inFlight);
   StartedEmbed pending = startEmbedOnWorker(embedder, embeddingTextOf(model, rows.front()));
+  QFuture<void> lastStored;
   for (qsizetype i = 0;; ++i) {
     const std::vector<float> vector = co_await embedded(std::move(pending));
-    std::unique_ptr<InFlightGuard> arrived = std::move(inFlight);
+    // Nothing is on the worker now: one call at a time per embedder.
+    if (*writeFailure) std::rethrow_exception(*writeFailure);
+    std::shared_ptr<InFlightGuard> arrived = std::move(inFlight);
     const bool last = i + 1 == total || reporter.stopped();
     if (!last) {
-      inFlight = std::make_unique<InFlightGuard>(target.inFlight);
+      inFlight = std::make_shared<InFlightGuard>(target.inFlight);
       pending = startEmbedOnWorker(embedder, embeddingTextOf(model, rows.at(i + 1)));
     }
     // Stored even when the run was stopped meanwhile: the work is done and still valid, unless
     // a newer run moved the index to another model.
-    queueVector(target, rows.at(i), vector, model, writeFailure);
-    arrived.reset();
-    if (*writeFailure) {
-      // The embed still on the worker ends before the error does: one call at a time per embedder.
-      if (!last) (void)co_await pending.outcome;
-      std::rethrow_exception(*writeFailure);
-    }
-    if (reporter.stopped()) {
-      if (last) co_return true;
-      continue;  // the node sent meanwhile is stored too
-    }
-    reporter.indexed(++done, int(total));
+    lastStored = arrived->stored();
+    queueVector(target, rows.at(i), vector, model, std::move(arrived), writeFailure);
     if (last) break;
+    if (reporter.stopped()) continue;  // the node sent meanwhile is stored too
+    reporter.indexed(++done, int(total));
   }
+  // The vectors are in the database before the run ends, so the ranking that follows reads them.
+  co_await lastStored;
+  if (*writeFailure) std::rethrow_exception(*writeFailure);
+  if (reporter.stopped()) co_return true;
+  reporter.indexed(++done, int(total));
   reporter.indexingFinished();
   co_return true;
 }

@@ -1,7 +1,9 @@
 #include "model/commands/database_work_queue.h"
 
 #include "app/log/log.h"
+#include "storage/sql/connection.h"
 #include "storage/store/app_database.h"
+#include "storage/store/session/database_instance.h"
 
 namespace corvane {
 
@@ -17,36 +19,117 @@ void settle(const DatabaseWorkQueue::Settled& settled, DatabaseWorkQueue::Outcom
 
 } // namespace
 
+DatabaseWorkQueue::DatabaseWorkQueue(AppDatabase& database) : database_(database) {
+  QObject::connect(&watcher_, &QFutureWatcherBase::finished, [this] { backgroundEnded(); });
+}
+
+DatabaseWorkQueue::~DatabaseWorkQueue() {
+  if (inBackground_) inBackground_->ended.waitForFinished();
+}
+
 void DatabaseWorkQueue::enqueue(Job job, Settled settled) {
-  pending_.push_back({std::move(job), std::move(settled)});
-  if (!running_) drain();
+  if (!running_ && inBackground_ && mayWaitForBackground()) finishBackgroundJobs();
+  pending_.push_back({std::move(job), {}, std::move(settled)});
+  if (!running_ && !inBackground_) drain();
+}
+
+void DatabaseWorkQueue::enqueueInBackground(BackgroundJob job, Settled settled) {
+  pending_.push_back({{}, std::move(job), std::move(settled)});
+  if (!running_ && !inBackground_) drain();
+}
+
+bool DatabaseWorkQueue::isIdle() const { return !running_ && (!inBackground_ || mayWaitForBackground()); }
+
+bool DatabaseWorkQueue::mayWaitForBackground() const {
+  // The background write needs the file's lock, which this thread's connection would keep until
+  // the caller, blocked here, went on.
+  return !database_.instance().isOpen() || !database_.connection().holdsLock();
 }
 
 void DatabaseWorkQueue::drain() {
   running_ = true;
-  while (!pending_.empty()) {
+  while (!pending_.empty() && !inBackground_) {
     Entry entry = std::move(pending_.front());
     pending_.pop_front();
-    std::exception_ptr failure;
-    try {
-      database_.connection().inTransaction(entry.job);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (!failure) {
-      settle(entry.settled, Outcome::done, nullptr);
+    if (!entry.background) {
+      runHere(std::move(entry));
       continue;
     }
-    logFailure(failure);
-    std::deque<Entry> dropped;
-    dropped.swap(pending_);
-    settle(entry.settled, Outcome::failed, failure);
-    for (const Entry& behind : dropped) {
-      logFailure(failure);
-      settle(behind.settled, Outcome::dropped, failure);
+    startInBackground(std::move(entry));
+    if (inBackground_ && finishing_) {
+      inBackground_->ended.waitForFinished();
+      settleInBackground();
     }
   }
   running_ = false;
+}
+
+void DatabaseWorkQueue::runHere(Entry entry) {
+  std::exception_ptr failure;
+  try {
+    database_.connection().inTransaction(entry.job);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    fail(entry.settled, failure);
+  } else {
+    settle(entry.settled, Outcome::done, nullptr);
+  }
+}
+
+void DatabaseWorkQueue::startInBackground(Entry entry) {
+  QFuture<std::exception_ptr> ended;
+  try {
+    BackgroundWork work = entry.background();
+    if (!work) {
+      settle(entry.settled, Outcome::done, nullptr);
+      return;
+    }
+    ended = database_.instance().runInBackground(std::move(work));
+  } catch (...) {
+    fail(entry.settled, std::current_exception());
+    return;
+  }
+  inBackground_ = InBackground{ended, std::move(entry.settled)};
+  watcher_.setFuture(ended);
+}
+
+void DatabaseWorkQueue::backgroundEnded() {
+  // A plain job may have waited for this one and settled it already.
+  if (!inBackground_) return;
+  settleInBackground();
+  if (!running_) drain();
+}
+
+void DatabaseWorkQueue::settleInBackground() {
+  const std::exception_ptr failure = inBackground_->ended.result();
+  const Settled settled = std::move(inBackground_->settled);
+  inBackground_.reset();
+  if (failure) {
+    fail(settled, failure);
+  } else {
+    settle(settled, Outcome::done, nullptr);
+  }
+}
+
+void DatabaseWorkQueue::finishBackgroundJobs() {
+  finishing_ = true;
+  inBackground_->ended.waitForFinished();
+  settleInBackground();
+  drain();
+  finishing_ = false;
+}
+
+void DatabaseWorkQueue::fail(const Settled& settled, const std::exception_ptr& failure) {
+  logFailure(failure);
+  std::deque<Entry> dropped;
+  dropped.swap(pending_);
+  settle(settled, Outcome::failed, failure);
+  for (const Entry& behind : dropped) {
+    logFailure(failure);
+    settle(behind.settled, Outcome::dropped, failure);
+  }
 }
 
 } // namespace corvane

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QString>
 
 #include <deque>
 #include <exception>
 #include <functional>
+#include <optional>
+
+namespace corvane::sql {
+class Connection;
+}
 
 namespace corvane {
 
@@ -14,33 +21,67 @@ class AppDatabase;
 // one transaction. A job enqueued while another runs (from a change notification, say) waits for
 // it. When a job fails, its transaction rolls back and the jobs waiting behind it are dropped
 // with the same error: they were built on the state the failed job should have left.
+//
+// A background job does its statements on the database's background connection, so this thread
+// goes on while it writes and syncs; it is settled here once it ended. A plain job enqueued while
+// background jobs are under way first waits for them and settles them, so it still runs before
+// enqueue returns, on the state they left. Only when this thread's connection holds a lock (the
+// call comes from inside a transaction, where the background write could never finish) does it
+// queue behind them instead.
 class DatabaseWorkQueue {
  public:
   enum class Outcome { done, failed, dropped };
   using Job = std::function<void()>;
+  // The part of a background job that runs on the background connection, inside its transaction.
+  using BackgroundWork = std::function<void(sql::Connection&)>;
+  // Called on this thread when the job's turn comes: the work to run, or none to skip the job.
+  using BackgroundJob = std::function<BackgroundWork()>;
   // Called once per job after it ran, failed or was dropped; the error is null when done.
   using Settled = std::function<void(Outcome, std::exception_ptr)>;
 
-  explicit DatabaseWorkQueue(AppDatabase& database) : database_(database) {}
+  explicit DatabaseWorkQueue(AppDatabase& database);
+  // Waits for a background job under way; jobs still waiting are dropped unsettled.
+  ~DatabaseWorkQueue();
   DatabaseWorkQueue(const DatabaseWorkQueue&) = delete;
   DatabaseWorkQueue& operator=(const DatabaseWorkQueue&) = delete;
 
   // Runs the job at once when the queue is idle (returning after it settled), else after the
   // jobs before it.
   void enqueue(Job job, Settled settled = {});
-  bool isIdle() const { return !running_; }
+  // Queues a background job in order with the others; `settled` is called on this thread later.
+  void enqueueInBackground(BackgroundJob job, Settled settled = {});
+  // Whether a job enqueued now runs before enqueue returns.
+  bool isIdle() const;
 
  private:
   struct Entry {
     Job job;
+    BackgroundJob background;
+    Settled settled;
+  };
+  struct InBackground {
+    QFuture<std::exception_ptr> ended;
     Settled settled;
   };
 
   void drain();
+  void runHere(Entry entry);
+  void startInBackground(Entry entry);
+  void backgroundEnded();
+  void settleInBackground();
+  void fail(const Settled& settled, const std::exception_ptr& failure);
+  bool mayWaitForBackground() const;
+  void finishBackgroundJobs();
 
   AppDatabase& database_;
   std::deque<Entry> pending_;
   bool running_ = false;
+  std::optional<InBackground> inBackground_;
+  // While set, each background job started is waited for at once: a plain job is waiting.
+  bool finishing_ = false;
+  // Hears the end of the background job under way on this thread; watching the next job's future
+  // discards what the last one still had to say.
+  QFutureWatcher<std::exception_ptr> watcher_;
 };
 
 } // namespace corvane

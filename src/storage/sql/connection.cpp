@@ -121,8 +121,19 @@ void Connection::setStatementObserver(std::function<void(const QString&)> observ
       this);
 }
 
+bool Connection::holdsLock() const {
+  if (depth_ > 0 || !sqlite3_get_autocommit(db_)) return true;
+  for (sqlite3_stmt* statement = sqlite3_next_stmt(db_, nullptr); statement;
+       statement = sqlite3_next_stmt(db_, statement))
+    if (sqlite3_stmt_busy(statement)) return true;
+  return false;
+}
+
 void Connection::begin() {
-  execute(depth_ == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT level_%1").arg(depth_));
+  // IMMEDIATE: the write lock is taken first, waiting (busy timeout) while another connection
+  // writes. A deferred transaction that has read could not wait for it when it then writes: the
+  // engine fails that at once with SQLITE_BUSY.
+  execute(depth_ == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT level_%1").arg(depth_));
   ++depth_;
   notifier_.beginLevel();
 }

@@ -54,6 +54,9 @@ class Connection {
   auto inTransaction(F&& body) -> decltype(body());
 
   bool isInTransaction() const { return depth_ > 0; }
+  // Whether this connection holds a lock on the file now: a transaction is open or a statement is
+  // part way through its rows. Another connection's write then waits for it.
+  bool holdsLock() const;
   int userVersion();
   void setUserVersion(int version);
 

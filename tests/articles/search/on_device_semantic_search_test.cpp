@@ -11,6 +11,7 @@
 #include "settings/ai_settings_source.h"
 #include "settings/tracked_settings.h"
 #include "storage/sql/connection.h"
+#include "storage/store/session/database_instance.h"
 #include "storage/store/app_database.h"
 #include "storage/store/maps/map_document_provider.h"
 #include "support/await_task.h"
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace corvane {
 namespace {
@@ -327,6 +329,30 @@ TEST_F(OnDeviceSemanticSearchTest, ANewerRunWithAnotherModelDropsTheOlderRunsNod
   reporter.stop = true;
   embedder->release();
   awaitTask(std::move(prepared));
+  EXPECT_EQ(vectorOf(QStringLiteral("a")), std::nullopt);
+}
+
+// The write of a vector checked against the old model may still be on the background connection
+// when a switch clears the vectors: the switch waits for it, so it cannot land after the clearing.
+TEST_F(OnDeviceSemanticSearchTest, ASwitchAlsoClearsAVectorWhoseWriteWasUnderWayInTheBackground) {
+  addNode(QStringLiteral("a"), QStringLiteral("alpha"));
+  index.model = kHashing;
+  const NodeEmbeddingRow row = awaitTask(unembeddedNodesOfSheet(database, QStringLiteral("m-s"))).value(0);
+  std::atomic<bool> open = false;
+  (void)app->database.runInBackground([&open](sql::Connection&) {
+    while (!open) std::this_thread::sleep_for(1ms);
+  });
+  bool settled = false;
+  storeNodeEmbedding(queue, row,
+                     embeddingToBytes(HashingEmbedder().embed(QStringLiteral("alpha"))),
+                     [this] { return index.model == kHashing; }, [&settled](std::exception_ptr) { settled = true; });
+  std::thread opener([&open] {
+    std::this_thread::sleep_for(200ms);
+    open = true;
+  });
+  awaitTask(ensureEmbeddingIndexVersion(tracked, database, index, kSentence));
+  opener.join();
+  ASSERT_TRUE(waitUntil([&] { return settled; }));
   EXPECT_EQ(vectorOf(QStringLiteral("a")), std::nullopt);
 }
 

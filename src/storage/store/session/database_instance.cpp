@@ -6,6 +6,7 @@
 #include "storage/sql/connection.h"
 #include "storage/sql/migration.h"
 #include "storage/store/boundary_writes.h"
+#include "storage/store/session/background_connection.h"
 #include "storage/store/session/cipher_database.h"
 #include "storage/store/session/credential_store.h"
 #include "storage/store/session/data_files.h"
@@ -18,12 +19,15 @@ DatabaseInstance::DatabaseInstance(const SessionKeySlot& slot, std::function<QSt
 
 DatabaseInstance::~DatabaseInstance() = default;
 
+namespace {
+const QString kLocked = QStringLiteral("Database opened while locked: no master key in the session");
+}
+
 sql::Connection& DatabaseInstance::connection() {
   if (connection_) return *connection_;
   if (heldClosed_) throw StateError(QStringLiteral("The database is closed while its files are moved"));
-  const QString locked = QStringLiteral("Database opened while locked: no master key in the session");
-  if (!slot_.isUnlocked()) throw DatabaseClosedError(locked);
-  const MasterKey& key = slot_.require(locked);
+  if (!slot_.isUnlocked()) throw DatabaseClosedError(kLocked);
+  const MasterKey& key = slot_.require(kLocked);
   std::unique_ptr<sql::Connection> db = openKeyedDatabase(DataFiles(dataDirectory_()).database(), key);
   sql::migrate(*db, schema::kSchemaVersion, schema::appSchemaStrategy(store::sweepBoundaryWrites(*db)));
   connection_ = std::move(db);
@@ -35,6 +39,17 @@ CredentialStore& DatabaseInstance::credentials() {
   return *credentials_;
 }
 
+QFuture<std::exception_ptr> DatabaseInstance::runInBackground(std::function<void(sql::Connection&)> work) {
+  // Opened (and brought to the current schema) here first, so the second connection only opens.
+  connection();
+  if (!background_) background_ = std::make_unique<BackgroundConnection>();
+  return background_->run(DataFiles(dataDirectory_()).database(), slot_.require(kLocked).duplicate(), std::move(work));
+}
+
+void DatabaseInstance::finishBackgroundWork() {
+  if (background_) background_->finish();
+}
+
 void DatabaseInstance::holdClosed(bool held) {
   if (held) invalidate();
   heldClosed_ = held;
@@ -42,6 +57,8 @@ void DatabaseInstance::holdClosed(bool held) {
 
 void DatabaseInstance::invalidate() {
   if (connection_) emit aboutToClose();
+  // Work under way ends whole before the files may be moved, switched or rekeyed.
+  if (background_) background_->close();
   credentials_.reset();
   connection_.reset();
   emit invalidated();

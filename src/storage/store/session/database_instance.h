@@ -2,9 +2,11 @@
 
 #include "app/log/errors.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -14,6 +16,7 @@ class Connection;
 
 namespace corvane {
 
+class BackgroundConnection;
 class CredentialStore;
 class SessionKeySlot;
 
@@ -40,6 +43,13 @@ class DatabaseInstance : public QObject {
   // session" without a live key; SqlCipherUnavailableException in a build without the cipher.
   sql::Connection& connection();
   CredentialStore& credentials();
+  // Runs `work` in one transaction on a second connection owned by a thread of its own, so this
+  // thread need not wait while it writes; pieces run one at a time in the order given. Opens the
+  // database here first, failing as `connection` does. The future holds the work's error or
+  // null. The database closes only after the work given has ended.
+  QFuture<std::exception_ptr> runInBackground(std::function<void(sql::Connection&)> work);
+  // Waits until the background work given so far has ended.
+  void finishBackgroundWork();
   bool isOpen() const { return connection_ != nullptr; }
   void invalidate();
   // Closes the database and, while held, keeps it closed: every use fails, so nothing reopens it
@@ -55,6 +65,7 @@ class DatabaseInstance : public QObject {
   std::function<QString()> dataDirectory_;
   std::unique_ptr<sql::Connection> connection_;
   std::unique_ptr<CredentialStore> credentials_;
+  std::unique_ptr<BackgroundConnection> background_;  // made at its first use
   bool heldClosed_ = false;
 };
 
