@@ -207,6 +207,8 @@ QCoro::Task<> ResearchSession::runResearch(QString question, AiSettings settings
   }
   state->toolStatus.reset();
   state->answeredWithoutArticleData = outcome.has_value();
+  // What a tool run streamed before it gave up is no part of the reply.
+  self->setReply(QString());
   emit self->changed();
 
   std::optional<GroundingResult> grounded;

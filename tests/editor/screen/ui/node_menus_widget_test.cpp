@@ -204,8 +204,7 @@ TEST_F(NodeMenusTest, ActionBarButtonsAndPopupsStartTheirActions) {
   EXPECT_TRUE(research->isEnabled());
   auto* aiNote = ai->findChild<MenuEntryItem*>("add_note_ai");
   ASSERT_TRUE(aiNote);
-  EXPECT_FALSE(aiNote->isEnabled());
-  EXPECT_EQ(aiNote->subtitleLine(), "AI is not available yet");
+  EXPECT_TRUE(aiNote->isEnabled());
   QTest::keyClick(ai, Qt::Key_Escape);
   EXPECT_TRUE(test::waitUntil([&] { return !bar.openPopup(); }));
   EXPECT_EQ(actions.calls.size(), 2);
