@@ -2,8 +2,10 @@
 
 namespace corvane {
 
+QString researchGeneratingText() { return QStringLiteral("Generating reply from LLM…"); }
+
 QString researchStatusText(const ResearchState& state) {
-  if (state.busy) return state.toolStatus.value_or(QString(kResearchGenerating));
+  if (state.busy) return state.toolStatus.value_or(researchGeneratingText());
   if (state.saved) return QStringLiteral("Saved as note");
   if (state.showingExisting) return QStringLiteral("Existing note");
   if (state.review) return QStringLiteral("Reply ready — review or replace the existing note.");

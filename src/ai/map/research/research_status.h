@@ -6,7 +6,8 @@
 
 namespace corvane {
 
-inline constexpr QLatin1StringView kResearchGenerating{"Generating reply from LLM…"};
+// What the panel says while the model writes.
+QString researchGeneratingText();
 
 // The research panel's status line: while busy the tool's activity or "Generating reply from
 // LLM…"; then a saved note, the existing note, a reply awaiting review, an AI note, or an error,

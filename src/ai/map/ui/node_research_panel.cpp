@@ -258,7 +258,7 @@ QWidget* NodeResearchPanel::buildBody() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   if (state.busy) {
-    column->addWidget(new AiWaitingRow({.status = QString(kResearchGenerating),
+    column->addWidget(new AiWaitingRow({.status = researchGeneratingText(),
                                         .stop = [this] { session_->stop(); },
                                         .diagnostics = [this] { runDiagnostics(); },
                                         .start = state.startedAt}));
