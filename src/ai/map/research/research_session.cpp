@@ -148,6 +148,7 @@ QCoro::Task<> ResearchSession::runResearch(QString question, AiSettings settings
   // Busy at once, so Stop is there while the tools run.
   state_.busy = true;
   state_.preparing = true;
+  state_.modelName = modelName;
   state_.startedAt = QDateTime::currentDateTimeUtc();
   state_.error.reset();
   state_.detail.reset();

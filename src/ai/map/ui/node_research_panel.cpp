@@ -123,10 +123,11 @@ NodeResearchPanel::NodeResearchPanel(ResearchServices services, MapNode node, QL
   chip_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 8px; padding: 1px 8px; }"));
   copy_ = textButton(QStringLiteral("Copy reply"), QStringLiteral("node-research-copy-button"));
   connect(copy_, &QPushButton::clicked, this, &NodeResearchPanel::copyReply);
-  statusRow->addWidget(status_);
-  statusRow->addWidget(chip_);
-  statusRow->addStretch(1);
-  statusRow->addWidget(copy_);
+  // A narrow panel wraps the status instead of cutting it.
+  status_->setWordWrap(true);
+  statusRow->addWidget(status_, 1);
+  statusRow->addWidget(chip_, 0, Qt::AlignTop);
+  statusRow->addWidget(copy_, 0, Qt::AlignTop);
   column->addLayout(statusRow);
 
   bodyHolder_ = new QVBoxLayout;
