@@ -10,9 +10,11 @@
 #include "apply_fixture.h"
 #include "editor/actions/node_edit_context.h"
 #include "model/commands/undo_histories.h"
+#include "platform/http_client.h"
 #include "settings/ai_settings_source.h"
 #include "support/wait_until.h"
 
+#include <QCoroTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -343,6 +345,28 @@ TEST_F(ResearchSessionTest, TheToolPathStreamsVisibleTextShowsEachToolAndKeepsOn
   EXPECT_FALSE(noteOf("a").contains("2302.99999"));
   EXPECT_TRUE(streamed.startsWith(QStringLiteral("Final note"))) << streamed.toStdString();
   EXPECT_TRUE(modelFree());
+}
+
+TEST_F(ResearchSessionTest, StopWhileAToolRunsEndsTheRunAtOnce) {
+  articleAgent = [](QString, QList<ChatMessage>, AiSettings, std::shared_ptr<CancelToken> cancel, bool,
+                    AgentEventListener listener) -> QCoro::Task<std::optional<ArticleAgentOutcome>> {
+    listener({AgentEvent::Kind::toolStarted, QStringLiteral("arxiv_search_papers")});
+    while (!cancel->isCancelled()) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    throw HttpClientException(HttpFailureKind::cancelled, QStringLiteral("cancelled"));
+  };
+  auto research = session();
+  bool ended = false;
+  askInBackground(research.get(), &ended);
+  ASSERT_TRUE(waitUntil([&] { return research->state().toolStatus.has_value(); }));
+  EXPECT_TRUE(research->state().busy);
+  EXPECT_EQ(researchStatusText(research->state()), QStringLiteral("Reading arXiv: search papers…"));
+  research->stop();
+  ASSERT_TRUE(waitUntil([&] { return ended; }));
+  EXPECT_EQ(research->state().error, QStringLiteral("Stopped."));
+  EXPECT_FALSE(research->state().busy);
+  EXPECT_FALSE(research->state().preparing);
+  EXPECT_EQ(modelRequests(), 0);
+  EXPECT_TRUE(anotherJobGetsTheModel());
 }
 
 TEST_F(ResearchSessionTest, ArticleToolsThatCannotServeFallBackToThePlainRequest) {
