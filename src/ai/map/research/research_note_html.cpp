@@ -41,11 +41,7 @@ QString researchNoteText(const QString& html) {
   text.replace(breaks, QStringLiteral("\n"));
   text.replace(blockEnds, QStringLiteral("\n\n"));
   text.remove(tags);
-  text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-  text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-  text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-  text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-  text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+  text = decodeHtmlEntities(std::move(text));
   text.replace(manyBreaks, QStringLiteral("\n\n"));
   return text.trimmed();
 }
