@@ -12,13 +12,18 @@ QString htmlToPlainText(const QString& html, bool singleLine) {
   QString text = html;
   text.replace(lineEnds, singleLine ? QStringLiteral(" ") : QStringLiteral("\n"));
   text.remove(tags);
+  text = decodeHtmlEntities(std::move(text));
+  if (!singleLine) text.replace(manyBreaks, QStringLiteral("\n\n"));
+  return text.trimmed();
+}
+
+QString decodeHtmlEntities(QString text) {
   text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
   text.replace(QLatin1String("&lt;"), QLatin1String("<"));
   text.replace(QLatin1String("&gt;"), QLatin1String(">"));
   text.replace(QLatin1String("&quot;"), QLatin1String("\""));
   text.replace(QLatin1String("&amp;"), QLatin1String("&"));
-  if (!singleLine) text.replace(manyBreaks, QStringLiteral("\n\n"));
-  return text.trimmed();
+  return text;
 }
 
 QString escapeHtmlText(const QString& text) {

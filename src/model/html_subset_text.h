@@ -12,6 +12,9 @@ namespace corvane {
 // more line breaks become two (not in single-line form), and the result is trimmed.
 QString htmlToPlainText(const QString& html, bool singleLine = false);
 
+// The five entities of the subset decoded, "&amp;" last, so an escaped entity reads as written.
+QString decodeHtmlEntities(QString text);
+
 // "&" first, then "<", ">" and the double quote.
 QString escapeHtmlText(const QString& text);
 

@@ -101,6 +101,12 @@ std::shared_ptr<const ExtendAiServices> ApplicationScreens::extendAiServices() {
   ai->grounding = [context](ExtendTarget target, std::shared_ptr<CancelToken>) {
     return groundExtend(&context->grounding, std::move(target));
   };
+  ai->groundQuestion = [context](QList<WeightedText> texts, GroundingFocus focus) {
+    return context->grounding.groundInArticles(std::move(texts), std::move(focus));
+  };
+  ai->lookUpEarly = [context](QList<WeightedText> texts, GroundingFocus focus) {
+    return context->grounding.lookUpEarly(std::move(texts), std::move(focus));
+  };
   return ai;
 }
 
@@ -192,6 +198,7 @@ QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QS
                            &context_.findInMap,
                            &context_.embeddingProgress};
   editor.ai = extendAiServices();
+  editor.systemClipboard = services_.clipboard.get();
   editor.shareBranch = [this](QWidget* from, QString mapId, QString mapTitle, QStringList anchors,
                               std::optional<QString> nodeTitle) {
     return openShareDialog(shareServices(), from, {std::move(mapId), std::move(mapTitle), std::move(anchors), std::move(nodeTitle)});

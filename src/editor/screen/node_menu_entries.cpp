@@ -45,7 +45,7 @@ QList<NodeMenuEntry> aiEntries(const NodeMenuInput& input, const QString& extend
                                const QString& chatKey) {
   QList<NodeMenuEntry> entries{{extendKey, QStringLiteral("Extend with AI"), Icon::magicWand, {}, reasonOf(input.gaps.extend)}};
   appendExtendFromCode(entries, input.extendFromCode);
-  entries.append({noteKey, QStringLiteral("Add note with AI"), Icon::noteWithPlus, {}, reasonOf(input.gaps.researchNote)});
+  entries.append({noteKey, QStringLiteral("Add note with AI"), Icon::noteWithPlus, {}, reasonOf(input.gaps.extend)});
   entries.append({chatKey, QStringLiteral("Chat about node with AI"), Icon::chat, {}, reasonOf(input.gaps.chat)});
   entries.append(findPapersEntry(input));
   return entries;

@@ -14,15 +14,14 @@ namespace corvane {
 // Features the node menus offer whose subsystems may not be part of this build yet: each holds the reason
 // shown on its disabled entries, or nothing once the feature is there.
 struct NodeFeatureGaps {
-  // Set by the page when the editor was given no AI services.
+  // Set by the page when the editor was given no AI services: extending and research notes.
   std::optional<QString> extend;
-  std::optional<QString> researchNote = aiNotAvailable();
   std::optional<QString> chat = aiNotAvailable();
   std::optional<QString> findPapers = QStringLiteral("Finding papers is not available yet");
   std::optional<QString> sharing = QStringLiteral("Sharing is not available yet");
 
   static QString aiNotAvailable() { return QStringLiteral("AI is not available yet"); }
-  static NodeFeatureGaps none() { return {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}; }
+  static NodeFeatureGaps none() { return {std::nullopt, std::nullopt, std::nullopt, std::nullopt}; }
 };
 
 // Everything the context menu and the action bar of one node are built from, read when the menu opens or the

@@ -152,12 +152,20 @@ TEST(NodeContextMenuEntries, FindPapersSaysWhyItIsOff) {
   }
 }
 
+TEST(NodeContextMenuEntries, WithoutAiExtendingAndTheResearchNoteSayWhy) {
+  const NodeMenuSheet sheet;
+  NodeMenuInput input = sheet.inputFor(sheet.idea);
+  input.gaps.extend = NodeFeatureGaps::aiNotAvailable();
+  const QList<NodeMenuEntry> entries = nodeContextMenuEntries(input);
+  for (const char* key : {"ai_extend", "ai_note"})
+    EXPECT_EQ(entryOf(entries, key)->disabledReason, "AI is not available yet") << key;
+}
+
 TEST(NodeContextMenuEntries, FeaturesNotBuiltYetAreShownDisabledWithTheirReason) {
   const NodeMenuSheet sheet;
   const QList<NodeMenuEntry> entries = nodeContextMenuEntries(sheet.inputFor(sheet.idea));
-  for (const char* key : {"ai_note", "ai_chat"})
-    EXPECT_EQ(entryOf(entries, key)->disabledReason, "AI is not available yet") << key;
-  EXPECT_TRUE(entryOf(entries, "ai_extend")->enabled());
+  EXPECT_EQ(entryOf(entries, "ai_chat")->disabledReason, "AI is not available yet");
+  for (const char* key : {"ai_extend", "ai_note"}) EXPECT_TRUE(entryOf(entries, key)->enabled()) << key;
   EXPECT_EQ(entryOf(entries, "share_branch")->disabledReason, "Sharing is not available yet");
   for (const char* key : {"rename", "style", "note", "delete"}) EXPECT_TRUE(entryOf(entries, key)->enabled()) << key;
   const QList<NodeMenuEntry> ai = nodeAiMenuEntries(sheet.inputFor(sheet.idea));

@@ -1,33 +1,12 @@
 #include "ai/map/apply/ai_batch_push.h"
 
 #include "ai/map/apply/ai_contribution_rows.h"
+#include "ai/map/apply/settled_steps.h"
 #include "model/commands/ai_change_markers.h"
 #include "model/commands/database_work_queue.h"
 #include "model/commands/undo_history.h"
 
-#include <coroutine>
-
 namespace corvane {
-
-namespace {
-
-// One answer that a coroutine waits for; given before the wait, the wait does not suspend.
-class SavedAnswer {
- public:
-  void give(bool saved) {
-    saved_ = saved;
-    if (waiting_) std::exchange(waiting_, {}).resume();
-  }
-  bool await_ready() const noexcept { return saved_.has_value(); }
-  void await_suspend(std::coroutine_handle<> handle) { waiting_ = handle; }
-  bool await_resume() const noexcept { return *saved_; }
-
- private:
-  std::optional<bool> saved_;
-  std::coroutine_handle<> waiting_;
-};
-
-} // namespace
 
 AiBatchMarks aiBatchMarks(const QString& sheetId, const MapEditsApplyResult& result) {
   AiBatchMarks marks{sheetId, {}, {}};
@@ -44,15 +23,14 @@ QCoro::Task<std::shared_ptr<AiEditBatch>> pushAiBatch(AppDatabase& database, Dat
   if (!rows->rowIds().isEmpty()) steps << rows;
   auto batch = std::make_shared<AiEditBatch>(std::move(label), std::move(steps), std::move(result.afterMeasurer),
                                              rows->rowIds());
-  auto answer = std::make_shared<SavedAnswer>();
-  if (history)
-    history->push(batch, [answer](bool saved) { answer->give(saved); });
-  else
-    queue.enqueue([batch] { batch->execute(); },
-                  [answer](DatabaseWorkQueue::Outcome outcome, std::exception_ptr) {
-                    answer->give(outcome == DatabaseWorkQueue::Outcome::done);
-                  });
-  const bool saved = co_await *answer;
+  bool saved = false;
+  if (history) {
+    QCoro::Task<bool> pushing = pushAndSettle(*history, batch);
+    saved = co_await std::move(pushing);
+  } else {
+    QCoro::Task<bool> running = runAndSettle(queue, [batch] { batch->execute(); });
+    saved = co_await std::move(running);
+  }
   co_return saved ? batch : nullptr;
 }
 

@@ -50,7 +50,9 @@ QSet<QString> arxivIdsNamedBy(const MapEdit& edit) {
 QString contributionPreview(const QString& text) {
   constexpr qsizetype kPreviewLength = 100;
   if (text.size() <= kPreviewLength) return text;
-  return text.left(kPreviewLength) + QStringLiteral("…");
+  // A character outside the basic plane is two units: the cut goes before it, never through it.
+  const qsizetype cut = text[kPreviewLength - 1].isHighSurrogate() ? kPreviewLength - 1 : kPreviewLength;
+  return text.left(cut) + QStringLiteral("…");
 }
 
 } // namespace corvane

@@ -25,7 +25,7 @@ QSet<QString> mentionedArxivIds(const QString& text);
 QSet<QString> arxivIdsNamedBy(const MapEdit& edit);
 
 // The text as a contribution shows it: at most its first 100 characters, followed by "…" when
-// it was longer.
+// it was longer; a character of two units at the cut is left out whole.
 QString contributionPreview(const QString& text);
 
 } // namespace corvane

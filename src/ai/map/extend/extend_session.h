@@ -38,6 +38,10 @@ struct ExtendAiServices {
   ArticleAgentRun articleAgent;
   // Empty: no grounding papers.
   ExtendGroundingLookup grounding;
+  // A question about a node grounded in papers by the node's texts, and the early start of that
+  // lookup, which a later one with the same texts and question picks up (research). Empty: none.
+  std::function<QCoro::Task<std::optional<GroundingResult>>(QList<WeightedText> texts, GroundingFocus focus)> groundQuestion;
+  std::function<QCoro::Task<>(QList<WeightedText> texts, GroundingFocus focus)> lookUpEarly;
 };
 
 // What an extend run works with: the AI services and the map's editing.

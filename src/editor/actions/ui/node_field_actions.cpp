@@ -126,11 +126,19 @@ QCoro::Task<> editNodeStyleAction(NodeActionPage& page, MapNode node) {
   push(page, *fresh, fieldCommand<SetNodeStyleCommand>(page, *fresh, *applied));
 }
 
-QCoro::Task<> showNodePropertiesAction(NodeActionPage& page, MapNode node, UrlLauncher& links,
-                                       bool showAiContributions) {
+QCoro::Task<> showNodePropertiesAction(NodeActionPage& page, MapNode node, UrlLauncher& links, bool showAiContributions,
+                                       std::function<void(MapNode)> research) {
   QWidget* over = page.pageWidget();
   const MapNode shown = freshNode(page.document(), node.id).value_or(node);
-  const NodePropertiesServices services{links, &page.histories().database().connection()};
+  NodePropertiesServices services{links, &page.histories().database().connection()};
+  if (research) {
+    const QPointer<QWidget> guard(over);
+    NodeActionPage* from = &page;
+    services.research = [guard, from, research, nodeId = shown.id] {
+      if (!pageShown(guard)) return;
+      if (std::optional<MapNode> fresh = freshNode(from->document(), nodeId)) research(std::move(*fresh));
+    };
+  }
   QCoro::Task<> showing = showNodeProperties(over, shown, services, showAiContributions);
   co_await showing;
 }

@@ -6,18 +6,17 @@
 #include "app/frame/dialog_sizing.h"
 #include "app/frame/flow_layout.h"
 #include "app/frame/plain_text.h"
+#include "app/frame/tap_outside_closer.h"
 #include "editor/editors/node_properties_content.h"
 #include "editor/editors/ui/clamped_note_view.h"
 #include "editor/editors/ui/editor_pictures.h"
 #include "view/canvas/ai_contributions.h"
 #include "view/canvas/node_link_opening.h"
 
-#include <QApplication>
 #include <QCoroSignal>
 #include <QEasingCurve>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -82,9 +81,6 @@ QToolButton* aiResearchButton(const QString& text, QWidget* body, bool filled) {
   button->setIcon(sparklePicture(16, filled ? QColor(Qt::white) : primary(body)));
   button->setIconSize(QSize(16, 16));
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  // AI research is a later part of the application: the entry is there, but says why it waits.
-  button->setEnabled(false);
-  button->setToolTip(aiResearchUnavailableMessage());
   return button;
 }
 
@@ -139,29 +135,7 @@ QWidget* attributeRows(const NodeAttributeList& attributes) {
   return holder;
 }
 
-// Closes the panel on a press anywhere outside it, as a tap on a dialog's barrier does.
-class TapOutsideCloser : public QObject {
- public:
-  explicit TapOutsideCloser(QDialog* dialog) : QObject(dialog), dialog_(dialog) { qApp->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::MouseButtonPress || !dialog_->isVisible()) return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() == dialog_ || dialog_->isAncestorOf(widget)) return false;
-    // Presses in another dialog opened over the panel belong to that one.
-    if (widget->window()->isModal()) return false;
-    dialog_->reject();
-    return true;
-  }
-
- private:
-  QDialog* dialog_;
-};
-
 } // namespace
-
-QString aiResearchUnavailableMessage() { return QStringLiteral("AI research is not available yet."); }
 
 NodePropertiesPanel::NodePropertiesPanel(MapNode node, NodePropertiesServices services, bool showAiContributions,
                                          QWidget* parent)
@@ -242,7 +216,7 @@ void NodePropertiesPanel::buildCompact() {
   text->setAlignment(Qt::AlignCenter);
   column->addWidget(text);
   column->addSpacing(16);
-  column->addWidget(aiResearchButton(QStringLiteral("Generate first note with AI"), card, true), 0, Qt::AlignHCenter);
+  column->addWidget(researchButton(QStringLiteral("Generate first note with AI"), card, true), 0, Qt::AlignHCenter);
   // The centred parts keep 24 on the right too.
   for (int i = 1; i < column->count(); ++i) {
     if (QWidget* part = column->itemAt(i)->widget()) part->setContentsMargins(0, 0, 12, 0);
@@ -311,7 +285,7 @@ void NodePropertiesPanel::buildFull() {
     noteColumn->addWidget(noteView(content.noteHtml, services_.links, QStringLiteral("node_properties_note")));
   }
   noteColumn->addSpacing(8);
-  auto* research = aiResearchButton(QStringLiteral("AI Research"), body, false);
+  auto* research = researchButton(QStringLiteral("AI Research"), body, false);
   QFont small = research->font();
   small.setPixelSize(12);
   research->setFont(small);
@@ -340,6 +314,17 @@ void NodePropertiesPanel::buildFull() {
   layout()->addWidget(new DialogTitleBar({shownTitle, info, nullptr, {toggle}, true, [this] { reject(); }}));
   layout()->addWidget(scrollEdgeDivider(body_));
   layout()->addWidget(body_);
+}
+
+QToolButton* NodePropertiesPanel::researchButton(const QString& text, QWidget* body, bool filled) {
+  QToolButton* button = aiResearchButton(text, body, filled);
+  // Without AI on this editor there is nothing to open.
+  button->setEnabled(bool(services_.research));
+  connect(button, &QToolButton::clicked, this, [this] {
+    researchAsked_ = true;
+    reject();
+  });
+  return button;
 }
 
 void NodePropertiesPanel::setMaximised(bool maximised) {
@@ -406,7 +391,10 @@ QCoro::Task<> showNodeProperties(QWidget* parent, MapNode node, NodePropertiesSe
   // panel, and the panel's own filter keeps every other press away from the page meanwhile.
   panel->show();
   co_await qCoro(panel.data(), &QDialog::finished);
+  const bool research = panel && panel->researchAsked();
   if (panel) panel->deleteLater();
+  // The research panel opens once this one has gone, not over it.
+  if (research && services.research) services.research();
 }
 
 } // namespace corvane

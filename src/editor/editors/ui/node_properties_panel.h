@@ -9,9 +9,11 @@
 #include <QCoroTask>
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QScrollArea;
+class QToolButton;
 
 namespace corvane {
 
@@ -27,11 +29,13 @@ class Connection;
 struct NodePropertiesServices {
   UrlLauncher& links;
   sql::Connection* database = nullptr;
+  // Opens AI research on the node once the panel has closed. Empty: the research buttons are off.
+  std::function<void()> research;
 };
 
 // The read-only panel of everything attached to one node: link, evidence, tags, attributes,
 // details, note and AI contributions. A node with none of them gets a compact form instead.
-// A tap outside closes it.
+// A tap outside closes it; its research buttons close it and then open AI research.
 class NodePropertiesPanel : public QDialog {
   Q_OBJECT
  public:
@@ -43,6 +47,8 @@ class NodePropertiesPanel : public QDialog {
   bool isMaximised() const { return maximised_; }
   void setMaximised(bool maximised);
   QScrollArea* body() const { return body_; }
+  // Whether the panel closed through one of its research buttons.
+  bool researchAsked() const { return researchAsked_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -54,6 +60,7 @@ class NodePropertiesPanel : public QDialog {
   void buildFull();
   void placeInWindow();
   void scrollToContributions();
+  QToolButton* researchButton(const QString& text, QWidget* body, bool filled);
 
   MapNode node_;
   NodePropertiesServices services_;
@@ -61,13 +68,11 @@ class NodePropertiesPanel : public QDialog {
   bool compact_ = false;
   bool maximised_ = false;
   bool scrollPending_;
+  bool researchAsked_ = false;
   QList<schema::DbAiContribution> contributions_;
   std::unique_ptr<sql::WatchedQuery<QList<schema::DbAiContribution>>> watch_;
   QScrollArea* body_ = nullptr;
 };
-
-// The message of the AI research entries until AI research is built.
-QString aiResearchUnavailableMessage();
 
 // Shows the panel over `parent` and returns when it closed. With `showAiContributions` the
 // contributions section is shown even when empty and scrolled into view once it is laid out.

@@ -1,4 +1,5 @@
 #include "editor/screen/ui/map_editor_canvas.h"
+#include "editor/screen/ui/research_opener.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -84,7 +85,7 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
   connect(canvas_, &MapCanvas::aiContributionsRequested, this, [this](const QString& nodeId) {
     const std::optional<MapNode> node = freshNode(document_, nodeId);
     if (node && services_.urlLauncher)
-      fireAndForget(showNodePropertiesAction(*this, *node, *services_.urlLauncher, true));
+      fireAndForget(showNodePropertiesAction(*this, *node, *services_.urlLauncher, true, researchOpener()));
   });
   if (services_.urlLauncher) new NodeDetailsPreview(*canvas_, *services_.urlLauncher, this);
   connect(canvas_, &MapCanvas::messageRequested, this, &MapEditorCanvas::showMessage);
@@ -224,6 +225,11 @@ NodeMenuInput MapEditorCanvas::menuInput(const MapNode& node) const {
   input.articleDataOn = services_.articleDataOn && services_.articleDataOn();
   if (services_.findPapers) input.gaps.findPapers.reset();
   return input;
+}
+
+std::function<void(MapNode)> MapEditorCanvas::researchOpener() {
+  if (!services_.ai || !services_.urlLauncher) return {};
+  return [this](MapNode node) { fireAndForget(openNodeResearchPanel(services_, *this, std::move(node))); };
 }
 
 QCoro::Task<> MapEditorCanvas::openContextMenu(QString nodeId, QPoint globalPos) {

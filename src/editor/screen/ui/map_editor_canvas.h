@@ -56,6 +56,8 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   // Opens links of notes and nodes; null where the platform offers none.
   UrlLauncher* urlLauncher() const { return services_.urlLauncher; }
   const MapEditorServices& services() const { return services_; }
+  // Opens AI research on a node over this page; empty when the editor has no AI.
+  std::function<void(MapNode)> researchOpener();
   // The bar of actions on the selected node, or null.
   NodeActionBar* actionBar() const;
   // The find bar and the search of the shown sheet, or null without find in map.

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace corvane {
 
+class ClipboardService;
 class EditorClipboard;
 struct ExtendAiServices;
 class EmbeddingProgressNotifier;
@@ -52,6 +53,8 @@ struct MapEditorServices {
   // Opens the Find papers dialog for `node` over the sheet's nodes; completes once it closed.
   // Empty: the node menus' Find papers stays disabled.
   std::function<QCoro::Task<>(QWidget* from, MapNode node, QList<MapNode> sheetNodes)> findPapers;
+  // The system clipboard, for copying an AI reply. Null: there is nothing to copy to.
+  ClipboardService* systemClipboard = nullptr;
 };
 
 } // namespace corvane

@@ -5,6 +5,7 @@
 #include "editor/actions/ui/structural_node_actions.h"
 #include "editor/screen/node_menu_input.h"
 #include "editor/screen/ui/extend_openers.h"
+#include "editor/screen/ui/research_opener.h"
 #include "editor/screen/ui/map_editor_canvas.h"
 
 namespace corvane {
@@ -54,7 +55,7 @@ QCoro::Task<> PageNodeActions::icons(MapNode node) { return editNodeIconsAction(
 QCoro::Task<> PageNodeActions::properties(MapNode node) {
   UrlLauncher* links = page_.urlLauncher();
   if (!links) return notAvailable(QStringLiteral("The properties panel is not available here."));
-  return showNodePropertiesAction(page_, std::move(node), *links);
+  return showNodePropertiesAction(page_, std::move(node), *links, false, page_.researchOpener());
 }
 
 QCoro::Task<> PageNodeActions::analysisMarks(MapNode node) {
@@ -88,7 +89,11 @@ QCoro::Task<> PageNodeActions::aiExtend(MapNode node) {
 // The analysis screens bring extending from code; until then it says that AI is not there.
 QCoro::Task<> PageNodeActions::aiExtendCode(MapNode) { return notAvailable(NodeFeatureGaps::aiNotAvailable() + QLatin1Char('.')); }
 
-QCoro::Task<> PageNodeActions::aiNote(MapNode) { return notAvailable(*gaps.researchNote + QLatin1Char('.')); }
+QCoro::Task<> PageNodeActions::aiNote(MapNode node) {
+  const MapEditorServices& services = page_.services();
+  if (!services.ai || !services.urlLauncher) return notAvailable(NodeFeatureGaps::aiNotAvailable() + QLatin1Char('.'));
+  return openNodeResearchPanel(services, page_, freshNode(page_.document(), node.id).value_or(node));
+}
 
 QCoro::Task<> PageNodeActions::aiChat(MapNode) { return notAvailable(*gaps.chat + QLatin1Char('.')); }
 

@@ -1,6 +1,7 @@
 #include "editor/editors/ui/node_properties_panel.h"
 #include "ai/map/contributions/ui/ai_contribution_tile.h"
 #include "app/frame/clamped_text.h"
+#include "app/log/fire_and_forget.h"
 #include "commands/commands_fixture.h"
 #include "app/ui/theme.h"
 #include "recording_url_launcher.h"
@@ -78,8 +79,39 @@ TEST_F(NodePropertiesPanelTest, ANodeWithOnlyReservedAttributesGetsTheCompactFor
   EXPECT_TRUE(texts().contains("This node has no links, tags, attributes, or notes yet."));
   ASSERT_NE(research(), nullptr);
   EXPECT_EQ(research()->text(), "Generate first note with AI");
-  EXPECT_FALSE(research()->isEnabled());
-  EXPECT_EQ(research()->toolTip(), aiResearchUnavailableMessage());
+  EXPECT_FALSE(research()->isEnabled()) << "no AI on this editor";
+}
+
+TEST_F(NodePropertiesPanelTest, BothResearchButtonsCloseThePanelAndThenOpenResearch) {
+  MapNode noted = stored("a");
+  noted.noteHtml = QStringLiteral("<p>Old</p>");
+  for (const MapNode& node : {stored("a"), noted}) {
+    int opened = 0;
+    bool panelGoneWhenOpened = false;
+    NodePropertiesServices services{links, &db()};
+    services.research = [&] {
+      ++opened;
+      panelGoneWhenOpened = window.findChildren<NodePropertiesPanel*>().isEmpty() ||
+                            !window.findChild<NodePropertiesPanel*>()->isVisible();
+    };
+    bool done = false;
+    fireAndForget([](QWidget* over, MapNode shown, NodePropertiesServices s, bool* finished) -> QCoro::Task<> {
+      co_await showNodeProperties(over, std::move(shown), std::move(s));
+      *finished = true;
+    }(&window, node, services, &done));
+    QApplication::processEvents();
+    auto* shown = window.findChild<NodePropertiesPanel*>();
+    ASSERT_TRUE(shown);
+    auto* button = shown->findChild<QToolButton*>("node-properties-ai-research-button");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), node.noteHtml ? "AI Research" : "Generate first note with AI");
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(panelGoneWhenOpened);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(NodePropertiesPanelTest, TheFullPanelShowsTheNodesSectionsAndAlwaysTheNote) {

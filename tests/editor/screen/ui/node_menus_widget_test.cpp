@@ -117,9 +117,10 @@ TEST_F(NodeMenusTest, ContextMenuIsDrivenByTheKeyboard) {
   EXPECT_EQ(press(Qt::Key_Down), "rename");
   EXPECT_EQ(press(Qt::Key_Down), "add_child");
   EXPECT_EQ(press(Qt::Key_Up), "rename");
-  // Round the top to the last entry, then up past the disabled sharing, papers, chat and note
-  // entries to extending, which is there.
+  // Round the top to the last entry, then up past the disabled sharing, papers and chat entries
+  // to the research note and extending, which are there.
   EXPECT_EQ(press(Qt::Key_Up), "delete");
+  EXPECT_EQ(press(Qt::Key_Up), "ai_note");
   EXPECT_EQ(press(Qt::Key_Up), "ai_extend");
   EXPECT_EQ(press(Qt::Key_Up), "details");
   press(Qt::Key_Return);
@@ -204,8 +205,7 @@ TEST_F(NodeMenusTest, ActionBarButtonsAndPopupsStartTheirActions) {
   EXPECT_TRUE(research->isEnabled());
   auto* aiNote = ai->findChild<MenuEntryItem*>("add_note_ai");
   ASSERT_TRUE(aiNote);
-  EXPECT_FALSE(aiNote->isEnabled());
-  EXPECT_EQ(aiNote->subtitleLine(), "AI is not available yet");
+  EXPECT_TRUE(aiNote->isEnabled());
   QTest::keyClick(ai, Qt::Key_Escape);
   EXPECT_TRUE(test::waitUntil([&] { return !bar.openPopup(); }));
   EXPECT_EQ(actions.calls.size(), 2);
