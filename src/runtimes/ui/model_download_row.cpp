@@ -5,6 +5,7 @@
 #include "app/frame/flow_layout.h"
 #include "app/frame/line_icon.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -20,10 +21,9 @@ void setOptionalText(QLabel* label, const std::optional<QString>& text) {
   if (text) label->setText(*text);
 }
 
-QPushButton* actionButton(const QString& text, const QString& key, const std::function<void(QPainter&)>& draw, QWidget* parent) {
+QPushButton* actionButton(const QString& text, const QString& key, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(key);
-  button->setIcon(lineIcon(draw, parent->palette()));
   return button;
 }
 
@@ -70,14 +70,12 @@ ModelDownloadRow::ModelDownloadRow(const QString& modelId, const QString& endpoi
     button->hide();
   };
   const QString id = modelId;
-  add(DownloadAction::reattach, actionButton(QStringLiteral("Reattach"), QStringLiteral("download-action-reattach-") + id, drawLink, this));
-  add(DownloadAction::retry, actionButton(QStringLiteral("Retry"), QStringLiteral("download-action-retry-") + id, drawRefreshArrow, this));
-  add(DownloadAction::discard,
-      actionButton(QStringLiteral("Delete partial data"), QStringLiteral("download-action-discard-") + id, drawTrashOutline, this));
-  add(DownloadAction::cancel, actionButton(QStringLiteral("Cancel"), QStringLiteral("download-action-cancel-") + id, drawCross, this));
-  add(DownloadAction::start, actionButton(QStringLiteral("Download"), QStringLiteral("download-action-start-") + id, drawDownloadArrow, this));
+  add(DownloadAction::reattach, actionButton(QStringLiteral("Reattach"), QStringLiteral("download-action-reattach-") + id, this));
+  add(DownloadAction::retry, actionButton(QStringLiteral("Retry"), QStringLiteral("download-action-retry-") + id, this));
+  add(DownloadAction::discard, actionButton(QStringLiteral("Delete partial data"), QStringLiteral("download-action-discard-") + id, this));
+  add(DownloadAction::cancel, actionButton(QStringLiteral("Cancel"), QStringLiteral("download-action-cancel-") + id, this));
+  add(DownloadAction::start, actionButton(QStringLiteral("Download"), QStringLiteral("download-action-start-") + id, this));
   completedMark_ = new QLabel(this);
-  completedMark_->setPixmap(lineIcon(drawCheckCircle, palette(), palette().color(QPalette::Highlight)).pixmap(20, 20));
   completedMark_->hide();
   actions->addWidget(completedMark_);
   top->addLayout(actions);
@@ -109,6 +107,23 @@ ModelDownloadRow::ModelDownloadRow(const QString& modelId, const QString& endpoi
   }
   errorSlot_ = new QVBoxLayout;
   outer->addLayout(errorSlot_);
+  paintIcons();
+}
+
+void ModelDownloadRow::paintIcons() {
+  const QPalette& colours = palette();
+  buttons_[DownloadAction::reattach]->setIcon(lineIcon(drawLink, colours));
+  buttons_[DownloadAction::retry]->setIcon(lineIcon(drawRefreshArrow, colours));
+  buttons_[DownloadAction::discard]->setIcon(lineIcon(drawTrashOutline, colours));
+  buttons_[DownloadAction::cancel]->setIcon(lineIcon(cancelDetaches_ ? drawLinkOff : drawCross, colours));
+  buttons_[DownloadAction::start]->setIcon(lineIcon(drawDownloadArrow, colours));
+  completedMark_->setPixmap(lineIcon(drawCheckCircle, colours, colours.color(QPalette::Highlight)).pixmap(20, 20));
+}
+
+void ModelDownloadRow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A theme switch: the icons were drawn in the old colours.
+  if (event->type() == QEvent::PaletteChange) paintIcons();
 }
 
 void ModelDownloadRow::setEntry(const ModelDownloadEntry& entry, const QString& runtimeId, bool supportsDownloads) {
@@ -157,7 +172,7 @@ void ModelDownloadRow::setTexts(const DownloadRowTexts& texts) {
     cancelDetaches_ = texts.lmStudio;
     QPushButton* cancel = buttons_[DownloadAction::cancel];
     cancel->setText(texts.lmStudio ? QStringLiteral("Detach") : QStringLiteral("Cancel"));
-    cancel->setIcon(lineIcon(texts.lmStudio ? drawLinkOff : drawCross, palette()));
+    cancel->setIcon(lineIcon(cancelDetaches_ ? drawLinkOff : drawCross, palette()));
   }
   for (auto& [action, button] : buttons_) button->setVisible(texts.actions.contains(action));
   completedMark_->setVisible(texts.actions.contains(DownloadAction::completedMark));

@@ -29,8 +29,12 @@ class ModelDownloadRow : public QWidget {
   // How often `setTexts` found something to change, for the tests of rows left alone.
   int updates() const { return updates_; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   QLabel* label(const QString& key, QWidget* parent);
+  void paintIcons();
 
   QString modelId_;
   QString endpoint_;

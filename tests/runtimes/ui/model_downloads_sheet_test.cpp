@@ -224,5 +224,28 @@ TEST_F(ModelDownloadsSheetTest, TheUnreachableLineInAScreenshot) {
   }
 }
 
+// The colours of an icon's pixels, without the image's other properties.
+QList<QRgb> iconPixels(const QIcon& icon) {
+  const QImage image = icon.pixmap(24, 24).toImage();
+  QList<QRgb> pixels;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) pixels << image.pixel(x, y);
+  return pixels;
+}
+
+TEST(ModelDownloadRowTest, ASwitchOfThemeRedrawsEveryIcon) {
+  const QPalette before = QApplication::palette();
+  QApplication::setPalette(lightPalette());
+  ModelDownloadRow shown(QStringLiteral("m"), QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("Ollama"), [](DownloadAction) {});
+  QApplication::setPalette(darkPalette());
+  QCoreApplication::processEvents();  // as the running application would
+  ModelDownloadRow fresh(QStringLiteral("m"), QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("Ollama"), [](DownloadAction) {});
+  for (const char* action : {"reattach", "retry", "discard", "cancel", "start"}) {
+    const QString key = QStringLiteral("download-action-%1-m").arg(QLatin1String(action));
+    EXPECT_EQ(iconPixels(shown.findChild<QPushButton*>(key)->icon()), iconPixels(fresh.findChild<QPushButton*>(key)->icon())) << action;
+  }
+  QApplication::setPalette(before);
+}
+
 } // namespace
 } // namespace corvane::runtimes
