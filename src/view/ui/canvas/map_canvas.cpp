@@ -443,6 +443,11 @@ std::optional<QRectF> MapCanvas::nodeBox(const QString& id) const {
   return boxAt(*found);
 }
 
+void MapCanvas::keepEdgeLayerIn(std::shared_ptr<EdgeLayerCache> kept) {
+  edgeLayer_ = kept ? std::move(kept) : std::make_shared<EdgeLayerCache>();
+  update();
+}
+
 int MapCanvas::builtViewCount() const {
   return int(std::count_if(shown_.begin(), shown_.end(), [](const ShownNode& entry) { return entry.view.has_value(); }));
 }
@@ -694,7 +699,7 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
     return;
   }
   const QTransform shown = shownTransform();
-  edgeLayer_.paint(painter, event->rect(), rect(), theme_.page, shown, edges_);
+  edgeLayer_->paint(painter, event->rect(), rect(), theme_.page, shown, edges_);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setTransform(shown);

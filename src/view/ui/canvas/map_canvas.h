@@ -105,7 +105,10 @@ class MapCanvas : public QWidget {
   const NodeDrag& drag() const { return drag_; }
   const std::vector<ExpandChip>& expandChips() const { return chips_; }
   const EdgePainter& edgeLayer() const { return *edges_; }
-  const EdgeLayerCache& edgeLayerImage() const { return edgeLayer_; }
+  const EdgeLayerCache& edgeLayerImage() const { return *edgeLayer_; }
+  // Paints the connector layer through `kept`, which may hold the last frame of an earlier canvas
+  // on the same sheet: at the same view, only what differs from that frame is painted again.
+  void keepEdgeLayerIn(std::shared_ptr<EdgeLayerCache> kept);
   QPointF screenPointOf(QPointF scenePoint) const { return viewTransform().map(scenePoint); }
   QPointF scenePointOf(QPointF screenPoint) const { return viewTransform().inverted().map(screenPoint); }
   // Node views painted by the last frame (culling leaves the others out).
@@ -241,7 +244,7 @@ class MapCanvas : public QWidget {
   QSet<QString> staleIds_;
   SpatialIndex index_;
   std::shared_ptr<EdgePainter> edges_;
-  EdgeLayerCache edgeLayer_;
+  std::shared_ptr<EdgeLayerCache> edgeLayer_ = std::make_shared<EdgeLayerCache>();
   // While a branch is dragged its own connectors and relations are redrawn on every step, the
   // rest of the layer stays as it was at the drag's start.
   std::unique_ptr<EdgePainter> movingEdges_;
