@@ -50,8 +50,20 @@ class MapDocumentProvider : public QObject {
   void invalidateAll();
   bool patchNodes(const QString& mapId, const QSet<QString>& nodeIds);
 
+  // What lets a patch that adds and removes no node cost what it changed instead of a copy of
+  // every node: the place of each node id in the cached list, and the list the cached one
+  // replaced, which, once no one else holds it, is brought up to date and becomes the next one.
+  struct PatchState {
+    QHash<QString, qsizetype> places;
+    QList<MapNode> spare;
+    QSet<QString> staleInSpare; // rows the spare holds older values of
+  };
+  // The cached list with the named rows replaced, the list itself taking the place of the spare.
+  void replaceInPlace(const QString& mapId, QHash<QString, MapNode>& reread);
+
   AppDatabase& database_;
   QHash<QString, MapDocument> documents_;
+  QHash<QString, PatchState> patchStates_; // of the cached documents only
   TableWatch watch_;
   bool held_ = false;
   int commitsWhileHeld_ = 0;
