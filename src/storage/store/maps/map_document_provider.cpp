@@ -182,24 +182,13 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
 void MapDocumentProvider::replaceInPlace(const QString& mapId, QHash<QString, MapNode>& reread) {
   MapDocument& document = documents_[mapId];
   PatchState& state = patchStates_[mapId];
-  QList<MapNode> nodes;
-  // The spare is reused only when nothing else holds it any more: a screen still showing it
-  // would see it change. Otherwise the cached list is copied, as any detached write copies it.
-  if (state.spare.size() == document.nodes.size() && state.spare.isDetached()) {
-    nodes = std::move(state.spare);
-    for (const QString& id : std::as_const(state.staleInSpare)) {
-      const qsizetype at = state.places.value(id);
-      nodes[at] = document.nodes.at(at); // read without detaching the list the screens share
-    }
-  } else {
-    nodes = document.nodes;
-  }
-  state.staleInSpare.clear();
-  for (auto row = reread.begin(); row != reread.end(); ++row) {
-    nodes[state.places.value(row.key())] = std::move(row.value());
-    state.staleInSpare.insert(row.key());
-  }
-  state.spare = std::exchange(document.nodes, std::move(nodes));
+  state.nodes.adopt(document.nodes);
+  std::vector<std::pair<qsizetype, MapNode>> entries;
+  entries.reserve(size_t(reread.size()));
+  for (auto row = reread.begin(); row != reread.end(); ++row)
+    entries.emplace_back(state.places.value(row.key()), std::move(row.value()));
+  state.nodes.replace(std::move(entries));
+  document.nodes = state.nodes.list();
 }
 
 void MapDocumentProvider::invalidateAll() {

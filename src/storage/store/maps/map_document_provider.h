@@ -3,6 +3,7 @@
 // moc cannot parse the concepts of the schema and model headers; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "model/map_document.h"
+#include "model/recycled_list.h"
 #include "storage/store/maps/table_watch.h"
 #endif
 
@@ -51,14 +52,12 @@ class MapDocumentProvider : public QObject {
   bool patchNodes(const QString& mapId, const QSet<QString>& nodeIds);
 
   // What lets a patch that adds and removes no node cost what it changed instead of a copy of
-  // every node: the place of each node id in the cached list, and the list the cached one
-  // replaced, which, once no one else holds it, is brought up to date and becomes the next one.
+  // every node: the place of each node id in the cached list, and that list's versions.
   struct PatchState {
     QHash<QString, qsizetype> places;
-    QList<MapNode> spare;
-    QSet<QString> staleInSpare; // rows the spare holds older values of
+    RecycledList<MapNode> nodes;
   };
-  // The cached list with the named rows replaced, the list itself taking the place of the spare.
+  // The cached list with the named rows replaced.
   void replaceInPlace(const QString& mapId, QHash<QString, MapNode>& reread);
 
   AppDatabase& database_;

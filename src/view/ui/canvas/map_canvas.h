@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/map_document.h"
+#include "model/recycled_list.h"
 #include "model/node_measurer.h"
 #include "model/sheet_layout.h"
 #include "view/canvas/analysis_run_state.h"
@@ -232,6 +233,7 @@ class MapCanvas : public QWidget {
   QString sheetId_;
   QString rootId_;
   QList<MapNode> sheetNodes_;
+  RecycledList<MapNode> recycledSheet_; // the versions of sheetNodes_ a patch writes into
   NodeMeasurer* sharedMeasurer_ = nullptr;
   NodeMeasurer ownMeasurer_;
   SheetLayout layout_;
