@@ -462,6 +462,11 @@ std::optional<QRectF> MapCanvas::nodeBox(const QString& id) const {
   return boxAt(*found);
 }
 
+std::optional<QList<MapNode>> MapCanvas::wholeSheetNodes() const {
+  if (!laidOut_ || (cutBranchRootId_ && *cutBranchRootId_ != rootId_)) return std::nullopt;
+  return sheetNodes_;
+}
+
 void MapCanvas::keepEdgeLayerIn(std::shared_ptr<EdgeLayerCache> kept) {
   edgeLayer_ = kept ? std::move(kept) : std::make_shared<EdgeLayerCache>();
   update();

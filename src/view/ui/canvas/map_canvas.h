@@ -102,6 +102,9 @@ class MapCanvas : public QWidget {
   // Views built so far (for tests and benchmarks of the lazy building).
   int builtViewCount() const;
   const SheetLayout& sheetLayout() const { return layout_; }
+  // The shown sheet's nodes as the document it was last given lists them, shared instead of
+  // gathered again; none before the first layout or while a cut branch is left out of them.
+  std::optional<QList<MapNode>> wholeSheetNodes() const;
   QString rootId() const { return rootId_; }
   const NodeDrag& drag() const { return drag_; }
   const std::vector<ExpandChip>& expandChips() const { return chips_; }
