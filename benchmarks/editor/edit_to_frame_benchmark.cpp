@@ -176,7 +176,7 @@ void BM_RenameToFrame(benchmark::State& state) {
     const MapNode& node = middleNodeOnSheet(document, page.shownSheet().id);
     editor.pushAndPaint(std::make_shared<RenameNodeCommand>(
         editor.store, node, QStringLiteral("Renamed %1").arg(++round),
-        nodeEditContext(document, page.sheetIndex(), page.measurer())));
+        page.editContext()));
   }
 }
 

@@ -5,6 +5,7 @@
 #include "model/subtree_ids.h"
 #include "model/unpositioned_placement.h"
 #include "view/ui/canvas/map_canvas.h"
+#include "view/ui/canvas/kept_edge_layers.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -313,6 +314,47 @@ TEST(CanvasSheetMeasurer, ASheetShownAgainIsLaidOutWithoutMeasuringAfresh) {
   own->setDocument(map, 0);
   EXPECT_EQ(again->sheetLayout().positions, own->sheetLayout().positions);
   EXPECT_EQ(again->sheetLayout().extent, own->sheetLayout().extent);
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A canvas built again for a sheet shown before starts from the connector layer its sheet last
+// painted, and still paints exactly what a canvas of its own paints: for the same sheet at the
+// same view, for a sheet changed meanwhile, at another view and for another sheet.
+TEST(CanvasKeptEdgeLayer, ACanvasBuiltAgainOnASheetPaintsWhatAFreshOneDoes) {
+  const MapDocument flat = generatedSheet(3'000, 3'000);
+  MapDocument moved = flat;
+  moved.nodes[1'500].positionX = 400;
+  moved.nodes[1'500].positionY = 120;
+  moved.nodes[1'500].positionManual = true;
+  const MapDocument other = generatedSheet(400, 6);
+  KeptEdgeLayers kept;
+  const auto paintOnce = [&kept](const MapDocument& document, const QString& sheet, bool pan) {
+    auto canvas = makeCanvas();
+    canvas->keepEdgeLayerIn(kept.of(sheet));
+    const int patchedBefore = canvas->edgeLayerImage().patchedFrames();
+    canvas->setDocument(document, 0);
+    if (pan) canvas->setViewTransform(canvas->viewTransform() * QTransform::fromTranslate(37, -12));
+    const QImage image = canvas->grab().toImage();
+    auto own = makeCanvas();
+    own->setDocument(document, 0);
+    own->setViewTransform(canvas->viewTransform());
+    EXPECT_EQ(image, own->grab().toImage());
+    // Frames patched from the kept one, and the tiles the last such patch painted.
+    return std::pair(canvas->edgeLayerImage().patchedFrames() - patchedBefore, canvas->edgeLayerImage().lastPatchedTiles());
+  };
+  const QString sheet = flat.sheets.first().id;
+  EXPECT_EQ(paintOnce(flat, sheet, false).first, 0); // nothing kept yet
+  EXPECT_EQ(paintOnce(flat, sheet, false), std::pair(1, 0)); // the kept frame as it was
+  const auto [patched, tiles] = paintOnce(moved, sheet, false);
+  EXPECT_EQ(patched, 1);
+  EXPECT_GT(tiles, 0);
+  EXPECT_EQ(paintOnce(moved, sheet, true).first, 0); // another view: painted afresh
+  EXPECT_EQ(paintOnce(other, QStringLiteral("other"), false).first, 0);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ namespace corvane {
 namespace {
 
 NodeEditContext shownSheet(NodeActionPage& page) {
-  return nodeEditContext(page.document(), page.sheetIndex(), page.measurer());
+  return page.editContext();
 }
 
 void hold(NodeActionPage& page, const MapNode& node, ClipboardMode mode) {

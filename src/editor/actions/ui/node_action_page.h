@@ -30,6 +30,8 @@ class NodeActionPage {
   virtual const MapDocument& document() const = 0;
   virtual int sheetIndex() const = 0;
   virtual NodeMeasurer& measurer() = 0;
+  // The shown sheet's nodes with their measurer, as an edit of one of them needs them.
+  virtual NodeEditContext editContext() { return nodeEditContext(document(), sheetIndex(), measurer()); }
   virtual EditorClipboard& clipboard() = 0;
   virtual void showMessage(const QString& text) = 0;
   // The message with one action (e.g. "Undo"); the page keeps `action` until the message goes.

@@ -29,7 +29,7 @@ std::optional<MapNode> nodeAfterEditor(const QPointer<QWidget>& guard, NodeActio
 }
 
 NodeEditContext editContext(NodeActionPage& page) {
-  return nodeEditContext(page.document(), page.sheetIndex(), page.measurer());
+  return page.editContext();
 }
 
 void push(NodeActionPage& page, const MapNode& fresh, EditCommandPtr command) {

@@ -20,7 +20,7 @@ namespace corvane {
 namespace {
 
 NodeEditContext shownSheet(NodeActionPage& page) {
-  return nodeEditContext(page.document(), page.sheetIndex(), page.measurer());
+  return page.editContext();
 }
 
 UndoHistory& historyOf(NodeActionPage& page) { return page.histories().history(page.document().id); }

@@ -173,6 +173,20 @@ void MapEditorCanvas::showFindState() {
   }
 }
 
+QList<MapNode> MapEditorCanvas::shownNodes() const {
+  // The canvas holds them already, unless it leaves a cut branch out.
+  if (std::optional<QList<MapNode>> laidOut = canvas_->wholeSheetNodes()) return *std::move(laidOut);
+  return document_.nodesOnSheet(shownSheet().id);
+}
+
+NodeEditContext MapEditorCanvas::editContext() {
+  NodeEditContext context;
+  context.measurer = &measurer();
+  context.sheetNodes = shownNodes();
+  context.rootNodeId = shownSheet().rootNodeId;
+  return context;
+}
+
 void MapEditorCanvas::setDocument(const MapDocument& document) {
   if (canvas_->drag().active() || menuOpen_) {
     pending_ = document;

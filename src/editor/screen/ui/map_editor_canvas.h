@@ -42,7 +42,7 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   void setDocument(const MapDocument& document);
   MapCanvas* canvas() const { return canvas_; }
   const MapSheet& shownSheet() const { return document_.sheets[sheetIndex_]; }
-  QList<MapNode> shownNodes() const { return document_.nodesOnSheet(shownSheet().id); }
+  QList<MapNode> shownNodes() const;
   // The back action: refused while a node is selected, which it clears instead.
   bool mayLeave();
   // While the node menu is open, new documents wait.
@@ -70,6 +70,7 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
   UndoHistories& histories() override { return services_.histories; }
   const MapDocument& document() const override { return document_; }
   int sheetIndex() const override { return sheetIndex_; }
+  NodeEditContext editContext() override;
   NodeMeasurer& measurer() override { return *measurer_; }
   EditorClipboard& clipboard() override { return services_.clipboard; }
   void showMessage(const QString& text) override;

@@ -21,6 +21,7 @@
 #include "editor/screen/ui/entry_popup.h"
 #include "editor/screen/ui/extend_openers.h"
 #include "editor/screen/ui/map_editor_canvas.h"
+#include "view/ui/canvas/map_canvas.h"
 #include "editor/screen/ui/map_info_dialog.h"
 #include "editor/screen/ui/node_action_icons.h"
 #include "editor/screen/ui/sheet_tabs.h"
@@ -271,6 +272,7 @@ void MapEditorScreen::showDocument(const MapDocument& document, const std::optio
     warnWithError("[map] the saved view is not available");
   }
   page_ = new MapEditorCanvas(services_, *messages_, std::move(viewStore), document, index);
+  page_->canvas()->keepEdgeLayerIn(edgeLayers_.of(document.sheets[index].id));
   body_->addWidget(page_);
   body_->setCurrentWidget(page_);
 }

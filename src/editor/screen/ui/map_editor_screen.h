@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "editor/screen/ui/map_editor_services.h"
+#include "view/ui/canvas/kept_edge_layers.h"
 
 class QLabel;
 class QStackedWidget;
@@ -79,6 +80,7 @@ class MapEditorScreen : public QWidget {
   QWidget* loading_;
   QLabel* stateMessage_;
   QPointer<MapEditorCanvas> page_;
+  KeptEdgeLayers edgeLayers_; // of the sheets shown last, for a tab chosen back
 };
 
 } // namespace corvane

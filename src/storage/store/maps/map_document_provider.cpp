@@ -10,6 +10,7 @@
 #include "storage/store/session/database_instance.h"
 
 #include <algorithm>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -21,6 +22,13 @@ namespace {
 const QSet<QString> kDocumentTables{QStringLiteral("maps"),         QStringLiteral("sheets"),
                                     QStringLiteral("nodes"),        QStringLiteral("edges"),
                                     QStringLiteral("named_styles"), QStringLiteral("boundaries")};
+
+// What a patched document takes from its map row.
+void finishPatch(MapDocument& document, const schema::DbMap& mapRow) {
+  document.title = mapRow.title;
+  document.modifiedAt = mapRow.modifiedAt;
+  document.lastOpened = mapRow.lastOpened;
+}
 
 } // namespace
 
@@ -38,6 +46,7 @@ MapDocument MapDocumentProvider::document(const QString& mapId) {
     MapDocument loaded = database_.loadMapDocument(mapId);
     watch_.watchOpenConnection();
     documents_.insert(mapId, loaded);
+    patchStates_.remove(mapId);
     return loaded;
   } catch (const DatabaseClosedError&) {
     Log::warn(QStringLiteral("[map] requested after the database closed"), {IdLogField(QStringLiteral("map"), mapId)});
@@ -54,6 +63,7 @@ MapDocument MapDocumentProvider::document(const QString& mapId) {
 
 void MapDocumentProvider::invalidate(const QString& mapId) {
   documents_.remove(mapId);
+  patchStates_.remove(mapId);
   emit changed(mapId, std::nullopt);
 }
 
@@ -96,8 +106,23 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
           });
     }
     MapDocument& document = documents_[mapId];
-    QSet<QString> added(reread.keyBegin(), reread.keyEnd());
-    for (const MapNode& node : document.nodes) added.remove(node.id);
+    PatchState& state = patchStates_[mapId];
+    if (state.places.isEmpty()) {
+      state.places.reserve(document.nodes.size());
+      for (qsizetype i = 0; i < document.nodes.size(); ++i) state.places.insert(document.nodes.at(i).id, i);
+    }
+    QSet<QString> added;
+    for (auto row = reread.cbegin(); row != reread.cend(); ++row)
+      if (!state.places.contains(row.key())) added.insert(row.key());
+    const bool anyGone = std::any_of(nodeIds.cbegin(), nodeIds.cend(), [&](const QString& id) {
+      return !reread.contains(id) && state.places.contains(id);
+    });
+    if (added.isEmpty() && !anyGone) {
+      replaceInPlace(mapId, reread);
+      finishPatch(document, *mapRow);
+      return true;
+    }
+    patchStates_.remove(mapId); // the places change
     // Each added row with the place the loader gives it, in the order of those places.
     std::vector<std::pair<qint64, QString>> places;
     for (const QString& id : added) {
@@ -128,9 +153,6 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     addDue();
     // A place beyond the end means the store holds rows the document does not: load it afresh.
     if (next != places.cend()) return false;
-    const bool anyGone = std::any_of(document.nodes.cbegin(), document.nodes.cend(), [&](const MapNode& node) {
-      return nodeIds.contains(node.id) && !reread.contains(node.id);
-    });
     document.nodes = std::move(nodes);
     if (anyGone) {
       // A node gone takes its relations and boundary memberships with it: the sheets, relations
@@ -148,9 +170,7 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
       document.relations = read.relations;
       document.boundaries = read.boundaries;
     }
-    document.title = mapRow->title;
-    document.modifiedAt = mapRow->modifiedAt;
-    document.lastOpened = mapRow->lastOpened;
+    finishPatch(document, *mapRow);
     return true;
   } catch (...) {
     Log::warn(QStringLiteral("[map] reading changed nodes failed"),
@@ -159,9 +179,22 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
   }
 }
 
+void MapDocumentProvider::replaceInPlace(const QString& mapId, QHash<QString, MapNode>& reread) {
+  MapDocument& document = documents_[mapId];
+  PatchState& state = patchStates_[mapId];
+  state.nodes.adopt(document.nodes);
+  std::vector<std::pair<qsizetype, MapNode>> entries;
+  entries.reserve(size_t(reread.size()));
+  for (auto row = reread.begin(); row != reread.end(); ++row)
+    entries.emplace_back(state.places.value(row.key()), std::move(row.value()));
+  state.nodes.replace(std::move(entries));
+  document.nodes = state.nodes.list();
+}
+
 void MapDocumentProvider::invalidateAll() {
   const QStringList ids = documents_.keys();
   documents_.clear();
+  patchStates_.clear();
   for (const auto& id : ids) emit changed(id, std::nullopt);
 }
 

@@ -3,6 +3,7 @@
 // moc cannot parse the concepts of the schema and model headers; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "model/map_document.h"
+#include "model/recycled_list.h"
 #include "storage/store/maps/table_watch.h"
 #endif
 
@@ -50,8 +51,18 @@ class MapDocumentProvider : public QObject {
   void invalidateAll();
   bool patchNodes(const QString& mapId, const QSet<QString>& nodeIds);
 
+  // What lets a patch that adds and removes no node cost what it changed instead of a copy of
+  // every node: the place of each node id in the cached list, and that list's versions.
+  struct PatchState {
+    QHash<QString, qsizetype> places;
+    RecycledList<MapNode> nodes;
+  };
+  // The cached list with the named rows replaced.
+  void replaceInPlace(const QString& mapId, QHash<QString, MapNode>& reread);
+
   AppDatabase& database_;
   QHash<QString, MapDocument> documents_;
+  QHash<QString, PatchState> patchStates_; // of the cached documents only
   TableWatch watch_;
   bool held_ = false;
   int commitsWhileHeld_ = 0;

@@ -210,18 +210,31 @@ QList<MapNode> MapCanvas::shownSheetNodes() const {
 bool MapCanvas::patchInPlace() {
   const MapSheet* shown = sheet();
   if (!shown || !edges_ || drag_.active() || relayoutDeferred_ || shown->rootNodeId != rootId_) return false;
-  QList<MapNode> nodes = shownSheetNodes();
-  if (nodes.size() != sheetNodes_.size()) return false;
+  // Every shown node is compared with the sheet's node in the new document, in order, without
+  // copying the sheet: only the changed ones are written into the kept list.
   std::vector<int> changed;
+  std::vector<const MapNode*> fresh; // in the document, per changed node
   bool pointsMoved = false;
-  for (int i = 0; i < nodes.size(); ++i) {
+  const auto compare = [&](int i, const MapNode& node) {
     const MapNode& was = std::as_const(sheetNodes_)[i];
-    if (nodes[i].id != was.id) return false;
-    if (nodes[i] == was) continue;
-    if (!sameTreeInputs(nodes[i], was)) return false;
-    pointsMoved = pointsMoved || nodes[i].positionX != was.positionX || nodes[i].positionY != was.positionY;
+    if (node.id != was.id) return false;
+    if (node == was) return true;
+    if (!sameTreeInputs(node, was)) return false;
+    pointsMoved = pointsMoved || node.positionX != was.positionX || node.positionY != was.positionY;
     changed.push_back(i);
+    fresh.push_back(&node);
+    return true;
+  };
+  // With a cut branch left out, the shown nodes are picked as a rebuild picks them.
+  const std::optional<QList<MapNode>> picked = cutBranchRootId_ ? std::optional(shownSheetNodes()) : std::nullopt;
+  const QList<MapNode>& candidates = picked ? *picked : document_.nodes;
+  int next = 0;
+  for (const MapNode& node : candidates) {
+    if (!picked && node.sheetId != shown->id) continue;
+    if (next >= sheetNodes_.size() || !compare(next, node)) return false;
+    ++next;
   }
+  if (next != sheetNodes_.size()) return false;
   // Where every node stands at its stored point, nothing else places a node; elsewhere a new size
   // or point can push the nodes placed beside their parents.
   const bool onlyStored = layout_.placedBeside == 0;
@@ -229,7 +242,7 @@ bool MapCanvas::patchInPlace() {
   NodeMeasurer& sizes = measurer();
   std::vector<QSizeF> measured(changed.size());
   for (size_t k = 0; k < changed.size(); ++k) {
-    const MapNode& node = nodes[changed[k]];
+    const MapNode& node = *fresh[k];
     const auto at = shownIndex_.constFind(node.id);
     if (at == shownIndex_.cend()) {
       // Without a place its size is not known here, yet it still counts in its parent's room.
@@ -239,13 +252,19 @@ bool MapCanvas::patchInPlace() {
     measured[k] = sizes.measure(node, node.id == rootId_);
     if (!onlyStored && measured[k] != shown_[size_t(*at)].size) return false;
   }
+  recycledSheet_.adopt(sheetNodes_);
+  std::vector<std::pair<qsizetype, MapNode>> entries;
+  entries.reserve(changed.size());
+  for (size_t k = 0; k < changed.size(); ++k) entries.emplace_back(changed[k], *fresh[k]);
+  recycledSheet_.replace(std::move(entries));
+  const QList<MapNode>& nodes = recycledSheet_.list();
   std::optional<SheetLayout> moved;
   if (pointsMoved) {
     moved = movedStoredPlaces(nodes, changed);
     if (!moved) return false;
   }
 
-  sheetNodes_ = std::move(nodes);
+  sheetNodes_ = nodes;
   const QString anchorId = selected_.value_or(rootId_);
   const QPointF anchorBefore = layout_.positions.value(anchorId);
   std::shared_ptr<const AnchorMap> anchors = edges_->input().anchors;
@@ -441,6 +460,16 @@ std::optional<QRectF> MapCanvas::nodeBox(const QString& id) const {
   const auto found = shownIndex_.constFind(id);
   if (found == shownIndex_.cend()) return std::nullopt;
   return boxAt(*found);
+}
+
+std::optional<QList<MapNode>> MapCanvas::wholeSheetNodes() const {
+  if (!laidOut_ || (cutBranchRootId_ && *cutBranchRootId_ != rootId_)) return std::nullopt;
+  return sheetNodes_;
+}
+
+void MapCanvas::keepEdgeLayerIn(std::shared_ptr<EdgeLayerCache> kept) {
+  edgeLayer_ = kept ? std::move(kept) : std::make_shared<EdgeLayerCache>();
+  update();
 }
 
 int MapCanvas::builtViewCount() const {
@@ -694,7 +723,7 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
     return;
   }
   const QTransform shown = shownTransform();
-  edgeLayer_.paint(painter, event->rect(), rect(), theme_.page, shown, edges_);
+  edgeLayer_->paint(painter, event->rect(), rect(), theme_.page, shown, edges_);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setTransform(shown);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/map_document.h"
+#include "model/recycled_list.h"
 #include "model/node_measurer.h"
 #include "model/sheet_layout.h"
 #include "view/canvas/analysis_live_state.h"
@@ -101,11 +102,17 @@ class MapCanvas : public QWidget {
   // Views built so far (for tests and benchmarks of the lazy building).
   int builtViewCount() const;
   const SheetLayout& sheetLayout() const { return layout_; }
+  // The shown sheet's nodes as the document it was last given lists them, shared instead of
+  // gathered again; none before the first layout or while a cut branch is left out of them.
+  std::optional<QList<MapNode>> wholeSheetNodes() const;
   QString rootId() const { return rootId_; }
   const NodeDrag& drag() const { return drag_; }
   const std::vector<ExpandChip>& expandChips() const { return chips_; }
   const EdgePainter& edgeLayer() const { return *edges_; }
-  const EdgeLayerCache& edgeLayerImage() const { return edgeLayer_; }
+  const EdgeLayerCache& edgeLayerImage() const { return *edgeLayer_; }
+  // Paints the connector layer through `kept`, which may hold the last frame of an earlier canvas
+  // on the same sheet: at the same view, only what differs from that frame is painted again.
+  void keepEdgeLayerIn(std::shared_ptr<EdgeLayerCache> kept);
   QPointF screenPointOf(QPointF scenePoint) const { return viewTransform().map(scenePoint); }
   QPointF scenePointOf(QPointF screenPoint) const { return viewTransform().inverted().map(screenPoint); }
   // Node views painted by the last frame (culling leaves the others out).
@@ -229,6 +236,7 @@ class MapCanvas : public QWidget {
   QString sheetId_;
   QString rootId_;
   QList<MapNode> sheetNodes_;
+  RecycledList<MapNode> recycledSheet_; // the versions of sheetNodes_ a patch writes into
   NodeMeasurer* sharedMeasurer_ = nullptr;
   NodeMeasurer ownMeasurer_;
   SheetLayout layout_;
@@ -241,7 +249,7 @@ class MapCanvas : public QWidget {
   QSet<QString> staleIds_;
   SpatialIndex index_;
   std::shared_ptr<EdgePainter> edges_;
-  EdgeLayerCache edgeLayer_;
+  std::shared_ptr<EdgeLayerCache> edgeLayer_ = std::make_shared<EdgeLayerCache>();
   // While a branch is dragged its own connectors and relations are redrawn on every step, the
   // rest of the layer stays as it was at the drag's start.
   std::unique_ptr<EdgePainter> movingEdges_;

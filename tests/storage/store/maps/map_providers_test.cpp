@@ -122,6 +122,65 @@ TEST_F(MapProvidersTest, NamedNewRowsArePatchedInWhereALoadPutsThem) {
   }
 }
 
+// Patches that add or remove no node reuse the list the cached one replaced once no one holds
+// it: a document someone still holds never changes, and every patched document equals a load.
+TEST_F(MapProvidersTest, PatchesInPlaceLeaveHeldDocumentsAsTheyWereAndEqualALoad) {
+  const auto write = [&](const QList<std::pair<qsizetype, QString>>& texts, const std::optional<QString>& addedId = {}) {
+    const MapDocument current = documents.document("m1");
+    documents.holdChanges();
+    QSet<QString> ids;
+    db().inTransaction([&] {
+      for (const auto& [at, text] : texts) {
+        schema::NodesCompanion row = current.nodes[at].toRow();
+        row.nodeText = text;
+        store.writeNodeRow(row);
+        ids.insert(row.id.value());
+      }
+      if (addedId) {
+        MapNode node = current.nodes[2];
+        node.id = *addedId;
+        node.parentId = current.nodes[2].id;
+        store.writeNodeRow(node.toRow());
+        ids.insert(*addedId);
+      }
+    });
+    documents.refreshNodes("m1", ids);
+  };
+  // Each document handed out, held as a screen holds it, beside a copy of its nodes of its own.
+  struct Held {
+    MapDocument document;
+    QList<MapNode> nodes;
+  };
+  const auto hold = [&] {
+    const MapDocument document = documents.document("m1");
+    return Held{document, QList<MapNode>(document.nodes.begin(), document.nodes.end())};
+  };
+  std::vector<Held> held{hold()};
+  struct Step {
+    QList<std::pair<qsizetype, QString>> texts;
+    std::optional<QString> added;
+    bool releaseHeld = false;
+  };
+  const Step steps[]{
+      {{{1, QStringLiteral("First")}}},                                      // no spare yet: copied
+      {{{2, QStringLiteral("Second")}, {3, QStringLiteral("Second too")}}}, // the spare is held: copied
+      {{{1, QStringLiteral("Third")}}, std::nullopt, true},                  // released: reused, brought up to date
+      {{{4, QStringLiteral("Fourth")}}, std::nullopt, true},
+      {{{1, QStringLiteral("Beside an added row")}}, QStringLiteral("added-node"), true},
+      {{{5, QStringLiteral("After the add")}}, std::nullopt, true},
+      {{{5, QStringLiteral("And again")}}, std::nullopt, true},
+      {{{1, QStringLiteral("Once more")}}, std::nullopt, true},
+  };
+  for (const Step& step : steps) {
+    // A page that took the newest document lets the ones before it go.
+    if (step.releaseHeld) held.erase(held.begin(), held.end() - 1);
+    write(step.texts, step.added);
+    for (const Held& h : held) EXPECT_EQ(h.document.nodes, h.nodes) << "a held document changed";
+    held.push_back(hold());
+    EXPECT_EQ(held.back().nodes, store.loadMapDocument("m1").nodes);
+  }
+}
+
 TEST_F(MapProvidersTest, ANamedDeletedBranchLeavesThePatchedDocumentWithoutItsRelations) {
   MapDocument before = documents.document("m1");
   // A relation from the branch to stay and one between two nodes outside it.

@@ -1,0 +1,17 @@
+#include "view/ui/canvas/kept_edge_layers.h"
+
+#include <algorithm>
+
+namespace corvane {
+
+std::shared_ptr<EdgeLayerCache> KeptEdgeLayers::of(const QString& sheetId) {
+  const auto found =
+      std::find_if(kept_.begin(), kept_.end(), [&sheetId](const auto& entry) { return entry.first == sheetId; });
+  std::shared_ptr<EdgeLayerCache> layer = found == kept_.end() ? std::make_shared<EdgeLayerCache>() : found->second;
+  if (found != kept_.end()) kept_.erase(found);
+  kept_.emplace_back(sheetId, layer);
+  if (int(kept_.size()) > limit_) kept_.erase(kept_.begin());
+  return layer;
+}
+
+} // namespace corvane
