@@ -133,7 +133,8 @@ TEST(FreeplaneValidityTest, PythonsExpatReadsTheFilesAsWellAndQtReadsTheRichMap)
   const QList<QByteArray> lines = python.readAllStandardOutput().trimmed().split('\n');
   ASSERT_GE(lines.size(), 2);
   const Json hostile = Json::parse(lines[1].toStdString());
-  const MapNode& node = hostileMap().nodes[1];
+  const MapDocument map = hostileMap();
+  const MapNode& node = map.nodes[1];
   EXPECT_EQ(QString::fromStdString(hostile[0].get<std::string>()), keptByTheStore(node.text));
   EXPECT_EQ(QString::fromStdString(hostile[1].get<std::string>()), keptByTheStore(*node.noteHtml));
   EXPECT_EQ(QString::fromStdString(hostile[2].get<std::string>()), keptByTheStore(*node.detailHtml));
