@@ -1,6 +1,8 @@
 #pragma once
 
+#include "analysis/runs/journal/compact_tape.h"
 #include "analysis/runs/journal/run_records.h"
+#include "storage/sql/sql_value.h"
 
 #include <QHash>
 #include <QSet>
@@ -63,6 +65,10 @@ struct RunChangeSummary {
   static RunChangeSummary fromEvents(const QList<AnalysisRunEvent>& events);
   // One more event, after those folded so far.
   void fold(const AnalysisRunEvent& event);
+  // The same for an event as stored, its kind and payload columns, without reading the payload
+  // into a JSON value when it is in the journal's compact form. `tape` is scratch kept from one
+  // event to the next.
+  void foldStored(const sql::SqlValue& kind, const sql::SqlValue& payload, CompactTape& tape);
 
   bool operator==(const RunChangeSummary&) const = default;
 };
