@@ -57,7 +57,7 @@ bool CompactTape::repeatsKey(qsizetype object, qsizetype member) const {
   const QStringView newKey = key(tokens_[size_t(member)]);
   qsizetype count = 1;
   for (qsizetype at = object + 1; at < member; at = tokens_[size_t(at)].next) {
-    if (++count > kMaxMembers || key(tokens_[size_t(at)]) == newKey) return true;
+    if (++count > kMaxMembers || sameText(key(tokens_[size_t(at)]), newKey)) return true;
   }
   return false;
 }

@@ -11,6 +11,14 @@ namespace corvane {
 // `readCompactJson` accepts, less objects that repeat a key or hold more than 32 members, so a
 // text it reads is one whose JSON value its tokens describe exactly; for anything else the caller
 // reads the text as JSON.
+// Whether two texts are the same, inline: the library's comparison costs a call per member.
+inline bool sameText(QStringView a, QStringView b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 class CompactTape {
  public:
   enum class Type : unsigned char { object, array, string, number, trueValue, falseValue, null };

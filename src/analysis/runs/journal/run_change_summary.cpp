@@ -70,7 +70,7 @@ class TapeView {
       if (isNamed(tape_->key((*tape_)[at]), key)) return TapeView(*tape_, at);
     return std::nullopt;
   }
-  static bool isNamed(QStringView key, QStringView name) { return key == name; }
+  static bool isNamed(QStringView key, QStringView name) { return sameText(key, name); }
   // The fold's own member names are ASCII; most keys differ from them in the first character.
   static bool isNamed(QStringView key, const char* name) {
     for (const QChar c : key)
@@ -85,7 +85,15 @@ class TapeView {
 };
 
 std::string keyString(const std::string& key) { return key; }
-std::string keyString(QStringView key) { return key.toString().toStdString(); }
+// Most keys are ASCII and short enough to need no allocation as a std::string.
+std::string keyString(QStringView key) {
+  std::string text;
+  for (const QChar c : key) {
+    if (c.unicode() >= 0x80) return key.toUtf8().toStdString();
+    text.push_back(char(c.unicode()));
+  }
+  return text;
+}
 QString keyText(const std::string& key) { return QString::fromStdString(key); }
 QString keyText(QStringView key) { return key.toString(); }
 
@@ -181,6 +189,7 @@ template <class View> using Fold = void (*)(RunChangeSummary&, const View&);
 
 // The fold of an event kind; none for the kinds that change nothing.
 template <class View> Fold<View> foldOf(const QString& kind) {
+  if (kind.size() < 6 || kind.size() > 11) return nullptr;  // no folded kind is shorter or longer
   if (kind == run_event_kind::nodesAdded) return foldAdded<View>;
   if (kind == run_event_kind::nodeUpdated) return foldUpdated<View>;
   if (kind == run_event_kind::nodeMoved) return foldMoved<View>;
