@@ -1,6 +1,6 @@
 #include "analysis/runs/journal/compact_tape.h"
 
-#include <QString>
+#include <cstring>
 
 namespace corvane {
 
@@ -11,31 +11,71 @@ constexpr size_t kMaxDepth = 64;
 // Keeps the check for repeated keys within a small multiple of the text's length.
 constexpr qsizetype kMaxMembers = 32;
 
-bool takes(QStringView text, qsizetype& at, QLatin1StringView literal) {
+bool takes(QByteArrayView text, qsizetype& at, QByteArrayView literal) {
   if (!text.sliced(at).startsWith(literal)) return false;
   at += literal.size();
   return true;
 }
 
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the well-formed UTF-8 sequence of a character at `p` beyond ASCII, or 0: no
+// overlong forms, surrogates, values past U+10FFFF or noncharacters, so that decoding gives back
+// exactly the character the bytes spell.
+qsizetype sequenceLength(const unsigned char* p, const unsigned char* end) {
+  const unsigned char lead = p[0];
+  qsizetype length = 0;
+  char32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (end - p < length) return 0;
+  for (qsizetype i = 1; i < length; ++i) {
+    if (!isContinuation(p[i])) return 0;
+    code = (code << 6) | (p[i] & 0x3F);
+  }
+  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+  const bool nonCharacter = (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+  if (overlong || surrogate || code > 0x10FFFF || nonCharacter) return 0;
+  return length;
+}
+
+bool sameBytes(QByteArrayView a, QByteArrayView b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
+}
+
 } // namespace
 
-// From the opening quote to just past the closing one; as `readCompactJson`, no escapes, no
-// control characters and no unpaired surrogates.
+// From the opening quote to just past the closing one; as `readCompactJson`, no escapes and no
+// control characters.
 bool CompactTape::readString(qsizetype& at) const {
-  const char16_t* const base = text_.utf16();
-  const char16_t* p = base + at + 1;
-  const char16_t* const end = base + text_.size();
+  const auto* const base = reinterpret_cast<const unsigned char*>(text_.data());
+  const unsigned char* p = base + at + 1;
+  const unsigned char* const end = base + text_.size();
   while (p < end) {
-    const char16_t c = *p++;
-    if (c == u'"') {
-      at = p - base;
+    const unsigned char c = *p;
+    if (c == '"') {
+      at = p + 1 - base;
       return true;
     }
-    if (c == u'\\' || c < 0x20) return false;
-    if (QChar::isSurrogate(c)) {
-      if (!QChar::isHighSurrogate(c) || p == end || !QChar::isLowSurrogate(*p)) return false;
+    if (c == '\\' || c < 0x20) return false;
+    if (c < 0x80) {
       ++p;
+      continue;
     }
+    const qsizetype length = sequenceLength(p, end);
+    if (length == 0) return false;
+    p += length;
   }
   return false;
 }
@@ -43,26 +83,26 @@ bool CompactTape::readString(qsizetype& at) const {
 // Integers of at most 18 digits without a leading zero, as `readCompactJson` reads them.
 bool CompactTape::readInteger(qsizetype& at) const {
   const qsizetype end = text_.size();
-  if (text_[at].unicode() == u'-') ++at;
+  if (text_[at] == '-') ++at;
   const qsizetype first = at;
-  while (at < end && text_[at].unicode() >= u'0' && text_[at].unicode() <= u'9') ++at;
+  while (at < end && text_[at] >= '0' && text_[at] <= '9') ++at;
   const qsizetype digits = at - first;
-  if (digits == 0 || digits > 18 || (digits > 1 && text_[first].unicode() == u'0')) return false;
-  return at == end || (text_[at].unicode() != u'.' && text_[at].unicode() != u'e' && text_[at].unicode() != u'E');
+  if (digits == 0 || digits > 18 || (digits > 1 && text_[first] == '0')) return false;
+  return at == end || (text_[at] != '.' && text_[at] != 'e' && text_[at] != 'E');
 }
 
 // Whether `member`, the newest value of the open `object`, repeats the key of an earlier one or
 // is one too many.
 bool CompactTape::repeatsKey(qsizetype object, qsizetype member) const {
-  const QStringView newKey = key(tokens_[size_t(member)]);
+  const QByteArrayView newKey = key(tokens_[size_t(member)]);
   qsizetype count = 1;
   for (qsizetype at = object + 1; at < member; at = tokens_[size_t(at)].next) {
-    if (++count > kMaxMembers || sameText(key(tokens_[size_t(at)]), newKey)) return true;
+    if (++count > kMaxMembers || sameBytes(key(tokens_[size_t(at)]), newKey)) return true;
   }
   return false;
 }
 
-bool CompactTape::read(QStringView text) {
+bool CompactTape::read(QByteArrayView text) {
   text_ = text;
   tokens_.clear();
   open_.clear();
@@ -73,13 +113,13 @@ bool CompactTape::read(QStringView text) {
   qsizetype at = 0;
   const qsizetype end = text.size();
   while (at < end) {
-    const char16_t c = text[at].unicode();
+    const char c = text[at];
     if (expect == Expect::key) {
-      if (c != u'"') return false;
+      if (c != '"') return false;
       keyBegin = at + 1;
       if (!readString(at)) return false;
       keyEnd = at - 1;
-      if (at == end || text[at].unicode() != u':') return false;
+      if (at == end || text[at] != ':') return false;
       ++at;
       expect = Expect::value;
       continue;
@@ -89,9 +129,9 @@ bool CompactTape::read(QStringView text) {
       Token& container = tokens_[size_t(open_.back())];
       const bool inObject = container.type == Type::object;
       ++at;
-      if (c == u',') {
+      if (c == ',') {
         expect = inObject ? Expect::key : Expect::value;
-      } else if (c == (inObject ? u'}' : u']')) {
+      } else if (c == (inObject ? '}' : ']')) {
         container.end = at;
         container.next = qsizetype(tokens_.size());
         open_.pop_back();
@@ -111,35 +151,35 @@ bool CompactTape::read(QStringView text) {
     token.keyBegin = inObject ? keyBegin : 0;
     token.keyEnd = inObject ? keyEnd : 0;
     token.next = index + 1;
-    if (c == u'{' || c == u'[') {
+    if (c == '{' || c == '[') {
       if (open_.size() >= kMaxDepth) return false;
-      token.type = c == u'{' ? Type::object : Type::array;
+      token.type = c == '{' ? Type::object : Type::array;
       ++at;
-      if (at < end && text[at].unicode() == (c == u'{' ? u'}' : u']')) {
+      if (at < end && text[at] == (c == '{' ? '}' : ']')) {
         ++at;
         token.end = at;
         expect = Expect::separatorOrEnd;
       } else {
         opens = true;
-        expect = c == u'{' ? Expect::key : Expect::value;
+        expect = c == '{' ? Expect::key : Expect::value;
       }
     } else {
-      if (c == u'"') {
+      if (c == '"') {
         token.type = Type::string;
         token.begin = at + 1;
         if (!readString(at)) return false;
         token.end = at - 1;
-      } else if (c == u'-' || (c >= u'0' && c <= u'9')) {
+      } else if (c == '-' || (c >= '0' && c <= '9')) {
         token.type = Type::number;
         if (!readInteger(at)) return false;
         token.end = at;
-      } else if (takes(text, at, QLatin1StringView("true"))) {
+      } else if (takes(text, at, QByteArrayView("true"))) {
         token.type = Type::trueValue;
         token.end = at;
-      } else if (takes(text, at, QLatin1StringView("false"))) {
+      } else if (takes(text, at, QByteArrayView("false"))) {
         token.type = Type::falseValue;
         token.end = at;
-      } else if (takes(text, at, QLatin1StringView("null"))) {
+      } else if (takes(text, at, QByteArrayView("null"))) {
         token.end = at;
       } else {
         return false;

@@ -1,24 +1,17 @@
 #pragma once
 
-#include <QStringView>
+#include <QByteArrayView>
 
 #include <vector>
 
 namespace corvane {
 
-// The values of a compact JSON text as a flat list, read in one pass without building any JSON
-// value: for readers that pick a few members out of ten thousand payloads. It accepts what
-// `readCompactJson` accepts, less objects that repeat a key or hold more than 32 members, so a
-// text it reads is one whose JSON value its tokens describe exactly; for anything else the caller
-// reads the text as JSON.
-// Whether two texts are the same, inline: the library's comparison costs a call per member.
-inline bool sameText(QStringView a, QStringView b) {
-  if (a.size() != b.size()) return false;
-  for (qsizetype i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
+// The values of a compact JSON text, as UTF-8 bytes, in a flat list read in one pass without
+// decoding the text or building any JSON value: for readers that pick a few members out of ten
+// thousand stored payloads. It accepts well-formed UTF-8 (no noncharacters) in what
+// `readCompactJson` accepts of the decoded text, less objects that repeat a key or hold more than
+// 32 members, so a text it reads is one whose JSON value its tokens describe exactly; for
+// anything else the caller decodes the text and reads it as JSON.
 class CompactTape {
  public:
   enum class Type : unsigned char { object, array, string, number, trueValue, falseValue, null };
@@ -32,24 +25,24 @@ class CompactTape {
   };
 
   // False, leaving no tokens to rely on, when the text is outside that form.
-  bool read(QStringView text);
+  bool read(QByteArrayView text);
 
-  QStringView text() const { return text_; }
+  QByteArrayView text() const { return text_; }
   const Token& operator[](qsizetype index) const { return tokens_[size_t(index)]; }
-  QStringView span(const Token& token) const { return text_.sliced(token.begin, token.end - token.begin); }
+  QByteArrayView span(const Token& token) const { return text_.sliced(token.begin, token.end - token.begin); }
   // The value's whole text, a text's quotes included.
-  QStringView json(const Token& token) const {
+  QByteArrayView json(const Token& token) const {
     const qsizetype quote = token.type == Type::string ? 1 : 0;
     return text_.sliced(token.begin - quote, token.end - token.begin + 2 * quote);
   }
-  QStringView key(const Token& token) const { return text_.sliced(token.keyBegin, token.keyEnd - token.keyBegin); }
+  QByteArrayView key(const Token& token) const { return text_.sliced(token.keyBegin, token.keyEnd - token.keyBegin); }
 
  private:
   bool readString(qsizetype& at) const;
   bool readInteger(qsizetype& at) const;
   bool repeatsKey(qsizetype object, qsizetype member) const;
 
-  QStringView text_;
+  QByteArrayView text_;
   std::vector<Token> tokens_;  // kept from one text to the next
   std::vector<qsizetype> open_;
 };

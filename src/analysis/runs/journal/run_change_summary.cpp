@@ -48,18 +48,18 @@ class TapeView {
   bool isString() const { return type() == CompactTape::Type::string; }
   bool isNull() const { return type() == CompactTape::Type::null; }
   bool isTrue() const { return type() == CompactTape::Type::trueValue; }
-  QString text() const { return tape_->span(token()).toString(); }
+  QString text() const { return QString::fromUtf8(tape_->span(token())); }
   // The tape took only texts the compact reader reads, so this never reaches the library.
-  JournalJson json() const { return readJournalJson(std::optional<QString>(tape_->json(token()).toString())).value_or(JournalJson()); }
+  JournalJson json() const { return readJournalJson(std::optional<QString>(QString::fromUtf8(tape_->json(token())))).value_or(JournalJson()); }
 
   std::optional<TapeView> member(const char* key) const { return find(key); }
-  std::optional<TapeView> member(QStringView key) const { return find(key); }
+  std::optional<TapeView> member(QByteArrayView key) const { return find(key); }
   template <class F> void forEachEntry(F&& onEntry) const {
     for (qsizetype at = index_ + 1; at < token().next; at = (*tape_)[at].next) onEntry(TapeView(*tape_, at));
   }
   template <class F> void forEachMember(F&& onMember) const {
     for (qsizetype at = index_ + 1; at < token().next; at = (*tape_)[at].next) {
-      const QStringView key = tape_->key((*tape_)[at]);
+      const QByteArrayView key = tape_->key((*tape_)[at]);
       onMember(key, TapeView(*tape_, at));
     }
   }
@@ -70,11 +70,11 @@ class TapeView {
       if (isNamed(tape_->key((*tape_)[at]), key)) return TapeView(*tape_, at);
     return std::nullopt;
   }
-  static bool isNamed(QStringView key, QStringView name) { return sameText(key, name); }
-  // The fold's own member names are ASCII; most keys differ from them in the first character.
-  static bool isNamed(QStringView key, const char* name) {
-    for (const QChar c : key)
-      if (*name == 0 || c.unicode() != char16_t(*name++)) return false;
+  static bool isNamed(QByteArrayView key, QByteArrayView name) { return key == name; }
+  // Most keys differ from the fold's own member names in the first byte.
+  static bool isNamed(QByteArrayView key, const char* name) {
+    for (const char c : key)
+      if (*name == 0 || c != *name++) return false;
     return *name == 0;
   }
   const CompactTape::Token& token() const { return (*tape_)[index_]; }
@@ -85,17 +85,9 @@ class TapeView {
 };
 
 std::string keyString(const std::string& key) { return key; }
-// Most keys are ASCII and short enough to need no allocation as a std::string.
-std::string keyString(QStringView key) {
-  std::string text;
-  for (const QChar c : key) {
-    if (c.unicode() >= 0x80) return key.toUtf8().toStdString();
-    text.push_back(char(c.unicode()));
-  }
-  return text;
-}
+std::string keyString(QByteArrayView key) { return std::string(key.data(), size_t(key.size())); }
 QString keyText(const std::string& key) { return QString::fromStdString(key); }
-QString keyText(QStringView key) { return key.toString(); }
+QString keyText(QByteArrayView key) { return QString::fromUtf8(key); }
 
 template <class View, class Key> std::optional<QString> textMember(const View& object, const Key& key) {
   if (!object.isObject()) return std::nullopt;
@@ -188,13 +180,21 @@ template <class View> void foldMarked(RunChangeSummary& summary, const View& pay
 template <class View> using Fold = void (*)(RunChangeSummary&, const View&);
 
 // The fold of an event kind; none for the kinds that change nothing.
-template <class View> Fold<View> foldOf(const QString& kind) {
-  if (kind.size() < 6 || kind.size() > 11) return nullptr;  // no folded kind is shorter or longer
-  if (kind == run_event_kind::nodesAdded) return foldAdded<View>;
-  if (kind == run_event_kind::nodeUpdated) return foldUpdated<View>;
-  if (kind == run_event_kind::nodeMoved) return foldMoved<View>;
-  if (kind == run_event_kind::reanalysis) return foldReanalysis<View>;
-  if (kind == run_event_kind::marked) return foldMarked<View>;
+bool isKind(const QString& kind, const QString& name) { return kind == name; }
+// The kinds are ASCII, so their UTF-8 bytes are their characters.
+bool isKind(QByteArrayView kind, const QString& name) {
+  if (kind.size() != name.size()) return false;
+  for (qsizetype i = 0; i < kind.size(); ++i)
+    if (char16_t(kind[i]) != name[i].unicode()) return false;
+  return true;
+}
+
+template <class View, class Kind> Fold<View> foldOf(const Kind& kind) {
+  if (isKind(kind, run_event_kind::nodesAdded)) return foldAdded<View>;
+  if (isKind(kind, run_event_kind::nodeUpdated)) return foldUpdated<View>;
+  if (isKind(kind, run_event_kind::nodeMoved)) return foldMoved<View>;
+  if (isKind(kind, run_event_kind::reanalysis)) return foldReanalysis<View>;
+  if (isKind(kind, run_event_kind::marked)) return foldMarked<View>;
   return nullptr;
 }
 
@@ -211,22 +211,24 @@ void RunChangeSummary::fold(const AnalysisRunEvent& event) {
   if (const auto fold = foldOf<JsonView>(event.kind)) fold(*this, JsonView(event.payload));
 }
 
-void RunChangeSummary::foldStored(const sql::SqlValue& kind, const sql::SqlValue& payload, CompactTape& tape) {
-  const auto* kindText = std::get_if<QString>(&kind);
-  if (!kindText) return;
-  const auto fold = foldOf<TapeView>(*kindText);
+void RunChangeSummary::foldStored(std::optional<QByteArrayView> kind, std::optional<QByteArrayView> payload, CompactTape& tape) {
+  if (!kind) return;
+  const auto fold = foldOf<TapeView>(*kind);
   if (!fold) return;
-  const auto* text = std::get_if<QString>(&payload);
-  if (text && tape.read(*text) && tape[0].type == CompactTape::Type::object)
+  if (payload && tape.read(*payload) && tape[0].type == CompactTape::Type::object) {
     fold(*this, TapeView(tape, 0));
-  else
-    foldOf<JsonView>(*kindText)(*this, JsonView(decodeJsonMap(payload)));
+    return;
+  }
+  const std::optional<QString> text = payload ? std::optional<QString>(QString::fromUtf8(*payload)) : std::nullopt;
+  foldOf<JsonView>(*kind)(*this, JsonView(decodeJsonMap(text)));
 }
 
 RunChangeSummary readRunChangeSummary(AnalysisJournal& journal, const QString& runId) {
   RunChangeSummary summary;
   CompactTape tape;
-  journal.forEachEventPayload(runId, [&](const sql::SqlValue& kind, const sql::SqlValue& payload) { summary.foldStored(kind, payload, tape); });
+  journal.forEachEventPayload(runId, [&](std::optional<QByteArrayView> kind, std::optional<QByteArrayView> payload) {
+    summary.foldStored(kind, payload, tape);
+  });
   return summary;
 }
 

@@ -103,7 +103,8 @@ TEST_F(RunChangeSummaryTest, FoldsEventsInOrder) {
     // The same events as stored fold straight from their text into the same summary.
     RunChangeSummary stored;
     CompactTape tape;
-    for (const AnalysisRunEvent& event : c.events) stored.foldStored(event.kind, journalJsonText(event.payload), tape);
+    for (const AnalysisRunEvent& event : c.events)
+      stored.foldStored(event.kind.toUtf8(), journalJsonText(event.payload).toUtf8(), tape);
     EXPECT_EQ(stored, RunChangeSummary::fromEvents(c.events));
   }
 }
@@ -148,12 +149,29 @@ TEST(RunChangeSummaryStoredTest, FoldsStoredTextAsItsJsonValue) {
   CompactTape tape;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    folded.fold(AnalysisRunEvent::fromValues(qint64(0), QString::fromLatin1(c.kind), c.payload, qint64(0)));
-    stored.foldStored(QString::fromLatin1(c.kind), c.payload, tape);
+    // The database holds the text as UTF-8 and gives it back decoded; a column of another type
+    // reads as no text.
+    std::optional<QByteArray> utf8;
+    if (const auto* text = std::get_if<QString>(&c.payload)) utf8 = text->toUtf8();
+    const sql::SqlValue read = utf8 ? sql::SqlValue(QString::fromUtf8(*utf8)) : c.payload;
+    folded.fold(AnalysisRunEvent::fromValues(qint64(0), QString::fromLatin1(c.kind), read, qint64(0)));
+    stored.foldStored(QByteArrayView(c.kind), utf8 ? std::optional<QByteArrayView>(*utf8) : std::nullopt, tape);
     ASSERT_EQ(stored, folded);
   }
-  // A kind column of another type folds nothing either way.
-  stored.foldStored(qint64(1), QStringLiteral(R"({"basedOn":[]})"), tape);
+  // Bytes that are no well-formed UTF-8 are decoded as the database reader decodes them.
+  for (const QByteArray& bytes : {QByteArray("{\"basedOn\":[\"\xC0\xAF\"]}"), QByteArray("{\"basedOn\":[\"\xED\xA0\x80\"]}"),
+                                  QByteArray("{\"basedOn\":[\"\xE2\x82\"]}"), QByteArray("{\"basedOn\":[\"\xF4\x90\x80\x80\"]}"),
+                                  QByteArray("{\"basedOn\":[\"\xEF\xBF\xBF\xE2\x82\xAC\"]}"), QByteArray("{\"basedOn\":[\"\xFF\"]}")}) {
+    SCOPED_TRACE(bytes.toHex().toStdString());
+    folded.fold(AnalysisRunEvent::fromValues(qint64(0), QStringLiteral("reanalysis"), QString::fromUtf8(bytes), qint64(0)));
+    stored.foldStored(QByteArrayView("reanalysis"), QByteArrayView(bytes), tape);
+    ASSERT_EQ(stored, folded);
+  }
+  stored.foldStored(QByteArrayView("reanalysis"), QByteArrayView("{\"basedOn\":[\"\xE2\x82\xAC\"]}"), tape);
+  EXPECT_EQ(stored.reanalysis->basedOn, QSet<QString>{QStringLiteral("€")});
+  folded.fold(AnalysisRunEvent::fromValues(qint64(0), QStringLiteral("reanalysis"), QStringLiteral(R"({"basedOn":["€"]})"), qint64(0)));
+  // A kind column of another type folds nothing.
+  stored.foldStored(std::nullopt, QByteArrayView(R"({"basedOn":[]})"), tape);
   EXPECT_EQ(stored, folded);
   EXPECT_EQ(stored.addedNodes.value("n5").key, "a");
   EXPECT_EQ(stored.updatedNodes.value("n1").before, (JournalJson{{"text", "Ünï 😀"}, {"icons", JournalJson::array({"x", {{"y", {1, -2}}}})}, {"detail", nullptr}}));
