@@ -1,5 +1,6 @@
 #include "analysis/runs/journal/compact_tape.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace corvane {
@@ -50,6 +51,19 @@ qsizetype sequenceLength(const unsigned char* p, const unsigned char* end) {
   return length;
 }
 
+// Whether any of eight bytes is a quote, a backslash, a control character or beyond ASCII: the
+// bytes of a text are looked at one by one only around those.
+bool needsALook(const unsigned char* p) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t high = 0x8080808080808080;
+  std::uint64_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  const std::uint64_t quotes = bytes ^ (ones * '"');
+  const std::uint64_t backslashes = bytes ^ (ones * '\\');
+  const std::uint64_t found = ((quotes - ones) & ~quotes) | ((backslashes - ones) & ~backslashes) | ((bytes - ones * 0x20) & ~bytes) | bytes;
+  return (found & high) != 0;
+}
+
 bool sameBytes(QByteArrayView a, QByteArrayView b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
 }
@@ -63,6 +77,10 @@ bool CompactTape::readString(qsizetype& at) const {
   const unsigned char* p = base + at + 1;
   const unsigned char* const end = base + text_.size();
   while (p < end) {
+    if (end - p >= 8 && !needsALook(p)) {
+      p += 8;
+      continue;
+    }
     const unsigned char c = *p;
     if (c == '"') {
       at = p + 1 - base;

@@ -167,6 +167,16 @@ TEST(RunChangeSummaryStoredTest, FoldsStoredTextAsItsJsonValue) {
     stored.foldStored(QByteArrayView("reanalysis"), QByteArrayView(bytes), tape);
     ASSERT_EQ(stored, folded);
   }
+  // Texts are scanned eight bytes at a time: whatever needs a look is found at any offset.
+  for (const QByteArray& odd : {QByteArray("\\n"), QByteArray("\x01"), QByteArray("\xC3\xA9"), QByteArray("\xC3"), QByteArray("\"")}) {
+    for (int at = 0; at < 17; ++at) {
+      const QByteArray bytes = "{\"basedOn\":[\"" + QByteArray(at, 'a') + odd + QByteArray(20 - at, 'b') + "\"]}";
+      SCOPED_TRACE(bytes.toStdString());
+      folded.fold(AnalysisRunEvent::fromValues(qint64(0), QStringLiteral("reanalysis"), QString::fromUtf8(bytes), qint64(0)));
+      stored.foldStored(QByteArrayView("reanalysis"), QByteArrayView(bytes), tape);
+      ASSERT_EQ(stored, folded);
+    }
+  }
   stored.foldStored(QByteArrayView("reanalysis"), QByteArrayView("{\"basedOn\":[\"\xE2\x82\xAC\"]}"), tape);
   EXPECT_EQ(stored.reanalysis->basedOn, QSet<QString>{QStringLiteral("€")});
   folded.fold(AnalysisRunEvent::fromValues(qint64(0), QStringLiteral("reanalysis"), QStringLiteral(R"({"basedOn":["€"]})"), qint64(0)));
