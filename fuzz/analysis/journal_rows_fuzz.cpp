@@ -1,11 +1,13 @@
 // What the journal reads back may have been written by an older version or damaged on disk:
 // the first line is read as a stored field hash text, the rest as every JSON column of a run,
 // a run node and an event, which the change summary then folds, and by the compact reader,
-// whose value must be the JSON library's. Nothing may fail, and what is
-// read must survive being written and read again.
+// whose value must be the JSON library's. The summary folded straight from the stored text must
+// be the one folded from the events read. Nothing may fail, and what is read must survive being
+// written and read again.
 #include "analysis/engine/hashes/field_hashes.h"
 #include "app/log/ordered_json_reader.h"
 #include "analysis/runs/journal/compact_json.h"
+#include "analysis/runs/journal/compact_tape.h"
 #include "analysis/runs/journal/run_change_summary.h"
 #include "analysis/runs/journal/run_events.h"
 #include "analysis/runs/journal/run_records.h"
@@ -62,14 +64,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (qsizetype i = 0; i < values.size(); ++i) written.insert(columns[i], values[i]);
   if (!(AnalysisRunNode::fromRow(written) == node)) __builtin_trap();
 
+  // The stored bytes after the first line: the tape reads nothing whose decoded text the compact
+  // reader refuses.
+  const size_t newline = bytes.find('\n');
+  const size_t restStart = newline == std::string_view::npos ? size : newline + 1;
+  const QByteArrayView restBytes(bytes.data() + restStart, qsizetype(size - restStart));
+  const QString restRead = QString::fromUtf8(restBytes);
+  CompactTape tape;
+  if (tape.read(restBytes) && !readCompactJson(restRead)) __builtin_trap();
+  const std::optional<QByteArrayView> storedPayload = size % 2 ? std::nullopt : std::optional<QByteArrayView>(restBytes);
+  const sql::SqlValue readPayload = size % 2 ? sql::SqlValue(rest.toUtf8()) : sql::SqlValue(restRead);
+
   QList<AnalysisRunEvent> events;
+  QList<AnalysisRunEvent> storedEvents;  // as the journal reads them from the stored bytes
+  RunChangeSummary stored;
   for (const QString& kind : {run_event_kind::nodesAdded, run_event_kind::nodeUpdated, run_event_kind::nodeMoved,
                               run_event_kind::marked, run_event_kind::reanalysis, firstLine}) {
     AnalysisRunEvent event = AnalysisRunEvent::fromRow({{"seq", qint64(events.size())}, {"kind", kind}, {"payload_json", column}});
     if (!event.payload.is_object()) __builtin_trap();
     events << event << event;
+    const AnalysisRunEvent storedEvent = AnalysisRunEvent::fromRow({{"kind", kind}, {"payload_json", readPayload}});
+    storedEvents << storedEvent << storedEvent;
+    const QByteArray kindBytes = kind.toUtf8();
+    stored.foldStored(kindBytes, storedPayload, tape);
+    stored.foldStored(kindBytes, storedPayload, tape);
   }
   const RunChangeSummary summary = RunChangeSummary::fromEvents(events);
+  if (!(stored == RunChangeSummary::fromEvents(storedEvents))) __builtin_trap();
   for (auto it = summary.addedNodes.cbegin(); it != summary.addedNodes.cend(); ++it)
     if (it.key() != it->nodeId) __builtin_trap();
   return 0;

@@ -76,6 +76,12 @@ QString Statement::text(int index) const {
   return QString::fromUtf8(data, sqlite3_column_bytes(stmt_, index));
 }
 
+std::optional<QByteArrayView> Statement::utf8(int index) const {
+  if (sqlite3_column_type(stmt_, index) != SQLITE_TEXT) return std::nullopt;
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+  return QByteArrayView(data, sqlite3_column_bytes(stmt_, index));
+}
+
 SqlValue Statement::value(int index) const {
   switch (sqlite3_column_type(stmt_, index)) {
     case SQLITE_INTEGER: return qint64(sqlite3_column_int64(stmt_, index));

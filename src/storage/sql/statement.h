@@ -2,6 +2,10 @@
 
 #include "storage/sql/sql_value.h"
 
+#include <QByteArrayView>
+
+#include <optional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -31,6 +35,9 @@ class Statement {
   SqlValue value(int index) const;
   qint64 integer(int index) const;
   QString text(int index) const;
+  // The UTF-8 bytes of a text column, valid until the next step; none for any other type. For
+  // readers that scan the text without decoding it.
+  std::optional<QByteArrayView> utf8(int index) const;
   // The current row under its result-column labels.
   SqlRow row() const;
 

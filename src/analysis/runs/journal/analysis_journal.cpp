@@ -390,6 +390,13 @@ void AnalysisJournal::forEachEvent(const QString& runId, const std::function<voi
       [&](const sql::Statement& row) { onEvent(AnalysisRunEvent::fromValues(row.value(0), row.value(1), row.value(2), row.value(3))); });
 }
 
+void AnalysisJournal::forEachEventPayload(
+    const QString& runId, const std::function<void(std::optional<QByteArrayView> kind, std::optional<QByteArrayView> payload)>& onEvent) {
+  database_.connection().forEachRow(
+      QStringLiteral("SELECT kind, payload_json FROM analysis_run_events WHERE run_id = ? AND seq > ? ORDER BY seq"), {runId, qint64(-1)},
+      [&](const sql::Statement& row) { onEvent(row.utf8(0), row.utf8(1)); });
+}
+
 QStringList openNodesGoneFromMap(const AnalysisRun& run, const QList<AnalysisRunNode>& nodes,
                                  const QHash<QString, QString>& mapNodeIdByKey, const QSet<QString>& sheetNodeIds) {
   QStringList gone;

@@ -81,6 +81,10 @@ class AnalysisJournal {
   QList<AnalysisRunEvent> eventsOf(const QString& runId);
   // The same, one event at a time, for readers that fold them without keeping them.
   void forEachEvent(const QString& runId, const std::function<void(const AnalysisRunEvent&)>& onEvent);
+  // Only the UTF-8 text of the kind and payload columns (none for another type), valid during the
+  // call, for readers that scan the payload themselves.
+  void forEachEventPayload(const QString& runId,
+                           const std::function<void(std::optional<QByteArrayView> kind, std::optional<QByteArrayView> payload)>& onEvent);
 
  private:
   // One statement on the run's row after the run check, in its own transaction.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/runs/journal/compact_tape.h"
 #include "analysis/runs/journal/run_records.h"
 
 #include <QHash>
@@ -63,6 +64,10 @@ struct RunChangeSummary {
   static RunChangeSummary fromEvents(const QList<AnalysisRunEvent>& events);
   // One more event, after those folded so far.
   void fold(const AnalysisRunEvent& event);
+  // The same for an event as stored: the UTF-8 text of its kind and payload columns, none for a
+  // column of another type. A payload in the journal's compact form is folded without decoding
+  // it or building a JSON value. `tape` is scratch kept from one event to the next.
+  void foldStored(std::optional<QByteArrayView> kind, std::optional<QByteArrayView> payload, CompactTape& tape);
 
   bool operator==(const RunChangeSummary&) const = default;
 };

@@ -1,4 +1,5 @@
 #include "analysis/runs/journal/run_change_summary.h"
+#include "analysis/runs/journal/journal_json.h"
 #include "analysis/runs/journal/run_events.h"
 #include "journal_fixture.h"
 
@@ -99,7 +100,92 @@ TEST_F(RunChangeSummaryTest, FoldsEventsInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.check(RunChangeSummary::fromEvents(c.events));
+    // The same events as stored fold straight from their text into the same summary.
+    RunChangeSummary stored;
+    CompactTape tape;
+    for (const AnalysisRunEvent& event : c.events)
+      stored.foldStored(event.kind.toUtf8(), journalJsonText(event.payload).toUtf8(), tape);
+    EXPECT_EQ(stored, RunChangeSummary::fromEvents(c.events));
   }
+}
+
+// Folding the stored text must give what folding its JSON value gives, whether the text is in
+// the journal's compact form or anything else a damaged or older journal may hold.
+TEST(RunChangeSummaryStoredTest, FoldsStoredTextAsItsJsonValue) {
+  struct Case {
+    const char* kind;
+    sql::SqlValue payload;
+  };
+  const Case cases[] = {
+      {"nodesAdded", QStringLiteral(R"({"parentKey":"r","nodes":[{"key":"a","id":"n1","hash":"t:0"},{"key":"b","id":"n2"}],"edges":["e1",2]})")},
+      {"nodesAdded", QStringLiteral(R"({"nodes":[{"key":"a","id":"n3"}],"edges":["e2"],"stackOwned":true})")},
+      {"nodesAdded", QStringLiteral(R"({"nodes":[{"key":"a","id":"n4","id":"n5"}]})")},            // a repeated key: the last wins
+      {"nodesAdded", QStringLiteral(R"({"nodes":[{"key":"a","id":"n6"}],"stackOwned":1})")},        // no boolean
+      {"nodesAdded", QStringLiteral(R"({ "nodes" : [ {"key":"a","id":"n7"} ] })")},                 // spaces
+      {"nodeUpdated", QStringLiteral(R"({"key":"a","nodeId":"n1","before":{"text":"Ünï 😀","icons":["x",{"y":[1,-2]}]},"after":{"hash":"h"}})")},
+      {"nodeUpdated", QStringLiteral(R"({"key":"a","nodeId":"n1","before":{"text":"later","detail":null},"after":{"hash":"h2","style":"s"},"contributions":["c1"]})")},
+      {"nodeUpdated", QStringLiteral(R"({"key":"a","nodeId":"n2","before":{"text":"a\"b","role":1.5},"after":{"hash":"\u0068"}})")},  // escapes, a fraction
+      {"nodeUpdated", QStringLiteral(R"({"key":"a","nodeId":"n3","before":{"text":"t","text":7}})")},
+      {"nodeMoved", QStringLiteral(R"({"key":"k","nodeId":"n1","from":null,"to":"p1"})")},
+      {"nodeMoved", QStringLiteral(R"({"key":"k","nodeId":"n1","from":"p1","to":"p2"})")},
+      {"nodeMoved", QStringLiteral(R"({"nodeId":"n2","from":"a","to":"b","to":"c"})")},
+      {"nodeMoved", QStringLiteral(R"({"nodeId":"n3","from":"a","to":"b","n":12345678901234567890})")},
+      {"marked", QStringLiteral(R"({"nodeId":"n","set":{"cvx.a":"1","cvx.b":null},"before":{"cvx.b":"0"}})")},
+      {"marked", QStringLiteral(R"({"nodeId":"n","set":{"cvx.c":"1","cvx.c":2}})")},  // the last value, no text: no mark
+      {"marked", QStringLiteral(R"({"nodeId":"m","set":{"cvx.a":"1"},"before":{"cvx.a":"0","cvx.a":"9"}})")},
+      {"reanalysis", QStringLiteral(R"({"basedOn":["r1","r2"],"everything":true})")},
+      {"reanalysis", QStringLiteral("not json")},  // an unreadable payload still counts as a reanalysis
+      {"reanalysis", QByteArray(R"({"basedOn":["r3"]})")},
+      {"reanalysis", std::monostate{}},
+      {"reanalysis", QStringLiteral(R"(["r4"])")},
+      {"reanalysis", QStringLiteral(R"({"basedOn":["r5"]}x)")},
+      {"reanalysis", QStringLiteral(R"({"basedOn":[")") + QChar(0xD800) + QStringLiteral(R"("]})")},
+      {"reanalysis", QString(70, u'[') + QString(70, u']')},
+      {"nodesAdded", qint64(3)},
+      {"unexplored", QStringLiteral(R"({"folders":[{"path":"src","sourceFiles":3}]})")},
+  };
+  RunChangeSummary folded;
+  RunChangeSummary stored;
+  CompactTape tape;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    // The database holds the text as UTF-8 and gives it back decoded; a column of another type
+    // reads as no text.
+    std::optional<QByteArray> utf8;
+    if (const auto* text = std::get_if<QString>(&c.payload)) utf8 = text->toUtf8();
+    const sql::SqlValue read = utf8 ? sql::SqlValue(QString::fromUtf8(*utf8)) : c.payload;
+    folded.fold(AnalysisRunEvent::fromValues(qint64(0), QString::fromLatin1(c.kind), read, qint64(0)));
+    stored.foldStored(QByteArrayView(c.kind), utf8 ? std::optional<QByteArrayView>(*utf8) : std::nullopt, tape);
+    ASSERT_EQ(stored, folded);
+  }
+  // Bytes that are no well-formed UTF-8 are decoded as the database reader decodes them.
+  for (const QByteArray& bytes : {QByteArray("{\"basedOn\":[\"\xC0\xAF\"]}"), QByteArray("{\"basedOn\":[\"\xED\xA0\x80\"]}"),
+                                  QByteArray("{\"basedOn\":[\"\xE2\x82\"]}"), QByteArray("{\"basedOn\":[\"\xF4\x90\x80\x80\"]}"),
+                                  QByteArray("{\"basedOn\":[\"\xEF\xBF\xBF\xE2\x82\xAC\"]}"), QByteArray("{\"basedOn\":[\"\xFF\"]}")}) {
+    SCOPED_TRACE(bytes.toHex().toStdString());
+    folded.fold(AnalysisRunEvent::fromValues(qint64(0), QStringLiteral("reanalysis"), QString::fromUtf8(bytes), qint64(0)));
+    stored.foldStored(QByteArrayView("reanalysis"), QByteArrayView(bytes), tape);
+    ASSERT_EQ(stored, folded);
+  }
+  // Texts are scanned eight bytes at a time: whatever needs a look is found at any offset.
+  for (const QByteArray& odd : {QByteArray("\\n"), QByteArray("\x01"), QByteArray("\xC3\xA9"), QByteArray("\xC3"), QByteArray("\"")}) {
+    for (int at = 0; at < 17; ++at) {
+      const QByteArray bytes = "{\"basedOn\":[\"" + QByteArray(at, 'a') + odd + QByteArray(20 - at, 'b') + "\"]}";
+      SCOPED_TRACE(bytes.toStdString());
+      folded.fold(AnalysisRunEvent::fromValues(qint64(0), QStringLiteral("reanalysis"), QString::fromUtf8(bytes), qint64(0)));
+      stored.foldStored(QByteArrayView("reanalysis"), QByteArrayView(bytes), tape);
+      ASSERT_EQ(stored, folded);
+    }
+  }
+  stored.foldStored(QByteArrayView("reanalysis"), QByteArrayView("{\"basedOn\":[\"\xE2\x82\xAC\"]}"), tape);
+  EXPECT_EQ(stored.reanalysis->basedOn, QSet<QString>{QStringLiteral("€")});
+  folded.fold(AnalysisRunEvent::fromValues(qint64(0), QStringLiteral("reanalysis"), QStringLiteral(R"({"basedOn":["€"]})"), qint64(0)));
+  // A kind column of another type folds nothing.
+  stored.foldStored(std::nullopt, QByteArrayView(R"({"basedOn":[]})"), tape);
+  EXPECT_EQ(stored, folded);
+  EXPECT_EQ(stored.addedNodes.value("n5").key, "a");
+  EXPECT_EQ(stored.updatedNodes.value("n1").before, (JournalJson{{"text", "Ünï 😀"}, {"icons", JournalJson::array({"x", {{"y", {1, -2}}}})}, {"detail", nullptr}}));
+  EXPECT_EQ(stored.movedNodes.value("n2").to, "c");
 }
 
 } // namespace
