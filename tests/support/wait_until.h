@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <chrono>
 
@@ -20,6 +22,13 @@ bool waitUntil(Predicate done, std::chrono::milliseconds limit = std::chrono::se
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   return true;
+}
+
+// Runs the event loop for `span`: what a gallery waits so layouts and paints settle before a shot.
+inline void settleFor(std::chrono::milliseconds span) {
+  QEventLoop loop;
+  QTimer::singleShot(span, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 } // namespace corvane::test

@@ -14,6 +14,7 @@
 #include "support/scripted_file_picker.h"
 #include "support/store_app.h"
 #include "support/test_environment.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,18 +28,12 @@ using namespace corvane;
 
 namespace {
 
-void settle(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
 void shoot(const QString& path, QWidget* screen) {
   RootView root;
   root.resize(1000, 760);
   root.setScreen(screen);
   root.show();
-  settle(300);
+  test::settleFor(std::chrono::milliseconds(300));
   root.grab().save(path);
 }
 
@@ -94,7 +89,7 @@ int main(int argc, char** argv) {
           new EncryptionPanel(open.session, &picker, nullptr));
     DatabaseMoveScreen move(open.session, QStringLiteral("/home/ada/Sync/Corvane"), open.session.dataDirectory());
     move.show();
-    settle(300);
+    test::settleFor(std::chrono::milliseconds(300));
     move.grab().save(QStringLiteral("%1/move_confirm_%2.png").arg(out, QLatin1String(theme)));
   }
   return 0;

@@ -10,31 +10,17 @@
 #include "platform/color_scheme.h"
 #include "platform/url_launcher.h"
 #include "settings/ai_settings_source.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTimer>
 
-#include <functional>
 
 using namespace corvane;
 using test::CannedResponse;
 
 namespace {
-
-void settle(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool settleUntil(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 10000) settle(20);
-  return done();
-}
 
 MapNode node(const QString& id, std::optional<QString> parent, const QString& text) {
   MapNode made;
@@ -143,7 +129,7 @@ int main(int argc, char** argv) {
           window.setAutoFillBackground(true);
           window.resize(1000, 720);
           window.show();
-          settle(50);
+          test::settleFor(std::chrono::milliseconds(50));
           Scene scene(body);
           ExtendDialog* dialog =
               nodeDialog ? static_cast<ExtendDialog*>(new ExtendNodeDialog(scene.services(body), map.nodes[1], map.nodes, map,
@@ -151,15 +137,15 @@ int main(int argc, char** argv) {
                          : new ExtendMapDialog(scene.services(body), map, "s", {{}, &links}, &window);
           dialog->show();
           if (expanded) dialog->setExpanded(true);
-          if (!settleUntil([&] { return reached(body, *dialog); })) qWarning("state not reached: %s", bodyName);
-          settle(200);
+          if (!test::waitUntil([&] { return reached(body, *dialog); })) qWarning("state not reached: %s", bodyName);
+          test::settleFor(std::chrono::milliseconds(200));
           const QString path = QStringLiteral("%1/%2_%3_%4%5.png")
                                    .arg(out, nodeDialog ? QStringLiteral("node") : QStringLiteral("map"), QLatin1String(bodyName),
                                         QLatin1String(theme), expanded ? QStringLiteral("_expanded") : QString());
           dialog->grab().save(path);
           dialog->reject();
           delete dialog;
-          settle(20);
+          test::settleFor(std::chrono::milliseconds(20));
         }
       }
     }

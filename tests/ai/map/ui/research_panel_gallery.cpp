@@ -16,35 +16,21 @@
 #include "storage/store/maps/map_document_provider.h"
 #include "storage/store/session/database_instance.h"
 #include "storage/store/session/session_key_slot.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QCoroTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <functional>
 
 using namespace corvane;
 using test::CannedResponse;
 
 namespace {
-
-void settle(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool settleUntil(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 10000) settle(20);
-  return done();
-}
 
 MapNode node(const QString& id, std::optional<QString> parent, const QString& text, std::optional<QString> note = std::nullopt) {
   MapNode made;
@@ -182,7 +168,7 @@ int main(int argc, char** argv) {
       window.setAutoFillBackground(true);
       window.resize(take.window);
       window.show();
-      settle(50);
+      test::settleFor(std::chrono::milliseconds(50));
       Scene scene(take.shot);
       const MapDocument map = scene.documents->document(QStringLiteral("m"));
       // Review and sources show a reply for a node that already has a note.
@@ -193,14 +179,14 @@ int main(int argc, char** argv) {
       auto* panel = new NodeResearchPanel(scene.services(take.shot), picked, map.nodes,
                                           {{}, &links, nullptr, &scene.store->connection()}, &window);
       panel->show();
-      settle(50);
+      test::settleFor(std::chrono::milliseconds(50));
       if (take.shot != Shot::empty) panel->findChild<QPushButton*>("node-research-ask-button")->click();
-      if (!settleUntil([&] { return reached(take.shot, *panel); })) qWarning("state not reached: %s", take.name);
-      settle(300);
+      if (!test::waitUntil([&] { return reached(take.shot, *panel); })) qWarning("state not reached: %s", take.name);
+      test::settleFor(std::chrono::milliseconds(300));
       panel->grab().save(QStringLiteral("%1/research_%2_%3.png").arg(out, QLatin1String(take.name), QLatin1String(theme)));
       panel->reject();
       delete panel;
-      settle(100);
+      test::settleFor(std::chrono::milliseconds(100));
     }
   }
   return 0;

@@ -9,6 +9,7 @@
 #include "app/ui/theme.h"
 #include "diagnostics_states.h"
 #include "platform/color_scheme.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,12 +28,6 @@ using Status = LlmDiagnosticStatus;
 using Stage = LlmDiagnosticStage;
 using Phase = LlmDiagnosticPhase;
 
-void settle(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
 ConnectionTestState stateOf(Phase phase, QList<std::pair<Status, QString>> stages) {
   ConnectionTestState state = test::diagnosticsState(phase, std::move(stages));
   state.model = "qwen2.5:7b-instruct";
@@ -49,9 +44,9 @@ void shoot(const QString& path, int width, const std::function<QWidget*(QWidget*
   column->addStretch();
   frame.resize(width, 200);
   frame.show();
-  settle(150);
+  test::settleFor(std::chrono::milliseconds(150));
   frame.resize(width, std::max(frame.heightForWidth(width), frame.sizeHint().height()));
-  settle(150);
+  test::settleFor(std::chrono::milliseconds(150));
   frame.grab().save(path);
 }
 
