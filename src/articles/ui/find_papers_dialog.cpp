@@ -3,7 +3,6 @@
 #include "app/frame/app_dialog.h"
 #include "app/frame/clamped_text.h"
 #include "app/frame/dialog_closed.h"
-#include "app/frame/dialog_placement.h"
 #include "app/frame/dialog_sizing.h"
 #include "app/frame/line_icon.h"
 #include "app/frame/progress_circle.h"
@@ -46,7 +45,7 @@ QWidget* atTop(QWidget* inner) {
 
 FindPapersDialog::FindPapersDialog(QList<WeightedText> texts, bool articleDataOn, FindPapersParts parts, UrlLauncher& launcher,
                                    QWidget* parent)
-    : QDialog(parent), launcher_(launcher) {
+    : OwnerPlacedDialog(parent), launcher_(launcher) {
   setObjectName(QStringLiteral("find_papers_dialog"));
   setWindowTitle(QStringLiteral("Find papers"));
   setModal(true);
@@ -56,11 +55,10 @@ FindPapersDialog::FindPapersDialog(QList<WeightedText> texts, bool articleDataOn
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  expand_ = new ExpandToggleButton(expanded_, [this](bool on) { setExpanded(on); });
   DialogTitleBar::Options bar;
   bar.title = QStringLiteral("Find papers");
   bar.leading = bookLabel(palette());
-  bar.trailing = {expand_};
+  bar.trailing = {makeExpandButton()};
   bar.closeButton = true;
   bar.onClose = [this] { reject(); };
   auto* titleBar = new DialogTitleBar(bar);
@@ -87,17 +85,6 @@ void FindPapersDialog::done(int result) {
   // Dropping the state ends what the dialog shows: a search still under way finds it gone.
   if (state_) delete state_.data();
   QDialog::done(result);
-}
-
-void FindPapersDialog::setExpanded(bool expanded) {
-  expanded_ = expanded;
-  expand_->setExpanded(expanded);
-  place();
-}
-
-void FindPapersDialog::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  place();
 }
 
 void FindPapersDialog::render() {
@@ -151,11 +138,10 @@ QWidget* FindPapersDialog::buildBody() {
   return scroll;
 }
 
-void FindPapersDialog::place() {
-  const QSize area = ownerWindowSize(*this);
+QSize FindPapersDialog::normalSize(QSize area) const {
   const int width = std::max(0, std::min(kNormalWidth, area.width() - kOuterMargins.left() - kOuterMargins.right()));
   const int height = std::max(0, std::min(int(computeDialogHeight(area, 0.8, 400)), area.height() - kOuterMargins.top() - kOuterMargins.bottom()));
-  placeOverOwnerWindow(*this, QSize(width, height), expanded_);
+  return QSize(width, height);
 }
 
 QCoro::Task<> openFindPapersDialog(QWidget* from, QList<WeightedText> texts, bool articleDataOn, FindPapersParts parts,

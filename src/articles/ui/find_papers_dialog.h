@@ -2,19 +2,19 @@
 
 #include "articles/ui/find_papers_dialog_state.h"
 
-#include <QDialog>
+#include "app/frame/owner_placed_dialog.h"
+
 #include <QPointer>
 
 class QVBoxLayout;
 
 namespace corvane {
 
-class ExpandToggleButton;
 class UrlLauncher;
 
 // "Find papers" for one node: lists the papers of the local article data about the node and its
 // ancestors, without a model. Its texts are fixed for its life; closing it drops the search.
-class FindPapersDialog : public QDialog {
+class FindPapersDialog : public OwnerPlacedDialog {
   Q_OBJECT
  public:
   FindPapersDialog(QList<WeightedText> texts, bool articleDataOn, FindPapersParts parts, UrlLauncher& launcher,
@@ -22,24 +22,19 @@ class FindPapersDialog : public QDialog {
 
   // Null once the dialog was closed.
   FindPapersDialogState* state() const { return state_; }
-  bool isExpanded() const { return expanded_; }
-  void setExpanded(bool expanded);
   QWidget* body() const { return body_; }
 
   void done(int result) override;
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  QSize normalSize(QSize area) const override;
 
  private:
   void render();
   QWidget* buildBody();
-  void place();
 
   QPointer<FindPapersDialogState> state_;
   UrlLauncher& launcher_;
-  bool expanded_ = false;
-  ExpandToggleButton* expand_ = nullptr;
   QVBoxLayout* bodyHolder_ = nullptr;
   QPointer<QWidget> body_;
 };

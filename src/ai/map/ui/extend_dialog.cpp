@@ -9,7 +9,6 @@
 #include "ai/providers/ui/diagnostics_icons.h"
 #include "app/frame/app_dialog.h"
 #include "app/frame/buttons.h"
-#include "app/frame/dialog_placement.h"
 #include "app/frame/dialog_sizing.h"
 #include "app/frame/line_icon.h"
 #include "app/frame/message_bar.h"
@@ -21,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -67,7 +65,7 @@ QString applyButtonText(qsizetype edits) {
 }
 
 ExtendDialog::ExtendDialog(ExtendServices services, ExtendTarget target, ExtendDialogHooks hooks, QWidget* parent)
-    : QDialog(parent), hooks_(std::move(hooks)) {
+    : OwnerPlacedDialog(parent), hooks_(std::move(hooks)) {
   setObjectName(target.kind == ExtendKind::map ? QStringLiteral("extend_map_dialog") : QStringLiteral("extend_node_dialog"));
   setWindowTitle(target.title());
   setModal(true);
@@ -80,11 +78,10 @@ ExtendDialog::ExtendDialog(ExtendServices services, ExtendTarget target, ExtendD
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  expand_ = new ExpandToggleButton(expanded_, [this](bool on) { setExpanded(on); });
   DialogTitleBar::Options bar;
   bar.title = title;
   bar.leading = iconLabel(drawWand, palette(), palette().color(QPalette::Highlight), 24);
-  bar.trailing = {expand_};
+  bar.trailing = {makeExpandButton()};
   bar.closeButton = true;
   bar.onClose = [this] { reject(); };
   bar.subtitle = subtitle;
@@ -145,22 +142,10 @@ void ExtendDialog::done(int result) {
   QDialog::done(result);
 }
 
-void ExtendDialog::setExpanded(bool expanded) {
-  expanded_ = expanded;
-  expand_->setExpanded(expanded);
-  place();
-}
-
-void ExtendDialog::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  place();
-}
-
-void ExtendDialog::place() {
-  const QSize area = ownerWindowSize(*this);
+QSize ExtendDialog::normalSize(QSize area) const {
   const int width = std::clamp(area.width() - 80, 320, 680);
   const int height = std::min(int(computeDialogHeight(area, 0.75, 480, 740)), std::max(0, area.height() - 48));
-  placeOverOwnerWindow(*this, QSize(width, height), expanded_);
+  return QSize(width, height);
 }
 
 QString ExtendDialog::bodyKey() const {
@@ -252,10 +237,7 @@ QWidget* ExtendDialog::buildBody() {
 }
 
 void ExtendDialog::runDiagnostics() {
-  // The settings open over the editor, not under a modal dialog that would keep them from use.
-  const std::function<void()> open = hooks_.openAiSettings;
-  reject();
-  if (open) QTimer::singleShot(0, open);
+  closeThen(hooks_.openAiSettings);
 }
 
 ExtendMapDialog::ExtendMapDialog(ExtendServices services, MapDocument map, QString sheetId, ExtendDialogHooks hooks,

@@ -2,7 +2,8 @@
 
 #include "ai/map/extend/extend_session.h"
 
-#include <QDialog>
+#include "app/frame/owner_placed_dialog.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -14,7 +15,6 @@ namespace corvane {
 
 class BusyButton;
 class UrlLauncher;
-class ExpandToggleButton;
 class MessageBarHost;
 class ReplyTextView;
 class ScrollEdgeNotifier;
@@ -29,7 +29,7 @@ struct ExtendDialogHooks {
 // The modal dialog of one extend run, map or node: it starts the run by itself as soon as it
 // can, shows its progress or outcome above the streaming reply, and applies the proposed edits
 // as one undoable batch. Closing it cancels the run.
-class ExtendDialog : public QDialog {
+class ExtendDialog : public OwnerPlacedDialog {
   Q_OBJECT
  public:
   ExtendDialog(ExtendServices services, ExtendTarget target, ExtendDialogHooks hooks, QWidget* parent = nullptr);
@@ -37,28 +37,23 @@ class ExtendDialog : public QDialog {
 
   ExtendSession& session() { return *session_; }
   MessageBarHost& messages() { return *messages_; }
-  bool isExpanded() const { return expanded_; }
-  void setExpanded(bool expanded);
   ReplyTextView* replyView() const { return reply_; }
   ScrollEdgeNotifier* replyEdges() const { return edges_; }
 
   void done(int result) override;
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  QSize normalSize(QSize area) const override;
 
  private:
   void render();
   QWidget* buildBody();
   QString bodyKey() const;
-  void place();
   void runDiagnostics();
 
   ExtendSession* session_;
   ExtendDialogHooks hooks_;
-  bool expanded_ = false;
   MessageBarHost* messages_ = nullptr;
-  ExpandToggleButton* expand_ = nullptr;
   QVBoxLayout* bodyHolder_ = nullptr;
   QPointer<QWidget> body_;
   QString shownBodyKey_;

@@ -8,7 +8,6 @@
 #include "ai/providers/ui/ai_job_blocker_banner.h"
 #include "app/frame/app_dialog.h"
 #include "app/frame/buttons.h"
-#include "app/frame/dialog_placement.h"
 #include "app/frame/dialog_sizing.h"
 #include "app/frame/message_bar.h"
 #include "app/frame/plain_text.h"
@@ -62,7 +61,7 @@ QString newestNoteModel(const QList<schema::DbAiContribution>& rows) {
 
 NodeResearchPanel::NodeResearchPanel(ResearchServices services, MapNode node, QList<MapNode> sheetNodes,
                                      ResearchPanelHooks hooks, QWidget* parent)
-    : QDialog(parent), hooks_(std::move(hooks)) {
+    : OwnerPlacedDialog(parent), hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("node_research_panel"));
   setWindowTitle(QStringLiteral("AI Research"));
   const QString subtitle = node.text;
@@ -74,10 +73,9 @@ NodeResearchPanel::NodeResearchPanel(ResearchServices services, MapNode node, QL
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  expand_ = new ExpandToggleButton(expanded_, [this](bool on) { setExpanded(on); });
   DialogTitleBar::Options bar;
   bar.title = QStringLiteral("AI Research");
-  bar.trailing = {expand_};
+  bar.trailing = {makeExpandButton()};
   bar.closeButton = true;
   bar.onClose = [this] { reject(); };
   bar.subtitle = subtitle;
@@ -170,26 +168,18 @@ void NodeResearchPanel::done(int result) {
   QDialog::done(result);
 }
 
-void NodeResearchPanel::setExpanded(bool expanded) {
-  expanded_ = expanded;
-  expand_->setExpanded(expanded);
-  place();
-}
-
 void NodeResearchPanel::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  place();
+  OwnerPlacedDialog::showEvent(event);
   if (shownOnce_) return;
   shownOnce_ = true;
   // After the first frame: the lookup a later Ask picks up, so its papers are ready sooner.
   QTimer::singleShot(0, this, [this] { fireAndForget(session_->lookUpEarly()); });
 }
 
-void NodeResearchPanel::place() {
-  const QSize area = ownerWindowSize(*this);
+QSize NodeResearchPanel::normalSize(QSize area) const {
   const int width = std::clamp(area.width() - 80, 320, 620);
   const int height = std::min(int(computeDialogHeight(area, 0.7, 440)), std::max(0, area.height() - 48));
-  placeOverOwnerWindow(*this, QSize(width, height), expanded_);
+  return QSize(width, height);
 }
 
 void NodeResearchPanel::ask() {
@@ -210,10 +200,7 @@ void NodeResearchPanel::copyReply() {
 }
 
 void NodeResearchPanel::runDiagnostics() {
-  // The settings open over the editor, once this panel no longer stands in front of it.
-  const std::function<void()> open = hooks_.openAiSettings;
-  reject();
-  if (open) QTimer::singleShot(0, open);
+  closeThen(hooks_.openAiSettings);
 }
 
 void NodeResearchPanel::renderQuestionRow() {

@@ -6,7 +6,8 @@
 #include "storage/sql/watched_query.h"
 #endif
 
-#include <QDialog>
+#include "app/frame/owner_placed_dialog.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -20,7 +21,6 @@ class QVBoxLayout;
 namespace corvane {
 
 class ClipboardService;
-class ExpandToggleButton;
 class MessageBarHost;
 class ProgressCircle;
 class ReplyTextView;
@@ -41,7 +41,7 @@ struct ResearchPanelHooks {
 // the reply as it streams, then the note with its sources; the note is saved to the node at once
 // or, when the node has a note, after Keep existing or Replace note. A tap outside or the close
 // button closes it and cancels a running request.
-class NodeResearchPanel : public QDialog {
+class NodeResearchPanel : public OwnerPlacedDialog {
   Q_OBJECT
  public:
   NodeResearchPanel(ResearchServices services, MapNode node, QList<MapNode> sheetNodes, ResearchPanelHooks hooks,
@@ -51,12 +51,11 @@ class NodeResearchPanel : public QDialog {
   ResearchSession& session() { return *session_; }
   MessageBarHost& messages() { return *messages_; }
   ReplyTextView* replyView() const { return reply_; }
-  bool isExpanded() const { return expanded_; }
-  void setExpanded(bool expanded);
 
   void done(int result) override;
 
  protected:
+  QSize normalSize(QSize area) const override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -66,20 +65,17 @@ class NodeResearchPanel : public QDialog {
   QWidget* buildStrip();
   QString stripKey() const;
   void renderQuestionRow();
-  void place();
   void ask();
   void copyReply();
   void runDiagnostics();
 
   ResearchSession* session_;
   ResearchPanelHooks hooks_;
-  bool expanded_ = false;
   bool shownOnce_ = false;
   QString existingNoteModel_;
   std::unique_ptr<sql::WatchedQuery<QList<schema::DbAiContribution>>> rows_;
   MessageBarHost* messages_ = nullptr;
   ScrollEdgeNotifier* edges_ = nullptr;
-  ExpandToggleButton* expand_ = nullptr;
   QLineEdit* question_ = nullptr;
   QPushButton* ask_ = nullptr;
   ProgressCircle* asking_ = nullptr;
