@@ -6,6 +6,7 @@
 #include "support/await_task.h"
 #include "support/captured_log.h"
 #include "support/loopback_http_server.h"
+#include "support/ollama_unloads.h"
 #include "support/wait_until.h"
 
 #include <QCoroSignal>
@@ -13,7 +14,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace corvane {
 // The unload's steps are debug lines.
@@ -99,12 +99,7 @@ class ModelUnloadTest : public ::testing::TestWithParam<bool> {
  protected:
   ModelUnloadTest() { test::capturedLog(); }
   QString endpoint() const { return server.baseUrl() + "v1"; }
-  QStringList unloadedModels() const {
-    QStringList models;
-    for (const test::RecordedRequest& request : server.requests())
-      if (request.path == "/api/generate") models << QString::fromUtf8(nlohmann::json::parse(request.body.toStdString())["model"].get<std::string>().c_str());
-    return models;
-  }
+  QStringList unloadedModels() const { return test::ollamaUnloads(server); }
   test::LoopbackHttpServer server{false};
   StandInRuntime* lmStudio = nullptr;
   LocalRuntimeDrivers drivers{[] { return std::make_unique<OllamaDriver>(); },
@@ -177,16 +172,8 @@ class ExitUnloadTest : public ::testing::TestWithParam<StandInRuntime::Behaviour
  protected:
   ExitUnloadTest() : logStart(test::capturedLog().size()) {}
   QString endpoint() const { return server.baseUrl() + "v1"; }
-  QStringList requests() const {
-    QStringList seen;
-    for (const test::RecordedRequest& request : server.requests()) {
-      QString line = QString::fromLatin1(request.path);
-      if (request.path == "/api/generate")
-        line += " " + QString::fromStdString(nlohmann::json::parse(request.body.toStdString())["model"].get<std::string>());
-      seen << line;
-    }
-    return seen;
-  }
+  // The paths asked for, and the models Ollama was asked to unload.
+  std::pair<QList<QByteArray>, QStringList> requests() const { return {server.requestedPaths(), test::ollamaUnloads(server)}; }
   void exitWith(const AiSettings& current, std::optional<StaleLoadedModel> last) {
     settings = current;
     lastLoaded.set(std::move(last));
@@ -215,7 +202,7 @@ TEST_P(ExitUnloadTest, TheModelInUseIsUnloadedOnceWithoutChasing) {
   server.respond("/api/generate", {.body = R"({"done":false})"});
   exitWith(AiSettings::defaults().copyWith({.baseUrl = endpoint(), .model = " m ", .providerId = "ollama"}),
            StaleLoadedModel{"ollama", endpoint(), "m"});
-  EXPECT_EQ(requests(), QStringList{"/api/generate m"});
+  EXPECT_EQ(requests(), (std::pair{QList<QByteArray>{"/api/generate"}, QStringList{"m"}}));
   EXPECT_EQ(lmStudio, nullptr);
 }
 
@@ -230,7 +217,8 @@ TEST_P(ExitUnloadTest, AnotherSettingsModelIsChasedAfterTheLastOneAndEveryFailur
   const bool hangs = GetParam() == StandInRuntime::Behaviour::hangs;
   // Ollama is asked for "b" first; a hung stand-in is cut at the second step's limit before
   // the sweep, else Ollama's memory is swept.
-  EXPECT_EQ(requests(), hangs ? QStringList{"/api/generate b"} : (QStringList{"/api/generate b", "/api/ps"}));
+  const QList<QByteArray> paths = hangs ? QList<QByteArray>{"/api/generate"} : QList<QByteArray>{"/api/generate", "/api/ps"};
+  EXPECT_EQ(requests(), (std::pair{paths, QStringList{"b"}}));
   EXPECT_EQ(lmStudio->unloads, 2);
   EXPECT_EQ(test::capturedLog().mid(logStart).contains("[exit] unload did not complete model=a err=TimeoutException"), hangs);
   EXPECT_LT(clock.elapsed(), 5000);

@@ -5,9 +5,9 @@
 #include "support/await_task.h"
 #include "support/captured_log.h"
 #include "support/loopback_http_server.h"
+#include "support/ollama_unloads.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace corvane::runtimes {
 namespace {
@@ -65,13 +65,7 @@ class SettingsChangeUnloadTest : public ::testing::Test {
  protected:
   SettingsChangeUnloadTest() { test::capturedLog(); }
   QString endpoint() const { return server.baseUrl() + "v1"; }
-  QStringList unloadedModels() const {
-    QStringList models;
-    for (const test::RecordedRequest& request : server.requests())
-      if (request.path == "/api/generate")
-        models << QString::fromStdString(nlohmann::json::parse(request.body.toStdString())["model"].get<std::string>());
-    return models;
-  }
+  QStringList unloadedModels() const { return test::ollamaUnloads(server); }
   UnloadMemory memory() {
     return {.alive = [this] { return alive; },
             .lastUnloaded = [this] { return lastUnloaded; },

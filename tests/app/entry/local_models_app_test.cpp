@@ -8,11 +8,10 @@
 #include "support/await_task.h"
 #include "support/fake_programs.h"
 #include "support/loopback_http_server.h"
+#include "support/ollama_unloads.h"
 #include "support/scripted_llm_socket.h"
 
 #include <QLabel>
-
-#include <nlohmann/json.hpp>
 
 namespace corvane {
 namespace {
@@ -32,14 +31,7 @@ class LocalModelsInTheAppTest : public RunningApplicationTest {
     ASSERT_TRUE(test::waitUntil([&] { return context->aiSettings.value().loaded; }));
   }
   QString endpoint() const { return server.baseUrl() + "v1"; }
-  // The models whose unload Ollama was asked for.
-  QStringList ollamaUnloads() const {
-    QStringList models;
-    for (const test::RecordedRequest& request : server.requests())
-      if (request.path == "/api/generate")
-        models << QString::fromStdString(nlohmann::json::parse(request.body.toStdString())["model"].get<std::string>());
-    return models;
-  }
+  QStringList ollamaUnloads() const { return test::ollamaUnloads(server); }
   void save(const AiSettings& next) {
     test::awaitTask(context->aiSettingsNotifier->save(next));
     // The unload runs after the save, on its own.
