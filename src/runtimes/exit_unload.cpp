@@ -19,7 +19,8 @@ void logDidNotComplete(const QString& model, std::exception_ptr failure) {
 
 } // namespace
 
-QCoro::Task<LocalModelsExitUnloader::StepEnd> LocalModelsExitUnloader::limitedUnload(QString endpoint, QString model, QString runtimeId, bool chase) {
+QCoro::Task<LocalModelsExitUnloader::StepEnd> LocalModelsExitUnloader::limitedUnload(QString endpoint, QString model,
+                                                                                  QString runtimeId, bool chase) {
   const auto handle = CancelToken::create();
   QTimer limit;
   limit.setSingleShot(true);

@@ -87,6 +87,11 @@ void ModelActivityOverlay::rebuild() {
   show();
   // Screens opened since stay beneath it.
   raise();
+  if (closing) {
+    // Nothing typed reaches the screens below while the application closes.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus(Qt::OtherFocusReason);
+  }
 }
 
 QWidget* ModelActivityOverlay::makeBanner() {
@@ -151,6 +156,15 @@ void ModelActivityOverlay::place() {
 bool ModelActivityOverlay::eventFilter(QObject* watched, QEvent* event) {
   if (watched == host_ && event->type() == QEvent::Resize) place();
   return QWidget::eventFilter(watched, event);
+}
+
+bool ModelActivityOverlay::event(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (closing_.isClosing() && (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride)) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void ModelActivityOverlay::paintEvent(QPaintEvent*) {

@@ -15,8 +15,9 @@ class ModelActivities;
 
 // Lies over every screen of its host and shows what the local runtimes do with a model: while
 // the application runs, a banner at the top with the newest activity ("model-activity-banner");
-// once it is closing, a dimmed window that cannot be dismissed, with a card that says what it
-// still waits for ("model-activity-shutdown"). Without either it hides and lets every input through.
+// once it is closing, a dimmed window that cannot be dismissed and takes every click, key and
+// shortcut, with a card that says what it still waits for ("model-activity-shutdown"). Without
+// either it hides and lets every input through.
 class ModelActivityOverlay : public QWidget {
   Q_OBJECT
  public:
@@ -32,6 +33,7 @@ class ModelActivityOverlay : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

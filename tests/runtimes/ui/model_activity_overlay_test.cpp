@@ -7,6 +7,7 @@
 #include "support/wait_until.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -103,6 +104,7 @@ TEST_F(ModelActivityOverlayTest, ClosingDimsTheWholeWindowWithACardForEachActivi
        "memory. The reply will be slow."},
       {std::nullopt, "Closing…", "Finishing up. The window closes as soon as this is done."},
   };
+  button->setFocus();
   closing.markAppClosing();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title.toStdString());
@@ -118,8 +120,12 @@ TEST_F(ModelActivityOverlayTest, ClosingDimsTheWholeWindowWithACardForEachActivi
     EXPECT_EQ(text("model-activity-elapsed"), c.kind ? "0:00:07" : "");
     if (c.kind) activities.end(number);
   }
-  // The dimmed window holds every click.
+  // The dimmed window holds every click, key and shortcut.
   EXPECT_EQ(screen.childAt(button->geometry().center()), &overlay);
+  EXPECT_EQ(screen.focusWidget(), &overlay);
+  QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_W, Qt::ControlModifier);
+  QApplication::sendEvent(&overlay, &shortcut);
+  EXPECT_TRUE(shortcut.isAccepted());
 }
 
 TEST_F(ModelActivityOverlayTest, Screenshots) {
