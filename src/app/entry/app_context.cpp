@@ -1,8 +1,8 @@
 #include "app/entry/app_context.h"
 
 #include "ai/providers/limits/learned_output_limit.h"
-#include "app/log/fire_and_forget.h"
 #include "analysis/engine/tools/expansion_context.h"
+#include "app/log/fire_and_forget.h"
 #include "articles/embedding/create_embedder.h"
 #include "articles/corpus/article_corpus.h"
 #include "articles/grounding/search_terms_request.h"

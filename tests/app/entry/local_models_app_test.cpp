@@ -58,11 +58,6 @@ TEST_F(LocalModelsInTheAppTest, OnlyASavedModelChangeUnloadsAndOnlyOnce) {
   // A chat used the model.
   context->lastLoadedModel->set(StaleLoadedModel{"ollama", endpoint(), "qwen2.5:7b"});
 
-  QStringList banners;
-  QObject::connect(context->modelActivities.get(), &runtimes::ModelActivities::changed, overlay, [&] {
-    test::settleFor(0ms);
-    if (overlay->banner()) banners << overlay->banner()->findChild<ClampedText*>("model-activity-title")->text();
-  });
   test::awaitTask(context->aiSettingsNotifier->save(settings("ollama", endpoint(), "llama3.2")));
   ASSERT_TRUE(test::waitUntil([&] { return overlay->banner() != nullptr; }));
   EXPECT_EQ(overlay->banner()->findChild<ClampedText*>("model-activity-title")->text(), "Unloading qwen2.5:7b from memory…");
