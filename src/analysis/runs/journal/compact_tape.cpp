@@ -1,7 +1,9 @@
 #include "analysis/runs/journal/compact_tape.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace corvane {
 
@@ -51,18 +53,24 @@ qsizetype sequenceLength(const unsigned char* p, const unsigned char* end) {
   return length;
 }
 
-// Whether any of eight bytes is a quote, a backslash, a control character or beyond ASCII: the
-// bytes of a text are looked at one by one only around those.
-bool needsALook(const unsigned char* p) {
+// Of eight bytes, the flags (the high bit of each byte) of those that are a quote, a backslash, a
+// control character or beyond ASCII: the bytes of a text are looked at one by one only there. The
+// first byte in memory is the lowest; a borrow can flag a byte above a flagged one, never below,
+// so the lowest flag is always right.
+std::uint64_t bytesNeedingALook(const unsigned char* p) {
   constexpr std::uint64_t ones = 0x0101010101010101;
   constexpr std::uint64_t high = 0x8080808080808080;
   std::uint64_t bytes;
   std::memcpy(&bytes, p, sizeof bytes);
+  if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
   const std::uint64_t quotes = bytes ^ (ones * '"');
   const std::uint64_t backslashes = bytes ^ (ones * '\\');
   const std::uint64_t found = ((quotes - ones) & ~quotes) | ((backslashes - ones) & ~backslashes) | ((bytes - ones * 0x20) & ~bytes) | bytes;
-  return (found & high) != 0;
+  return found & high;
 }
+
+// How many bytes come before the first flagged one.
+qsizetype bytesBeforeFlag(std::uint64_t flags) { return std::countr_zero(flags) / 8; }
 
 bool sameBytes(QByteArrayView a, QByteArrayView b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
@@ -77,9 +85,13 @@ bool CompactTape::readString(qsizetype& at) const {
   const unsigned char* p = base + at + 1;
   const unsigned char* const end = base + text_.size();
   while (p < end) {
-    if (end - p >= 8 && !needsALook(p)) {
-      p += 8;
-      continue;
+    if (end - p >= 8) {
+      const std::uint64_t flags = bytesNeedingALook(p);
+      if (flags == 0) {
+        p += 8;
+        continue;
+      }
+      p += bytesBeforeFlag(flags);
     }
     const unsigned char c = *p;
     if (c == '"') {
@@ -87,7 +99,7 @@ bool CompactTape::readString(qsizetype& at) const {
       return true;
     }
     if (c == '\\' || c < 0x20) return false;
-    if (c < 0x80) {
+    if (c < 0x80) {  // only within the last eight bytes
       ++p;
       continue;
     }
@@ -124,6 +136,7 @@ bool CompactTape::read(QByteArrayView text) {
   text_ = text;
   tokens_.clear();
   open_.clear();
+  if (text.size() > std::numeric_limits<std::int32_t>::max()) return false;
   enum class Expect { value, key, separatorOrEnd };
   Expect expect = Expect::value;
   qsizetype keyBegin = 0;
@@ -150,8 +163,8 @@ bool CompactTape::read(QByteArrayView text) {
       if (c == ',') {
         expect = inObject ? Expect::key : Expect::value;
       } else if (c == (inObject ? '}' : ']')) {
-        container.end = at;
-        container.next = qsizetype(tokens_.size());
+        container.end = std::int32_t(at);
+        container.next = std::int32_t(tokens_.size());
         open_.pop_back();
       } else {
         return false;
@@ -165,17 +178,17 @@ bool CompactTape::read(QByteArrayView text) {
     // Filled in place: a token built aside and copied in costs more than the rest of the read.
     Token& token = tokens_.emplace_back();
     token.type = Type::null;
-    token.begin = at;
-    token.keyBegin = inObject ? keyBegin : 0;
-    token.keyEnd = inObject ? keyEnd : 0;
-    token.next = index + 1;
+    token.begin = std::int32_t(at);
+    token.keyBegin = std::int32_t(inObject ? keyBegin : 0);
+    token.keyEnd = std::int32_t(inObject ? keyEnd : 0);
+    token.next = std::int32_t(index + 1);
     if (c == '{' || c == '[') {
       if (open_.size() >= kMaxDepth) return false;
       token.type = c == '{' ? Type::object : Type::array;
       ++at;
       if (at < end && text[at] == (c == '{' ? '}' : ']')) {
         ++at;
-        token.end = at;
+        token.end = std::int32_t(at);
         expect = Expect::separatorOrEnd;
       } else {
         opens = true;
@@ -184,21 +197,21 @@ bool CompactTape::read(QByteArrayView text) {
     } else {
       if (c == '"') {
         token.type = Type::string;
-        token.begin = at + 1;
+        token.begin = std::int32_t(at + 1);
         if (!readString(at)) return false;
-        token.end = at - 1;
+        token.end = std::int32_t(at - 1);
       } else if (c == '-' || (c >= '0' && c <= '9')) {
         token.type = Type::number;
         if (!readInteger(at)) return false;
-        token.end = at;
+        token.end = std::int32_t(at);
       } else if (takes(text, at, QByteArrayView("true"))) {
         token.type = Type::trueValue;
-        token.end = at;
+        token.end = std::int32_t(at);
       } else if (takes(text, at, QByteArrayView("false"))) {
         token.type = Type::falseValue;
-        token.end = at;
+        token.end = std::int32_t(at);
       } else if (takes(text, at, QByteArrayView("null"))) {
-        token.end = at;
+        token.end = std::int32_t(at);
       } else {
         return false;
       }
