@@ -2,11 +2,13 @@
 
 #include "analysis/runs/journal/analysis_journal.h"
 #include "analysis/runs/journal/run_events.h"
+#include "analysis/runs/journal/utf8_table.h"
 
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <type_traits>
+#include <utility>
 
 namespace corvane {
 
@@ -131,19 +133,6 @@ template <class Text> void setText(std::optional<std::string>& to, const std::op
     to.emplace(*text);
 }
 
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
-};
-// Found by a view of the bytes, so a key is built only when it is new.
-template <class Value> using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
-
-template <class Value> Value& slot(TextMap<Value>& map, std::string_view key) {
-  auto found = map.find(key);
-  if (found == map.end()) found = map.emplace(std::string(key), Value()).first;
-  return found->second;
-}
-
 // The texts of a list into `texts`; nothing when it is no list.
 template <class View> void insertTexts(QSet<QString>& texts, const std::optional<View>& list) {
   if (!list || !list->isArray()) return;
@@ -175,13 +164,13 @@ struct RunChangeFold::Folded {
     std::optional<std::string> set;
   };
 
-  TextMap<Added> addedNodes;
+  Utf8Table<Added> addedNodes;
   QSet<QString> stackOwnedNodes;
   QSet<QString> addedEdges;
-  TextMap<Updated> updatedNodes;
+  Utf8Table<Updated> updatedNodes;
   QSet<QString> contributionIds;
-  TextMap<Moved> movedNodes;
-  TextMap<TextMap<Marked>> markedNodes;
+  Utf8Table<Moved> movedNodes;
+  Utf8Table<Utf8Table<Marked>> markedNodes;
   std::optional<ReanalysisRecord> reanalysis;
 };
 
@@ -202,7 +191,7 @@ template <class View> void foldAdded(Folded& folded, const View& payload) {
         folded.stackOwnedNodes.insert(textOf(*id));
         return;
       }
-      Folded::Added& added = slot(folded.addedNodes, *id);
+      Folded::Added& added = folded.addedNodes[*id];
       added.key.assign(*key);
       setText(added.hash, textMember(entry, "hash"));
     });
@@ -214,7 +203,7 @@ template <class View> void foldUpdated(Folded& folded, const View& payload) {
   const auto nodeId = textMember(payload, "nodeId");
   const auto before = payload.member("before");
   if (!nodeId || !hasTextMember(payload, "key") || !before || !before->isObject()) return;
-  Folded::Updated& entry = slot(folded.updatedNodes, *nodeId);
+  Folded::Updated& entry = folded.updatedNodes[*nodeId];
   before->forEachMember([&](const auto& key, const View& value) {
     std::string field = keyString(key);
     if (!entry.before.contains(field)) entry.before[std::move(field)] = value.json();
@@ -231,12 +220,11 @@ template <class View> void foldMoved(Folded& folded, const View& payload) {
   const auto to = textMember(payload, "to");
   const auto from = payload.member("from");
   if (!nodeId || !to || !from || !(from->isString() || from->isNull())) return;
-  const auto earlier = folded.movedNodes.find(*nodeId);
-  if (earlier != folded.movedNodes.end()) {
-    earlier->second.to.assign(*to);  // the parent before the first move stays
+  if (Folded::Moved* earlier = folded.movedNodes.find(*nodeId)) {
+    earlier->to.assign(*to);  // the parent before the first move stays
     return;
   }
-  Folded::Moved& moved = slot(folded.movedNodes, *nodeId);
+  Folded::Moved& moved = folded.movedNodes[*nodeId];
   setText(moved.from, textMember(payload, "from"));
   moved.to.assign(*to);
 }
@@ -253,17 +241,16 @@ template <class View> void foldMarked(Folded& folded, const View& payload) {
   const auto set = payload.member("set");
   if (!nodeId || !set || !set->isObject()) return;
   const auto before = payload.member("before");
-  TextMap<Folded::Marked>& marks = slot(folded.markedNodes, *nodeId);
+  Utf8Table<Folded::Marked>& marks = folded.markedNodes[*nodeId];
   set->forEachMember([&](const auto& key, const View& value) {
     if (!value.isString() && !value.isNull()) return;
     const auto attribute = utf8Of(key);
     const std::optional<Utf8<View>> newValue = value.isString() ? std::optional<Utf8<View>>(value.utf8()) : std::nullopt;
-    const auto earlier = marks.find(std::string_view(attribute));
-    if (earlier != marks.end()) {
-      setText(earlier->second.set, newValue);  // what was there before the first mark stays
+    if (Folded::Marked* earlier = marks.find(attribute)) {
+      setText(earlier->set, newValue);  // what was there before the first mark stays
       return;
     }
-    Folded::Marked& mark = slot(marks, attribute);
+    Folded::Marked& mark = marks[attribute];
     if (before && before->isObject()) setText(mark.before, textMember(*before, key));
     setText(mark.set, newValue);
   });
@@ -294,7 +281,7 @@ template <class View, class Kind> Fold<View> foldOf(const Kind& kind) {
 RunChangeSummary RunChangeSummary::fromEvents(const QList<AnalysisRunEvent>& events) {
   RunChangeFold fold;
   for (const AnalysisRunEvent& event : events) fold.fold(event);
-  return fold.summary();
+  return std::move(fold).summary();
 }
 
 RunChangeFold::RunChangeFold() : folded_(std::make_unique<Folded>()) {}
@@ -317,37 +304,52 @@ void RunChangeFold::foldStored(std::optional<QByteArrayView> kind, std::optional
   foldOf<JsonView>(*kind)(*folded_, JsonView(decodeJsonMap(text)));
 }
 
-RunChangeSummary RunChangeFold::summary() const {
+namespace {
+
+// A copy of the value from a fold still in use, the value itself from one that is done.
+template <class T> decltype(auto) copyOrTake(T& value) {
+  if constexpr (std::is_const_v<T>)
+    return value;
+  else
+    return std::move(value);
+}
+
+template <class FoldedRef> RunChangeSummary summaryOf(FoldedRef& folded) {
   RunChangeSummary summary;
-  summary.addedNodes.reserve(qsizetype(folded_->addedNodes.size()));
-  for (const auto& [id, added] : folded_->addedNodes) {
+  summary.addedNodes.reserve(qsizetype(folded.addedNodes.size()));
+  for (const auto& [id, added] : folded.addedNodes) {
     const QString nodeId = textOf(id);
     summary.addedNodes.insert(nodeId, {nodeId, textOf(added.key), optionalTextOf(added.hash)});
   }
-  summary.stackOwnedNodes = folded_->stackOwnedNodes;
-  summary.addedEdges = folded_->addedEdges;
-  summary.updatedNodes.reserve(qsizetype(folded_->updatedNodes.size()));
-  for (const auto& [id, updated] : folded_->updatedNodes)
-    summary.updatedNodes.insert(textOf(id), {updated.before, optionalTextOf(updated.afterHash), optionalTextOf(updated.afterStyle)});
-  summary.contributionIds = folded_->contributionIds;
-  summary.movedNodes.reserve(qsizetype(folded_->movedNodes.size()));
-  for (const auto& [id, moved] : folded_->movedNodes) summary.movedNodes.insert(textOf(id), {optionalTextOf(moved.from), textOf(moved.to)});
-  summary.markedNodes.reserve(qsizetype(folded_->markedNodes.size()));
-  for (const auto& [id, marks] : folded_->markedNodes) {
+  summary.stackOwnedNodes = copyOrTake(folded.stackOwnedNodes);
+  summary.addedEdges = copyOrTake(folded.addedEdges);
+  summary.updatedNodes.reserve(qsizetype(folded.updatedNodes.size()));
+  for (auto& [id, updated] : folded.updatedNodes)
+    summary.updatedNodes.insert(textOf(id), {copyOrTake(updated.before), optionalTextOf(updated.afterHash), optionalTextOf(updated.afterStyle)});
+  summary.contributionIds = copyOrTake(folded.contributionIds);
+  summary.movedNodes.reserve(qsizetype(folded.movedNodes.size()));
+  for (const auto& [id, moved] : folded.movedNodes) summary.movedNodes.insert(textOf(id), {optionalTextOf(moved.from), textOf(moved.to)});
+  summary.markedNodes.reserve(qsizetype(folded.markedNodes.size()));
+  for (const auto& [id, marks] : folded.markedNodes) {
     QHash<QString, MarkedAttributeRecord>& records = summary.markedNodes[textOf(id)];
     records.reserve(qsizetype(marks.size()));
     for (const auto& [attribute, mark] : marks) records.insert(textOf(attribute), {optionalTextOf(mark.before), optionalTextOf(mark.set)});
   }
-  summary.reanalysis = folded_->reanalysis;
+  summary.reanalysis = copyOrTake(folded.reanalysis);
   return summary;
 }
+
+} // namespace
+
+RunChangeSummary RunChangeFold::summary() const& { return summaryOf(std::as_const(*folded_)); }
+RunChangeSummary RunChangeFold::summary() && { return summaryOf(*folded_); }
 
 RunChangeSummary readRunChangeSummary(AnalysisJournal& journal, const QString& runId) {
   RunChangeFold fold;
   journal.forEachEventPayload(runId, [&](std::optional<QByteArrayView> kind, std::optional<QByteArrayView> payload) {
     fold.foldStored(kind, payload);
   });
-  return fold.summary();
+  return std::move(fold).summary();
 }
 
 } // namespace corvane

@@ -84,7 +84,9 @@ class RunChangeFold {
   // it or building a JSON value.
   void foldStored(std::optional<QByteArrayView> kind, std::optional<QByteArrayView> payload);
 
-  RunChangeSummary summary() const;
+  RunChangeSummary summary() const&;
+  // The same from a fold that is done, its values moved rather than copied.
+  RunChangeSummary summary() &&;
 
   struct Folded;  // what is folded so far
 

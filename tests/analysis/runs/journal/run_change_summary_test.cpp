@@ -185,6 +185,30 @@ TEST(RunChangeSummaryStoredTest, FoldsStoredTextAsItsJsonValue) {
   EXPECT_EQ(stored.summary().movedNodes.value("n2").to, "c");
 }
 
+// Thousands of nodes, each met again after all the others: every one is found again, however
+// often the fold's tables have grown in between.
+TEST(RunChangeSummaryStoredTest, ThousandsOfNodesAreEachFoundAgain) {
+  constexpr int kNodes = 3'000;
+  RunChangeFold fold;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kNodes; ++i) {
+      const QString id = QStringLiteral("n%1").arg(i);
+      const QString key = QStringLiteral("k%1.%2").arg(i).arg(round);
+      for (const AnalysisRunEvent& event : {nodesAddedEvent("root", "n0", {{key, id, std::nullopt}}, {}, {}),
+                                            nodeMovedEvent(key, id, QStringLiteral("p%1").arg(round), QStringLiteral("q%1").arg(round))})
+        fold.foldStored(event.kind.toUtf8(), journalJsonText(event.payload).toUtf8());
+    }
+  }
+  const RunChangeSummary summary = fold.summary();
+  ASSERT_EQ(summary.addedNodes.size(), kNodes);
+  ASSERT_EQ(summary.movedNodes.size(), kNodes);
+  for (int i = 0; i < kNodes; ++i) {
+    const QString id = QStringLiteral("n%1").arg(i);
+    EXPECT_EQ(summary.addedNodes.value(id), (AddedNodeRecord{id, QStringLiteral("k%1.1").arg(i), std::nullopt}));
+    EXPECT_EQ(summary.movedNodes.value(id), (MovedNodeRecord{"p0", "q1"}));
+  }
+}
+
 // What is folded is found by the bytes of its ids, yet the summary tells ids apart by their
 // decoded texts: ids whose bytes are no UTF-8 and decode alike are one node, the later event
 // folding onto the earlier as for any repeated id.
