@@ -78,9 +78,10 @@ bool sameBytes(QByteArrayView a, QByteArrayView b) {
 
 } // namespace
 
-// From the opening quote to just past the closing one; as `readCompactJson`, no escapes and no
-// control characters.
-bool CompactTape::readString(qsizetype& at) const {
+// Just past the closing quote of the text whose opening quote is at `at`, -1 for a text outside
+// the form: as `readCompactJson`, no escapes and no control characters. Positions are passed and
+// returned by value, so they stay in registers.
+qsizetype CompactTape::stringEnd(qsizetype at) const {
   const auto* const base = reinterpret_cast<const unsigned char*>(text_.data());
   const unsigned char* p = base + at + 1;
   const unsigned char* const end = base + text_.size();
@@ -94,31 +95,29 @@ bool CompactTape::readString(qsizetype& at) const {
       p += bytesBeforeFlag(flags);
     }
     const unsigned char c = *p;
-    if (c == '"') {
-      at = p + 1 - base;
-      return true;
-    }
-    if (c == '\\' || c < 0x20) return false;
+    if (c == '"') return p + 1 - base;
+    if (c == '\\' || c < 0x20) return -1;
     if (c < 0x80) {  // only within the last eight bytes
       ++p;
       continue;
     }
     const qsizetype length = sequenceLength(p, end);
-    if (length == 0) return false;
+    if (length == 0) return -1;
     p += length;
   }
-  return false;
+  return -1;
 }
 
-// Integers of at most 18 digits without a leading zero, as `readCompactJson` reads them.
-bool CompactTape::readInteger(qsizetype& at) const {
+// Just past an integer of at most 18 digits without a leading zero, as `readCompactJson` reads
+// them; -1 for any other number.
+qsizetype CompactTape::integerEnd(qsizetype at) const {
   const qsizetype end = text_.size();
   if (text_[at] == '-') ++at;
   const qsizetype first = at;
   while (at < end && text_[at] >= '0' && text_[at] <= '9') ++at;
   const qsizetype digits = at - first;
-  if (digits == 0 || digits > 18 || (digits > 1 && text_[first] == '0')) return false;
-  return at == end || (text_[at] != '.' && text_[at] != 'e' && text_[at] != 'E');
+  if (digits == 0 || digits > 18 || (digits > 1 && text_[first] == '0')) return -1;
+  return at == end || (text_[at] != '.' && text_[at] != 'e' && text_[at] != 'E') ? at : -1;
 }
 
 // Whether `member`, the newest value of the open `object`, repeats the key of an earlier one or
@@ -148,7 +147,8 @@ bool CompactTape::read(QByteArrayView text) {
     if (expect == Expect::key) {
       if (c != '"') return false;
       keyBegin = at + 1;
-      if (!readString(at)) return false;
+      at = stringEnd(at);
+      if (at < 0) return false;
       keyEnd = at - 1;
       if (at == end || text[at] != ':') return false;
       ++at;
@@ -198,11 +198,13 @@ bool CompactTape::read(QByteArrayView text) {
       if (c == '"') {
         token.type = Type::string;
         token.begin = std::int32_t(at + 1);
-        if (!readString(at)) return false;
+        at = stringEnd(at);
+        if (at < 0) return false;
         token.end = std::int32_t(at - 1);
       } else if (c == '-' || (c >= '0' && c <= '9')) {
         token.type = Type::number;
-        if (!readInteger(at)) return false;
+        at = integerEnd(at);
+        if (at < 0) return false;
         token.end = std::int32_t(at);
       } else if (takes(text, at, QByteArrayView("true"))) {
         token.type = Type::trueValue;

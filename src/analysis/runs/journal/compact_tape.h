@@ -40,8 +40,8 @@ class CompactTape {
   QByteArrayView key(const Token& token) const { return text_.sliced(token.keyBegin, token.keyEnd - token.keyBegin); }
 
  private:
-  bool readString(qsizetype& at) const;
-  bool readInteger(qsizetype& at) const;
+  qsizetype stringEnd(qsizetype at) const;
+  qsizetype integerEnd(qsizetype at) const;
   bool repeatsKey(qsizetype object, qsizetype member) const;
 
   QByteArrayView text_;
