@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace corvane {
 
@@ -133,18 +134,45 @@ template <class Text> void setText(std::optional<std::string>& to, const std::op
     to.emplace(*text);
 }
 
+// Texts for a set, gathered as their bytes one after another and made texts only once, into a
+// set sized for them all.
+class GatheredTexts {
+ public:
+  void add(std::string_view utf8) {
+    bytes_.append(utf8);
+    ends_.push_back(bytes_.size());
+  }
+  QSet<QString> set() const {
+    QSet<QString> texts;
+    texts.reserve(qsizetype(ends_.size()));
+    size_t begin = 0;
+    for (const size_t end : ends_) {
+      texts.insert(textOf(std::string_view(bytes_).substr(begin, end - begin)));
+      begin = end;
+    }
+    return texts;
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<size_t> ends_;
+};
+
+void addText(QSet<QString>& texts, std::string_view utf8) { texts.insert(textOf(utf8)); }
+void addText(GatheredTexts& texts, std::string_view utf8) { texts.add(utf8); }
+
 // The texts of a list into `texts`; nothing when it is no list.
-template <class View> void insertTexts(QSet<QString>& texts, const std::optional<View>& list) {
+template <class View, class Texts> void insertTexts(Texts& texts, const std::optional<View>& list) {
   if (!list || !list->isArray()) return;
   list->forEachEntry([&](const View& entry) {
-    if (entry.isString()) texts.insert(textOf(entry.utf8()));
+    if (entry.isString()) addText(texts, entry.utf8());
   });
 }
 
 } // namespace
 
-// The records of the summary with UTF-8 texts, keyed by the UTF-8 bytes of their ids. Lists the
-// fold only adds to are sets of texts from the start.
+// The records of the summary with UTF-8 texts, keyed by the UTF-8 bytes of their ids. The lists
+// the fold only adds to are gathered as bytes and become sets at the end.
 struct RunChangeFold::Folded {
   struct Added {
     std::string key;
@@ -165,10 +193,10 @@ struct RunChangeFold::Folded {
   };
 
   Utf8Table<Added> addedNodes;
-  QSet<QString> stackOwnedNodes;
-  QSet<QString> addedEdges;
+  GatheredTexts stackOwnedNodes;
+  GatheredTexts addedEdges;
   Utf8Table<Updated> updatedNodes;
-  QSet<QString> contributionIds;
+  GatheredTexts contributionIds;
   Utf8Table<Moved> movedNodes;
   Utf8Table<Utf8Table<Marked>> markedNodes;
   std::optional<ReanalysisRecord> reanalysis;
@@ -188,7 +216,7 @@ template <class View> void foldAdded(Folded& folded, const View& payload) {
       const auto key = textMember(entry, "key");
       if (!id || !key) return;
       if (stackOwned) {
-        folded.stackOwnedNodes.insert(textOf(*id));
+        folded.stackOwnedNodes.add(*id);
         return;
       }
       Folded::Added& added = folded.addedNodes[*id];
@@ -321,12 +349,12 @@ template <class FoldedRef> RunChangeSummary summaryOf(FoldedRef& folded) {
     const QString nodeId = textOf(id);
     summary.addedNodes.insert(nodeId, {nodeId, textOf(added.key), optionalTextOf(added.hash)});
   }
-  summary.stackOwnedNodes = copyOrTake(folded.stackOwnedNodes);
-  summary.addedEdges = copyOrTake(folded.addedEdges);
+  summary.stackOwnedNodes = folded.stackOwnedNodes.set();
+  summary.addedEdges = folded.addedEdges.set();
   summary.updatedNodes.reserve(qsizetype(folded.updatedNodes.size()));
   for (auto& [id, updated] : folded.updatedNodes)
     summary.updatedNodes.insert(textOf(id), {copyOrTake(updated.before), optionalTextOf(updated.afterHash), optionalTextOf(updated.afterStyle)});
-  summary.contributionIds = copyOrTake(folded.contributionIds);
+  summary.contributionIds = folded.contributionIds.set();
   summary.movedNodes.reserve(qsizetype(folded.movedNodes.size()));
   for (const auto& [id, moved] : folded.movedNodes) summary.movedNodes.insert(textOf(id), {optionalTextOf(moved.from), textOf(moved.to)});
   summary.markedNodes.reserve(qsizetype(folded.markedNodes.size()));
