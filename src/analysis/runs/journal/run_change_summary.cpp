@@ -285,6 +285,7 @@ template <class View> void foldMarked(Folded& folded, const View& payload) {
 }
 
 template <class View> using Fold = void (*)(Folded&, const View&);
+
 // The fold of an event kind; none for the kinds that change nothing.
 bool isKind(const QString& kind, const QString& name) { return kind == name; }
 // The kinds are ASCII, so their UTF-8 bytes are their characters.
