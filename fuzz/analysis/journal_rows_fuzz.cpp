@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   QList<AnalysisRunEvent> events;
   QList<AnalysisRunEvent> storedEvents;  // as the journal reads them from the stored bytes
-  RunChangeSummary stored;
+  RunChangeFold stored;
   for (const QString& kind : {run_event_kind::nodesAdded, run_event_kind::nodeUpdated, run_event_kind::nodeMoved,
                               run_event_kind::marked, run_event_kind::reanalysis, firstLine}) {
     AnalysisRunEvent event = AnalysisRunEvent::fromRow({{"seq", qint64(events.size())}, {"kind", kind}, {"payload_json", column}});
@@ -86,11 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const AnalysisRunEvent storedEvent = AnalysisRunEvent::fromRow({{"kind", kind}, {"payload_json", readPayload}});
     storedEvents << storedEvent << storedEvent;
     const QByteArray kindBytes = kind.toUtf8();
-    stored.foldStored(kindBytes, storedPayload, tape);
-    stored.foldStored(kindBytes, storedPayload, tape);
+    stored.foldStored(kindBytes, storedPayload);
+    stored.foldStored(kindBytes, storedPayload);
   }
   const RunChangeSummary summary = RunChangeSummary::fromEvents(events);
-  if (!(stored == RunChangeSummary::fromEvents(storedEvents))) __builtin_trap();
+  if (!(stored.summary() == RunChangeSummary::fromEvents(storedEvents))) __builtin_trap();
   for (auto it = summary.addedNodes.cbegin(); it != summary.addedNodes.cend(); ++it)
     if (it.key() != it->nodeId) __builtin_trap();
   return 0;

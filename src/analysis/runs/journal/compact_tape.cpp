@@ -1,7 +1,9 @@
 #include "analysis/runs/journal/compact_tape.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace corvane {
 
@@ -51,18 +53,24 @@ qsizetype sequenceLength(const unsigned char* p, const unsigned char* end) {
   return length;
 }
 
-// Whether any of eight bytes is a quote, a backslash, a control character or beyond ASCII: the
-// bytes of a text are looked at one by one only around those.
-bool needsALook(const unsigned char* p) {
+// Of eight bytes, the flags (the high bit of each byte) of those that are a quote, a backslash, a
+// control character or beyond ASCII: the bytes of a text are looked at one by one only there. The
+// first byte in memory is the lowest; a borrow can flag a byte above a flagged one, never below,
+// so the lowest flag is always right.
+std::uint64_t bytesNeedingALook(const unsigned char* p) {
   constexpr std::uint64_t ones = 0x0101010101010101;
   constexpr std::uint64_t high = 0x8080808080808080;
   std::uint64_t bytes;
   std::memcpy(&bytes, p, sizeof bytes);
+  if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
   const std::uint64_t quotes = bytes ^ (ones * '"');
   const std::uint64_t backslashes = bytes ^ (ones * '\\');
   const std::uint64_t found = ((quotes - ones) & ~quotes) | ((backslashes - ones) & ~backslashes) | ((bytes - ones * 0x20) & ~bytes) | bytes;
-  return (found & high) != 0;
+  return found & high;
 }
+
+// How many bytes come before the first flagged one.
+qsizetype bytesBeforeFlag(std::uint64_t flags) { return std::countr_zero(flags) / 8; }
 
 bool sameBytes(QByteArrayView a, QByteArrayView b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
@@ -70,43 +78,46 @@ bool sameBytes(QByteArrayView a, QByteArrayView b) {
 
 } // namespace
 
-// From the opening quote to just past the closing one; as `readCompactJson`, no escapes and no
-// control characters.
-bool CompactTape::readString(qsizetype& at) const {
+// Just past the closing quote of the text whose opening quote is at `at`, -1 for a text outside
+// the form: as `readCompactJson`, no escapes and no control characters. Positions are passed and
+// returned by value, so they stay in registers.
+qsizetype CompactTape::stringEnd(qsizetype at) const {
   const auto* const base = reinterpret_cast<const unsigned char*>(text_.data());
   const unsigned char* p = base + at + 1;
   const unsigned char* const end = base + text_.size();
   while (p < end) {
-    if (end - p >= 8 && !needsALook(p)) {
-      p += 8;
-      continue;
+    if (end - p >= 8) {
+      const std::uint64_t flags = bytesNeedingALook(p);
+      if (flags == 0) {
+        p += 8;
+        continue;
+      }
+      p += bytesBeforeFlag(flags);
     }
     const unsigned char c = *p;
-    if (c == '"') {
-      at = p + 1 - base;
-      return true;
-    }
-    if (c == '\\' || c < 0x20) return false;
-    if (c < 0x80) {
+    if (c == '"') return p + 1 - base;
+    if (c == '\\' || c < 0x20) return -1;
+    if (c < 0x80) {  // only within the last eight bytes
       ++p;
       continue;
     }
     const qsizetype length = sequenceLength(p, end);
-    if (length == 0) return false;
+    if (length == 0) return -1;
     p += length;
   }
-  return false;
+  return -1;
 }
 
-// Integers of at most 18 digits without a leading zero, as `readCompactJson` reads them.
-bool CompactTape::readInteger(qsizetype& at) const {
+// Just past an integer of at most 18 digits without a leading zero, as `readCompactJson` reads
+// them; -1 for any other number.
+qsizetype CompactTape::integerEnd(qsizetype at) const {
   const qsizetype end = text_.size();
   if (text_[at] == '-') ++at;
   const qsizetype first = at;
   while (at < end && text_[at] >= '0' && text_[at] <= '9') ++at;
   const qsizetype digits = at - first;
-  if (digits == 0 || digits > 18 || (digits > 1 && text_[first] == '0')) return false;
-  return at == end || (text_[at] != '.' && text_[at] != 'e' && text_[at] != 'E');
+  if (digits == 0 || digits > 18 || (digits > 1 && text_[first] == '0')) return -1;
+  return at == end || (text_[at] != '.' && text_[at] != 'e' && text_[at] != 'E') ? at : -1;
 }
 
 // Whether `member`, the newest value of the open `object`, repeats the key of an earlier one or
@@ -124,6 +135,7 @@ bool CompactTape::read(QByteArrayView text) {
   text_ = text;
   tokens_.clear();
   open_.clear();
+  if (text.size() > std::numeric_limits<std::int32_t>::max()) return false;
   enum class Expect { value, key, separatorOrEnd };
   Expect expect = Expect::value;
   qsizetype keyBegin = 0;
@@ -135,7 +147,8 @@ bool CompactTape::read(QByteArrayView text) {
     if (expect == Expect::key) {
       if (c != '"') return false;
       keyBegin = at + 1;
-      if (!readString(at)) return false;
+      at = stringEnd(at);
+      if (at < 0) return false;
       keyEnd = at - 1;
       if (at == end || text[at] != ':') return false;
       ++at;
@@ -150,8 +163,8 @@ bool CompactTape::read(QByteArrayView text) {
       if (c == ',') {
         expect = inObject ? Expect::key : Expect::value;
       } else if (c == (inObject ? '}' : ']')) {
-        container.end = at;
-        container.next = qsizetype(tokens_.size());
+        container.end = std::int32_t(at);
+        container.next = std::int32_t(tokens_.size());
         open_.pop_back();
       } else {
         return false;
@@ -165,17 +178,17 @@ bool CompactTape::read(QByteArrayView text) {
     // Filled in place: a token built aside and copied in costs more than the rest of the read.
     Token& token = tokens_.emplace_back();
     token.type = Type::null;
-    token.begin = at;
-    token.keyBegin = inObject ? keyBegin : 0;
-    token.keyEnd = inObject ? keyEnd : 0;
-    token.next = index + 1;
+    token.begin = std::int32_t(at);
+    token.keyBegin = std::int32_t(inObject ? keyBegin : 0);
+    token.keyEnd = std::int32_t(inObject ? keyEnd : 0);
+    token.next = std::int32_t(index + 1);
     if (c == '{' || c == '[') {
       if (open_.size() >= kMaxDepth) return false;
       token.type = c == '{' ? Type::object : Type::array;
       ++at;
       if (at < end && text[at] == (c == '{' ? '}' : ']')) {
         ++at;
-        token.end = at;
+        token.end = std::int32_t(at);
         expect = Expect::separatorOrEnd;
       } else {
         opens = true;
@@ -184,21 +197,23 @@ bool CompactTape::read(QByteArrayView text) {
     } else {
       if (c == '"') {
         token.type = Type::string;
-        token.begin = at + 1;
-        if (!readString(at)) return false;
-        token.end = at - 1;
+        token.begin = std::int32_t(at + 1);
+        at = stringEnd(at);
+        if (at < 0) return false;
+        token.end = std::int32_t(at - 1);
       } else if (c == '-' || (c >= '0' && c <= '9')) {
         token.type = Type::number;
-        if (!readInteger(at)) return false;
-        token.end = at;
+        at = integerEnd(at);
+        if (at < 0) return false;
+        token.end = std::int32_t(at);
       } else if (takes(text, at, QByteArrayView("true"))) {
         token.type = Type::trueValue;
-        token.end = at;
+        token.end = std::int32_t(at);
       } else if (takes(text, at, QByteArrayView("false"))) {
         token.type = Type::falseValue;
-        token.end = at;
+        token.end = std::int32_t(at);
       } else if (takes(text, at, QByteArrayView("null"))) {
-        token.end = at;
+        token.end = std::int32_t(at);
       } else {
         return false;
       }

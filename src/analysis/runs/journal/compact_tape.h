@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 
+#include <cstdint>
 #include <vector>
 
 namespace corvane {
@@ -11,17 +12,18 @@ namespace corvane {
 // thousand stored payloads. It accepts well-formed UTF-8 (no noncharacters) in what
 // `readCompactJson` accepts of the decoded text, less objects that repeat a key or hold more than
 // 32 members, so a text it reads is one whose JSON value its tokens describe exactly; for
-// anything else the caller decodes the text and reads it as JSON.
+// anything else the caller decodes the text and reads it as JSON. Offsets are 32-bit, which halves
+// the tokens' size; a longer text is outside the form.
 class CompactTape {
  public:
   enum class Type : unsigned char { object, array, string, number, trueValue, falseValue, null };
   struct Token {
     Type type;
-    qsizetype begin;     // a text's first character after its quote, else the value's first
-    qsizetype end;       // a text's closing quote, else just past the value
-    qsizetype keyBegin;  // an object member's key, without its quotes
-    qsizetype keyEnd;
-    qsizetype next;  // the token after this value and everything inside it
+    std::int32_t begin;     // a text's first character after its quote, else the value's first
+    std::int32_t end;       // a text's closing quote, else just past the value
+    std::int32_t keyBegin;  // an object member's key, without its quotes
+    std::int32_t keyEnd;
+    std::int32_t next;  // the token after this value and everything inside it
   };
 
   // False, leaving no tokens to rely on, when the text is outside that form.
@@ -38,8 +40,8 @@ class CompactTape {
   QByteArrayView key(const Token& token) const { return text_.sliced(token.keyBegin, token.keyEnd - token.keyBegin); }
 
  private:
-  bool readString(qsizetype& at) const;
-  bool readInteger(qsizetype& at) const;
+  qsizetype stringEnd(qsizetype at) const;
+  qsizetype integerEnd(qsizetype at) const;
   bool repeatsKey(qsizetype object, qsizetype member) const;
 
   QByteArrayView text_;

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -62,14 +63,36 @@ struct RunChangeSummary {
 
   // Events in seq order. Events and list entries without the expected shape are skipped.
   static RunChangeSummary fromEvents(const QList<AnalysisRunEvent>& events);
-  // One more event, after those folded so far.
+
+  bool operator==(const RunChangeSummary&) const = default;
+};
+
+// Folds events one at a time, each after those folded so far, into a run's change summary. Ten
+// thousand events touch a few thousand nodes again and again, so what is folded is kept by the
+// UTF-8 bytes of its ids, found without building a text, and the summary's texts are built once,
+// by `summary`.
+class RunChangeFold {
+ public:
+  RunChangeFold();
+  ~RunChangeFold();
+  RunChangeFold(const RunChangeFold&) = delete;
+  RunChangeFold& operator=(const RunChangeFold&) = delete;
+
   void fold(const AnalysisRunEvent& event);
   // The same for an event as stored: the UTF-8 text of its kind and payload columns, none for a
   // column of another type. A payload in the journal's compact form is folded without decoding
-  // it or building a JSON value. `tape` is scratch kept from one event to the next.
-  void foldStored(std::optional<QByteArrayView> kind, std::optional<QByteArrayView> payload, CompactTape& tape);
+  // it or building a JSON value.
+  void foldStored(std::optional<QByteArrayView> kind, std::optional<QByteArrayView> payload);
 
-  bool operator==(const RunChangeSummary&) const = default;
+  RunChangeSummary summary() const&;
+  // The same from a fold that is done, its values moved rather than copied.
+  RunChangeSummary summary() &&;
+
+  struct Folded;  // what is folded so far
+
+ private:
+  std::unique_ptr<Folded> folded_;
+  CompactTape tape_;  // kept from one event to the next
 };
 
 // The summary of a stored run, its events folded as they are read.

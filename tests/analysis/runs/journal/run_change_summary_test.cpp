@@ -101,11 +101,9 @@ TEST_F(RunChangeSummaryTest, FoldsEventsInOrder) {
     SCOPED_TRACE(c.name);
     c.check(RunChangeSummary::fromEvents(c.events));
     // The same events as stored fold straight from their text into the same summary.
-    RunChangeSummary stored;
-    CompactTape tape;
-    for (const AnalysisRunEvent& event : c.events)
-      stored.foldStored(event.kind.toUtf8(), journalJsonText(event.payload).toUtf8(), tape);
-    EXPECT_EQ(stored, RunChangeSummary::fromEvents(c.events));
+    RunChangeFold stored;
+    for (const AnalysisRunEvent& event : c.events) stored.foldStored(event.kind.toUtf8(), journalJsonText(event.payload).toUtf8());
+    EXPECT_EQ(stored.summary(), RunChangeSummary::fromEvents(c.events));
   }
 }
 
@@ -144,9 +142,8 @@ TEST(RunChangeSummaryStoredTest, FoldsStoredTextAsItsJsonValue) {
       {"nodesAdded", qint64(3)},
       {"unexplored", QStringLiteral(R"({"folders":[{"path":"src","sourceFiles":3}]})")},
   };
-  RunChangeSummary folded;
-  RunChangeSummary stored;
-  CompactTape tape;
+  RunChangeFold folded;
+  RunChangeFold stored;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     // The database holds the text as UTF-8 and gives it back decoded; a column of another type
@@ -155,8 +152,8 @@ TEST(RunChangeSummaryStoredTest, FoldsStoredTextAsItsJsonValue) {
     if (const auto* text = std::get_if<QString>(&c.payload)) utf8 = text->toUtf8();
     const sql::SqlValue read = utf8 ? sql::SqlValue(QString::fromUtf8(*utf8)) : c.payload;
     folded.fold(AnalysisRunEvent::fromValues(qint64(0), QString::fromLatin1(c.kind), read, qint64(0)));
-    stored.foldStored(QByteArrayView(c.kind), utf8 ? std::optional<QByteArrayView>(*utf8) : std::nullopt, tape);
-    ASSERT_EQ(stored, folded);
+    stored.foldStored(QByteArrayView(c.kind), utf8 ? std::optional<QByteArrayView>(*utf8) : std::nullopt);
+    ASSERT_EQ(stored.summary(), folded.summary());
   }
   // Bytes that are no well-formed UTF-8 are decoded as the database reader decodes them.
   for (const QByteArray& bytes : {QByteArray("{\"basedOn\":[\"\xC0\xAF\"]}"), QByteArray("{\"basedOn\":[\"\xED\xA0\x80\"]}"),
@@ -164,8 +161,8 @@ TEST(RunChangeSummaryStoredTest, FoldsStoredTextAsItsJsonValue) {
                                   QByteArray("{\"basedOn\":[\"\xEF\xBF\xBF\xE2\x82\xAC\"]}"), QByteArray("{\"basedOn\":[\"\xFF\"]}")}) {
     SCOPED_TRACE(bytes.toHex().toStdString());
     folded.fold(AnalysisRunEvent::fromValues(qint64(0), QStringLiteral("reanalysis"), QString::fromUtf8(bytes), qint64(0)));
-    stored.foldStored(QByteArrayView("reanalysis"), QByteArrayView(bytes), tape);
-    ASSERT_EQ(stored, folded);
+    stored.foldStored(QByteArrayView("reanalysis"), QByteArrayView(bytes));
+    ASSERT_EQ(stored.summary(), folded.summary());
   }
   // Texts are scanned eight bytes at a time: whatever needs a look is found at any offset.
   for (const QByteArray& odd : {QByteArray("\\n"), QByteArray("\x01"), QByteArray("\xC3\xA9"), QByteArray("\xC3"), QByteArray("\"")}) {
@@ -173,19 +170,63 @@ TEST(RunChangeSummaryStoredTest, FoldsStoredTextAsItsJsonValue) {
       const QByteArray bytes = "{\"basedOn\":[\"" + QByteArray(at, 'a') + odd + QByteArray(20 - at, 'b') + "\"]}";
       SCOPED_TRACE(bytes.toStdString());
       folded.fold(AnalysisRunEvent::fromValues(qint64(0), QStringLiteral("reanalysis"), QString::fromUtf8(bytes), qint64(0)));
-      stored.foldStored(QByteArrayView("reanalysis"), QByteArrayView(bytes), tape);
-      ASSERT_EQ(stored, folded);
+      stored.foldStored(QByteArrayView("reanalysis"), QByteArrayView(bytes));
+      ASSERT_EQ(stored.summary(), folded.summary());
     }
   }
-  stored.foldStored(QByteArrayView("reanalysis"), QByteArrayView("{\"basedOn\":[\"\xE2\x82\xAC\"]}"), tape);
-  EXPECT_EQ(stored.reanalysis->basedOn, QSet<QString>{QStringLiteral("€")});
+  stored.foldStored(QByteArrayView("reanalysis"), QByteArrayView("{\"basedOn\":[\"\xE2\x82\xAC\"]}"));
+  EXPECT_EQ(stored.summary().reanalysis->basedOn, QSet<QString>{QStringLiteral("€")});
   folded.fold(AnalysisRunEvent::fromValues(qint64(0), QStringLiteral("reanalysis"), QStringLiteral(R"({"basedOn":["€"]})"), qint64(0)));
   // A kind column of another type folds nothing.
-  stored.foldStored(std::nullopt, QByteArrayView(R"({"basedOn":[]})"), tape);
-  EXPECT_EQ(stored, folded);
-  EXPECT_EQ(stored.addedNodes.value("n5").key, "a");
-  EXPECT_EQ(stored.updatedNodes.value("n1").before, (JournalJson{{"text", "Ünï 😀"}, {"icons", JournalJson::array({"x", {{"y", {1, -2}}}})}, {"detail", nullptr}}));
-  EXPECT_EQ(stored.movedNodes.value("n2").to, "c");
+  stored.foldStored(std::nullopt, QByteArrayView(R"({"basedOn":[]})"));
+  EXPECT_EQ(stored.summary(), folded.summary());
+  EXPECT_EQ(stored.summary().addedNodes.value("n5").key, "a");
+  EXPECT_EQ(stored.summary().updatedNodes.value("n1").before, (JournalJson{{"text", "Ünï 😀"}, {"icons", JournalJson::array({"x", {{"y", {1, -2}}}})}, {"detail", nullptr}}));
+  EXPECT_EQ(stored.summary().movedNodes.value("n2").to, "c");
+}
+
+// Thousands of nodes, each met again after all the others: every one is found again, however
+// often the fold's tables have grown in between.
+TEST(RunChangeSummaryStoredTest, ThousandsOfNodesAreEachFoundAgain) {
+  constexpr int kNodes = 3'000;
+  RunChangeFold fold;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kNodes; ++i) {
+      const QString id = QStringLiteral("n%1").arg(i);
+      const QString key = QStringLiteral("k%1.%2").arg(i).arg(round);
+      for (const AnalysisRunEvent& event : {nodesAddedEvent("root", "n0", {{key, id, std::nullopt}}, {}, {}),
+                                            nodeMovedEvent(key, id, QStringLiteral("p%1").arg(round), QStringLiteral("q%1").arg(round))})
+        fold.foldStored(event.kind.toUtf8(), journalJsonText(event.payload).toUtf8());
+    }
+  }
+  const RunChangeSummary summary = fold.summary();
+  ASSERT_EQ(summary.addedNodes.size(), kNodes);
+  ASSERT_EQ(summary.movedNodes.size(), kNodes);
+  for (int i = 0; i < kNodes; ++i) {
+    const QString id = QStringLiteral("n%1").arg(i);
+    EXPECT_EQ(summary.addedNodes.value(id), (AddedNodeRecord{id, QStringLiteral("k%1.1").arg(i), std::nullopt}));
+    EXPECT_EQ(summary.movedNodes.value(id), (MovedNodeRecord{"p0", "q1"}));
+  }
+}
+
+// What is folded is found by the bytes of its ids, yet the summary tells ids apart by their
+// decoded texts: ids whose bytes are no UTF-8 and decode alike are one node, the later event
+// folding onto the earlier as for any repeated id.
+TEST(RunChangeSummaryStoredTest, IdsThatDecodeAlikeAreOneNode) {
+  const auto event = [](const char* kind, JournalJson payload) { return AnalysisRunEvent{0, kind, std::move(payload), std::nullopt}; };
+  const RunChangeSummary summary = RunChangeSummary::fromEvents({
+      event("nodesAdded", {{"nodes", {{{"key", "a"}, {"id", "n\xFF"}}}}}),
+      event("nodesAdded", {{"nodes", {{{"key", "b"}, {"id", "n\xFE"}}}}}),
+      event("nodeMoved", {{"key", "k"}, {"nodeId", "m\xC0"}, {"from", "p0"}, {"to", "p1"}}),
+      event("nodeMoved", {{"key", "k"}, {"nodeId", "m\xC1"}, {"from", "p1"}, {"to", "p2"}}),
+      event("marked", {{"nodeId", "m\xC0"}, {"set", {{"cvx.\xFF", "1"}}}, {"before", {{"cvx.\xFF", "0"}}}}),
+      event("marked", {{"nodeId", "m\xC1"}, {"set", {{"cvx.\xFE", "2"}}}}),
+  });
+  const QString replaced = QStringLiteral("\uFFFD");
+  EXPECT_EQ(summary.addedNodes, (QHash<QString, AddedNodeRecord>{{"n" + replaced, {"n" + replaced, "b", std::nullopt}}}));
+  EXPECT_EQ(summary.movedNodes, (QHash<QString, MovedNodeRecord>{{"m" + replaced, {"p0", "p2"}}}));
+  EXPECT_EQ(summary.markedNodes, (QHash<QString, QHash<QString, MarkedAttributeRecord>>{
+                                     {"m" + replaced, {{"cvx." + replaced, {"0", "2"}}}}}));
 }
 
 } // namespace
