@@ -2,6 +2,7 @@
 
 #include "view/inline_spans.h"
 #include "view/latex_cleanup.h"
+#include "view/markdown_closed_blocks.h"
 #include "view/markdown_lists.h"
 #include "view/math_markdown.h"
 
@@ -17,11 +18,43 @@ MarkdownMathView::MarkdownMathView(UrlLauncher& launcher, QWidget* parent) : Sty
 
 void MarkdownMathView::setMarkdown(const QString& markdown) {
   markdown_ = markdown;
+  streaming_ = false;
   beginBuild();
   firstBlock_ = true;
   QTextCursor cursor(document());
+  writeMarkdown(cursor, markdown);
+  endBuild();
+}
+
+void MarkdownMathView::writeMarkdown(QTextCursor& cursor, const QString& markdown) {
   const MarkdownNode root = parseMathMarkdown(normaliseMarkdownLists(normaliseLatex(markdown)));
   writeBlocks(cursor, root.children, 0);
+}
+
+void MarkdownMathView::setStreamingMarkdown(const QString& markdown) {
+  const bool continues = streaming_ && markdown.size() >= markdown_.size() &&
+                         QStringView(markdown).left(closedEnd_) == QStringView(markdown_).left(closedEnd_);
+  if (!continues) {
+    beginBuild();
+    streaming_ = true;
+    closedEnd_ = 0;
+    closedMark_ = buildMark();
+    closedFirstBlock_ = true;
+  } else {
+    resumeBuild(closedMark_);
+  }
+  markdown_ = markdown;
+  firstBlock_ = closedFirstBlock_;
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  const qsizetype end = closedMarkdownEnd(markdown, closedEnd_);
+  if (end > closedEnd_) {
+    writeMarkdown(cursor, markdown.mid(closedEnd_, end - closedEnd_));
+    closedEnd_ = end;
+    closedMark_ = buildMark();
+    closedFirstBlock_ = firstBlock_;
+  }
+  writeMarkdown(cursor, markdown.mid(end));
   endBuild();
 }
 
@@ -36,6 +69,7 @@ void MarkdownMathView::writeBlocks(QTextCursor& cursor, const QList<MarkdownNode
     QTextBlockFormat format;
     format.setIndent(indent);
     format.setBottomMargin(6);
+    if (lineHeight_ != 1.0) format.setLineHeight(lineHeight_ * 100, QTextBlockFormat::ProportionalHeight);
     switch (block.kind) {
       case MarkdownKind::heading: {
         startBlock(cursor, format);

@@ -23,6 +23,8 @@ MapEditorScreen& MapEditorScreenFixture::open(const QString& mapId, const QStrin
   MapEditorServices services{histories, clipboard, measurers, &links, openAiSettings, &searches, &progress};
   services.shareBranch = shareBranch;
   services.ai = ai;
+  services.chats = chats;
+  services.systemClipboard = systemClipboard;
   services.articleDataOn = [this] { return articleDataOn; };
   services.findPapers = findPapers;
   screen = new MapEditorScreen(std::move(services), mapId, title);

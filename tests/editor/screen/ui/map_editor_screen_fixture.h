@@ -43,6 +43,10 @@ class MapEditorScreenFixture : public CommandsFixture {
   decltype(MapEditorServices::shareBranch) shareBranch;
   // Set before `open` to give the editor its AI services and a way to the AI settings.
   std::shared_ptr<const ExtendAiServices> ai;
+  // Set before `open`, beside `ai`, to give the editor its chats.
+  ChatControllers* chats = nullptr;
+  // Set before `open` to give the editor a clipboard for AI replies.
+  ClipboardService* systemClipboard = nullptr;
   decltype(MapEditorServices::openAiSettings) openAiSettings;
   // The article-data switch the node menus read, and the Find papers opener (set before `open`).
   bool articleDataOn = false;
