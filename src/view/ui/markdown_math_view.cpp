@@ -50,9 +50,17 @@ void MarkdownMathView::setStreamingMarkdown(const QString& markdown) {
   const qsizetype end = closedMarkdownEnd(markdown, closedEnd_);
   if (end > closedEnd_) {
     writeMarkdown(cursor, markdown.mid(closedEnd_, end - closedEnd_));
+    // The open part starts in a block of its own: removing it later must not take the separator
+    // that ends the closed blocks, which carries their last block's format.
+    // Only an untouched first block is taken as it is, as a whole render would take it.
+    const QTextBlock last = cursor.block();
+    const bool untouched = last.position() == 0 && last.text().isEmpty() && !last.textList() &&
+                           !last.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+    if (!untouched) cursor.insertBlock(QTextBlockFormat(), baseFormat());
     closedEnd_ = end;
     closedMark_ = buildMark();
-    closedFirstBlock_ = firstBlock_;
+    closedMark_.position = cursor.position();
+    closedFirstBlock_ = true;
   }
   writeMarkdown(cursor, markdown.mid(end));
   endBuild();
