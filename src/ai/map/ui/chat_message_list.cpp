@@ -32,6 +32,10 @@ ChatMessageList::ChatMessageList(UrlLauncher& links, QWidget* parent) : QScrollA
   QEasingCurve easeOut(QEasingCurve::BezierSpline);
   easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
   scroll_->setEasingCurve(easeOut);
+  // The end moves while a tile grows under a running scroll: the scroll follows it.
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+    if (scroll_->state() == QAbstractAnimation::Running) scroll_->setEndValue(maximum);
+  });
 }
 
 ChatMessageList::~ChatMessageList() = default;

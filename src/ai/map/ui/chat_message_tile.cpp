@@ -146,6 +146,9 @@ ChatMessageTile::ChatMessageTile(ChatMessage message, UrlLauncher& links, QWidge
   if (fromUser) row_->addStretch(1);
   row_->addWidget(bubble_, 0, Qt::AlignTop);
   if (!fromUser) row_->addStretch(1);
+  // A part that changes its own size (the reasoning opened, sources unfolded) asks the bubble
+  // for a new layout: the tile measures itself again.
+  bubble_->installEventFilter(this);
   rebuild(nullptr);
 }
 
@@ -164,6 +167,15 @@ void ChatMessageTile::setResend(const QString& label, bool enabled) {
   resend_->setToolTip(label);
   resend_->setAccessibleName(label);
   resend_->setEnabled(enabled);
+}
+
+bool ChatMessageTile::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == bubble_ && event->type() == QEvent::LayoutRequest && laidOutWidth_ > 0 && !dirty_) {
+    const int before = height_;
+    dirty_ = true;
+    if (heightFor(laidOutWidth_) != before) emit resized(this);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ChatMessageTile::changed() {
@@ -185,7 +197,9 @@ void ChatMessageTile::rebuild(const ChatMessage* before) {
     if (!part) continue;
     if (column_->indexOf(part) != at) {
       column_->removeWidget(part);
-      column_->insertWidget(at, part, 0, message_.role == MessageRole::user ? Qt::AlignRight : Qt::AlignLeft);
+      // The editor takes the bubble's width; the other parts keep their own.
+      const Qt::Alignment side = message_.role == MessageRole::user ? Qt::AlignRight : Qt::AlignLeft;
+      column_->insertWidget(at, part, 0, part == editing_ ? Qt::Alignment() : side);
     }
     ++at;
   }
@@ -385,7 +399,6 @@ int ChatMessageTile::heightFor(int width) {
                                  (editorField_->toolbar() ? editorField_->toolbar()->sizeHint().height() + 6 : 0));
   }
   bubble_->setFixedWidth(bubbleWidth);
-  column_->invalidate();
   const int bubbleHeight =
       column_->hasHeightForWidth() ? column_->totalHeightForWidth(bubbleWidth) : column_->totalSizeHint().height();
   bubble_->setFixedHeight(bubbleHeight);

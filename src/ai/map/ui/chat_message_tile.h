@@ -50,6 +50,9 @@ class ChatMessageTile : public QWidget {
   // Starts restyling, as "Style text" does.
   void startRestyle();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  signals:
   // The tile's height may have changed.
   void resized(ChatMessageTile* tile);
