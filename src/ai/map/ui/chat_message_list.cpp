@@ -46,6 +46,24 @@ ChatMessageTile* ChatMessageList::tileFor(const QString& id) const {
 }
 
 void ChatMessageList::showMessages(const QList<ChatMessage>& messages) {
+  // The usual change, a reply growing or one message changed: the same ids in the same order.
+  bool sameIds = std::size_t(messages.size()) == tiles_.size();
+  for (std::size_t i = 0; sameIds && i < tiles_.size(); ++i) sameIds = tiles_[i]->id() == messages[qsizetype(i)].id;
+  if (sameIds) {
+    std::size_t firstChange = tiles_.size();
+    placing_ = true;
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+      ChatMessageTile* tile = tiles_[i];
+      const ChatMessage& message = messages[qsizetype(i)];
+      if (tile->message() == message) continue;
+      const int before = tile->heightFor(viewport()->width());
+      tile->setMessage(message);
+      if (tile->heightFor(viewport()->width()) != before) firstChange = std::min(firstChange, i);
+    }
+    placing_ = false;
+    place(firstChange);
+    return;
+  }
   std::vector<ChatMessageTile*> next;
   next.reserve(std::size_t(messages.size()));
   std::map<QString, ChatMessageTile*> kept;
