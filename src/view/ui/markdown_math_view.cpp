@@ -7,6 +7,7 @@
 #include "view/math_markdown.h"
 
 #include <QTextBlock>
+#include <algorithm>
 #include <QTextCursor>
 #include <QTextList>
 #include <QTextTable>
@@ -83,7 +84,13 @@ void MarkdownMathView::writeBlocks(QTextCursor& cursor, const QList<MarkdownNode
         startBlock(cursor, format);
         QTextCharFormat heading = baseFormat();
         heading.setFontWeight(QFont::Bold);
-        heading.setFontPointSize(heading.font().pointSizeF() * (block.level <= 1 ? 1.35 : block.level == 2 ? 1.2 : 1.05));
+        if (headingPixels_) {
+          QFont font = heading.font();
+          font.setPixelSize((*headingPixels_)[std::size_t(std::clamp(block.level, 1, 3) - 1)]);
+          heading.setFont(font);
+        } else {
+          heading.setFontPointSize(heading.font().pointSizeF() * (block.level <= 1 ? 1.35 : block.level == 2 ? 1.2 : 1.05));
+        }
         writeSpans(cursor, inlineNodesToSpans(block.children, {.bold = true}), heading);
         break;
       }

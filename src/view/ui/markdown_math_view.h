@@ -3,6 +3,9 @@
 #include "view/markdown_tree.h"
 #include "view/ui/styled_text_view.h"
 
+#include <array>
+#include <optional>
+
 namespace corvane {
 
 // Shows markdown with inline and display math and clickable arXiv citations: chat messages and
@@ -19,6 +22,9 @@ class MarkdownMathView : public StyledTextView {
   const QString& markdown() const { return markdown_; }
   // Spaces every line at `factor` times its natural height, from the next text on.
   void setLineHeight(double factor) { lineHeight_ = factor; }
+  // Headings of levels 1, 2 and 3 (and deeper) at these pixel sizes, from the next text on; by
+  // default they are scaled from the body's size.
+  void setHeadingPixelSizes(std::array<int, 3> sizes) { headingPixels_ = sizes; }
 
  protected:
   void rebuild() override { setMarkdown(markdown_); }
@@ -37,6 +43,7 @@ class MarkdownMathView : public StyledTextView {
   BuildMark closedMark_;
   bool closedFirstBlock_ = true;
   double lineHeight_ = 1.0;
+  std::optional<std::array<int, 3>> headingPixels_;
 };
 
 } // namespace corvane

@@ -4,24 +4,13 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 
 #include <cmath>
 
 namespace corvane {
 
 namespace {
-
-void drawSparkle(QPainter& p) {
-  QPainterPath path;
-  path.moveTo(10, 4);
-  path.quadTo(11, 11, 18, 12);
-  path.quadTo(11, 13, 10, 20);
-  path.quadTo(9, 13, 2, 12);
-  path.quadTo(9, 11, 10, 4);
-  p.drawPath(path);
-  p.drawLine(QPointF(19, 2.5), QPointF(19, 7.5));
-  p.drawLine(QPointF(16.5, 5), QPointF(21.5, 5));
-}
 
 void drawCloud(QPainter& p) {
   QPainterPath path;
@@ -67,6 +56,17 @@ void drawCopy(QPainter& p) {
 }
 
 } // namespace
+
+QToolButton* chatIconButton(ChatIcon icon, const QString& label, const char* name, const QWidget* owner, int iconSize) {
+  auto* button = new QToolButton;
+  button->setObjectName(QLatin1String(name));
+  button->setAutoRaise(true);
+  button->setToolTip(label);
+  button->setAccessibleName(label);
+  button->setIcon(chatIcon(icon, owner->palette()));
+  button->setIconSize(QSize(iconSize, iconSize));
+  return button;
+}
 
 QIcon chatIcon(ChatIcon icon, const QPalette& palette, QColor color) {
   switch (icon) {

@@ -110,16 +110,6 @@ QLabel* smallLabel(const QString& text, const char* name, bool muted) {
   return label;
 }
 
-QToolButton* actionButton(ChatIcon icon, const QString& label, const char* name, QWidget* owner) {
-  auto* button = new QToolButton;
-  button->setObjectName(QLatin1String(name));
-  button->setAutoRaise(true);
-  button->setToolTip(label);
-  button->setAccessibleName(label);
-  button->setIcon(chatIcon(icon, owner->palette()));
-  button->setIconSize(QSize(16, 16));
-  return button;
-}
 
 QCoro::Task<> confirmThenDelete(QPointer<ChatMessageTile> tile) {
   const QString id = tile->id();
@@ -152,7 +142,8 @@ ChatMessageTile::ChatMessageTile(ChatMessage message, UrlLauncher& links, QWidge
   rebuild(nullptr);
 }
 
-ChatMessageTile::~ChatMessageTile() = default;
+// The editor goes before the controller whose document it shows.
+ChatMessageTile::~ChatMessageTile() { delete editing_; }
 
 void ChatMessageTile::setMessage(const ChatMessage& message) {
   if (message == message_) return;
@@ -234,6 +225,7 @@ void ChatMessageTile::showBody(const ChatMessage* before) {
         markdown_ = fittedView(new MarkdownMathView(links_));
         markdown_->setObjectName(QStringLiteral("chat-message-markdown"));
         markdown_->setLineHeight(kBodyLineHeight);
+        markdown_->setHeadingPixelSizes({20, 18, 16});
       }
       if (message_.streaming)
         markdown_->setStreamingMarkdown(message_.text);
@@ -304,19 +296,19 @@ QWidget* ChatMessageTile::buildActionRow() {
   }
   row->addWidget(smallLabel(formatClockTime(message_.createdAt), "chat-message-time", true));
   row->addSpacing(4);
-  QToolButton* style = actionButton(ChatIcon::style, QStringLiteral("Style text"), "chat-style-button", this);
+  QToolButton* style = chatIconButton(ChatIcon::style, QStringLiteral("Style text"), "chat-style-button", this, 16);
   connect(style, &QToolButton::clicked, this, &ChatMessageTile::startRestyle);
   row->addWidget(style);
   if (message_.role == MessageRole::user) {
-    resend_ = actionButton(ChatIcon::resend, resendLabel_, "chat-resend-button", this);
+    resend_ = chatIconButton(ChatIcon::resend, resendLabel_, "chat-resend-button", this, 16);
     resend_->setEnabled(resendEnabled_);
     connect(resend_, &QToolButton::clicked, this, [this] { emit resendAsked(message_.id); });
     row->addWidget(resend_);
   }
-  QToolButton* copy = actionButton(ChatIcon::copy, QStringLiteral("Copy message"), "chat-copy-button", this);
+  QToolButton* copy = chatIconButton(ChatIcon::copy, QStringLiteral("Copy message"), "chat-copy-button", this, 16);
   connect(copy, &QToolButton::clicked, this, [this] { emit copyAsked(message_.id); });
   row->addWidget(copy);
-  QToolButton* remove = actionButton(ChatIcon::remove, QStringLiteral("Delete message"), "chat-delete-button", this);
+  QToolButton* remove = chatIconButton(ChatIcon::remove, QStringLiteral("Delete message"), "chat-delete-button", this, 16);
   connect(remove, &QToolButton::clicked, this, &ChatMessageTile::askDelete);
   row->addWidget(remove);
   return bar;
@@ -362,9 +354,7 @@ void ChatMessageTile::finishRestyle(bool save) {
   }
   QTimer::singleShot(0, this, [this] {
     if (!editing_) return;
-    editing_->deleteLater();
-    editing_->hide();
-    editing_ = nullptr;
+    delete std::exchange(editing_, nullptr);
     editorField_ = nullptr;
     editor_.reset();
     bodyKind_ = BodyKind::none;

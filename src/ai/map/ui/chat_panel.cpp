@@ -42,16 +42,6 @@ constexpr int kInputMinimum = 44;
 constexpr int kInputMaximum = 160;
 constexpr std::chrono::milliseconds kCopiedFor{2000};
 
-QToolButton* headerButton(ChatIcon icon, const QString& label, const char* name, QWidget* owner) {
-  auto* button = new QToolButton;
-  button->setObjectName(QLatin1String(name));
-  button->setAutoRaise(true);
-  button->setToolTip(label);
-  button->setAccessibleName(label);
-  button->setIcon(chatIcon(icon, owner->palette()));
-  button->setIconSize(QSize(20, 20));
-  return button;
-}
 
 QString omittedText(int count) {
   if (count == 1) return QStringLiteral("The earliest message was not sent to the model: the chat is too long for it.");
@@ -105,7 +95,8 @@ ChatPanel::ChatPanel(ChatPanelServices services, ChatSubject subject, QWidget* p
   render();
 }
 
-ChatPanel::~ChatPanel() = default;
+// The input goes before the controller whose document it shows.
+ChatPanel::~ChatPanel() { delete inputField_; }
 
 std::optional<QString> ChatPanel::nodeId() const {
   return subject_.node ? std::optional<QString>(subject_.node->id) : std::nullopt;
@@ -145,11 +136,11 @@ QWidget* ChatPanel::buildHeader() {
   cloud_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   cloud_->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid palette(mid); border-radius: 10px; padding: 1px 8px; }"));
   row->addWidget(cloud_);
-  clear_ = headerButton(ChatIcon::clear, QStringLiteral("Clear conversation"), "chat-clear-button", this);
+  clear_ = chatIconButton(ChatIcon::clear, QStringLiteral("Clear conversation"), "chat-clear-button", this, 20);
   connect(clear_, &QToolButton::clicked, this,
           [this] { fireAndForget(confirmThenClear(QPointer<ChatPanel>(this), hold_.controller())); });
   row->addWidget(clear_);
-  QToolButton* settings = headerButton(ChatIcon::settings, QStringLiteral("Settings"), "chat-settings-button", this);
+  QToolButton* settings = chatIconButton(ChatIcon::settings, QStringLiteral("Settings"), "chat-settings-button", this, 20);
   connect(settings, &QToolButton::clicked, this, [this] {
     if (services_.openAiSettings) services_.openAiSettings(false);
   });

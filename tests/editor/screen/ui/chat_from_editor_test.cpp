@@ -93,38 +93,9 @@ class ChatFromEditorTest : public MapEditorScreenFixture {
     return services;
   }
 
-  enum class Opener { nodeMenu, actionBar, mapMenu };
-  void choose(EntryPopup* popup, const QString& key) {
-    ASSERT_TRUE(popup);
-    auto* item = popup->findChild<MenuEntryItem*>(key);
-    ASSERT_TRUE(item);
-    ASSERT_TRUE(item->isEnabled()) << item->subtitleLine().toStdString();
-    item->click();
-    settle();
-  }
+  using Opener = MenuOpener;
   void openFrom(Opener opener, const QString& nodeId = QStringLiteral("a")) {
-    switch (opener) {
-      case Opener::nodeMenu:
-        emit page().canvas()->contextMenuRequested(nodeId, page().mapToGlobal(QPoint(200, 200)));
-        settle();
-        choose(page().findChild<NodeContextMenu*>(), "ai_chat");
-        break;
-      case Opener::actionBar: {
-        page().canvas()->setSelectedNodeId(nodeId);
-        settle();
-        NodeActionBar* bar = page().actionBar();
-        ASSERT_TRUE(bar);
-        QTest::mouseClick(bar->findChild<QToolButton*>("node-action-ai-menu"), Qt::LeftButton);
-        settle();
-        choose(bar->openPopup(), "chat");
-        break;
-      }
-      case Opener::mapMenu:
-        find<QToolButton>("map_editor_ai_menu")->click();
-        settle();
-        choose(screen->findChild<EntryPopup*>("map_ai_menu"), "chat");
-        break;
-    }
+    pickFrom(opener, nodeId, opener == Opener::nodeMenu ? "ai_chat" : "chat");
     settle();
   }
   // Opens the editor, then the chat; the conversation is read once the panel is shown.

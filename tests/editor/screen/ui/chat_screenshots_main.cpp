@@ -14,15 +14,11 @@
 #include "ai/providers/jobs/ai_job_registry.h"
 #include "app/frame/message_bar.h"
 #include "app/ui/theme.h"
-#include "model/commands/undo_histories.h"
 #include "platform/color_scheme.h"
 #include "platform/url_launcher.h"
 #include "settings/ai_settings_source.h"
-#include "storage/store/app_database.h"
-#include "storage/store/maps/map_document_provider.h"
-#include "storage/store/session/database_instance.h"
-#include "storage/store/session/session_key_slot.h"
 #include "support/await_task.h"
+#include "support/gallery_database.h"
 #include "support/wait_until.h"
 #include "view/ui/rich_text_controller.h"
 
@@ -30,7 +26,6 @@
 #include <QDir>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,12 +75,7 @@ QByteArray heldReplyWithReasoning() {
 }
 
 struct Scene {
-  QTemporaryDir directory;
-  SessionKeySlot keys;
-  std::unique_ptr<DatabaseInstance> instance;
-  std::unique_ptr<AppDatabase> store;
-  std::unique_ptr<MapDocumentProvider> documents;
-  std::unique_ptr<UndoHistories> histories;
+  test::GalleryDatabase database{sampleMap()};
   test::ScriptedModel model{QStringLiteral("openai")};
   AiSettingsSource settings;
   AiJobRegistry jobs;
@@ -93,12 +83,6 @@ struct Scene {
   std::optional<AiJobLease> analysis;
 
   explicit Scene(Shot shot) {
-    keys.set(MasterKey(QByteArray(32, '\x33')));
-    instance = std::make_unique<DatabaseInstance>(keys, [this] { return directory.path(); });
-    store = std::make_unique<AppDatabase>(*instance);
-    store->insertMapDocument(sampleMap());
-    documents = std::make_unique<MapDocumentProvider>(*store);
-    histories = std::make_unique<UndoHistories>(*store, *documents);
     model.server.respond("/v1/models", CannedResponse{.body = R"({"data": [{"id": "gpt-4o-mini"}]})"});
     model.model = QStringLiteral("gpt-4o-mini");
     AiSettings chosen = model.settings().copyWith({.loaded = true});
@@ -106,7 +90,7 @@ struct Scene {
     if (shot == Shot::trimmed) chosen.cloudPromptLimit = 2600;
     settings.set(chosen);
     ChatServices services;
-    services.histories = histories.get();
+    services.histories = database.histories.get();
     services.settings = &settings;
     services.jobs = &jobs;
     services.client = [this] { return model.client(); };
@@ -129,7 +113,7 @@ struct Scene {
     ChatMessage answer = at(ChatMessage::assistant(kAnswer, model.model), QStringLiteral("a1"), 11);
     answer.sources = {{"1706.03762", "Attention is all you need", "https://arxiv.org/abs/1706.03762"}};
     messages << answer;
-    for (const ChatMessage& message : messages) test::awaitTask(saveMapMessage(*histories, QStringLiteral("m"), message));
+    for (const ChatMessage& message : messages) test::awaitTask(saveMapMessage(*database.histories, QStringLiteral("m"), message));
   }
 };
 
@@ -160,7 +144,7 @@ int main(int argc, char** argv) {
       auto* layout = new QVBoxLayout(&window);
       layout->setContentsMargins(0, 0, 0, 0);
       ChatPanelServices services{.chats = scene.chats.get(), .settings = &scene.settings, .jobs = &scene.jobs, .links = &links};
-      auto* panel = new ChatPanel(services, ChatSubject{QStringLiteral("m"), scene.documents->document(QStringLiteral("m")), std::nullopt, {}});
+      auto* panel = new ChatPanel(services, ChatSubject{QStringLiteral("m"), scene.database.documents->document(QStringLiteral("m")), std::nullopt, {}});
       layout->addWidget(panel);
       window.resize(760, 760);
       window.show();
