@@ -110,6 +110,7 @@ std::shared_ptr<const ExtendAiServices> ApplicationScreens::extendAiServices() {
   ai->lookUpEarly = [context](QList<WeightedText> texts, GroundingFocus focus) {
     return context->grounding.lookUpEarly(std::move(texts), std::move(focus));
   };
+  ai->pinArticleDataEarly = [context] { return context->grounding.pinArticleDataEarly(); };
   return ai;
 }
 
@@ -201,6 +202,7 @@ QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QS
                            &context_.findInMap,
                            &context_.embeddingProgress};
   editor.ai = extendAiServices();
+  editor.chats = &context_.chats;
   editor.systemClipboard = services_.clipboard.get();
   editor.shareBranch = [this](QWidget* from, QString mapId, QString mapTitle, QStringList anchors,
                               std::optional<QString> nodeTitle) {

@@ -112,4 +112,16 @@ void drawInfoCircle(QPainter& painter) {
   painter.drawPoint(QPointF(12, 7.5));
 }
 
+void drawSparkle(QPainter& painter) {
+  QPainterPath path;
+  path.moveTo(10, 4);
+  path.quadTo(11, 11, 18, 12);
+  path.quadTo(11, 13, 10, 20);
+  path.quadTo(9, 13, 2, 12);
+  path.quadTo(9, 11, 10, 4);
+  painter.drawPath(path);
+  painter.drawLine(QPointF(19, 2.5), QPointF(19, 7.5));
+  painter.drawLine(QPointF(16.5, 5), QPointF(21.5, 5));
+}
+
 } // namespace corvane

@@ -34,5 +34,7 @@ void drawCross(QPainter& painter);
 void drawCheckCircle(QPainter& painter);
 // A circle with an "i" in it: for your information.
 void drawInfoCircle(QPainter& painter);
+// A four-pointed star with a small cross beside it: AI.
+void drawSparkle(QPainter& painter);
 
 } // namespace corvane

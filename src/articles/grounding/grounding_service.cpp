@@ -201,7 +201,7 @@ QCoro::Task<> GroundingService::pinArticleDataEarly() {
     QCoro::Task<std::shared_ptr<ArticleCorpus>> opening = parts_.openCorpus();
     co_await opening;
   } catch (...) {
-    Log::debug(QStringLiteral("[grounding] early pin failed"), {ErrorKindLogField(QStringLiteral("err"), std::current_exception())});
+    Log::warn(QStringLiteral("[grounding] early pin not started"), {ErrorKindLogField(QStringLiteral("err"), std::current_exception())});
   }
 }
 

@@ -14,9 +14,10 @@ namespace corvane {
 // Features the node menus offer whose subsystems may not be part of this build yet: each holds the reason
 // shown on its disabled entries, or nothing once the feature is there.
 struct NodeFeatureGaps {
-  // Set by the page when the editor was given no AI services: extending and research notes.
+  // Set by the page when the editor was given no AI services: extending and research notes, and
+  // chatting.
   std::optional<QString> extend;
-  std::optional<QString> chat = aiNotAvailable();
+  std::optional<QString> chat;
   std::optional<QString> findPapers = QStringLiteral("Finding papers is not available yet");
   std::optional<QString> sharing = QStringLiteral("Sharing is not available yet");
 

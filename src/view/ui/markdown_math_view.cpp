@@ -2,10 +2,12 @@
 
 #include "view/inline_spans.h"
 #include "view/latex_cleanup.h"
+#include "view/markdown_closed_blocks.h"
 #include "view/markdown_lists.h"
 #include "view/math_markdown.h"
 
 #include <QTextBlock>
+#include <algorithm>
 #include <QTextCursor>
 #include <QTextList>
 #include <QTextTable>
@@ -17,11 +19,51 @@ MarkdownMathView::MarkdownMathView(UrlLauncher& launcher, QWidget* parent) : Sty
 
 void MarkdownMathView::setMarkdown(const QString& markdown) {
   markdown_ = markdown;
+  streaming_ = false;
   beginBuild();
   firstBlock_ = true;
   QTextCursor cursor(document());
+  writeMarkdown(cursor, markdown);
+  endBuild();
+}
+
+void MarkdownMathView::writeMarkdown(QTextCursor& cursor, const QString& markdown) {
   const MarkdownNode root = parseMathMarkdown(normaliseMarkdownLists(normaliseLatex(markdown)));
   writeBlocks(cursor, root.children, 0);
+}
+
+void MarkdownMathView::setStreamingMarkdown(const QString& markdown) {
+  const bool continues = streaming_ && markdown.size() >= markdown_.size() &&
+                         QStringView(markdown).left(closedEnd_) == QStringView(markdown_).left(closedEnd_);
+  if (!continues) {
+    beginBuild();
+    streaming_ = true;
+    closedEnd_ = 0;
+    closedMark_ = buildMark();
+    closedFirstBlock_ = true;
+  } else {
+    resumeBuild(closedMark_);
+  }
+  markdown_ = markdown;
+  firstBlock_ = closedFirstBlock_;
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  const qsizetype end = closedMarkdownEnd(markdown, closedEnd_);
+  if (end > closedEnd_) {
+    writeMarkdown(cursor, markdown.mid(closedEnd_, end - closedEnd_));
+    // The open part starts in a block of its own: removing it later must not take the separator
+    // that ends the closed blocks, which carries their last block's format.
+    // Only an untouched first block is taken as it is, as a whole render would take it.
+    const QTextBlock last = cursor.block();
+    const bool untouched = last.position() == 0 && last.text().isEmpty() && !last.textList() &&
+                           !last.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+    if (!untouched) cursor.insertBlock(QTextBlockFormat(), baseFormat());
+    closedEnd_ = end;
+    closedMark_ = buildMark();
+    closedMark_.position = cursor.position();
+    closedFirstBlock_ = true;
+  }
+  writeMarkdown(cursor, markdown.mid(end));
   endBuild();
 }
 
@@ -36,12 +78,19 @@ void MarkdownMathView::writeBlocks(QTextCursor& cursor, const QList<MarkdownNode
     QTextBlockFormat format;
     format.setIndent(indent);
     format.setBottomMargin(6);
+    if (lineHeight_ != 1.0) format.setLineHeight(lineHeight_ * 100, QTextBlockFormat::ProportionalHeight);
     switch (block.kind) {
       case MarkdownKind::heading: {
         startBlock(cursor, format);
         QTextCharFormat heading = baseFormat();
         heading.setFontWeight(QFont::Bold);
-        heading.setFontPointSize(heading.font().pointSizeF() * (block.level <= 1 ? 1.35 : block.level == 2 ? 1.2 : 1.05));
+        if (headingPixels_) {
+          QFont font = heading.font();
+          font.setPixelSize((*headingPixels_)[std::size_t(std::clamp(block.level, 1, 3) - 1)]);
+          heading.setFont(font);
+        } else {
+          heading.setFontPointSize(heading.font().pointSizeF() * (block.level <= 1 ? 1.35 : block.level == 2 ? 1.2 : 1.05));
+        }
         writeSpans(cursor, inlineNodesToSpans(block.children, {.bold = true}), heading);
         break;
       }

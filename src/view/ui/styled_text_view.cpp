@@ -5,6 +5,7 @@
 #include "view/text_attributes.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -79,6 +80,22 @@ void StyledTextView::beginBuild() {
   document()->documentLayout()->registerHandler(kMathObjectType, mathHandler_.get());
   buildEdit_ = QTextCursor(document());
   buildEdit_.beginEditBlock();
+}
+
+StyledTextView::BuildMark StyledTextView::buildMark() const {
+  QTextCursor end(document());
+  end.movePosition(QTextCursor::End);
+  return {end.position(), tapTargets_.size(), formulas_.size()};
+}
+
+void StyledTextView::resumeBuild(const BuildMark& mark) {
+  tapTargets_.resize(std::min(mark.targets, tapTargets_.size()));
+  formulas_.resize(std::min(mark.formulas, formulas_.size()));
+  buildEdit_ = QTextCursor(document());
+  buildEdit_.beginEditBlock();
+  buildEdit_.setPosition(mark.position);
+  buildEdit_.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  buildEdit_.removeSelectedText();
 }
 
 void StyledTextView::endBuild() {

@@ -40,6 +40,16 @@ class StyledTextView : public QTextEdit {
   // at endBuild: laid out after every insert, a block of n formulas costs n squared.
   void beginBuild();
   void endBuild();
+  // Where a build stands: the end of the document and how many tap targets and formulas it holds.
+  struct BuildMark {
+    int position = 0;
+    qsizetype targets = 0;
+    std::size_t formulas = 0;
+  };
+  BuildMark buildMark() const;
+  // Continues a build after `mark`: what was written after it goes, what stands before it stays
+  // as laid out.
+  void resumeBuild(const BuildMark& mark);
   void writeSpans(QTextCursor& cursor, const StyledSpans& spans, const QTextCharFormat& base);
   void writeDisplayMath(QTextCursor& cursor, const MathSource& math, bool firstBlock);
   QTextCharFormat baseFormat() const;

@@ -152,27 +152,28 @@ TEST(NodeContextMenuEntries, FindPapersSaysWhyItIsOff) {
   }
 }
 
-TEST(NodeContextMenuEntries, WithoutAiExtendingAndTheResearchNoteSayWhy) {
+TEST(NodeContextMenuEntries, WithoutAiExtendingTheResearchNoteAndTheChatSayWhy) {
   const NodeMenuSheet sheet;
   NodeMenuInput input = sheet.inputFor(sheet.idea);
   input.gaps.extend = NodeFeatureGaps::aiNotAvailable();
+  input.gaps.chat = NodeFeatureGaps::aiNotAvailable();
   const QList<NodeMenuEntry> entries = nodeContextMenuEntries(input);
-  for (const char* key : {"ai_extend", "ai_note"})
+  for (const char* key : {"ai_extend", "ai_note", "ai_chat"})
     EXPECT_EQ(entryOf(entries, key)->disabledReason, "AI is not available yet") << key;
+  EXPECT_EQ(entryOf(nodeAiMenuEntries(input), "chat")->disabledReason, "AI is not available yet");
 }
 
 TEST(NodeContextMenuEntries, FeaturesNotBuiltYetAreShownDisabledWithTheirReason) {
   const NodeMenuSheet sheet;
   const QList<NodeMenuEntry> entries = nodeContextMenuEntries(sheet.inputFor(sheet.idea));
-  EXPECT_EQ(entryOf(entries, "ai_chat")->disabledReason, "AI is not available yet");
-  for (const char* key : {"ai_extend", "ai_note"}) EXPECT_TRUE(entryOf(entries, key)->enabled()) << key;
+  for (const char* key : {"ai_extend", "ai_note", "ai_chat"}) EXPECT_TRUE(entryOf(entries, key)->enabled()) << key;
   EXPECT_EQ(entryOf(entries, "share_branch")->disabledReason, "Sharing is not available yet");
   for (const char* key : {"rename", "style", "note", "delete"}) EXPECT_TRUE(entryOf(entries, key)->enabled()) << key;
   const QList<NodeMenuEntry> ai = nodeAiMenuEntries(sheet.inputFor(sheet.idea));
   EXPECT_EQ(keysOf(ai), QStringList({"research", "add_note_ai", "chat", "find_papers"}));
   EXPECT_EQ(entryOf(ai, "research")->label, "Extend with AI");
   EXPECT_TRUE(entryOf(ai, "research")->enabled());
-  EXPECT_EQ(entryOf(ai, "chat")->disabledReason, "AI is not available yet");
+  EXPECT_TRUE(entryOf(ai, "chat")->enabled());
 }
 
 TEST(NodeContextMenuEntries, NoteIsEditedOnlyWhenItSaysSomething) {

@@ -42,6 +42,9 @@ struct ExtendAiServices {
   // lookup, which a later one with the same texts and question picks up (research). Empty: none.
   std::function<QCoro::Task<std::optional<GroundingResult>>(QList<WeightedText> texts, GroundingFocus focus)> groundQuestion;
   std::function<QCoro::Task<>(QList<WeightedText> texts, GroundingFocus focus)> lookUpEarly;
+  // Readies the article data in the background when it is on and the model uses no tools, so a
+  // chat's first grounding is quick. Empty: nothing to ready.
+  std::function<QCoro::Task<>()> pinArticleDataEarly;
 };
 
 // What an extend run works with: the AI services and the map's editing.

@@ -1,4 +1,5 @@
 #include "editor/screen/ui/map_editor_canvas.h"
+#include "editor/screen/ui/chat_opener.h"
 #include "editor/screen/ui/research_opener.h"
 
 #include <QDialog>
@@ -236,6 +237,7 @@ NodeMenuInput MapEditorCanvas::menuInput(const MapNode& node) const {
   input.staleNodeIds = staleNodeIdsBySheet(input.sheetNodes).value(shownSheet().id);
   if (services_.shareBranch) input.gaps.sharing.reset();
   if (!services_.ai) input.gaps.extend = NodeFeatureGaps::aiNotAvailable();
+  if (!chatAvailable(services_)) input.gaps.chat = NodeFeatureGaps::aiNotAvailable();
   input.articleDataOn = services_.articleDataOn && services_.articleDataOn();
   if (services_.findPapers) input.gaps.findPapers.reset();
   return input;

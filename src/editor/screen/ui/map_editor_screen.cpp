@@ -17,6 +17,7 @@
 #include "app/log/log.h"
 #include "app/log/log_fields.h"
 #include "editor/screen/node_menu_input.h"
+#include "editor/screen/ui/chat_opener.h"
 #include "editor/screen/ui/editor_bar_icons.h"
 #include "editor/screen/ui/entry_popup.h"
 #include "editor/screen/ui/extend_openers.h"
@@ -185,16 +186,22 @@ QCoro::Task<> MapEditorScreen::openAiMenu(QToolButton* anchor) {
                    QStringLiteral("Chat about map with AI"),
                    nullptr,
                    {},
-                   *NodeFeatureGaps().chat});
+                   chatAvailable(services_) ? QString() : NodeFeatureGaps::aiNotAvailable()});
   const QPointer<EntryPopup> shown(popup);
   const QPointer<MapEditorScreen> self(this);
   const QPoint corner = anchor->mapToGlobal(QPoint(0, anchor->height()));
   QCoro::Task<std::optional<QString>> choosing = popup->choose(corner);
   const std::optional<QString> chosen = co_await choosing;
   if (shown) shown->deleteLater();
-  if (!self || chosen != QStringLiteral("extend") || !services_.ai) co_return;
+  if (!self || !chosen) co_return;
   MapEditorCanvas* page = canvasPage();
   if (!page) co_return;
+  if (*chosen == QStringLiteral("chat") && chatAvailable(services_)) {
+    QCoro::Task<> chatting = openChatPanel(services_, this, page->document(), std::nullopt, {});
+    co_await chatting;
+    co_return;
+  }
+  if (*chosen != QStringLiteral("extend") || !services_.ai) co_return;
   QCoro::Task<> extending = openExtendMapDialog(services_, this, page->document(), page->shownSheet().id);
   co_await extending;
 }

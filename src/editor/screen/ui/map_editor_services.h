@@ -15,6 +15,7 @@ class QWidget;
 
 namespace corvane {
 
+class ChatControllers;
 class ClipboardService;
 class EditorClipboard;
 struct ExtendAiServices;
@@ -47,6 +48,9 @@ struct MapEditorServices {
   // The AI on the map (settings, job registry, client, article agent, grounding). Null: the AI
   // entries say that AI is not available.
   std::shared_ptr<const ExtendAiServices> ai;
+  // The chat controllers by chat key, for the chat about the map or a node. Null: chatting says
+  // that AI is not available.
+  ChatControllers* chats = nullptr;
 
   // Whether article data is switched on, read each time a node menu opens. Empty: read as off.
   std::function<bool()> articleDataOn;

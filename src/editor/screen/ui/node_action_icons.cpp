@@ -181,16 +181,7 @@ void draw(QPainter& p, Icon icon) {
       p.drawLine(QPointF(10, 10), QPointF(10, 16.5));
       p.drawLine(QPointF(14, 10), QPointF(14, 16.5));
       return;
-    case Icon::sparkle:
-      path.moveTo(10, 4);
-      path.quadTo(11, 11, 18, 12);
-      path.quadTo(11, 13, 10, 20);
-      path.quadTo(9, 13, 2, 12);
-      path.quadTo(9, 11, 10, 4);
-      p.drawPath(path);
-      p.drawLine(QPointF(19, 2.5), QPointF(19, 7.5));
-      p.drawLine(QPointF(16.5, 5), QPointF(21.5, 5));
-      return;
+    case Icon::sparkle: drawSparkle(p); return;
     case Icon::editNote:
       p.drawPolyline(
           QPolygonF{QPointF(11, 21), QPointF(5, 21), QPointF(5, 3), QPointF(14, 3), QPointF(19, 8), QPointF(19, 10)});

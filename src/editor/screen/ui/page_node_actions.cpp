@@ -4,6 +4,7 @@
 #include "editor/actions/ui/node_field_actions.h"
 #include "editor/actions/ui/structural_node_actions.h"
 #include "editor/screen/node_menu_input.h"
+#include "editor/screen/ui/chat_opener.h"
 #include "editor/screen/ui/extend_openers.h"
 #include "editor/screen/ui/research_opener.h"
 #include "editor/screen/ui/map_editor_canvas.h"
@@ -95,7 +96,13 @@ QCoro::Task<> PageNodeActions::aiNote(MapNode node) {
   return openNodeResearchPanel(services, page_, freshNode(page_.document(), node.id).value_or(node));
 }
 
-QCoro::Task<> PageNodeActions::aiChat(MapNode) { return notAvailable(*gaps.chat + QLatin1Char('.')); }
+QCoro::Task<> PageNodeActions::aiChat(MapNode node) {
+  const MapEditorServices& services = page_.services();
+  if (!chatAvailable(services)) return notAvailable(NodeFeatureGaps::aiNotAvailable() + QLatin1Char('.'));
+  // The node as the page holds it now, with the shown sheet's nodes as the chat's context.
+  MapNode fresh = freshNode(page_.document(), node.id).value_or(std::move(node));
+  return openChatPanel(services, page_.pageWidget(), page_.document(), std::move(fresh), page_.shownNodes());
+}
 
 QCoro::Task<> PageNodeActions::findPapers(MapNode node, QList<MapNode> sheetNodes) {
   const auto& open = page_.services().findPapers;

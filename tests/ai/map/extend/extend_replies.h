@@ -27,4 +27,15 @@ inline void holdAfterFirstPiece(ScriptedModel& model) {
   model.server.script(model.path(), {held});
 }
 
+// An OpenAI-style stream of `text` cut into pieces of `step` bytes, `pause` apart.
+inline QList<CannedResponse> slowReply(const ScriptedModel& model, const QString& text, qsizetype step,
+                                       std::chrono::milliseconds pause) {
+  const QByteArray body = openAiText(text);
+  CannedResponse response{.contentType = model.contentType(), .body = body};
+  response.cuts = everyFewBytes(body, step);
+  response.chunked = true;
+  response.pause = pause;
+  return {response};
+}
+
 } // namespace corvane::test

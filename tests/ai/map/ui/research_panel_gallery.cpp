@@ -8,14 +8,10 @@
 #include "ai/providers/ai_client.h"
 #include "ai/providers/jobs/ai_job_registry.h"
 #include "app/ui/theme.h"
-#include "model/commands/undo_histories.h"
 #include "platform/color_scheme.h"
 #include "platform/url_launcher.h"
 #include "settings/ai_settings_source.h"
-#include "storage/store/app_database.h"
-#include "storage/store/maps/map_document_provider.h"
-#include "storage/store/session/database_instance.h"
-#include "storage/store/session/session_key_slot.h"
+#include "support/gallery_database.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -23,7 +19,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 
@@ -71,23 +66,12 @@ class NoLauncher : public UrlLauncher {
 };
 
 struct Scene {
-  QTemporaryDir directory;
-  SessionKeySlot keys;
-  std::unique_ptr<DatabaseInstance> instance;
-  std::unique_ptr<AppDatabase> store;
-  std::unique_ptr<MapDocumentProvider> documents;
-  std::unique_ptr<UndoHistories> histories;
+  test::GalleryDatabase database{sampleMap()};
   test::ScriptedModel model{QStringLiteral("openai")};
   AiSettingsSource settings;
   AiJobRegistry jobs;
 
   explicit Scene(Shot shot) {
-    keys.set(MasterKey(QByteArray(32, '\x33')));
-    instance = std::make_unique<DatabaseInstance>(keys, [this] { return directory.path(); });
-    store = std::make_unique<AppDatabase>(*instance);
-    store->insertMapDocument(sampleMap());
-    documents = std::make_unique<MapDocumentProvider>(*store);
-    histories = std::make_unique<UndoHistories>(*store, *documents);
     model.server.respond("/v1/models", CannedResponse{.body = R"({"data": [{"id": "qwen2.5-7b-instruct"}]})"});
     model.model = QStringLiteral("qwen2.5-7b-instruct");
     settings.set(model.settings().copyWith({.loaded = true}));
@@ -104,7 +88,7 @@ struct Scene {
 
   ResearchServices services(Shot shot) {
     ResearchServices s{.ai = {.settings = &settings, .jobs = &jobs, .client = [this] { return model.client(); }},
-                       .histories = histories.get()};
+                       .histories = database.histories.get()};
     if (shot == Shot::tool) {
       s.ai.articleAgent = [](QString, QList<ChatMessage>, AiSettings, std::shared_ptr<CancelToken> cancel, bool,
                              AgentEventListener listener) -> QCoro::Task<std::optional<ArticleAgentOutcome>> {
@@ -121,7 +105,7 @@ struct Scene {
         co_return ArticleAgentOutcome{std::nullopt, kAnswer, kPapers, {QStringLiteral("2409.12345"), QStringLiteral("2401.00002")}};
       };
     }
-    UndoHistories* editing = histories.get();
+    UndoHistories* editing = database.histories.get();
     s.freshTarget = [editing](const QString& nodeId) -> std::optional<ResearchNoteTarget> {
       for (const MapNode& shown : editing->documents().document(QStringLiteral("m")).nodes)
         if (shown.id == nodeId) return ResearchNoteTarget{shown, std::nullopt};
@@ -170,14 +154,14 @@ int main(int argc, char** argv) {
       window.show();
       test::settleFor(std::chrono::milliseconds(50));
       Scene scene(take.shot);
-      const MapDocument map = scene.documents->document(QStringLiteral("m"));
+      const MapDocument map = scene.database.documents->document(QStringLiteral("m"));
       // Review and sources show a reply for a node that already has a note.
       const bool noted = take.shot == Shot::review || take.shot == Shot::sources;
       MapNode picked;
       for (const MapNode& shown : map.nodes)
         if (shown.id == (noted ? QLatin1String("b") : QLatin1String("a"))) picked = shown;
       auto* panel = new NodeResearchPanel(scene.services(take.shot), picked, map.nodes,
-                                          {{}, &links, nullptr, &scene.store->connection()}, &window);
+                                          {{}, &links, nullptr, &scene.database.store->connection()}, &window);
       panel->show();
       test::settleFor(std::chrono::milliseconds(50));
       if (take.shot != Shot::empty) panel->findChild<QPushButton*>("node-research-ask-button")->click();

@@ -27,8 +27,6 @@
 namespace corvane::test {
 namespace {
 
-enum class Opener { nodeMenu, actionBar, mapMenu };
-
 // The editor over the fixture's map with its AI services aimed at a scripted model on loopback.
 class ExtendDialogsTest : public MapEditorScreenFixture {
  protected:
@@ -48,37 +46,10 @@ class ExtendDialogsTest : public MapEditorScreenFixture {
   }
 
   void reply(const QString& text) { model.script({openAiText(text)}); }
-  void choose(EntryPopup* popup, const QString& key) {
-    ASSERT_TRUE(popup);
-    auto* item = popup->findChild<MenuEntryItem*>(key);
-    ASSERT_TRUE(item);
-    ASSERT_TRUE(item->isEnabled()) << item->subtitleLine().toStdString();
-    item->click();
-    settle();
-  }
+  using Opener = MenuOpener;
   void openFrom(Opener opener) {
-    switch (opener) {
-      case Opener::nodeMenu:
-        emit page().canvas()->contextMenuRequested("a", page().mapToGlobal(QPoint(200, 200)));
-        settle();
-        choose(page().findChild<NodeContextMenu*>(), "ai_extend");
-        break;
-      case Opener::actionBar: {
-        page().canvas()->setSelectedNodeId(QStringLiteral("a"));
-        settle();
-        NodeActionBar* bar = page().actionBar();
-        ASSERT_TRUE(bar);
-        QTest::mouseClick(bar->findChild<QToolButton*>("node-action-ai-menu"), Qt::LeftButton);
-        settle();
-        choose(bar->openPopup(), "research");
-        break;
-      }
-      case Opener::mapMenu:
-        find<QToolButton>("map_editor_ai_menu")->click();
-        settle();
-        choose(screen->findChild<EntryPopup*>("map_ai_menu"), "extend");
-        break;
-    }
+    const char* keys[] = {"ai_extend", "research", "extend"};
+    pickFrom(opener, QStringLiteral("a"), QLatin1String(keys[int(opener)]));
   }
   ExtendDialog* dialog() const {
     for (auto* shown : screen->findChildren<ExtendDialog*>())

@@ -3,6 +3,14 @@
 #include <QVBoxLayout>
 
 #include "app/frame/page_stack.h"
+#include "editor/screen/ui/entry_popup.h"
+#include "editor/screen/ui/menu_entry.h"
+#include "editor/screen/ui/node_action_bar.h"
+#include "editor/screen/ui/node_context_menu.h"
+#include "view/ui/canvas/map_canvas.h"
+
+#include <QTest>
+#include <QToolButton>
 #include "support/wait_until.h"
 
 namespace corvane::test {
@@ -23,6 +31,8 @@ MapEditorScreen& MapEditorScreenFixture::open(const QString& mapId, const QStrin
   MapEditorServices services{histories, clipboard, measurers, &links, openAiSettings, &searches, &progress};
   services.shareBranch = shareBranch;
   services.ai = ai;
+  services.chats = chats;
+  services.systemClipboard = systemClipboard;
   services.articleDataOn = [this] { return articleDataOn; };
   services.findPapers = findPapers;
   screen = new MapEditorScreen(std::move(services), mapId, title);
@@ -49,6 +59,40 @@ void MapEditorScreenFixture::settle() {
   for (int i = 0; i < 6; ++i) {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+void MapEditorScreenFixture::choose(EntryPopup* popup, const QString& key) {
+  ASSERT_TRUE(popup);
+  auto* item = popup->findChild<MenuEntryItem*>(key);
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(item->isEnabled()) << item->subtitleLine().toStdString();
+  item->click();
+  settle();
+}
+
+void MapEditorScreenFixture::pickFrom(MenuOpener opener, const QString& nodeId, const QString& key) {
+  switch (opener) {
+    case MenuOpener::nodeMenu:
+      emit page().canvas()->contextMenuRequested(nodeId, page().mapToGlobal(QPoint(200, 200)));
+      settle();
+      choose(page().findChild<NodeContextMenu*>(), key);
+      break;
+    case MenuOpener::actionBar: {
+      page().canvas()->setSelectedNodeId(nodeId);
+      settle();
+      NodeActionBar* bar = page().actionBar();
+      ASSERT_TRUE(bar);
+      QTest::mouseClick(bar->findChild<QToolButton*>("node-action-ai-menu"), Qt::LeftButton);
+      settle();
+      choose(bar->openPopup(), key);
+      break;
+    }
+    case MenuOpener::mapMenu:
+      find<QToolButton>("map_editor_ai_menu")->click();
+      settle();
+      choose(screen->findChild<EntryPopup*>("map_ai_menu"), key);
+      break;
   }
 }
 

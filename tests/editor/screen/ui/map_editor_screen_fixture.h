@@ -15,6 +15,10 @@
 #include "editor/screen/ui/map_editor_screen.h"
 #include "recording_url_launcher.h"
 
+namespace corvane {
+class EntryPopup;
+}
+
 namespace corvane::test {
 
 // The map editor over a real encrypted database holding the commands fixture's map "m", shown as a page of a page stack
@@ -31,6 +35,13 @@ class MapEditorScreenFixture : public CommandsFixture {
   // Lets the screen follow what was pushed and read.
   static void settle();
   MapEditorCanvas& page();
+  // Where an AI screen is opened from: a node's context menu, the AI menu of its action bar, or
+  // the map AI menu.
+  enum class MenuOpener { nodeMenu, actionBar, mapMenu };
+  // Clicks the entry `key` of `popup`, which must be there and enabled.
+  void choose(EntryPopup* popup, const QString& key);
+  // Opens the menu of `opener` (for node `nodeId`) and picks `key` in it.
+  void pickFrom(MenuOpener opener, const QString& nodeId, const QString& key);
   template <typename T = QWidget>
   T* find(const QString& name) const {
     return stack->findChild<T*>(name);
@@ -43,6 +54,10 @@ class MapEditorScreenFixture : public CommandsFixture {
   decltype(MapEditorServices::shareBranch) shareBranch;
   // Set before `open` to give the editor its AI services and a way to the AI settings.
   std::shared_ptr<const ExtendAiServices> ai;
+  // Set before `open`, beside `ai`, to give the editor its chats.
+  ChatControllers* chats = nullptr;
+  // Set before `open` to give the editor a clipboard for AI replies.
+  ClipboardService* systemClipboard = nullptr;
   decltype(MapEditorServices::openAiSettings) openAiSettings;
   // The article-data switch the node menus read, and the Find papers opener (set before `open`).
   bool articleDataOn = false;

@@ -117,9 +117,10 @@ TEST_F(NodeMenusTest, ContextMenuIsDrivenByTheKeyboard) {
   EXPECT_EQ(press(Qt::Key_Down), "rename");
   EXPECT_EQ(press(Qt::Key_Down), "add_child");
   EXPECT_EQ(press(Qt::Key_Up), "rename");
-  // Round the top to the last entry, then up past the disabled sharing, papers and chat entries
-  // to the research note and extending, which are there.
+  // Round the top to the last entry, then up past the disabled sharing and papers entries to the
+  // chat, the research note and extending, which are there.
   EXPECT_EQ(press(Qt::Key_Up), "delete");
+  EXPECT_EQ(press(Qt::Key_Up), "ai_chat");
   EXPECT_EQ(press(Qt::Key_Up), "ai_note");
   EXPECT_EQ(press(Qt::Key_Up), "ai_extend");
   EXPECT_EQ(press(Qt::Key_Up), "details");
