@@ -1,3 +1,4 @@
+#include "runtimes/exit_unload.h"
 #include "runtimes/lm_studio_socket.h"
 #include "runtimes/model_activities.h"
 #include "runtimes/model_unload.h"
@@ -5,6 +6,7 @@
 #include "support/await_task.h"
 #include "support/captured_log.h"
 #include "support/loopback_http_server.h"
+#include "support/ollama_unloads.h"
 #include "support/wait_until.h"
 
 #include <QCoroSignal>
@@ -12,7 +14,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace corvane {
 // The unload's steps are debug lines.
@@ -62,11 +63,12 @@ TEST(ModelActivities, AThrowingActionStillEnds) {
   EXPECT_EQ(awaitTask(trackModelActivity("m", working, ModelActivity::Kind::loading, registry)), 7);
 }
 
-// Stands in for LM Studio: declines every unload and holds nothing, or never answers until its
-// request is canceled.
+// Stands in for LM Studio: declines every unload and holds nothing, never answers until its
+// request is canceled, or throws.
 class StandInRuntime : public LocalRuntimeDriver {
  public:
-  explicit StandInRuntime(bool hangs) : hangs_(hangs) {}
+  enum class Behaviour { declines, hangs, throws };
+  explicit StandInRuntime(Behaviour behaviour) : behaviour_(behaviour) {}
   QCoro::Task<bool> isReachable(QString) override { co_return false; }
   QCoro::Task<QMap<QString, qint64>> modelSizes(QString) override { co_return {}; }
   QCoro::Task<bool> isModelInstalled(QString, QString) override { co_return false; }
@@ -79,6 +81,7 @@ class StandInRuntime : public LocalRuntimeDriver {
   QCoro::Task<bool> unloadModel(QString, QString, std::shared_ptr<CancelToken> cancel) override {
     ++unloads;
     co_await untilCanceled(cancel);
+    if (behaviour_ == Behaviour::throws) throw StateError("the runtime went away");
     co_return false;
   }
   QCoro::Task<PartialClearResult> removePartialDownload(QString, QString) override { co_return {}; }
@@ -87,26 +90,21 @@ class StandInRuntime : public LocalRuntimeDriver {
 
  private:
   QCoro::Task<> untilCanceled(std::shared_ptr<CancelToken> cancel) {
-    if (hangs_ && cancel && !cancel->isCancelled()) co_await qCoro(cancel.get(), &CancelToken::cancelled);
+    if (behaviour_ == Behaviour::hangs && cancel && !cancel->isCancelled()) co_await qCoro(cancel.get(), &CancelToken::cancelled);
   }
-  bool hangs_;
+  Behaviour behaviour_;
 };
 
 class ModelUnloadTest : public ::testing::TestWithParam<bool> {
  protected:
   ModelUnloadTest() { test::capturedLog(); }
   QString endpoint() const { return server.baseUrl() + "v1"; }
-  QStringList unloadedModels() const {
-    QStringList models;
-    for (const test::RecordedRequest& request : server.requests())
-      if (request.path == "/api/generate") models << QString::fromUtf8(nlohmann::json::parse(request.body.toStdString())["model"].get<std::string>().c_str());
-    return models;
-  }
+  QStringList unloadedModels() const { return test::ollamaUnloads(server); }
   test::LoopbackHttpServer server{false};
   StandInRuntime* lmStudio = nullptr;
   LocalRuntimeDrivers drivers{[] { return std::make_unique<OllamaDriver>(); },
                               [this] {
-                                auto driver = std::make_unique<StandInRuntime>(GetParam());
+                                auto driver = std::make_unique<StandInRuntime>(GetParam() ? StandInRuntime::Behaviour::hangs : StandInRuntime::Behaviour::declines);
                                 lmStudio = driver.get();
                                 return driver;
                               }};
@@ -168,6 +166,74 @@ TEST_F(SilentServerUnload, ACanceledCallerGetsNotFreedAtOnce) {
   EXPECT_TRUE(test::waitUntil([&] { return server.earlyCloses() == 1; }, 3s));
   EXPECT_EQ(server.requestedPaths(), (QList<QByteArray>{"/api/generate"}));
 }
+
+// At exit, against Ollama on this machine and an LM Studio stand-in.
+class ExitUnloadTest : public ::testing::TestWithParam<StandInRuntime::Behaviour> {
+ protected:
+  ExitUnloadTest() : logStart(test::capturedLog().size()) {}
+  QString endpoint() const { return server.baseUrl() + "v1"; }
+  // The paths asked for, and the models Ollama was asked to unload.
+  std::pair<QList<QByteArray>, QStringList> requests() const { return {server.requestedPaths(), test::ollamaUnloads(server)}; }
+  void exitWith(const AiSettings& current, std::optional<StaleLoadedModel> last) {
+    settings = current;
+    lastLoaded.set(std::move(last));
+    awaitTask(exitUnloader.unloadModelsOnExit());
+    EXPECT_FALSE(activities.current());
+  }
+
+  test::LoopbackHttpServer server{false};
+  StandInRuntime* lmStudio = nullptr;
+  LocalRuntimeDrivers drivers{[] { return std::make_unique<OllamaDriver>(); },
+                              [this] {
+                                auto driver = std::make_unique<StandInRuntime>(GetParam());
+                                lmStudio = driver.get();
+                                return driver;
+                              }};
+  ModelActivities activities;
+  // The chase's own limit is longer than the step's, so only the step's cuts a hung request.
+  ModelUnloader unloader{drivers, activities, 30s};
+  LastLoadedLocalModel lastLoaded;
+  AiSettings settings;
+  LocalModelsExitUnloader exitUnloader{unloader, lastLoaded, [this] { return settings; }, 400ms};
+  qsizetype logStart;
+};
+
+TEST_P(ExitUnloadTest, TheModelInUseIsUnloadedOnceWithoutChasing) {
+  server.respond("/api/generate", {.body = R"({"done":false})"});
+  exitWith(AiSettings::defaults().copyWith({.baseUrl = endpoint(), .model = " m ", .providerId = "ollama"}),
+           StaleLoadedModel{"ollama", endpoint(), "m"});
+  EXPECT_EQ(requests(), (std::pair{QList<QByteArray>{"/api/generate"}, QStringList{"m"}}));
+  EXPECT_EQ(lmStudio, nullptr);
+}
+
+TEST_P(ExitUnloadTest, AnotherSettingsModelIsChasedAfterTheLastOneAndEveryFailureStaysInside) {
+  server.respond("/api/generate", {.body = R"({"done":false})"});
+  server.respond("/api/ps", {.body = R"({"models":[]})"});
+  QElapsedTimer clock;
+  clock.start();
+  // The last model was LM Studio's: the stand-in declines, hangs past the step or throws.
+  exitWith(AiSettings::defaults().copyWith({.baseUrl = endpoint(), .model = "b", .providerId = "ollama"}),
+           StaleLoadedModel{"lmstudio", endpoint(), "a"});
+  const bool hangs = GetParam() == StandInRuntime::Behaviour::hangs;
+  // Ollama is asked for "b" first; a hung stand-in is cut at the second step's limit before
+  // the sweep, else Ollama's memory is swept.
+  const QList<QByteArray> paths = hangs ? QList<QByteArray>{"/api/generate"} : QList<QByteArray>{"/api/generate", "/api/ps"};
+  EXPECT_EQ(requests(), (std::pair{paths, QStringList{"b"}}));
+  EXPECT_EQ(lmStudio->unloads, 2);
+  EXPECT_EQ(test::capturedLog().mid(logStart).contains("[exit] unload did not complete model=a err=TimeoutException"), hangs);
+  EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST_P(ExitUnloadTest, NothingIsUnloadedWithoutALocalModel) {
+  exitWith(AiSettings::defaults().copyWith({.baseUrl = "https://api.openai.com/v1", .model = "gpt", .providerId = "openai"}),
+           std::nullopt);
+  exitWith(AiSettings::defaults().copyWith({.baseUrl = endpoint(), .model = "  ", .providerId = "ollama"}), std::nullopt);
+  EXPECT_TRUE(server.requests().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LmStudioDeclinesHangsOrThrows, ExitUnloadTest,
+                         ::testing::Values(StandInRuntime::Behaviour::declines, StandInRuntime::Behaviour::hangs,
+                                           StandInRuntime::Behaviour::throws));
 
 } // namespace
 } // namespace corvane::runtimes

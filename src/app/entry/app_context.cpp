@@ -2,12 +2,15 @@
 
 #include "ai/providers/limits/learned_output_limit.h"
 #include "analysis/engine/tools/expansion_context.h"
+#include "app/log/fire_and_forget.h"
 #include "articles/embedding/create_embedder.h"
 #include "articles/corpus/article_corpus.h"
 #include "articles/grounding/search_terms_request.h"
 #include "articles/tools/article_tool_set.h"
 #include "articles/search/on_device_semantic_search.h"
 #include "runtimes/model_catalogue.h"
+
+#include <QPointer>
 
 namespace corvane {
 
@@ -28,6 +31,16 @@ QCoro::Task<std::shared_ptr<ArticleCorpus>> openArticleData(ArticleDataHub& arti
   const std::shared_ptr<CorpusStore> store = co_await waiting;
   QCoro::Task<std::shared_ptr<ArticleCorpus>> opening = CorpusDataset(store).open();
   co_return co_await opening;
+}
+
+// The notifier keeps the model unloaded last for as long as its session lasts.
+runtimes::UnloadMemory unloadMemoryOf(AiSettingsNotifier* notifier) {
+  QPointer<AiSettingsNotifier> held(notifier);
+  return {.alive = [held] { return held && !held->isDisposed(); },
+          .lastUnloaded = [held] { return held ? held->staleLoadedModel() : std::nullopt; },
+          .rememberUnloaded = [held](StaleLoadedModel model) {
+            if (held) held->setStaleLoadedModel(std::move(model));
+          }};
 }
 
 } // namespace
@@ -124,11 +137,14 @@ ChatServices AppContext::chatServices() {
 
 void AppContext::buildAiSettings() {
   if (aiSettingsNotifier) aiSettingsNotifier->dispose();
+  // Only the notifier that saved calls it, and it stays the current one until disposed.
+  auto unloadAfterSave = [this](const AiSettings& old, const AiSettings& saved) {
+    fireAndForget(settingsChangeUnload.unloadAfterSettingsSave(old, saved, unloadMemoryOf(aiSettingsNotifier.get())));
+  };
   aiSettingsNotifier = std::make_unique<AiSettingsNotifier>(
       AiSettingsStorage{settings, preferences, keys, [this]() -> CredentialStore& { return database.credentials(); },
-                        [this]() -> sql::Connection& { return database.connection(); },
-                        // The unload after a save is still to be given by the local-runtime subsystem.
-                        runtimes::catalogueListLookup(), UnloadAfterSettingsSave()},
+                        [this]() -> sql::Connection& { return database.connection(); }, runtimes::catalogueListLookup(),
+                        std::move(unloadAfterSave)},
       aiSettings);
   aiSettingsNotifier->build();
 }

@@ -21,11 +21,13 @@
 #include "editor/screen/sheet_measurers.h"
 #include "model/commands/undo_histories.h"
 #include "platform/qsettings_plain_preferences.h"
+#include "runtimes/exit_unload.h"
 #include "runtimes/fitting/standard_fitters.h"
 #include "runtimes/lm_studio_passkey.h"
 #include "runtimes/local_runtime_driver.h"
 #include "runtimes/model_activities.h"
 #include "runtimes/model_unload.h"
+#include "runtimes/settings_change_unload.h"
 #include "settings/ai/ai_settings_notifier.h"
 #include "settings/ai_settings_source.h"
 #include "settings/data_directory_setting.h"
@@ -93,6 +95,9 @@ struct AppContext {
   std::shared_ptr<runtimes::ModelActivities> modelActivities = std::make_shared<runtimes::ModelActivities>();
   runtimes::LocalRuntimeDrivers runtimeDrivers = runtimes::LocalRuntimeDrivers::standard(runtimes::lmStudioPasskeyFrom(settings));
   runtimes::ModelUnloader modelUnloader;
+  // Frees what a saved AI settings change left in memory, and at exit what this run loaded.
+  runtimes::SettingsChangeUnload settingsChangeUnload{modelUnloader, *lastLoadedModel};
+  runtimes::LocalModelsExitUnloader exitUnloader{modelUnloader, *lastLoadedModel, [this] { return aiSettings.value(); }};
   // Installing, starting and fetching models into the local runtimes.
   LocalRuntimeServices localRuntimes{runtimeDrivers};
   // The context windows of local requests, learned into `learnedLimits`.

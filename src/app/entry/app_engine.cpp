@@ -120,7 +120,7 @@ QWidget* AppEngine::makeApplication() {
   fireAndForget(context_->mapSort.load());
   context_->articleData.loadAtUnlock();
   context_->buildAiSettings();
-  return screens_->makeApplication(closing_, exitUnloader_);
+  return screens_->makeApplication(closing_, context_->exitUnloader);
 }
 
 CorvaneEngine* createAppEngine(int argc, const char* const* argv) {

@@ -6,7 +6,6 @@
 #include "app/ui/root_view.h"
 #include "platform/platform_services.h"
 #include "runtimes/app_closing.h"
-#include "runtimes/exit_unload.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -51,7 +50,6 @@ class AppEngine {
   QString dataFolder_;
   PlatformServices services_;
   AppClosingState closing_;
-  NoLoadedModels exitUnloader_;
   std::unique_ptr<AppContext> context_;
   std::unique_ptr<ApplicationScreens> screens_;
   QPointer<QWidget> window_;

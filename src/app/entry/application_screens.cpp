@@ -21,6 +21,7 @@
 #include "interchange/ui/import_from_home.h"
 #include "platform/platform_services.h"
 #include "platform/standard_folders.h"
+#include "runtimes/ui/model_activity_overlay.h"
 #include "sharing/ui/share_dialog.h"
 #include "sharing/ui/share_import.h"
 #include "storage/store/coroutine_waiters.h"
@@ -35,7 +36,9 @@ ApplicationScreens::ApplicationScreens(AppContext& context, PlatformServices& se
 QWidget* ApplicationScreens::makeApplication(AppClosingState& closing, ExitModelUnloader& unloader) {
   auto* stack = new PageStack(makeHome());
   pages_ = stack;
-  auto* shell = new ApplicationShell(*services_.windowManager, closing, unloader, stack);
+  auto* shell = new ApplicationShell(*services_.windowManager, closing, unloader, stack,
+                                     [this] { context_.localRuntimes.downloads().dispose(); });
+  new runtimes::ModelActivityOverlay(*context_.modelActivities, closing, shell);
   messages_ = new MessageBarHost(shell);
   return shell;
 }

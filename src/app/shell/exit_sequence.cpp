@@ -8,8 +8,12 @@
 namespace corvane {
 
 ExitSequence::ExitSequence(WindowManager& windowManager, AppClosingState& closing, ExitModelUnloader& unloader,
-                           NextFrame nextFrame)
-    : windowManager_(windowManager), closing_(closing), unloader_(unloader), nextFrame_(std::move(nextFrame)) {}
+                           NextFrame nextFrame, EndDownloads endDownloads)
+    : windowManager_(windowManager),
+      closing_(closing),
+      unloader_(unloader),
+      nextFrame_(std::move(nextFrame)),
+      endDownloads_(std::move(endDownloads)) {}
 
 void ExitSequence::logPhase(const char* phase) const {
   Log::debug(QStringLiteral("[exit] phase done"),
@@ -34,6 +38,11 @@ QCoro::Task<> ExitSequence::onCloseRequested() {
   } catch (...) {
   }
   logPhase("unloaded");
+
+  try {
+    if (endDownloads_) endDownloads_();
+  } catch (...) {
+  }
 
   try {
     windowManager_.hide();

@@ -13,13 +13,15 @@ class ExitModelUnloader;
 class WindowManager;
 
 // The orderly exit once the user closes the main window: show the closing state, give back the
-// local models, hide the window, then destroy it. Each phase is logged with the time since the
+// local models, end the model downloads this application runs, hide the window, then destroy it. Each phase is logged with the time since the
 // close request. Runs at most once.
 class ExitSequence {
  public:
   using NextFrame = std::function<QCoro::Task<>()>;
+  using EndDownloads = std::function<void()>;
 
-  ExitSequence(WindowManager& windowManager, AppClosingState& closing, ExitModelUnloader& unloader, NextFrame nextFrame);
+  ExitSequence(WindowManager& windowManager, AppClosingState& closing, ExitModelUnloader& unloader, NextFrame nextFrame,
+               EndDownloads endDownloads = {});
 
   bool isClosing() const { return closingSince_.has_value(); }
   // Returns when the window has been destroyed; a request while it runs returns at once.
@@ -32,6 +34,7 @@ class ExitSequence {
   AppClosingState& closing_;
   ExitModelUnloader& unloader_;
   NextFrame nextFrame_;
+  EndDownloads endDownloads_;
   std::optional<std::chrono::steady_clock::time_point> closingSince_;
 };
 

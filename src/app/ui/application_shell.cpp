@@ -10,13 +10,13 @@
 namespace corvane {
 
 ApplicationShell::ApplicationShell(WindowManager& windowManager, AppClosingState& closing, ExitModelUnloader& unloader,
-                                   QWidget* homeScreen, QWidget* parent)
+                                   QWidget* homeScreen, ExitSequence::EndDownloads endDownloads, QWidget* parent)
     : QWidget(parent), windowManager_(windowManager) {
   setObjectName(QStringLiteral("application_shell"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (homeScreen) layout->addWidget(homeScreen);
-  exit_ = std::make_unique<ExitSequence>(windowManager, closing, unloader, [this] { return nextFrame(); });
+  exit_ = std::make_unique<ExitSequence>(windowManager, closing, unloader, [this] { return nextFrame(); }, std::move(endDownloads));
   windowManager_.setPreventClose(true);
   closeListener_ = connect(&windowManager_, &WindowManager::closeRequested, this,
                            [this] { fireAndForget(exit_->onCloseRequested()); });

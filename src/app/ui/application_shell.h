@@ -20,7 +20,7 @@ class ApplicationShell : public QWidget {
   Q_OBJECT
  public:
   ApplicationShell(WindowManager& windowManager, AppClosingState& closing, ExitModelUnloader& unloader,
-                   QWidget* homeScreen, QWidget* parent = nullptr);
+                   QWidget* homeScreen, ExitSequence::EndDownloads endDownloads = {}, QWidget* parent = nullptr);
   ~ApplicationShell() override;
 
   const ExitSequence& exitSequence() const { return *exit_; }

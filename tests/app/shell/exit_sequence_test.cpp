@@ -68,10 +68,13 @@ TEST(ExitSequenceTest, PhasesRunOnceInOrderAndAreTimedFromTheFirstRequest) {
   AppClosingState closing;
   SlowUnloader unloader;
   QList<bool> closingShownBeforeUnload;
-  ExitSequence exit(window, closing, unloader, [&] {
-    closingShownBeforeUnload << (closing.isClosing() && unloader.calls == 0);
-    return nextTurn();
-  });
+  ExitSequence exit(
+      window, closing, unloader,
+      [&] {
+        closingShownBeforeUnload << (closing.isClosing() && unloader.calls == 0);
+        return nextTurn();
+      },
+      [&] { window.calls << QString("end downloads after %1 unload").arg(unloader.calls); });
 
   auto first = exit.onCloseRequested();
   auto second = exit.onCloseRequested();  // while the first runs
@@ -80,7 +83,7 @@ TEST(ExitSequenceTest, PhasesRunOnceInOrderAndAreTimedFromTheFirstRequest) {
 
   EXPECT_EQ(closingShownBeforeUnload, (QList<bool>{true, false}));  // painted, then after hiding
   EXPECT_EQ(unloader.calls, 1);
-  EXPECT_EQ(window.calls, (QStringList{"hide", "destroy"}));
+  EXPECT_EQ(window.calls, (QStringList{"end downloads after 1 unload", "hide", "destroy"}));
 
   const QStringList phases = phaseLines(dir.filePath("app.log"));
   ASSERT_EQ(phases.size(), 4);
