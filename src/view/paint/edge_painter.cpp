@@ -184,6 +184,7 @@ EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earl
   if (!sameNodes()) return EdgePainter(std::move(input));
   auto connectors = std::make_shared<Connectors>(*earlier.connectors_);
   EdgePainter layer(std::move(input), connectors);
+  layer.refiledFrom_ = earlier.connectors_;
   // Exactly equal ends, not nearly: a kept connector must draw the pixels a resolved one would.
   const auto same = [](const std::optional<Connector>& a, const std::optional<Connector>& b) {
     if (!a || !b) return !a && !b;
@@ -197,6 +198,7 @@ EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earl
     if (kept) connectors->index.remove(int(i));
     if (now) connectors->index.insert(int(i), connectorBounds(now->from, now->to));
     kept = std::move(now);
+    layer.refiledSlots_.push_back(int(i));
   }
   return layer;
 }
@@ -245,7 +247,17 @@ void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible, cons
 std::vector<QRectF> EdgePainter::differencesFrom(const EdgePainter& other, const QRectF& area,
                                                  double pieceLimit) const {
   std::vector<QRectF> boxes;
-  if (connectors_ != other.connectors_) {
+  const QRectF reach = area.adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth);
+  const auto addPieces = [&](const Connector& connector) {
+    for (const QRectF& piece : connectorPiecesWithin(connector.from, connector.to, reach, pieceLimit))
+      boxes.push_back(piece.adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth));
+  };
+  if (connectors_ != other.connectors_ && refiledFrom_.lock() == other.connectors_) {
+    // Refiled from the other layer: every slot but the refiled ones draws the same connector.
+    for (const int slot : refiledSlots_)
+      for (const auto* list : {&connectors_->list, &other.connectors_->list})
+        if (const std::optional<Connector>& connector = (*list)[size_t(slot)]) addPieces(*connector);
+  } else if (connectors_ != other.connectors_) {
     // Each connector drawn counts up in this layer and down in the other; what does not cancel
     // is drawn by one of them only.
     QHash<Connector, int> balance;
@@ -254,12 +266,8 @@ std::vector<QRectF> EdgePainter::differencesFrom(const EdgePainter& other, const
       if (connector) ++balance[*connector];
     for (const std::optional<Connector>& connector : other.connectors_->list)
       if (connector) --balance[*connector];
-    const QRectF reach = area.adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth);
-    for (auto entry = balance.cbegin(); entry != balance.cend(); ++entry) {
-      if (entry.value() == 0) continue;
-      for (const QRectF& piece : connectorPiecesWithin(entry.key().from, entry.key().to, reach, pieceLimit))
-        boxes.push_back(piece.adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth));
-    }
+    for (auto entry = balance.cbegin(); entry != balance.cend(); ++entry)
+      if (entry.value() != 0) addPieces(entry.key());
   }
   if (!relationsDrawnAlike(input_, other.input_)) {
     // Relations are few: each is looked for among the other layer's, drawn between the same ends.

@@ -109,6 +109,10 @@ class EdgePainter {
 
   EdgePainterInput input_;
   std::shared_ptr<const Connectors> connectors_;
+  // For a refiled layer: the connectors it was refiled from (not kept alive by it) and the slots
+  // whose connector changed, so a comparison with that layer looks at those slots only.
+  std::weak_ptr<const Connectors> refiledFrom_;
+  std::vector<int> refiledSlots_;
   quint64 layerKey_;
 };
 
