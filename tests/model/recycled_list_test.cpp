@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace corvane {
 namespace {
 
@@ -46,6 +48,70 @@ TEST(RecycledList, PatchesReuseTheVersionNoOneHoldsAndLeaveHeldOnesAsTheyWere) {
     for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i], heldAsSeen[i]) << "a held version changed";
     held.push_back(list.list());
     heldAsSeen.push_back(QList<QString>(list.list().begin(), list.list().end()));
+  }
+}
+
+// An entry that counts its copies: moving it costs nothing of note, copying it is what a patch
+// should not do for entries it leaves alone.
+struct Counted {
+  QString text;
+  static inline int copies = 0;
+  Counted() = default;
+  Counted(const char* value) : text(QString::fromLatin1(value)) {}
+  Counted(const Counted& other) : text(other.text) { ++copies; }
+  Counted(Counted&&) noexcept = default;
+  Counted& operator=(const Counted& other) {
+    text = other.text;
+    ++copies;
+    return *this;
+  }
+  Counted& operator=(Counted&&) noexcept = default;
+  bool operator==(const Counted& other) const { return text == other.text; }
+};
+
+// Patches that remove and insert entries as well: each equals the list built step by step, held
+// versions stay as they were, and once the version before the current one is free it is written
+// into, copying only what the last two patches changed instead of every entry.
+TEST(RecycledList, PatchesThatRemoveAndInsertEntriesReuseTheSpareToo) {
+  QList<Counted> start;
+  for (int i = 0; i < 40; ++i) start.append(Counted(QByteArray::number(i).constData()));
+  QList<Counted> expected(start.begin(), start.end());
+  RecycledList<Counted> list(std::move(start));
+  std::vector<QList<Counted>> held{list.list()};
+  using Entries = std::vector<std::pair<qsizetype, Counted>>;
+  const struct {
+    std::vector<qsizetype> removed;
+    Entries inserted;
+    Entries replaced;
+    bool releaseOlder;
+    bool reused;
+  } steps[]{
+      {{3}, {}, {{0, "a"}}, false, false},                  // no spare yet
+      {{}, {{2, "b"}, {0, "c"}}, {}, true, true},           // the spare catches up with a removal
+      {{36, 0}, {{4, "d"}}, {{1, "e"}}, true, true},        // with two inserts
+      {{}, {{0, "f"}, {37, "g"}}, {{3, "h"}}, true, true},  // with two removals and an insert
+      {{1, 2, 3}, {}, {}, false, false},                    // the spare is held
+      {{}, {{0, "i"}}, {{0, "j"}, {1, "k"}}, false, false}, // and still held
+      {{0}, {{5, "l"}, {6, "m"}}, {{2, "n"}}, true, true},
+      {{}, {}, {}, true, true},
+  };
+  for (const auto& step : steps) {
+    if (step.releaseOlder) held.erase(held.begin(), held.end() - 1);
+    std::vector<QList<Counted>> heldAsSeen;
+    for (const QList<Counted>& version : held) heldAsSeen.emplace_back(version.begin(), version.end());
+    std::vector<qsizetype> removed = step.removed;
+    std::sort(removed.rbegin(), removed.rend());
+    for (const qsizetype at : removed) expected.removeAt(at);
+    Entries inserted = step.inserted;
+    std::sort(inserted.begin(), inserted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, value] : inserted) expected.insert(at, value);
+    for (const auto& [at, value] : step.replaced) expected[at] = value;
+    Counted::copies = 0;
+    list.patch(step.removed, step.inserted, step.replaced);
+    EXPECT_EQ(Counted::copies < 20, step.reused) << Counted::copies << " copies";
+    EXPECT_EQ(list.list(), expected);
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i], heldAsSeen[i]) << "a held version changed";
+    held.push_back(list.list());
   }
 }
 

@@ -37,8 +37,19 @@ void SpatialIndex::insert(int item, const QRectF& rect) {
 }
 
 void SpatialIndex::move(int item, const QRectF& rect) {
+  if (rects_[size_t(item)] == rect) return;
+  unfile(item);
+  insert(item, rect);
+}
+
+void SpatialIndex::remove(int item) {
+  unfile(item);
+  // An empty rectangle meets no area, so a scan of every item passes over it too.
+  rects_[size_t(item)] = QRectF();
+}
+
+void SpatialIndex::unfile(int item) {
   const QRectF old = rects_[size_t(item)];
-  if (old == rect) return;
   Level& level = levelFor(old);
   const CellRange range = cellsOf(old, level.cellSize);
   for (int x = range.left; x <= range.right; ++x)
@@ -48,7 +59,6 @@ void SpatialIndex::move(int item, const QRectF& rect) {
       std::erase(*cell, item);
       if (cell->empty()) level.cells.erase(cell);
     }
-  insert(item, rect);
 }
 
 qsizetype SpatialIndex::entryCount() const {

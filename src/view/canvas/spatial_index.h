@@ -24,6 +24,8 @@ class SpatialIndex {
   void insert(int item, const QRectF& rect);
   // Files an item already inserted under its new rectangle instead of the old one.
   void move(int item, const QRectF& rect);
+  // Takes an inserted item out; its number may be inserted again later.
+  void remove(int item);
 
   // Items whose rectangle intersects `area`, ascending (drawing order), each once.
   std::vector<int> query(const QRectF& area) const;
@@ -46,6 +48,7 @@ class SpatialIndex {
   static CellRange cellsOf(const QRectF& rect, double cellSize);
   static quint64 cellKey(int x, int y) { return (quint64(quint32(x)) << 32) | quint32(y); }
   Level& levelFor(const QRectF& rect);
+  void unfile(int item);
 
   double cellSize_;
   std::vector<Level> levels_;

@@ -136,23 +136,71 @@ EdgePainter::EdgePainter(EdgePainterInput input, const EdgePainter& same)
       connectors_(same.connectors_),
       layerKey_(relationsDrawnAlike(input_, same.input_) ? same.layerKey_ : newLayerKey()) {}
 
+namespace {
+
+// The curve stays inside the box of its two ends: both control points share the ends' heights and
+// lie between their x values.
+QRectF connectorBounds(QPointF from, QPointF to) {
+  return QRectF(from, to).normalized().adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth);
+}
+
+} // namespace
+
+std::optional<EdgePainter::Connector> EdgePainter::resolve(const MapNode& node) const {
+  if (!node.parentId || !input_.anchors) return std::nullopt;
+  const AnchorMap& anchors = *input_.anchors;
+  const auto parent = anchors.constFind(*node.parentId);
+  if (parent == anchors.cend()) return std::nullopt;
+  const auto self = anchors.constFind(node.id);
+  if (self == anchors.cend()) return std::nullopt;
+  return Connector{*parent, *self, input_.connectorColors.value(node.id, input_.defaultConnectorColor)};
+}
+
 EdgePainter::EdgePainter(EdgePainterInput input) : input_(std::move(input)), layerKey_(newLayerKey()) {
   auto connectors = std::make_shared<Connectors>();
   connectors_ = connectors;
   if (!input_.nodes || !input_.anchors) return;
-  const AnchorMap& anchors = *input_.anchors;
+  connectors->list.reserve(size_t(input_.nodes->size()));
   for (const MapNode& node : *input_.nodes) {
-    if (!node.parentId) continue;
-    const auto parent = anchors.constFind(*node.parentId);
-    const auto self = anchors.constFind(node.id);
-    if (parent == anchors.cend() || self == anchors.cend()) continue;
-    // The curve stays inside the box of its two ends: both control points share the ends'
-    // heights and lie between their x values.
-    const QRectF bounds =
-        QRectF(*parent, *self).normalized().adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth);
-    connectors->index.insert(int(connectors->list.size()), bounds);
-    connectors->list.push_back({*parent, *self, input_.connectorColors.value(node.id, input_.defaultConnectorColor)});
+    const std::optional<Connector> connector = resolve(node);
+    if (connector) connectors->index.insert(int(connectors->list.size()), connectorBounds(connector->from, connector->to));
+    connectors->list.push_back(connector);
   }
+}
+
+EdgePainter::EdgePainter(EdgePainterInput input, std::shared_ptr<const Connectors> connectors)
+    : input_(std::move(input)), connectors_(std::move(connectors)), layerKey_(newLayerKey()) {}
+
+EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earlier) {
+  const auto sameNodes = [&] {
+    const QList<MapNode>* before = earlier.input_.nodes.get();
+    if (!input.nodes || !input.anchors || !before || before->size() != input.nodes->size() ||
+        qsizetype(earlier.connectors_->list.size()) != before->size())
+      return false;
+    for (qsizetype i = 0; i < before->size(); ++i)
+      if (before->at(i).id != input.nodes->at(i).id) return false;
+    return true;
+  };
+  if (!sameNodes()) return EdgePainter(std::move(input));
+  auto connectors = std::make_shared<Connectors>(*earlier.connectors_);
+  EdgePainter layer(std::move(input), connectors);
+  layer.refiledFrom_ = earlier.connectors_;
+  // Exactly equal ends, not nearly: a kept connector must draw the pixels a resolved one would.
+  const auto same = [](const std::optional<Connector>& a, const std::optional<Connector>& b) {
+    if (!a || !b) return !a && !b;
+    return a->from.x() == b->from.x() && a->from.y() == b->from.y() && a->to.x() == b->to.x() &&
+           a->to.y() == b->to.y() && a->color == b->color;
+  };
+  for (qsizetype i = 0; i < layer.input_.nodes->size(); ++i) {
+    std::optional<Connector>& kept = connectors->list[size_t(i)];
+    std::optional<Connector> now = layer.resolve(layer.input_.nodes->at(i));
+    if (same(now, kept)) continue;
+    if (kept) connectors->index.remove(int(i));
+    if (now) connectors->index.insert(int(i), connectorBounds(now->from, now->to));
+    kept = std::move(now);
+    layer.refiledSlots_.push_back(int(i));
+  }
+  return layer;
 }
 
 size_t qHash(const EdgePainter::Connector& connector, size_t seed) {
@@ -180,7 +228,8 @@ void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible, cons
     painter.drawPath(connectorPathWithin(connector.from, connector.to, visible));
   };
   if (areas.empty()) {
-    for (const Connector& connector : connectors_->list) draw(connector);
+    for (const std::optional<Connector>& connector : connectors_->list)
+      if (connector) draw(*connector);
     return;
   }
   std::vector<int> crossing;
@@ -192,25 +241,33 @@ void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible, cons
     std::sort(crossing.begin(), crossing.end());
     crossing.erase(std::unique(crossing.begin(), crossing.end()), crossing.end());
   }
-  for (int i : crossing) draw(connectors_->list[size_t(i)]);
+  for (int i : crossing) draw(*connectors_->list[size_t(i)]);
 }
 
 std::vector<QRectF> EdgePainter::differencesFrom(const EdgePainter& other, const QRectF& area,
                                                  double pieceLimit) const {
   std::vector<QRectF> boxes;
-  if (connectors_ != other.connectors_) {
+  const QRectF reach = area.adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth);
+  const auto addPieces = [&](const Connector& connector) {
+    for (const QRectF& piece : connectorPiecesWithin(connector.from, connector.to, reach, pieceLimit))
+      boxes.push_back(piece.adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth));
+  };
+  if (connectors_ != other.connectors_ && refiledFrom_.lock() == other.connectors_) {
+    // Refiled from the other layer: every slot but the refiled ones draws the same connector.
+    for (const int slot : refiledSlots_)
+      for (const auto* list : {&connectors_->list, &other.connectors_->list})
+        if (const std::optional<Connector>& connector = (*list)[size_t(slot)]) addPieces(*connector);
+  } else if (connectors_ != other.connectors_) {
     // Each connector drawn counts up in this layer and down in the other; what does not cancel
     // is drawn by one of them only.
     QHash<Connector, int> balance;
     balance.reserve(qsizetype(connectors_->list.size()));
-    for (const Connector& connector : connectors_->list) ++balance[connector];
-    for (const Connector& connector : other.connectors_->list) --balance[connector];
-    const QRectF reach = area.adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth);
-    for (auto entry = balance.cbegin(); entry != balance.cend(); ++entry) {
-      if (entry.value() == 0) continue;
-      for (const QRectF& piece : connectorPiecesWithin(entry.key().from, entry.key().to, reach, pieceLimit))
-        boxes.push_back(piece.adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth));
-    }
+    for (const std::optional<Connector>& connector : connectors_->list)
+      if (connector) ++balance[*connector];
+    for (const std::optional<Connector>& connector : other.connectors_->list)
+      if (connector) --balance[*connector];
+    for (auto entry = balance.cbegin(); entry != balance.cend(); ++entry)
+      if (entry.value() != 0) addPieces(entry.key());
   }
   if (!relationsDrawnAlike(input_, other.input_)) {
     // Relations are few: each is looked for among the other layer's, drawn between the same ends.

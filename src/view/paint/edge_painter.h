@@ -12,6 +12,8 @@
 #include <QRectF>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -63,6 +65,10 @@ class EdgePainter {
   // unchanged), with `input`'s nodes, relations and boxes; the connectors are shared, not
   // resolved again. It keeps `same`'s layer key when its relations are drawn alike too.
   EdgePainter(EdgePainterInput input, const EdgePainter& same);
+  // The layer of `input`, whose nodes are those of `earlier` in the same order (a fold shows or
+  // hides some of them): every connector is resolved again, and only those that changed are
+  // filed anew in a copy of `earlier`'s index.
+  static EdgePainter refiled(EdgePainterInput input, const EdgePainter& earlier);
 
   // Draws what crosses `visible` (scene coordinates); an empty rectangle draws everything.
   void paint(QPainter& painter, const QRectF& visible = {}) const;
@@ -92,13 +98,21 @@ class EdgePainter {
   };
   friend size_t qHash(const Connector& connector, size_t seed);
 
+  // One entry per input node, in the input's order (the drawing order): none where the node or
+  // its parent has no anchor. The index numbers them by that place.
   struct Connectors {
-    std::vector<Connector> list;
+    std::vector<std::optional<Connector>> list;
     SpatialIndex index;
   };
+  EdgePainter(EdgePainterInput input, std::shared_ptr<const Connectors> connectors);
+  std::optional<Connector> resolve(const MapNode& node) const;
 
   EdgePainterInput input_;
   std::shared_ptr<const Connectors> connectors_;
+  // For a refiled layer: the connectors it was refiled from (not kept alive by it) and the slots
+  // whose connector changed, so a comparison with that layer looks at those slots only.
+  std::weak_ptr<const Connectors> refiledFrom_;
+  std::vector<int> refiledSlots_;
   quint64 layerKey_;
 };
 

@@ -88,6 +88,13 @@ QList<MapNode> pastedBranch(const QString& parentId, int count) {
   return nodes;
 }
 
+QSet<QString> parentIds(const MapDocument& document) {
+  QSet<QString> parents;
+  for (const MapNode& node : document.nodes)
+    if (node.parentId) parents.insert(*node.parentId);
+  return parents;
+}
+
 struct Step {
   const char* name;
   std::function<void(CanvasInputs&)> change;
@@ -124,6 +131,25 @@ const QList<Step>& steps() {
          nodeOf(in.document, in.document.nodes[1].id)->text = QStringLiteral("A folded topic with a much longer title");
        }},
       {"expand", [](CanvasInputs& in) { nodeOf(in.document, in.document.nodes[1].id)->collapsed = false; }},
+      // The root's middle child on its right: its branch holds neither the top-most nor the
+      // left-most node, so its fold moves no other node.
+      {"collapse a branch in the middle", [](CanvasInputs& in) { nodeOf(in.document, in.document.nodes[3].id)->collapsed = true; }},
+      {"expand the branch in the middle", [](CanvasInputs& in) { nodeOf(in.document, in.document.nodes[3].id)->collapsed = false; }},
+      {"collapse all but the find results",
+       [](CanvasInputs& in) {
+         const QString rootId = in.document.nodes[0].id;
+         QSet<QString> open;
+         for (const QString& match : in.findMatches)
+           for (const MapNode* node = nodeOf(in.document, match); node && node->parentId && node->id != rootId;
+                node = nodeOf(in.document, *node->parentId))
+             open.insert(*node->parentId);
+         for (const QString& id : parentIds(in.document))
+           if (!open.contains(id)) nodeOf(in.document, id)->collapsed = true;
+       }},
+      {"expand all",
+       [](CanvasInputs& in) {
+         for (MapNode& node : in.document.nodes) node.collapsed = false;
+       }},
       {"move",
        [](CanvasInputs& in) {
          MapNode* node = nodeOf(in.document, pick(in.document, 6));
@@ -244,8 +270,14 @@ TEST_P(CanvasReloadTest, EveryStepAndItsUndoShowWhatAFreshCanvasShows) {
     }
     const auto anchorsBefore = reloaded->edgeLayer().input().anchors;
     const quint64 layerBefore = reloaded->edgeLayer().layerKey();
+    const int rebuildsBefore = reloaded->rebuildCount();
     apply(*reloaded, in);
     const std::string_view name(step.name);
+    if (placed && GetParam() == std::string("six_children_placed") &&
+        (name == "collapse a branch in the middle" || name == "expand the branch in the middle")) {
+      // A fold on a sheet of stored places that moves no other node patches the shown nodes.
+      EXPECT_EQ(reloaded->rebuildCount(), rebuildsBefore) << step.name;
+    }
     if (placed && (name == "rename keeping the box" || name == "rename changing the box" || name == "style edit" ||
                    name == "rename of a collapsed node")) {
       // No node moves on a sheet of stored places: the layout and the connectors are kept, and

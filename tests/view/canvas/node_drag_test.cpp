@@ -113,7 +113,7 @@ TEST(NodeDrag, TheIndexedTargetSearchAgreesWithAFullScan) {
   }
 }
 
-TEST(SpatialIndex, AnswersLikeAFullScanAlsoAfterItemsMoved) {
+TEST(SpatialIndex, AnswersLikeAFullScanAlsoAfterItemsMovedOrRemoved) {
   SpatialIndex index(100);
   QList<QRectF> rects;
   QRandomGenerator random(7);
@@ -153,6 +153,18 @@ TEST(SpatialIndex, AnswersLikeAFullScanAlsoAfterItemsMoved) {
     index.move(i, rects[i]);
   }
   expectLikeAFullScan("after shrinking back");
+  // Removed items (a folded branch) answer nowhere, a scan of every item included, and come back
+  // when inserted again under their number; the numbers in between are never filled.
+  for (int i = 2; i < rects.size(); i += 4) {
+    rects[i] = QRectF();
+    index.remove(i);
+  }
+  expectLikeAFullScan("after removals");
+  for (int i = 2; i < rects.size(); i += 8) {
+    rects[i] = QRectF(random.bounded(5000.0), random.bounded(5000.0), 60, 30);
+    index.insert(i, rects[i]);
+  }
+  expectLikeAFullScan("after some came back");
 }
 
 TEST(SpatialIndex, LongRectanglesTakeABoundedNumberOfCellsAndAnswerLikeAFullScan) {

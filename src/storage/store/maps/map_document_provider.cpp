@@ -122,7 +122,6 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
       finishPatch(document, *mapRow);
       return true;
     }
-    patchStates_.remove(mapId); // the places change
     // Each added row with the place the loader gives it, in the order of those places.
     std::vector<std::pair<qint64, QString>> places;
     for (const QString& id : added) {
@@ -137,23 +136,39 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
       places.emplace_back(std::get<qint64>(counted.first().value(QStringLiteral("place"))), id);
     }
     std::sort(places.begin(), places.end());
-    QList<MapNode> nodes;
-    nodes.reserve(document.nodes.size() + qsizetype(places.size()));
-    auto next = places.cbegin();
-    const auto addDue = [&] {
-      while (next != places.cend() && next->first <= nodes.size()) nodes.append(reread.value((next++)->second));
-    };
-    for (const MapNode& node : document.nodes) {
-      addDue();
-      if (reread.contains(node.id))
-        nodes.append(reread.value(node.id));
-      else if (!nodeIds.contains(node.id))
-        nodes.append(node);
+    std::vector<qsizetype> removed;
+    QStringList gone;
+    for (const QString& id : nodeIds) {
+      if (reread.contains(id)) continue;
+      if (const auto at = state.places.constFind(id); at != state.places.cend()) {
+        removed.push_back(*at);
+        gone.append(id);
+      }
     }
-    addDue();
+    std::sort(removed.begin(), removed.end());
+    const qsizetype size = document.nodes.size() - qsizetype(removed.size()) + qsizetype(places.size());
     // A place beyond the end means the store holds rows the document does not: load it afresh.
-    if (next != places.cend()) return false;
-    document.nodes = std::move(nodes);
+    std::vector<qsizetype> keptBefore; // per added row, the kept rows before it
+    for (size_t k = 0; k < places.size(); ++k) {
+      if (places[k].first >= size || (k > 0 && places[k].first == places[k - 1].first)) return false;
+      keptBefore.push_back(qsizetype(places[k].first) - qsizetype(k));
+    }
+    // Where a kept row lands: after the kept rows before it and the added rows before those.
+    const auto shifted = [&](qsizetype at) {
+      const qsizetype kept = at - (std::lower_bound(removed.begin(), removed.end(), at) - removed.begin());
+      return kept + (std::upper_bound(keptBefore.begin(), keptBefore.end(), kept) - keptBefore.begin());
+    };
+    std::vector<std::pair<qsizetype, MapNode>> inserted;
+    std::vector<std::pair<qsizetype, MapNode>> replaced;
+    for (const auto& [place, id] : places) inserted.emplace_back(qsizetype(place), reread.take(id));
+    for (auto row = reread.begin(); row != reread.end(); ++row)
+      replaced.emplace_back(shifted(state.places.value(row.key())), std::move(row.value()));
+    for (const QString& id : gone) state.places.remove(id);
+    for (auto place = state.places.begin(); place != state.places.end(); ++place) place.value() = shifted(place.value());
+    for (const auto& [place, id] : places) state.places.insert(id, qsizetype(place));
+    state.nodes.adopt(document.nodes);
+    state.nodes.patch(std::move(removed), std::move(inserted), std::move(replaced));
+    document.nodes = state.nodes.list();
     if (anyGone) {
       // A node gone takes its relations and boundary memberships with it: the sheets, relations
       // and boundaries are read again as the loader reads them (they are few beside the nodes).

@@ -23,11 +23,11 @@ namespace {
 constexpr double keepPlaceTolerance = 0.01;
 constexpr double resizeMargin = 24;
 
-// Whether the layout reads the two nodes alike but for their sizes and stored points: their
-// parent, fold, side, kind and analysis key.
-bool sameTreeInputs(const MapNode& a, const MapNode& b) {
-  return a.parentId == b.parentId && a.collapsed == b.collapsed && a.positionSide == b.positionSide &&
-         a.nodeType == b.nodeType && analysisKeyOf(a) == analysisKeyOf(b);
+// Whether the layout reads the two nodes alike but for their sizes, stored points and folds:
+// their parent, side, kind and analysis key.
+bool sameTreeInputsButFold(const MapNode& a, const MapNode& b) {
+  return a.parentId == b.parentId && a.positionSide == b.positionSide && a.nodeType == b.nodeType &&
+         analysisKeyOf(a) == analysisKeyOf(b);
 }
 
 } // namespace
@@ -76,8 +76,9 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
   // A reload means the store has what the last drop wrote: draw from the layout again.
   const bool dropShown = drag_.hasPending();
   drag_.clearPending();
-  if (sameSheet && !dropShown && patchInPlace()) return;
-  rebuild(!sameSheet);
+  std::optional<SheetLayout> laidOut;
+  if (sameSheet && !dropShown && patchInPlace(laidOut)) return;
+  rebuild(!sameSheet, std::move(laidOut));
 }
 
 void MapCanvas::setMeasurer(NodeMeasurer* measurer) {
@@ -207,7 +208,7 @@ QList<MapNode> MapCanvas::shownSheetNodes() const {
   return nodes;
 }
 
-bool MapCanvas::patchInPlace() {
+bool MapCanvas::patchInPlace(std::optional<SheetLayout>& laidOut) {
   const MapSheet* shown = sheet();
   if (!shown || !edges_ || drag_.active() || relayoutDeferred_ || shown->rootNodeId != rootId_) return false;
   // Every shown node is compared with the sheet's node in the new document, in order, without
@@ -215,11 +216,17 @@ bool MapCanvas::patchInPlace() {
   std::vector<int> changed;
   std::vector<const MapNode*> fresh; // in the document, per changed node
   bool pointsMoved = false;
+  bool foldsChanged = false;
   const auto compare = [&](int i, const MapNode& node) {
     const MapNode& was = std::as_const(sheetNodes_)[i];
     if (node.id != was.id) return false;
     if (node == was) return true;
-    if (!sameTreeInputs(node, was)) return false;
+    if (!sameTreeInputsButFold(node, was)) return false;
+    if (node.collapsed != was.collapsed) {
+      // Where nodes are placed beside their parents a fold moves their neighbours.
+      if (layout_.placedBeside != 0) return false;
+      foldsChanged = true;
+    }
     pointsMoved = pointsMoved || node.positionX != was.positionX || node.positionY != was.positionY;
     changed.push_back(i);
     fresh.push_back(&node);
@@ -239,6 +246,8 @@ bool MapCanvas::patchInPlace() {
   // or point can push the nodes placed beside their parents.
   const bool onlyStored = layout_.placedBeside == 0;
   if (pointsMoved && !onlyStored) return false;
+  // Folds are patched where they show or hide nodes without moving any other.
+  if (foldsChanged && pointsMoved) return false;
   NodeMeasurer& sizes = measurer();
   std::vector<QSizeF> measured(changed.size());
   for (size_t k = 0; k < changed.size(); ++k) {
@@ -263,6 +272,16 @@ bool MapCanvas::patchInPlace() {
     moved = movedStoredPlaces(nodes, changed);
     if (!moved) return false;
   }
+  std::optional<SheetLayout> refolded;
+  if (foldsChanged) {
+    SheetLayout placed = layoutSheet(nodes, rootId_, &sizes);
+    if (!keepsEveryPlace(placed)) {
+      // The rebuild lays out the same nodes: it takes this layout instead of running it again.
+      laidOut = std::move(placed);
+      return false;
+    }
+    refolded = std::move(placed);
+  }
 
   sheetNodes_ = nodes;
   const QString anchorId = selected_.value_or(rootId_);
@@ -278,6 +297,7 @@ bool MapCanvas::patchInPlace() {
     anchors = std::move(centres);
   }
   auto boxes = std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
+  auto refoldedAnchors = refolded ? std::make_shared<AnchorMap>(*anchors) : nullptr;
   QSet<QString> resized;
   for (size_t k = 0; k < changed.size(); ++k) {
     const MapNode& node = std::as_const(sheetNodes_)[changed[k]];
@@ -294,18 +314,25 @@ bool MapCanvas::patchInPlace() {
     index_.move(*at, reachAt(*at));
     boxes->insert(node.id, boxAt(*at));
   }
+  if (refolded) {
+    applyRefold(std::move(*refolded), *refoldedAnchors, *boxes);
+    anchors = std::move(refoldedAnchors);
+  }
   EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
                          std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
                          std::move(boxes)};
-  // Connectors run between centres: unless some moved they stay; relations end at the boxes.
+  // Connectors run between centres: unless some moved, showed or hid they stay; relations end at
+  // the boxes.
   std::shared_ptr<EdgePainter> patched =
-      moved ? std::make_shared<EdgePainter>(std::move(input)) : std::make_shared<EdgePainter>(std::move(input), *edges_);
+      refolded ? std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_))
+      : moved  ? std::make_shared<EdgePainter>(std::move(input))
+               : std::make_shared<EdgePainter>(std::move(input), *edges_);
   releaseOffThread(std::exchange(edges_, std::move(patched)));
   rebuildRelationLabels();
-  if (moved) {
-    // A chip's side follows its node's place beside its parent.
+  if (moved || foldsChanged) {
+    // A chip's side follows its node's place beside its parent; a fold adds or takes one.
     rebuildChips();
-    if (moved->positions.contains(anchorId)) keepOnScreen(anchorId, anchorBefore);
+    if (moved && moved->positions.contains(anchorId)) keepOnScreen(anchorId, anchorBefore);
   } else {
     moveChipsOf(resized);
   }
@@ -318,10 +345,11 @@ std::optional<SheetLayout> MapCanvas::movedStoredPlaces(const QList<MapNode>& no
   // The layout's own arithmetic: every centre is its stored point plus the shift into the margin.
   MarginFit before;
   MarginFit after;
-  for (const ShownNode& entry : shown_) {
-    const bool isRoot = sheetNodes_[entry.nodeIndex].id == rootId_;
-    const std::optional<QPointF> was = storedCentre(sheetNodes_[entry.nodeIndex], isRoot);
-    const std::optional<QPointF> now = storedCentre(nodes[entry.nodeIndex], isRoot);
+  for (size_t i = 0; i < shown_.size(); ++i) {
+    if (!shown_[i].placed) continue;
+    const bool isRoot = sheetNodes_[qsizetype(i)].id == rootId_;
+    const std::optional<QPointF> was = storedCentre(sheetNodes_[qsizetype(i)], isRoot);
+    const std::optional<QPointF> now = storedCentre(nodes[qsizetype(i)], isRoot);
     if (!was || !now) return std::nullopt;
     before.include(*was);
     after.include(*now);
@@ -332,8 +360,9 @@ std::optional<SheetLayout> MapCanvas::movedStoredPlaces(const QList<MapNode>& no
   SheetLayout moved;
   double maxX = 0;
   double maxY = 0;
-  for (const ShownNode& entry : shown_) {
-    const MapNode& node = nodes[entry.nodeIndex];
+  for (size_t i = 0; i < shown_.size(); ++i) {
+    if (!shown_[i].placed) continue;
+    const MapNode& node = nodes[qsizetype(i)];
     const QPointF centre = *storedCentre(node, node.id == rootId_) + shift;
     maxX = std::max(maxX, centre.x());
     maxY = std::max(maxY, centre.y());
@@ -349,6 +378,44 @@ std::optional<SheetLayout> MapCanvas::movedStoredPlaces(const QList<MapNode>& no
   return moved;
 }
 
+bool MapCanvas::keepsEveryPlace(const SheetLayout& refolded) const {
+  if (refolded.placedBeside != 0) return false;
+  for (auto place = refolded.positions.cbegin(); place != refolded.positions.cend(); ++place) {
+    const auto was = layout_.positions.constFind(place.key());
+    if (was != layout_.positions.cend() && (was->x() != place->x() || was->y() != place->y())) return false;
+  }
+  return true;
+}
+
+void MapCanvas::applyRefold(SheetLayout refolded, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
+  NodeMeasurer& sizes = measurer();
+  std::vector<int> nowShown;
+  for (int i = 0; i < sheetNodes_.size(); ++i) {
+    const MapNode& node = std::as_const(sheetNodes_)[i];
+    ShownNode& entry = shown_[size_t(i)];
+    const bool placed = refolded.positions.contains(node.id);
+    if (placed == entry.placed) continue;
+    entry.placed = placed;
+    if (placed) {
+      entry.size = sizes.measure(node, node.id == rootId_);
+      shownIndex_.insert(node.id, i);
+      nowShown.push_back(i);
+      continue;
+    }
+    entry.view.reset();
+    shownIndex_.remove(node.id);
+    index_.remove(i);
+    anchors.remove(node.id);
+    boxes.remove(node.id);
+  }
+  layout_ = std::move(refolded);
+  for (int i : nowShown) {
+    index_.insert(i, reachAt(i));
+    anchors.insert(idAt(i), centreAt(i));
+    boxes.insert(idAt(i), boxAt(i));
+  }
+}
+
 void MapCanvas::keepOnScreen(const QString& nodeId, QPointF before) {
   const auto place = layout_.positions.constFind(nodeId);
   if (place == layout_.positions.cend()) return;
@@ -357,7 +424,8 @@ void MapCanvas::keepOnScreen(const QString& nodeId, QPointF before) {
     animator_.jumpTo(pannedBy(animator_.transform(), -moved * scale()));
 }
 
-void MapCanvas::rebuild(bool firstLayout) {
+void MapCanvas::rebuild(bool firstLayout, std::optional<SheetLayout> laidOut) {
+  ++rebuilds_;
   const MapSheet* shown = sheet();
   sheetNodes_ = shownSheetNodes();
   rootId_ = shown ? shown->rootNodeId : QString();
@@ -372,7 +440,7 @@ void MapCanvas::rebuild(bool firstLayout) {
   const QString anchorId = selected_.value_or(rootId_);
   const bool hadAnchor = layout_.positions.contains(anchorId);
   const QPointF before = layout_.positions.value(anchorId);
-  layout_ = layoutSheet(sheetNodes_, rootId_, &measurer());
+  layout_ = laidOut ? std::move(*laidOut) : layoutSheet(sheetNodes_, rootId_, &measurer());
   laidOut_ = true;
   rebuildShown(std::move(kept));
   rebuildEdges();
@@ -389,23 +457,24 @@ void MapCanvas::rebuildShown(QHash<QString, NodeView> kept) {
   shownIndex_.clear();
   staleIds_ = staleNodeIdsBySheet(sheetNodes_).value(sheetId_);
   NodeMeasurer& sizes = measurer();
-  shown_.reserve(size_t(layout_.positions.size()));
+  shown_.resize(size_t(sheetNodes_.size()));
   shownIndex_.reserve(layout_.positions.size());
   for (int i = 0; i < sheetNodes_.size(); ++i) {
     const MapNode& node = std::as_const(sheetNodes_)[i];
     if (!layout_.positions.contains(node.id)) continue;
-    const int at = int(shown_.size());
-    shownIndex_.insert(node.id, at);
-    shown_.push_back({i, sizes.measure(node, node.id == rootId_), std::nullopt});
+    ShownNode& entry = shown_[size_t(i)];
+    entry.placed = true;
+    entry.size = sizes.measure(node, node.id == rootId_);
+    shownIndex_.insert(node.id, i);
     const auto old = kept.find(node.id);
     if (old == kept.end()) continue;
     // A view whose input only moved is kept and moved; any other change builds it again.
-    const NodeViewInput input = inputOf(at);
+    const NodeViewInput input = inputOf(i);
     NodeViewInput moved = old->input();
     moved.centre = input.centre;
-    if (moved == input && old->size() == shown_.back().size) {
+    if (moved == input && old->size() == entry.size) {
       old->setCentre(input.centre);
-      shown_.back().view.emplace(std::move(*old));
+      entry.view.emplace(std::move(*old));
     }
   }
   rebuildIndex();
@@ -417,7 +486,7 @@ void MapCanvas::dropViews(const std::function<bool(const NodeView&)>& stale) {
 }
 
 NodeViewInput MapCanvas::inputOf(int shownIndex) const {
-  const MapNode& node = sheetNodes_[shown_[size_t(shownIndex)].nodeIndex];
+  const MapNode& node = sheetNodes_[shownIndex];
   const auto colour = branchColors_.constFind(node.id);
   return {node,
           centreAt(shownIndex),
@@ -452,7 +521,7 @@ QRectF MapCanvas::boxAt(int shownIndex) const {
 }
 
 QRectF MapCanvas::reachAt(int shownIndex) const {
-  const double margin = NodeView::paintMarginBound(sheetNodes_[shown_[size_t(shownIndex)].nodeIndex]);
+  const double margin = NodeView::paintMarginBound(sheetNodes_[shownIndex]);
   return boxAt(shownIndex).adjusted(-margin, -margin, margin, margin);
 }
 
@@ -478,7 +547,8 @@ int MapCanvas::builtViewCount() const {
 
 void MapCanvas::rebuildIndex() {
   index_.clear();
-  for (size_t i = 0; i < shown_.size(); ++i) index_.insert(int(i), reachAt(int(i)));
+  for (size_t i = 0; i < shown_.size(); ++i)
+    if (shown_[i].placed) index_.insert(int(i), reachAt(int(i)));
 }
 
 void MapCanvas::rebuildEdges() {
@@ -492,7 +562,7 @@ std::unique_ptr<EdgePainter> MapCanvas::makeEdges(const QSet<QString>* moving, b
   auto nodes = std::make_shared<QList<MapNode>>();
   auto anchors = std::make_shared<AnchorMap>();
   auto boxes = std::make_shared<QHash<QString, QRectF>>();
-  anchors->reserve(moving && movingPart ? 2 * moving->size() : qsizetype(shown_.size()));
+  anchors->reserve(moving && movingPart ? 2 * moving->size() : shownIndex_.size());
   boxes->reserve(anchors->capacity());
   const auto addAnchor = [&](const QString& id) {
     const auto found = shownIndex_.constFind(id);
@@ -505,14 +575,15 @@ std::unique_ptr<EdgePainter> MapCanvas::makeEdges(const QSet<QString>* moving, b
     for (const QString& id : *moving) {
       const auto found = shownIndex_.constFind(id);
       if (found == shownIndex_.cend()) continue;
-      const MapNode& node = sheetNodes_[shown_[size_t(*found)].nodeIndex];
+      const MapNode& node = sheetNodes_[*found];
       nodes->append(node);
       addAnchor(id);
       if (node.parentId) addAnchor(*node.parentId);
     }
   } else if (!moving) {
     *nodes = sheetNodes_;
-    for (const ShownNode& entry : shown_) addAnchor(sheetNodes_[entry.nodeIndex].id);
+    for (size_t i = 0; i < shown_.size(); ++i)
+      if (shown_[i].placed) addAnchor(idAt(int(i)));
   } else {
     for (const MapNode& node : sheetNodes_) {
       if (!inPart(node.id)) continue;
@@ -630,10 +701,10 @@ void MapCanvas::resetZoom() {
 }
 
 void MapCanvas::fitToScreen() {
-  if (shown_.empty()) return;
+  if (shownIndex_.isEmpty()) return;
   QRectF content;
   for (size_t i = 0; i < shown_.size(); ++i)
-    content = content.isNull() ? boxAt(int(i)) : content.united(boxAt(int(i)));
+    if (shown_[i].placed) content = content.isNull() ? boxAt(int(i)) : content.united(boxAt(int(i)));
   setViewTransform(fitTransform(content, QSizeF(size()), insets()));
 }
 
@@ -716,7 +787,7 @@ void MapCanvas::showEvent(QShowEvent* event) {
 void MapCanvas::paintEvent(QPaintEvent* event) {
   ++paintedFrames_;
   QPainter painter(this);
-  if (shown_.empty()) {
+  if (shownIndex_.isEmpty()) {
     painter.fillRect(event->rect(), theme_.page);
     paintHintCard(painter);
     lastPainted_ = 0;

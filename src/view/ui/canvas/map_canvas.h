@@ -119,6 +119,9 @@ class MapCanvas : public QWidget {
   int lastPaintedNodeCount() const { return lastPainted_; }
   // Frames painted so far (a benchmark waits for the next one).
   int paintedFrameCount() const { return paintedFrames_; }
+  // Documents shown by laying the sheet out and building its shown nodes from scratch rather than
+  // by patching the last ones (for tests).
+  int rebuildCount() const { return rebuilds_; }
   ZoomControls* zoomControls() const { return zoomControls_; }
   SavedViewKeeper* savedViewKeeper() const { return keeper_.get(); }
 
@@ -162,10 +165,12 @@ class MapCanvas : public QWidget {
     bool moved = false;
   };
 
-  // One node with a place in the layout, in drawing order. Its view is built when first needed
-  // and kept across reloads that leave its input alone.
+  // One entry per node of sheetNodes_, at the node's own index (the drawing order), placed when
+  // the node has a place in the layout: a fold shows or hides nodes without renumbering the
+  // others. A placed node's view is built when first needed and kept across reloads that leave
+  // its input alone.
   struct ShownNode {
-    int nodeIndex; // into sheetNodes_
+    bool placed = false;
     QSizeF size;
     mutable std::optional<NodeView> view;
   };
@@ -173,14 +178,23 @@ class MapCanvas : public QWidget {
   const MapSheet* sheet() const;
   bool aiChangeBannerShown() const;
   NodeMeasurer& measurer();
-  void rebuild(bool firstLayout);
+  // Lays the sheet out (or takes `laidOut`, its layout already run) and builds everything shown.
+  void rebuild(bool firstLayout, std::optional<SheetLayout> laidOut = std::nullopt);
   // The shown sheet's nodes, without a cut branch.
   QList<MapNode> shownSheetNodes() const;
   // A reload that moves no node but those whose stored points changed: the changed nodes' sizes,
   // places, views and index entries, the relation ends and (when a node moved) the connectors are
-  // patched; the layout run and the other views are skipped. False, with nothing changed, when
-  // other nodes may have to move.
-  bool patchInPlace();
+  // patched; the layout run and the other views are skipped. A fold on a sheet of stored points
+  // shows and hides nodes the same way when no other node moves. False, with nothing shown
+  // changed, when other nodes may have to move; `laidOut` then holds the new sheet's layout if it
+  // was run.
+  bool patchInPlace(std::optional<SheetLayout>& laidOut);
+  // Whether `refolded`, the layout after a fold, places every node by its stored point and keeps
+  // each node shown before and after at its centre (a fold can shift the whole sheet).
+  bool keepsEveryPlace(const SheetLayout& refolded) const;
+  // Shows the nodes `refolded` places and hides the others, each one's size, view, index entry,
+  // anchor and box, and makes it the layout.
+  void applyRefold(SheetLayout refolded, AnchorMap& anchors, QHash<QString, QRectF>& boxes);
   // On a sheet of stored points only (`SheetLayout::placedBeside` 0): the new centres of the
   // changed nodes in `changed` (indexes into `nodes`, the new sheet) that moved, and the new
   // extent; none when the whole sheet shifts.
@@ -194,7 +208,7 @@ class MapCanvas : public QWidget {
   NodeViewInput inputOf(int shownIndex) const;
   const NodeView& viewAt(int shownIndex) const;
   NodeView* builtView(const QString& id);
-  const QString& idAt(int shownIndex) const { return sheetNodes_[shown_[size_t(shownIndex)].nodeIndex].id; }
+  const QString& idAt(int shownIndex) const { return sheetNodes_[shownIndex].id; }
   QPointF centreAt(int shownIndex) const;
   QRectF boxAt(int shownIndex) const;
   // The box with the widest margin its view may paint: what the node index holds.
@@ -245,7 +259,8 @@ class MapCanvas : public QWidget {
   bool relayoutDeferred_ = false; // sizes changed during a drag
 
   std::vector<ShownNode> shown_;
-  QHash<QString, int> shownIndex_;
+  QHash<QString, int> shownIndex_; // the placed nodes
+
   QSet<QString> staleIds_;
   SpatialIndex index_;
   std::shared_ptr<EdgePainter> edges_;
@@ -284,6 +299,7 @@ class MapCanvas : public QWidget {
   std::array<QPointer<QWidget>, 4> overlays_;
   int lastPainted_ = 0;
   int paintedFrames_ = 0;
+  int rebuilds_ = 0;
 };
 
 } // namespace corvane

@@ -125,7 +125,8 @@ TEST_F(MapProvidersTest, NamedNewRowsArePatchedInWhereALoadPutsThem) {
 // Patches that add or remove no node reuse the list the cached one replaced once no one holds
 // it: a document someone still holds never changes, and every patched document equals a load.
 TEST_F(MapProvidersTest, PatchesInPlaceLeaveHeldDocumentsAsTheyWereAndEqualALoad) {
-  const auto write = [&](const QList<std::pair<qsizetype, QString>>& texts, const std::optional<QString>& addedId = {}) {
+  const auto write = [&](const QList<std::pair<qsizetype, QString>>& texts, const std::optional<QString>& addedId,
+                         const std::optional<QString>& removedId) {
     const MapDocument current = documents.document("m1");
     documents.holdChanges();
     QSet<QString> ids;
@@ -142,6 +143,10 @@ TEST_F(MapProvidersTest, PatchesInPlaceLeaveHeldDocumentsAsTheyWereAndEqualALoad
         node.parentId = current.nodes[2].id;
         store.writeNodeRow(node.toRow());
         ids.insert(*addedId);
+      }
+      if (removedId) {
+        store.removeNode(*removedId, true);
+        ids.insert(*removedId);
       }
     });
     documents.refreshNodes("m1", ids);
@@ -160,6 +165,7 @@ TEST_F(MapProvidersTest, PatchesInPlaceLeaveHeldDocumentsAsTheyWereAndEqualALoad
     QList<std::pair<qsizetype, QString>> texts;
     std::optional<QString> added;
     bool releaseHeld = false;
+    std::optional<QString> removed;
   };
   const Step steps[]{
       {{{1, QStringLiteral("First")}}},                                      // no spare yet: copied
@@ -170,11 +176,20 @@ TEST_F(MapProvidersTest, PatchesInPlaceLeaveHeldDocumentsAsTheyWereAndEqualALoad
       {{{5, QStringLiteral("After the add")}}, std::nullopt, true},
       {{{5, QStringLiteral("And again")}}, std::nullopt, true},
       {{{1, QStringLiteral("Once more")}}, std::nullopt, true},
+      // Rows added and removed shift the places of the rows after them, in the version written
+      // into and in the places kept for the next patch.
+      {{{1, QStringLiteral("Beside a removal")}}, std::nullopt, true, QStringLiteral("added-node")},
+      {{{3, QStringLiteral("After the removal")}}, QStringLiteral("added-2"), true},
+      {{{2, QStringLiteral("Added while held")}}, QStringLiteral("added-3"), false},
+      {{{4, QStringLiteral("Removed while held")}}, QStringLiteral("added-4"), false, QStringLiteral("added-2")},
+      {{{1, QStringLiteral("Released again")}}, std::nullopt, true, QStringLiteral("added-3")},
+      {{{5, QStringLiteral("And once more")}}, QStringLiteral("added-5"), true},
+      {{{2, QStringLiteral("The last")}}, std::nullopt, true},
   };
   for (const Step& step : steps) {
     // A page that took the newest document lets the ones before it go.
     if (step.releaseHeld) held.erase(held.begin(), held.end() - 1);
-    write(step.texts, step.added);
+    write(step.texts, step.added, step.removed);
     for (const Held& h : held) EXPECT_EQ(h.document.nodes, h.nodes) << "a held document changed";
     held.push_back(hold());
     EXPECT_EQ(held.back().nodes, store.loadMapDocument("m1").nodes);
