@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/log/fire_and_forget.h"
+#include "platform/settled_signal.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>
-#include <QObject>
 
 #include <chrono>
 #include <exception>
@@ -12,14 +12,6 @@
 #include <optional>
 
 namespace corvane {
-
-// Tells the waiters of a shared outcome that it has settled.
-class OutcomeSignal : public QObject {
-  Q_OBJECT
-
- signals:
-  void settled();
-};
 
 // The outcome of a task that several callers wait on, each with its own time limit. The task runs
 // to its end whoever still waits; its failure is kept for the waiters, never left unhandled.
@@ -40,7 +32,7 @@ class SharedOutcome {
     const std::shared_ptr<State> state = state_;
     if (!state->settled) {
       if (limit && limit->count() <= 0) co_return std::nullopt;
-      const auto heard = co_await qCoro(&state->signal, &OutcomeSignal::settled, limit.value_or(std::chrono::milliseconds(-1)));
+      const auto heard = co_await qCoro(&state->signal, &SettledSignal::settled, limit.value_or(std::chrono::milliseconds(-1)));
       if (!heard && !state->settled) co_return std::nullopt;
     }
     if (state->error) std::rethrow_exception(state->error);
@@ -55,7 +47,7 @@ class SharedOutcome {
     std::optional<T> value;
     std::exception_ptr error;
     bool settled = false;
-    OutcomeSignal signal;
+    SettledSignal signal;
   };
 
   static QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<State> state) {

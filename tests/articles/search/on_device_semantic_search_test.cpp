@@ -124,7 +124,9 @@ class OnDeviceSemanticSearchTest : public ::testing::Test {
 
   std::optional<QByteArray> vectorOf(const QString& id) {
     const auto rows = db().selectRows(QStringLiteral("SELECT embedding FROM nodes WHERE id = ?"), {id});
-    if (const auto* blob = std::get_if<QByteArray>(&rows.value(0)[QStringLiteral("embedding")])) return *blob;
+    // Named: a pointer into the row copy `value` returns would outlive that copy.
+    const auto embedding = rows.value(0).value(QStringLiteral("embedding"));
+    if (const auto* blob = std::get_if<QByteArray>(&embedding)) return *blob;
     return std::nullopt;
   }
   int vectorCount() {
@@ -265,7 +267,9 @@ TEST_F(OnDeviceSemanticSearchTest, AnEditedNodeReEmbedsAloneAndOneEditedWhileEmb
   embedder->hold();
   Reporter third;
   const int entered = embedder->entered();
-  auto prepared = s->prepare(request(QStringLiteral("x")), third);
+  // Named: the search reads the request after it first waits.
+  const SemanticSearchRequest renamed = request(QStringLiteral("x"));
+  auto prepared = s->prepare(renamed, third);
   ASSERT_TRUE(waitUntil([&] { return embedder->entered() == entered + 1; }));
   // The embedder blocks on its worker; the UI thread still runs its timers.
   bool ticked = false;
@@ -284,7 +288,8 @@ TEST_F(OnDeviceSemanticSearchTest, CancelStoresTheNodeInFlightAndLeavesTheRestNu
   auto s = makeSearch([embedder](const QString&) { return embedder; });
   embedder->hold();
   Reporter reporter;
-  auto prepared = s->prepare(request(QStringLiteral("node")), reporter);
+  const SemanticSearchRequest nodes = request(QStringLiteral("node"));
+  auto prepared = s->prepare(nodes, reporter);
   ASSERT_TRUE(waitUntil([&] { return embedder->entered() == 1; }));
   reporter.stop = true;  // Cancel while the first node is embedded
   embedder->release();
@@ -323,7 +328,8 @@ TEST_F(OnDeviceSemanticSearchTest, ANewerRunWithAnotherModelDropsTheOlderRunsNod
   auto older = makeSearch([embedder](const QString&) { return embedder; });
   embedder->hold();
   Reporter reporter;
-  auto prepared = older->prepare(request(QStringLiteral("alpha")), reporter);
+  const SemanticSearchRequest alpha = request(QStringLiteral("alpha"));
+  auto prepared = older->prepare(alpha, reporter);
   ASSERT_TRUE(waitUntil([&] { return embedder->entered() == 1; }));
   index.model = kSentence;  // what a newer run's switch of the index leaves
   reporter.stop = true;

@@ -310,5 +310,18 @@ TEST_F(DatabaseSessionTest, AnOpenPastItsLimitFailsAndPublishesOnlyWhileStillCur
   EXPECT_FALSE(overtaken.keys.isUnlocked());
 }
 
+TEST_F(DatabaseSessionTest, ASessionClosedWhileTheStoreHoldsTheKeyIgnoresTheLateAnswer) {
+  auto app = protectedDirectory(true);
+  app.reset();
+  storage.holdReads = true;
+  auto closing = std::make_unique<StoreApp>(root.path(), storage, std::chrono::milliseconds(50));
+  EXPECT_EQ(closing->startAndSettle(), EncryptionPhase::loadError);
+  closing.reset();
+  // The start-up decision still waits on the store; its answer must not reach the closed session.
+  storage.releaseReads();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(start()->session.state().status, EncryptionPhase::unlocked);
+}
+
 } // namespace
 } // namespace corvane

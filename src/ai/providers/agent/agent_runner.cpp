@@ -8,6 +8,7 @@
 #include "app/log/fire_and_forget.h"
 #include "app/log/json_depth.h"
 #include "app/log/log.h"
+#include "platform/settled_signal.h"
 
 #include <QTimer>
 
@@ -344,10 +345,12 @@ QCoro::Task<std::optional<ToolResult>> AgentRunner::invokeUntilCancelled(QString
   // cancel is dropped.
   struct Pending {
     QTimer wake;
+    SettledSignal woken;
     std::optional<ToolResult> result;
   };
   auto pending = std::make_shared<Pending>();
   pending->wake.setSingleShot(true);
+  QObject::connect(&pending->wake, &QTimer::timeout, &pending->woken, &SettledSignal::settled);
   const std::shared_ptr<CancelToken> token = request_.toolContext.cancelToken;
   QMetaObject::Connection stop;
   if (token) stop = QObject::connect(token.get(), &CancelToken::cancelled, &pending->wake, [raw = pending.get()] { raw->wake.start(0); });
@@ -359,7 +362,7 @@ QCoro::Task<std::optional<ToolResult>> AgentRunner::invokeUntilCancelled(QString
   }(registry_, std::move(name), std::move(arguments), request_.toolContext, pending));
   // Awaits the timer's signal, not the timer: awaiting a timer that is not running returns at once,
   // which would drop the result of every tool that really waits (one that reads on a worker).
-  if (!pending->result && !cancelled()) co_await qCoro(&pending->wake, &QTimer::timeout);
+  if (!pending->result && !cancelled()) co_await qCoro(&pending->woken, &SettledSignal::settled);
   QObject::disconnect(stop);
   pending->wake.stop();
   co_return pending->result;

@@ -17,6 +17,7 @@
 #include "storage/store/session/settings_file.h"
 #include "storage/store/session/settings_migration.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace corvane {
@@ -80,6 +81,9 @@ QCoro::Task<> DatabaseSession::openWithTimeout() {
 }
 
 QCoro::Task<> DatabaseSession::runOpen(quint64 generation, std::shared_ptr<bool> settled) {
+  // The decision runs on its own: a session closed while it waits (on the credential store, say)
+  // is gone when it resumes.
+  const QPointer<DatabaseSession> alive(this);
   std::exception_ptr failure;
   try {
     QCoro::Task<> opening = open(generation);
@@ -87,6 +91,7 @@ QCoro::Task<> DatabaseSession::runOpen(quint64 generation, std::shared_ptr<bool>
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!alive) co_return;
   if (failure && isCurrent(generation)) {
     Log::error(QStringLiteral("[db] open decision failed"), {}, failure);
     fail(QStringLiteral("The database could not be opened: ") + errorText(failure));
@@ -116,9 +121,10 @@ QCoro::Task<> DatabaseSession::open(quint64 generation) {
     setState(DatabaseOpenState::needsUnlock(false, kDamagedHeader));
     co_return;
   }
+  const QPointer<DatabaseSession> alive(this);
   QCoro::Task<std::optional<MasterKey>> loading = keyCache_.loadCachedMasterKey(files.header());
   std::optional<MasterKey> cached = co_await loading;
-  if (!isCurrent(generation)) co_return;
+  if (!alive || !isCurrent(generation)) co_return;
   if (!cached) {
     setState(DatabaseOpenState::needsUnlock(headerUsesKeyFile(files.header())));
     co_return;
@@ -129,7 +135,7 @@ QCoro::Task<> DatabaseSession::open(quint64 generation) {
     services_.keys.forget();
     QCoro::Task<> forgetting = keyCache_.forgetCachedMasterKey();
     co_await forgetting;
-    if (!isCurrent(generation)) co_return;
+    if (!alive || !isCurrent(generation)) co_return;
     setState(DatabaseOpenState::needsUnlock(headerUsesKeyFile(files.header()), explainOpenFailure(kCachedKeyFailed)));
     co_return;
   }
@@ -154,10 +160,13 @@ QCoro::Task<> DatabaseSession::migrateSettings() {
 }
 
 QCoro::Task<> DatabaseSession::finishUnlock(bool remember, std::optional<quint64> generation) {
+  const QPointer<DatabaseSession> alive(this);
   QCoro::Task<> legacy = migrateLegacySettingsFile(services_.settings, services_.keys, dataDirectory_);
   co_await legacy;
+  if (!alive) co_return;
   QCoro::Task<> schema = migrateSettings();
   co_await schema;
+  if (!alive) co_return;
   if (remember) {
     // The database is open by now; a credential store that refuses the key costs only the
     // convenience of the next start, so it does not stop the unlock.
@@ -168,7 +177,7 @@ QCoro::Task<> DatabaseSession::finishUnlock(bool remember, std::optional<quint64
       Log::warn(QStringLiteral("[crypto] cached key not stored"), {ErrorLogField(QStringLiteral("err"), std::current_exception())});
     }
   }
-  if (generation && !isCurrent(*generation)) co_return;
+  if (!alive || (generation && !isCurrent(*generation))) co_return;
   markUnlocked();
 }
 

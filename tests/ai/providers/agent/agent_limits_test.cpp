@@ -1,11 +1,11 @@
 #include "agent_test_support.h"
 
 #include "ai/providers/ai_errors.h"
+#include "platform/settled_signal.h"
 #include "support/captured_log.h"
 #include "support/wait_until.h"
 
 #include <QTimeZone>
-#include <QTimer>
 
 #include <QCoroSignal>
 
@@ -365,15 +365,14 @@ TEST(AgentLimitsTest, AFailingModelTurnEndsTheRunAsFailedWithoutThrowing) {
 // Cancels the run while the second of two calls runs; `honours` says whether that tool returns at
 // the cancel or goes on until the test lets it.
 struct CancelledAgent : Agent {
-  std::shared_ptr<QTimer> release = std::make_shared<QTimer>();
+  std::shared_ptr<SettledSignal> release = std::make_shared<SettledSignal>();
   std::shared_ptr<bool> lateReturned = std::make_shared<bool>(false);
   explicit CancelledAgent(bool honours) {
-    release->setSingleShot(true);
     addTool(test::recordingTool("slow", calls,
                                 [honours, release = release, late = lateReturned](Json, ToolRunContext context) -> QCoro::Task<ToolResult> {
                                   context.cancelToken->cancel(QStringLiteral("user stopped"));
                                   if (!honours) {
-                                    co_await qCoro(release.get(), &QTimer::timeout);
+                                    co_await qCoro(release.get(), &SettledSignal::settled);
                                     *late = true;
                                   }
                                   co_return ToolSuccess{Json{{"late", true}}, {}};
@@ -392,7 +391,7 @@ TEST(AgentLimitsTest, CancellingDuringAToolKeepsTheTurnsResultsSoFar) {
     EXPECT_EQ(agent.calls->names(), (QStringList{"search", "slow"}));
     if (!honours) {
       // The tool that ignored the cancel ends later, and its result goes nowhere.
-      agent.release->start(0);
+      emit agent.release->settled();
       EXPECT_TRUE(test::waitUntil([&] { return *agent.lateReturned; }));
     }
   }
