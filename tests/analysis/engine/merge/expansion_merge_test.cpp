@@ -113,6 +113,19 @@ std::vector<MergeCase> cases() {
        .plan = {"unchanged app.core", "kept N1 app.core detail userEdited"},
        .counts = {.keptAsWritten = 1, .kept = 1},
        .stored = {{"N1", "detail", "Does things \u0001formatted"}}},
+      {.name = "NoteNoRunHashedKeepsNAbsent",
+       .sheet =
+           [] {
+             MapNode node = writtenNode("N1", "X", "app.core", "Core", {"Does things"}, "app");
+             node.noteHtml = "<p>Mine</p>";
+             setAttribute(node, analysis_attribute::hash,
+                          "t:" + H("Core") + ";d:" + H("Does things") + ";p:" + H("app"));
+             return QList<MapNode>{node};
+           },
+       .proposals = {child("app.core", "unit", "Core", "Does things")},
+       .plan = {"unchanged app.core"},
+       .counts = {.kept = 1},
+       .stored = {{"N1", "cvx.analysisHash", "t:" + H("Core") + ";d:" + H("Does things") + ";p:" + H("app")}}},
       {.name = "RepeatedKeyIsWrittenOnce",
        .sheet = [] { return QList<MapNode>{}; },
        .proposals = {child("app.core", "unit", "Core"), child("app.core", "unit", "Core again")},
