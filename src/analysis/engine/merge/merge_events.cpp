@@ -1,5 +1,6 @@
 #include "analysis/engine/merge/merge_events.h"
 
+#include "analysis/runs/journal/journal_json.h"
 #include "app/log/errors.h"
 #include "view/canvas/analysis_marks.h"
 #include "view/canvas/node_appearance.h"
@@ -13,13 +14,7 @@ namespace corvane {
 
 namespace {
 
-JournalJson textList(const QStringList& texts) {
-  JournalJson list = JournalJson::array();
-  for (const QString& text : texts) list.push_back(text.toStdString());
-  return list;
-}
-
-QString styleText(const NodeStyle& style) { return QString::fromStdString(style.toJson().dump()); }
+QString styleText(const NodeStyle& style) { return journalJsonText(style.toJson()); }
 
 bool changes(const NodeUpdate& update, ReconcileField field) {
   return std::any_of(update.changes.begin(), update.changes.end(), [field](const FieldChange& change) { return change.field == field; });
@@ -72,8 +67,8 @@ MergeEvents mergeEvents(const ExpansionMerge& merge, const EditBatchOutcome& out
     std::optional<QString> afterStyle;
     if (role) {
       was["style"] = styleText(node->style).toStdString();
-      was["icons"] = textList(node->icons);
-      was["tags"] = textList(node->tags);
+      was["icons"] = journalTextList(node->icons);
+      was["tags"] = journalTextList(node->tags);
       was["role"] = node->attributeValue(analysis_attribute::role).value_or(QString()).toStdString();
       std::optional<QString> newRole;
       for (const FieldChange& change : update.changes)
