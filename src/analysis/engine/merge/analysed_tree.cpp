@@ -141,8 +141,8 @@ std::vector<AnalysedTreeEntry> AnalysedTree::entries() const {
     for (const QString& id : below) seen.insert(id);
   }
   // Nodes on a parent loop hang under no top; they still belong to the tree.
-  for (auto it = parents_.cbegin(); it != parents_.cend(); ++it)
-    if (!seen.contains(it.key()) && byId_.contains(it.key())) order << it.key();
+  for (const QString& id : ids_)
+    if (!seen.contains(id)) order << id;
   for (const QString& id : order) {
     const IndexedNode* indexed = node(id);
     if (!indexed) continue;
@@ -182,6 +182,7 @@ AnalysedTree buildAnalysedTree(const QList<MapNode>& nodes, const LensInfo& lens
       tree.topIds_ << id;
   }
   const QHash<QString, int> depths = depthsOf(ids, tree.parents_);
+  tree.ids_ = ids;
 
   for (const QString& id : ids) {
     const MapNode& node = *onSheet.value(id);

@@ -78,6 +78,7 @@ class AnalysedTree : public AnalysedTreeSource {
   QHash<QString, QList<IndexedNode>> keyless_;
   QHash<QString, std::optional<QString>> parents_;
   QHash<QString, QStringList> children_;
+  QStringList ids_;     // every node of the sheet, in document order
   QStringList topIds_;  // nodes without a parent on the sheet, in document order
 };
 
