@@ -31,6 +31,9 @@ struct MergeCase {
   QString expanded = QStringLiteral("X");
 };
 
+// CTest names a case by its name, not by its bytes.
+void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
+
 ProposedChild child(const QString& key, const QString& kind, const QString& title, const QString& detail = {},
                     const QStringList& evidence = {}) {
   return {key, kind, title, detail, evidence};
