@@ -26,6 +26,10 @@ struct AnalysisMark {
 
 namespace analysis_attribute {
 inline const QString key = QStringLiteral("cvx.analysisKey");
+inline const QString runId = QStringLiteral("cvx.analysisRunId");
+inline const QString runAt = QStringLiteral("cvx.analysisRunAt");
+inline const QString hash = QStringLiteral("cvx.analysisHash");
+inline const QString manual = QStringLiteral("cvx.analysisManual");
 inline const QString role = QStringLiteral("cvx.analysisRole");
 inline const QString evidence = QStringLiteral("cvx.analysisEvidence");
 inline const QString stale = QStringLiteral("cvx.analysisStale");

@@ -24,8 +24,10 @@ QCoro::Task<EditBatchOutcome> applyEditBatch(AppDatabase& database, std::functio
   outcome.relations = result.relations.toSet();
   outcome.reservedAttributeNodes = result.reservedAttributeNodes.toSet();
   outcome.created = result.created.toSet();
+  outcome.createdInOrder = result.created.ids();
   outcome.changed = result.changed.toSet();
   outcome.contributedNodes = result.contributedNodes.toSet();
+  for (const auto& row : result.contributions) outcome.contributionRowsOfNode[row.nodeId.value()] << row.id.value();
   outcome.marks = aiBatchMarks(input.sheetId, result);
   const int applied = result.appliedCount;
   outcome.batch = co_await pushAiBatch(database, queue, history, label(applied), std::move(result));

@@ -19,9 +19,13 @@ struct EditBatchOutcome {
   QSet<QString> relations;
   QSet<QString> reservedAttributeNodes;
   QSet<QString> created;
+  // The created nodes in the order of the edits that added them.
+  QStringList createdInOrder;
   QSet<QString> changed;
   QSet<QString> contributionRows;
   QSet<QString> contributedNodes;
+  // The ids of the contribution rows written for each node.
+  QHash<QString, QStringList> contributionRowsOfNode;
   // The sheet's nodes the marks of this batch name.
   AiBatchMarks marks;
 };

@@ -52,6 +52,12 @@ QMap<QString, qint64> integerEntries(const JournalJson& object) {
 
 QString journalJsonText(const JournalJson& value) { return QString::fromStdString(value.dump()); }
 
+JournalJson journalTextList(const QStringList& texts) {
+  JournalJson list = JournalJson::array();
+  for (const QString& text : texts) list.push_back(text.toStdString());
+  return list;
+}
+
 QString textColumn(const sql::SqlRow& row, const QString& column) {
   return optionalTextColumn(row, column).value_or(QString());
 }

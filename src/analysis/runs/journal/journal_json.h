@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +30,8 @@ QMap<QString, qint64> integerEntries(const JournalJson& object);
 
 // Compact JSON text.
 QString journalJsonText(const JournalJson& value);
+// The texts as a JSON list.
+JournalJson journalTextList(const QStringList& texts);
 
 // Column readers that give the empty value for NULL and for a value of another storage type.
 QString textColumn(const sql::SqlRow& row, const QString& column);

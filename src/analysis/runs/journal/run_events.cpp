@@ -4,12 +4,6 @@ namespace corvane {
 
 namespace {
 
-JournalJson textList(const QStringList& texts) {
-  JournalJson list = JournalJson::array();
-  for (const QString& text : texts) list.push_back(text.toStdString());
-  return list;
-}
-
 JournalJson textOrNull(const std::optional<QString>& text) { return text ? JournalJson(text->toStdString()) : JournalJson(nullptr); }
 
 JournalJson attributeObject(const AttributeValues& values, bool keepRemovals) {
@@ -39,8 +33,8 @@ AnalysisRunEvent nodesAddedEvent(const QString& parentKey, const QString& parent
   JournalJson payload{{"parentKey", parentKey.toStdString()},
                       {"parentId", parentId.toStdString()},
                       {"nodes", std::move(entries)},
-                      {"contributions", textList(contributionIds)},
-                      {"edges", textList(edgeIds)}};
+                      {"contributions", journalTextList(contributionIds)},
+                      {"edges", journalTextList(edgeIds)}};
   if (stackOwned) payload["stackOwned"] = true;
   return event(run_event_kind::nodesAdded, std::move(payload));
 }
@@ -54,7 +48,7 @@ AnalysisRunEvent nodeUpdatedEvent(const QString& key, const QString& nodeId, con
                 {"nodeId", nodeId.toStdString()},
                 {"before", before.is_object() ? before : JournalJson::object()},
                 {"after", std::move(after)},
-                {"contributions", textList(contributionIds)}});
+                {"contributions", journalTextList(contributionIds)}});
 }
 
 AnalysisRunEvent nodeMovedEvent(const QString& key, const QString& nodeId, const std::optional<QString>& fromParentId,
@@ -73,7 +67,7 @@ AnalysisRunEvent markedEvent(const QString& key, const QString& nodeId, const At
 }
 
 AnalysisRunEvent reanalysisEvent(const QStringList& basedOnRunIds, bool everything) {
-  return event(run_event_kind::reanalysis, {{"basedOn", textList(basedOnRunIds)}, {"everything", everything}});
+  return event(run_event_kind::reanalysis, {{"basedOn", journalTextList(basedOnRunIds)}, {"everything", everything}});
 }
 
 AnalysisRunEvent unexploredEvent(const QList<UnexploredFolderEntry>& folders) {
