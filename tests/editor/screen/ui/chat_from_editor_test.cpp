@@ -17,6 +17,7 @@
 #include "editor/screen/ui/node_action_bar.h"
 #include "editor/screen/ui/node_context_menu.h"
 #include "map_editor_screen_fixture.h"
+#include "scripted_ai_services.h"
 #include "settings/ai_settings_source.h"
 #include "storage/store/coroutine_waiters.h"
 #include "support/await_task.h"
@@ -60,12 +61,7 @@ QCoro::Task<std::optional<GroundingResult>> lookUpBehind(std::shared_ptr<LookupG
 class ChatFromEditorTest : public MapEditorScreenFixture {
  protected:
   ChatFromEditorTest() {
-    listOwnModel(model);
-    settings.set(model.settings().copyWith({.loaded = true}));
-    auto services = std::make_shared<ExtendAiServices>();
-    services->settings = &settings;
-    services->jobs = &jobs;
-    services->client = [this] { return model.client(); };
+    auto services = scriptedAiServices(model, settings, jobs);
     services->pinArticleDataEarly = [this] { return articles.pinArticleDataEarly(); };
     ai = services;
     chats = &registry;

@@ -13,6 +13,7 @@
 #include "editor/screen/ui/node_action_bar.h"
 #include "editor/screen/ui/node_context_menu.h"
 #include "map_editor_screen_fixture.h"
+#include "scripted_ai_services.h"
 #include "model/map_document.h"
 #include "settings/ai_settings_source.h"
 #include "support/wait_until.h"
@@ -31,12 +32,7 @@ namespace {
 class ExtendDialogsTest : public MapEditorScreenFixture {
  protected:
   ExtendDialogsTest() {
-    listOwnModel(model);
-    settings.set(model.settings().copyWith({.loaded = true}));
-    auto services = std::make_shared<ExtendAiServices>();
-    services->settings = &settings;
-    services->jobs = &jobs;
-    services->client = [this] { return model.client(); };
+    auto services = scriptedAiServices(model, settings, jobs);
     ai = services;
     openAiSettings = [this](QWidget*, bool diagnose) -> QCoro::Task<> {
       ++settingsOpened;
