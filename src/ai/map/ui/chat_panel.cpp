@@ -80,10 +80,12 @@ ChatPanel::ChatPanel(ChatPanelServices services, ChatSubject subject, QWidget* p
   muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
   omitted_->setPalette(muted);
   notices->addWidget(omitted_);
-  errorHolder_ = new QVBoxLayout;
-  busyHolder_ = new QVBoxLayout;
-  notices->addLayout(errorHolder_);
-  notices->addLayout(busyHolder_);
+  auto* errorHolder = new QVBoxLayout;
+  auto* busyHolder = new QVBoxLayout;
+  notices->addLayout(errorHolder);
+  notices->addLayout(busyHolder);
+  errorSlot_ = std::make_unique<KeyedWidgetSlot>(errorHolder);
+  busySlot_ = std::make_unique<KeyedWidgetSlot>(busyHolder);
   column->addLayout(notices);
   column->addWidget(buildInputBar());
 
@@ -380,26 +382,14 @@ void ChatPanel::renderHeader(const ChatState& state) {
 void ChatPanel::renderBanners(const ChatState& state, const std::optional<AiJobBlocker>& busy) {
   // A failure shows once the reply stopped, not while it is still generating.
   const QString error = state.error && !state.generating ? *state.error : QString();
-  if (error != shownError_ || (!error.isEmpty() && !error_)) {
-    if (error_) error_->deleteLater();
-    if (!error.isEmpty()) {
-      AiFailureCard::Actions actions;
-      if (services_.openAiSettings) actions.runDiagnostics = [open = services_.openAiSettings] { open(true); };
-      error_ = new AiFailureCard(error, QString(), actions);
-      error_->setObjectName(QStringLiteral("chat-error-banner"));
-      errorHolder_->addWidget(error_);
-    }
-    shownError_ = error;
-  }
-  const QString busyText = busy ? busy->text : QString();
-  if (busyText != shownBusy_ || (busy && !busy_)) {
-    if (busy_) busy_->deleteLater();
-    if (busy) {
-      busy_ = new AiJobBlockerBanner(*busy);
-      busyHolder_->addWidget(busy_);
-    }
-    shownBusy_ = busyText;
-  }
+  errorSlot_->show(error, [&] {
+    AiFailureCard::Actions actions;
+    if (services_.openAiSettings) actions.runDiagnostics = [open = services_.openAiSettings] { open(true); };
+    auto* card = new AiFailureCard(error, QString(), actions);
+    card->setObjectName(QStringLiteral("chat-error-banner"));
+    return card;
+  });
+  busySlot_->show(busy ? busy->text : QString(), [&] { return new AiJobBlockerBanner(*busy); });
 }
 
 void ChatPanel::renderInputBar(const ChatState& state, bool busy) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/map/chat/chat_controllers.h"
+#include "app/frame/keyed_widget_slot.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -111,12 +112,8 @@ class ChatPanel : public QWidget {
   QLabel* emptyText_ = nullptr;
   ChatMessageList* list_ = nullptr;
   QLabel* omitted_ = nullptr;
-  QVBoxLayout* errorHolder_ = nullptr;
-  QPointer<QWidget> error_;
-  QString shownError_;
-  QVBoxLayout* busyHolder_ = nullptr;
-  QPointer<QWidget> busy_;
-  QString shownBusy_;
+  std::unique_ptr<KeyedWidgetSlot> errorSlot_;
+  std::unique_ptr<KeyedWidgetSlot> busySlot_;
   QStackedWidget* inputBar_ = nullptr;
   QPushButton* configure_ = nullptr;
   QWidget* inputRow_ = nullptr;

@@ -105,9 +105,10 @@ NodeResearchPanel::NodeResearchPanel(ResearchServices services, MapNode node, QL
   questionRow->addWidget(ask_);
   column->addLayout(questionRow);
 
-  bannerHolder_ = new QVBoxLayout;
-  bannerHolder_->setContentsMargins(0, 0, 0, 0);
-  column->addLayout(bannerHolder_);
+  auto* bannerHolder = new QVBoxLayout;
+  bannerHolder->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(bannerHolder);
+  bannerSlot_ = std::make_unique<KeyedWidgetSlot>(bannerHolder);
 
   auto* statusRow = new QHBoxLayout;
   statusRow->setSpacing(8);
@@ -219,15 +220,7 @@ void NodeResearchPanel::renderQuestionRow() {
   asking_->setVisible(state.busy);
 
   const std::optional<AiJobBlocker> blocker = session_->blocker();
-  const QString bannerKey = blocker ? blocker->text : QString();
-  if (bannerKey != shownBanner_ || (blocker && !banner_)) {
-    if (banner_) banner_->deleteLater();
-    if (blocker) {
-      banner_ = new AiJobBlockerBanner(*blocker);
-      bannerHolder_->addWidget(banner_);
-    }
-    shownBanner_ = bannerKey;
-  }
+  bannerSlot_->show(blocker ? blocker->text : QString(), [&] { return new AiJobBlockerBanner(*blocker); });
 }
 
 QString NodeResearchPanel::bodyKey() const {

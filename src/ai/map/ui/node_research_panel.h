@@ -6,6 +6,7 @@
 #include "storage/sql/watched_query.h"
 #endif
 
+#include "app/frame/keyed_widget_slot.h"
 #include "app/frame/owner_placed_dialog.h"
 
 #include <QPointer>
@@ -79,9 +80,7 @@ class NodeResearchPanel : public OwnerPlacedDialog {
   QLineEdit* question_ = nullptr;
   QPushButton* ask_ = nullptr;
   ProgressCircle* asking_ = nullptr;
-  QVBoxLayout* bannerHolder_ = nullptr;
-  QPointer<QWidget> banner_;
-  QString shownBanner_;
+  std::unique_ptr<KeyedWidgetSlot> bannerSlot_;
   QLabel* status_ = nullptr;
   QLabel* chip_ = nullptr;
   QPushButton* copy_ = nullptr;
