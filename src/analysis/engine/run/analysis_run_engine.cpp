@@ -12,18 +12,6 @@ namespace {
 
 const QString kStopped = QStringLiteral("analysis stopped");
 
-QString messageOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const AppError& failure) {
-    return failure.message();
-  } catch (const std::exception& failure) {
-    return QString::fromUtf8(failure.what());
-  } catch (...) {
-    return QStringLiteral("unknown");
-  }
-}
-
 } // namespace
 
 AnalysisRunEngine::AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& queue, AnalysisJournal& journal,
@@ -90,7 +78,7 @@ QCoro::Task<void> AnalysisRunEngine::writeOutcome(NodeOutcome outcome) {
   }
   if (failure) {
     // What was built so far stays; the run ends failed and the stale pass is skipped.
-    if (!writeFailure_) writeFailure_ = messageOf(failure);
+    if (!writeFailure_) writeFailure_ = errorText(failure);
     std::rethrow_exception(failure);
   }
   if (writer_->mapGone()) {

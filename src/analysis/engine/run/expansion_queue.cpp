@@ -18,6 +18,19 @@ bool isOpen(AnalysisNodeStatus status) {
 
 } // namespace
 
+AnalysisRunNode ExpansionQueue::childOf(const QString& parentKey, int level, const ProposedChild& child) const {
+  AnalysisRunNode node;
+  node.key = child.key;
+  node.parentKey = parentKey;
+  node.kind = child.kind;
+  node.title = child.title;
+  node.detail = child.detail;
+  node.evidence = child.evidence;
+  node.level = level;
+  node.status = openStatusAt(level);
+  return node;
+}
+
 ExpansionQueue::ExpansionQueue(AnalysisLimits limits) : limits_(std::move(limits)) {}
 
 ExpansionQueue ExpansionQueue::fromRunNodes(const QList<AnalysisRunNode>& nodes, AnalysisLimits limits) {
@@ -156,16 +169,7 @@ QList<AnalysisRunNode> ExpansionQueue::acceptChildren(const QString& key, const 
       continue;
     }
     seen.insert(child.key);
-    AnalysisRunNode node;
-    node.key = child.key;
-    node.parentKey = key;
-    node.kind = child.kind;
-    node.title = child.title;
-    node.detail = child.detail;
-    node.evidence = child.evidence;
-    node.level = childLevel;
-    node.status = openStatusAt(childLevel);
-    accepted.append(node);
+    accepted.append(childOf(key, childLevel, child));
   }
   if (dropped > 0)
     Log::warn(QStringLiteral("[analysis] children with a key already on the map were dropped"),
@@ -194,16 +198,7 @@ QList<AnalysisRunNode> ExpansionQueue::recordReuse(const QString& key, const Reu
   QList<AnalysisRunNode> added;
   for (const ProposedChild& child : reuse.children) {
     if (nodes_.contains(child.key)) continue;
-    AnalysisRunNode fresh;
-    fresh.key = child.key;
-    fresh.parentKey = key;
-    fresh.kind = child.kind;
-    fresh.title = child.title;
-    fresh.detail = child.detail;
-    fresh.evidence = child.evidence;
-    fresh.level = childLevel;
-    fresh.status = openStatusAt(childLevel);
-    added.append(add(std::move(fresh)));
+    added.append(add(childOf(key, childLevel, child)));
   }
   return added;
 }

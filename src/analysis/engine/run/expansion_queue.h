@@ -86,6 +86,7 @@ class ExpansionQueue {
   AnalysisRunNode& finish(const QString& key);
   AnalysisRunNode& add(AnalysisRunNode node);
   AnalysisNodeStatus openStatusAt(int level) const;
+  AnalysisRunNode childOf(const QString& parentKey, int level, const ProposedChild& child) const;
   bool advanceLevel();
   ExpansionTarget targetOf(const AnalysisRunNode& node) const;
 

@@ -1,8 +1,7 @@
 #include "analysis/engine/run/analysis_run_engine.h"
 
 #include "analysis/runs/journal/analysis_journal.h"
-#include "commands_fixture.h"
-#include "merge_nodes.h"
+#include "run_map_fixture.h"
 #include "scripted_answers.h"
 #include "support/await_task.h"
 
@@ -18,24 +17,16 @@ AnalysisLimits limitsOf(std::int64_t maxLevel, std::int64_t maxChildren) {
   return limits;
 }
 
-// Map "c" whose sheet "sc" holds only the lens root "R", and an engine over it that asks the
-// scripted model; everything else is real: the journal, the merge, the applier and SQLCipher.
-class RunEngineTest : public CommandsFixture {
+// An engine over the run map that asks the scripted model; everything else is real: the journal,
+// the merge, the applier and SQLCipher.
+class RunEngineTest : public RunMapFixture {
  protected:
-  RunEngineTest() {
-    MapNode root = sheetNode("R", std::nullopt, "shop — Architecture", {{analysis_attribute::key, "root"}});
-    root.mapId = "c";
-    root.sheetId = "sc";
-    insertMap("c", "sc", {root});
-  }
-
   std::unique_ptr<AnalysisRunEngine> engineOf(const AnalysisLimits& limits) {
     AnalysisEngineSetup setup;
     setup.request = {.runId = "run-1", .rootPath = "/projects/shop", .mapId = "c", .sheetId = "sc", .lens = "architecture",
                      .modelId = "qwen3:8b", .rootKind = "system", .rootTitle = "shop — Architecture"};
     setup.limits = limits;
-    setup.writer = {.mapId = "c", .sheetId = "sc", .rootNodeId = "R", .runId = "run-1", .runAt = "2027-01-01T00:00:00.000Z",
-                    .projectName = "shop", .modelName = "Qwen 3 (8B)", .lens = lensInfo(AnalysisLens::architecture)};
+    setup.writer = writerContext("run-1");
     setup.ask = [s = script](ExpansionTarget target, std::shared_ptr<CancelToken> stop, QString, QSet<QString> known) {
       return answer(s, std::move(target), std::move(stop), std::move(known));
     };

@@ -1,15 +1,12 @@
 #include "analysis/engine/run/expansion_writer.h"
 
-#include "commands_fixture.h"
-#include "merge_nodes.h"
+#include "run_map_fixture.h"
 #include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
 namespace corvane::test {
 namespace {
-
-const QString kRunAt = QStringLiteral("2027-01-01T00:00:00.000Z");
 
 ProposedChild proposal(const QString& key, const QString& title) {
   return {.key = key, .kind = "layer", .title = title, .detail = "Does " + title, .evidence = {"src/" + key + ".cpp"}};
@@ -23,21 +20,9 @@ AnalysisRunNode runNode(const QString& key, const QString& parent, int level) {
   return node;
 }
 
-// Map "c" whose sheet "sc" holds only the lens root "R" (key "root"), the way a run starts.
-class ExpansionWriterTest : public CommandsFixture {
+class ExpansionWriterTest : public RunMapFixture {
  protected:
-  ExpansionWriterTest() {
-    MapNode root = sheetNode("R", std::nullopt, "shop — Architecture", {{analysis_attribute::key, "root"}});
-    root.mapId = "c";
-    root.sheetId = "sc";
-    insertMap("c", "sc", {root});
-  }
-
-  ExpansionWriter writerFor(const QString& runId) {
-    return ExpansionWriter(store, histories.queue("c"),
-                           {.mapId = "c", .sheetId = "sc", .rootNodeId = "R", .runId = runId, .runAt = kRunAt,
-                            .projectName = "shop", .modelName = "Qwen 3 (8B)", .lens = lensInfo(AnalysisLens::architecture)});
-  }
+  ExpansionWriter writerFor(const QString& runId) { return ExpansionWriter(store, histories.queue("c"), writerContext(runId)); }
   // The root's twelve proposals, of which the queue kept ten.
   NodeOutcome rootExpanded() {
     NodeOutcome outcome{.kind = NodeOutcome::Kind::expanded, .target = {.key = "root", .kind = "system", .title = "shop"}};
