@@ -17,7 +17,11 @@ const QString kStopped = QStringLiteral("analysis stopped");
 AnalysisRunEngine::AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& queue, AnalysisJournal& journal,
                                      AnalysisEngineSetup setup)
     : database_(database), setup_(std::move(setup)) {
+  if (setup_.resume) setup_.writer.runAt = setup_.resume->runAt;
   writer_ = std::make_unique<ExpansionWriter>(database, queue, setup_.writer);
+  if (setup_.resume)
+    for (auto it = setup_.resume->nodeIdsByKey.cbegin(); it != setup_.resume->nodeIdsByKey.cend(); ++it)
+      if (it.key() != setup_.request.rootKey) writer_->setNodeId(it.key(), it.value());
   journalWriter_ = std::make_unique<RunNodeWriter>(
       database, journal, setup_.request.runId, setup_.request.mapId,
       RunNodeWriterHooks{.mapNodeIdOf = [this](const QString& key) -> std::optional<QString> {

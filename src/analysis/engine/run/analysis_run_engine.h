@@ -19,6 +19,15 @@ namespace corvane {
 class AppDatabase;
 class DatabaseWorkQueue;
 
+// What carrying on a stopped run starts from: its run time, the map nodes of its keys, the keys
+// it left incomplete and how many nodes it knows (the actions fill it from the journal).
+struct ResumePlan {
+  QString runAt;
+  QHash<QString, QString> nodeIdsByKey;
+  QStringList incompleteKeys;
+  int nodeCount = 1;
+};
+
 // Everything one session needs: where it writes, what it asks, and the screens' callbacks,
 // which look at `alive` first and do nothing once the service that asked for the engine is gone.
 struct AnalysisEngineSetup {
@@ -26,6 +35,7 @@ struct AnalysisEngineSetup {
   AnalysisLimits limits;
   ExpansionWriterContext writer;
   std::optional<AiJobLease> lease;
+  std::optional<ResumePlan> resume;
   decltype(RunLoopHooks::request) ask;
   decltype(RunLoopHooks::digest) digest;
   std::function<void(const QSet<QString>&)> highlight;

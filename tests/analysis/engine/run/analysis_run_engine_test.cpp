@@ -21,8 +21,9 @@ AnalysisLimits limitsOf(std::int64_t maxLevel, std::int64_t maxChildren) {
 // the merge, the applier and SQLCipher.
 class RunEngineTest : public RunMapFixture {
  protected:
-  std::unique_ptr<AnalysisRunEngine> engineOf(const AnalysisLimits& limits) {
+  std::unique_ptr<AnalysisRunEngine> engineOf(const AnalysisLimits& limits, std::optional<ResumePlan> resume = std::nullopt) {
     AnalysisEngineSetup setup;
+    setup.resume = std::move(resume);
     setup.request = {.runId = "run-1", .rootPath = "/projects/shop", .mapId = "c", .sheetId = "sc", .lens = "architecture",
                      .modelId = "qwen3:8b", .rootKind = "system", .rootTitle = "shop — Architecture"};
     setup.limits = limits;
@@ -132,6 +133,38 @@ TEST_F(RunEngineTest, AFailingBatchFailsTheRunAndKeepsWhatWasBuilt) {
   EXPECT_FALSE(map.contains("a.1.1"));
   EXPECT_EQ(journal.runById("run-1")->state, AnalysisRunState::failed);
   EXPECT_EQ(journal.readRun("run-1")->nodes.size(), 4) << "the failed batch's children are not journalled";
+}
+
+TEST_F(RunEngineTest, ACarriedOnRunAsksOnlyItsOpenNodesAndKeepsTheUsersEdits) {
+  script->answers["root"] = {childrenAnswer("a", 5)};
+  script->stopOnAsking = {"a.4"};
+  EXPECT_EQ(awaitTask(engineOf(limitsOf(3, 10))->start()).state, AnalysisRunState::cancelled);
+  EXPECT_EQ(script->asked, QStringList({"root", "a.1", "a.2", "a.3", "a.4"}));
+
+  // Meanwhile the user renames one node and deletes a pending one.
+  const std::optional<AnalysisRunSnapshot> stopped = journal.readRun("run-1");
+  ASSERT_TRUE(stopped);
+  ResumePlan plan{.runAt = kRunAt};
+  for (const AnalysisRunNode& node : stopped->nodes)
+    if (node.mapNodeId) plan.nodeIdsByKey.insert(node.key, *node.mapNodeId);
+  db().execute("UPDATE nodes SET node_text = 'Cart (mine)' WHERE id = ?", {plan.nodeIdsByKey.value("a.1")});
+  db().execute("DELETE FROM nodes WHERE id = ?", {plan.nodeIdsByKey.value("a.5")});
+
+  script->stopOnAsking.clear();
+  script->asked.clear();
+  script->stop = CancelToken::create();
+  script->answers["a.4"] = {childrenAnswer("a.4", 1)};
+  const RunOutcome outcome = awaitTask(engineOf(limitsOf(3, 10), plan)->start());
+  EXPECT_EQ(outcome.state, AnalysisRunState::finished);
+  EXPECT_EQ(script->asked, QStringList({"a.4", "a.4.1"})) << "only open nodes, not the deleted branch";
+  const QMap<QString, QString> map = shape();
+  EXPECT_EQ(map.value("a.1"), "Cart (mine) < root");
+  EXPECT_FALSE(map.contains("a.5"));
+  EXPECT_EQ(map.value("a.4.1"), "T1 < a.4");
+  QStringList keys;
+  for (const MapNode& node : sheetNodes("c")) keys << analysisKeyOf(node).value_or("");
+  EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()).size(), keys.size()) << "each key once";
+  EXPECT_EQ(journal.readRun("run-1")->nodes.size(), 7);
 }
 
 TEST_F(RunEngineTest, CloseBeforeStartDuringARunAndTwiceEndsOnce) {
