@@ -1,0 +1,165 @@
+#include "analysis/engine/run/analysis_run_engine.h"
+
+#include "app/log/app_error.h"
+#include "app/log/log.h"
+#include "app/log/log_fields.h"
+
+#include <utility>
+
+namespace corvane {
+
+namespace {
+
+const QString kStopped = QStringLiteral("analysis stopped");
+
+} // namespace
+
+AnalysisRunEngine::AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& queue, AnalysisJournal& journal,
+                                     AnalysisEngineSetup setup)
+    : database_(database), setup_(std::move(setup)) {
+  if (setup_.resume) setup_.writer.runAt = setup_.resume->runAt;
+  writer_ = std::make_unique<ExpansionWriter>(database, queue, setup_.writer);
+  if (setup_.resume)
+    for (auto it = setup_.resume->nodeIdsByKey.cbegin(); it != setup_.resume->nodeIdsByKey.cend(); ++it)
+      if (it.key() != setup_.request.rootKey) writer_->setNodeId(it.key(), it.value());
+  journalWriter_ = std::make_unique<RunNodeWriter>(
+      database, journal, setup_.request.runId, setup_.request.mapId,
+      RunNodeWriterHooks{.mapNodeIdOf = [this](const QString& key) -> std::optional<QString> {
+                           const QString id = writer_->nodeIdsByKey().value(key);
+                           return id.isEmpty() ? std::nullopt : std::optional(id);
+                         },
+                         .stampsOf = {},
+                         .onMapGone = [this] { markMapGone(); }});
+  RunLoopHooks hooks;
+  hooks.request = setup_.ask;
+  hooks.digest = setup_.digest;
+  hooks.writeOutcome = [this](NodeOutcome outcome) { return writeOutcome(std::move(outcome)); };
+  hooks.isStillOnMap = [this](const QString& key) { return writer_->isStillOnMap(key); };
+  loop_ = std::make_unique<AnalysisRunLoop>(*journalWriter_, setup_.limits, std::move(hooks));
+  connect(loop_.get(), &AnalysisRunLoop::eventOccurred, this, &AnalysisRunEngine::runEvent);
+}
+
+AnalysisRunEngine::~AnalysisRunEngine() = default;
+
+void AnalysisRunEngine::stop() {
+  if (!stop_->isCancelled()) stop_->cancel(kStopped);
+}
+
+void AnalysisRunEngine::markMapGone() {
+  if (mapGone_) return;
+  mapGone_ = true;
+  Log::debug(QStringLiteral("[analysis] the map is gone; the run stops"));
+  stop();
+}
+
+void AnalysisRunEngine::setHighlight(const QSet<QString>& ids) {
+  if (!setup_.highlight || !*setup_.alive) return;
+  try {
+    setup_.highlight(ids);
+  } catch (...) {
+    Log::error(QStringLiteral("[analysis] the highlight could not be set"), LogFields{ErrorLogField(QStringLiteral("err"), std::current_exception())});
+  }
+}
+
+void AnalysisRunEngine::flushJournal() {
+  QList<AnalysisRunEvent> events = writer_->takeEvents();
+  if (events.isEmpty()) return;
+  try {
+    journalWriter_->appendEvents(events);
+  } catch (...) {
+    Log::warn(QStringLiteral("[analysis] the journal of a batch was not written"),
+              LogFields{CountLogField(QStringLiteral("entries"), events.size()), ErrorLogField(QStringLiteral("err"), std::current_exception())});
+  }
+}
+
+QCoro::Task<void> AnalysisRunEngine::writeOutcome(NodeOutcome outcome) {
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<void> writing = writer_->writeOutcome(std::move(outcome));
+    co_await writing;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // What was built so far stays; the run ends failed and the stale pass is skipped.
+    if (!writeFailure_) writeFailure_ = errorText(failure);
+    std::rethrow_exception(failure);
+  }
+  if (writer_->mapGone()) {
+    markMapGone();
+    co_return;
+  }
+  flushJournal();
+  setHighlight(writer_->lastChanged());
+  if (setup_.refreshMap && *setup_.alive) setup_.refreshMap();
+}
+
+QCoro::Task<std::optional<StalePassResult>> AnalysisRunEngine::stalePass(const RunOutcome& outcome) {
+  if (mapGone_ || writeFailure_ || journalWriter_->disabled()) co_return std::nullopt;
+  const QSet<QString> touched(outcome.allKeys.cbegin(), outcome.allKeys.cend());
+  const QSet<QString> expanded(outcome.expandedKeys.cbegin(), outcome.expandedKeys.cend());
+  std::optional<StalePassResult> result;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<std::optional<StalePassResult>> passing = writer_->stalePass(outcome.complete, touched, expanded);
+    result = co_await passing;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    Log::error(QStringLiteral("[analysis] the stale pass failed"), LogFields{ErrorLogField(QStringLiteral("err"), failure)});
+    co_return std::nullopt;
+  }
+  flushJournal();
+  if (setup_.showStaleMarks && *setup_.alive && !writer_->mapGone()) {
+    try {
+      setup_.showStaleMarks(QSet<QString>(result ? QSet<QString>(result->marked.cbegin(), result->marked.cend()) : QSet<QString>{}));
+    } catch (...) {
+      Log::error(QStringLiteral("[analysis] the stale marks could not be shown"));
+    }
+  }
+  co_return result;
+}
+
+QCoro::Task<RunOutcome> AnalysisRunEngine::start() {
+  // Refused at the call: a session runs once, and never after a close.
+  if (started_ || closing_) throw StateError(QStringLiteral("An analysis run is already in progress."));
+  started_ = true;
+  return session();
+}
+
+QCoro::Task<RunOutcome> AnalysisRunEngine::session() {
+  if (setup_.lease) setup_.lease->setStopAction([token = stop_] { token->cancel(kStopped); });
+  emit sessionStarted();
+  Log::debug(QStringLiteral("[analysis] session started"), LogFields{TextLogField(QStringLiteral("lens"), setup_.request.lens)});
+  QCoro::Task<RunOutcome> running = loop_->run(setup_.request, stop_);
+  RunOutcome outcome = co_await running;
+  flushJournal();
+  QCoro::Task<std::optional<StalePassResult>> passing = stalePass(outcome);
+  outcome.stale = co_await passing;
+  end();
+  co_return outcome;
+}
+
+void AnalysisRunEngine::end() {
+  if (ended_) return;
+  ended_ = true;
+  setHighlight({});
+  if (setup_.lease) setup_.lease->release();
+  Log::debug(QStringLiteral("[analysis] session ended"),
+             LogFields{CountLogField(QStringLiteral("batches"), writer_->batches()), FlagLogField(QStringLiteral("mapGone"), mapGone_)});
+  emit sessionEnded();
+}
+
+void AnalysisRunEngine::close() {
+  if (closing_) return;
+  closing_ = true;
+  if (!started_) {
+    end();
+    return;
+  }
+  // A running session notices the stop before its next node and ends on its own.
+  if (!ended_) stop();
+}
+
+} // namespace corvane

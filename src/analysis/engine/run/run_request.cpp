@@ -1,0 +1,19 @@
+#include "analysis/engine/run/run_request.h"
+
+#include "settings/ai_settings.h"
+
+namespace corvane {
+
+bool runMatches(const AnalysisRun& stored, const RunRequest& request) {
+  return stored.rootPath == request.rootPath && stored.perspective == request.lens && stored.modelId == request.modelId;
+}
+
+QString runModelId(const AiSettings& settings, const RecommendedModelLookup& catalogue) {
+  const std::optional<RecommendedModel> known = findRecommendedModel(catalogue, settings);
+  if (known && !known->displayName.isEmpty()) return known->displayName;
+  return settings.model;
+}
+
+QString analysisTimestamp(const QDateTime& instant) { return instant.toUTC().toString(Qt::ISODateWithMs); }
+
+} // namespace corvane

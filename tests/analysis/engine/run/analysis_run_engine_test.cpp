@@ -1,0 +1,194 @@
+#include "analysis/engine/run/analysis_run_engine.h"
+
+#include "analysis/runs/journal/analysis_journal.h"
+#include "run_map_fixture.h"
+#include "scripted_answers.h"
+#include "support/await_task.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+AnalysisLimits limitsOf(std::int64_t maxLevel, std::int64_t maxChildren) {
+  AnalysisLimits limits;
+  limits.maxLevel = maxLevel;
+  limits.maxChildrenPerNode = maxChildren;
+  return limits;
+}
+
+// An engine over the run map that asks the scripted model; everything else is real: the journal,
+// the merge, the applier and SQLCipher.
+class RunEngineTest : public RunMapFixture {
+ protected:
+  std::unique_ptr<AnalysisRunEngine> engineOf(const AnalysisLimits& limits, std::optional<ResumePlan> resume = std::nullopt) {
+    AnalysisEngineSetup setup;
+    setup.resume = std::move(resume);
+    setup.request = {.runId = "run-1", .rootPath = "/projects/shop", .mapId = "c", .sheetId = "sc", .lens = "architecture",
+                     .modelId = "qwen3:8b", .rootKind = "system", .rootTitle = "shop — Architecture"};
+    setup.limits = limits;
+    setup.writer = writerContext("run-1");
+    setup.ask = [s = script](ExpansionTarget target, std::shared_ptr<CancelToken> stop, QString, QSet<QString> known) {
+      return answer(s, std::move(target), std::move(stop), std::move(known));
+    };
+    setup.digest = [s = script](ExpansionTarget, std::shared_ptr<CancelToken> stop) { return digestOf(s, std::move(stop)); };
+    setup.highlight = [this](const QSet<QString>& ids) { highlights << ids; };
+    auto engine = std::make_unique<AnalysisRunEngine>(store, histories.queue("c"), journal, std::move(setup));
+    QObject::connect(engine.get(), &AnalysisRunEngine::sessionEnded, [this] { ++sessionsEnded; });
+    QObject::connect(engine.get(), &AnalysisRunEngine::runEvent, [this](const RunEvent& event) { events << event.kind; });
+    return engine;
+  }
+
+  // Title and parent key of every analysed node of the sheet, by key.
+  QMap<QString, QString> shape() {
+    QHash<QString, QString> keyOfId;
+    const QList<MapNode> nodes = sheetNodes("c");
+    for (const MapNode& node : nodes) keyOfId.insert(node.id, analysisKeyOf(node).value_or("-"));
+    QMap<QString, QString> lines;
+    for (const MapNode& node : nodes)
+      lines.insert(keyOfId[node.id], node.text + " < " + (node.parentId ? keyOfId.value(*node.parentId) : QString("none")));
+    return lines;
+  }
+  qint64 journalRowCount() {
+    return count("analysis_runs") + count("analysis_run_nodes") + count("analysis_run_events");
+  }
+
+  AnalysisJournal journal{store};
+  std::shared_ptr<Script> script = std::make_shared<Script>();
+  QList<QSet<QString>> highlights;
+  QList<RunEvent::Kind> events;
+  int sessionsEnded = 0;
+};
+
+TEST_F(RunEngineTest, ARunWritesTwoLevelsOfTheModelsAnswersAndKeepsTheCap) {
+  script->answers["root"] = {childrenAnswer("a", 12)};
+  script->answers["a.1"] = {childrenAnswer("a.1", 2)};
+  const std::unique_ptr<AnalysisRunEngine> engine = engineOf(limitsOf(3, 10));
+  const RunOutcome outcome = awaitTask(engine->start());
+
+  EXPECT_EQ(outcome.state, AnalysisRunState::finished);
+  EXPECT_FALSE(outcome.complete);
+  EXPECT_EQ(script->asked.size(), 1 + 10 + 2) << "levels 1 and 2 are asked, level 3 never";
+  const QMap<QString, QString> map = shape();
+  EXPECT_EQ(map.size(), 1 + 10 + 2);
+  EXPECT_EQ(map.value("a.1"), "T1 < root");
+  EXPECT_EQ(map.value("a.1.2"), "T2 < a.1");
+  EXPECT_FALSE(map.contains("a.11"));
+  EXPECT_EQ(journal.runById("run-1")->state, AnalysisRunState::finished);
+  QStringList kinds;
+  for (const AnalysisRunEvent& event : journal.eventsOf("run-1")) kinds << event.kind;
+  EXPECT_EQ(kinds.first(), "nodesAdded");
+  EXPECT_EQ(kinds.count("nodesAdded"), 2);
+  EXPECT_TRUE(kinds.contains("marked")) << "the root's truncated mark";
+  EXPECT_EQ(events.first(), RunEvent::Kind::runStarted);
+  EXPECT_EQ(events.last(), RunEvent::Kind::runEnded);
+  ASSERT_TRUE(outcome.stale) << "the stale pass ran after the end was stored";
+  EXPECT_EQ(sessionsEnded, 1);
+  EXPECT_TRUE(highlights.last().isEmpty()) << "the session's end clears its highlight";
+  // Every run node's map node is known to the journal.
+  const std::optional<AnalysisRunSnapshot> stored = journal.readRun("run-1");
+  ASSERT_TRUE(stored);
+  for (const AnalysisRunNode& node : stored->nodes)
+    EXPECT_EQ(node.mapNodeId, engine->writer().nodeIdsByKey().value(node.key)) << node.key.toStdString();
+}
+
+TEST_F(RunEngineTest, AMapDeletedDuringARequestEndsTheRunCancelledAndWritesNoMoreRows) {
+  script->answers["root"] = {childrenAnswer("a", 3)};
+  script->answers["a.2"] = {childrenAnswer("a.2", 2)};
+  qint64 rowsWhenDeleted = -1;
+  qint64 nodesWhenDeleted = -1;
+  script->meanwhile = [&](const QString& key) {
+    if (key != "a.2") return;
+    db().execute("DELETE FROM maps WHERE id = 'c'");  // foreign keys are off: nothing cascades
+    rowsWhenDeleted = journalRowCount();
+    nodesWhenDeleted = count("nodes", "map_id = 'c'");
+  };
+  const std::unique_ptr<AnalysisRunEngine> engine = engineOf(limitsOf(3, 10));
+  const RunOutcome outcome = awaitTask(engine->start());
+  EXPECT_EQ(outcome.state, AnalysisRunState::cancelled);
+  EXPECT_TRUE(engine->mapGone());
+  EXPECT_EQ(journalRowCount(), rowsWhenDeleted) << "no row after the map went";
+  EXPECT_EQ(count("nodes", "map_id = 'c'"), nodesWhenDeleted) << "no orphan node rows";
+  EXPECT_FALSE(outcome.stale);
+  EXPECT_EQ(sessionsEnded, 1);
+  engine->close();
+  engine->close();
+  EXPECT_EQ(sessionsEnded, 1);
+}
+
+TEST_F(RunEngineTest, AFailingBatchFailsTheRunAndKeepsWhatWasBuilt) {
+  script->answers["root"] = {childrenAnswer("a", 3)};
+  script->answers["a.1"] = {childrenAnswer("a.1", 2)};
+  script->meanwhile = [&](const QString& key) {
+    if (key == "a.1") db().execute("CREATE TRIGGER refuse BEFORE INSERT ON ai_contributions BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  };
+  const std::unique_ptr<AnalysisRunEngine> engine = engineOf(limitsOf(3, 10));
+  const RunOutcome outcome = awaitTask(engine->start());
+  EXPECT_EQ(outcome.state, AnalysisRunState::failed);
+  EXPECT_EQ(outcome.failure, ExpansionFailure::error);
+  EXPECT_TRUE(outcome.error.error) << "the failure is kept";
+  EXPECT_FALSE(outcome.stale) << "no stale pass after a failed write";
+  const QMap<QString, QString> map = shape();
+  EXPECT_TRUE(map.contains("a.3"));
+  EXPECT_FALSE(map.contains("a.1.1"));
+  EXPECT_EQ(journal.runById("run-1")->state, AnalysisRunState::failed);
+  EXPECT_EQ(journal.readRun("run-1")->nodes.size(), 4) << "the failed batch's children are not journalled";
+}
+
+TEST_F(RunEngineTest, ACarriedOnRunAsksOnlyItsOpenNodesAndKeepsTheUsersEdits) {
+  script->answers["root"] = {childrenAnswer("a", 5)};
+  script->stopOnAsking = {"a.4"};
+  EXPECT_EQ(awaitTask(engineOf(limitsOf(3, 10))->start()).state, AnalysisRunState::cancelled);
+  EXPECT_EQ(script->asked, QStringList({"root", "a.1", "a.2", "a.3", "a.4"}));
+
+  // Meanwhile the user renames one node and deletes a pending one.
+  const std::optional<AnalysisRunSnapshot> stopped = journal.readRun("run-1");
+  ASSERT_TRUE(stopped);
+  ResumePlan plan{.runAt = kRunAt};
+  for (const AnalysisRunNode& node : stopped->nodes)
+    if (node.mapNodeId) plan.nodeIdsByKey.insert(node.key, *node.mapNodeId);
+  db().execute("UPDATE nodes SET node_text = 'Cart (mine)' WHERE id = ?", {plan.nodeIdsByKey.value("a.1")});
+  db().execute("DELETE FROM nodes WHERE id = ?", {plan.nodeIdsByKey.value("a.5")});
+
+  script->stopOnAsking.clear();
+  script->asked.clear();
+  script->stop = CancelToken::create();
+  script->answers["a.4"] = {childrenAnswer("a.4", 1)};
+  const RunOutcome outcome = awaitTask(engineOf(limitsOf(3, 10), plan)->start());
+  EXPECT_EQ(outcome.state, AnalysisRunState::finished);
+  EXPECT_EQ(script->asked, QStringList({"a.4", "a.4.1"})) << "only open nodes, not the deleted branch";
+  const QMap<QString, QString> map = shape();
+  EXPECT_EQ(map.value("a.1"), "Cart (mine) < root");
+  EXPECT_FALSE(map.contains("a.5"));
+  EXPECT_EQ(map.value("a.4.1"), "T1 < a.4");
+  QStringList keys;
+  for (const MapNode& node : sheetNodes("c")) keys << analysisKeyOf(node).value_or("");
+  EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()).size(), keys.size()) << "each key once";
+  EXPECT_EQ(journal.readRun("run-1")->nodes.size(), 7);
+}
+
+TEST_F(RunEngineTest, CloseBeforeStartDuringARunAndTwiceEndsOnce) {
+  const std::unique_ptr<AnalysisRunEngine> unstarted = engineOf(limitsOf(2, 10));
+  unstarted->close();
+  unstarted->close();
+  EXPECT_TRUE(unstarted->ended());
+  EXPECT_EQ(sessionsEnded, 1);
+  EXPECT_THROW(unstarted->start(), StateError);
+
+  sessionsEnded = 0;
+  script->heldKeys = {"a.2"};
+  script->answers["root"] = {childrenAnswer("a", 3)};
+  const std::unique_ptr<AnalysisRunEngine> engine = engineOf(limitsOf(2, 10));
+  QCoro::Task<RunOutcome> running = engine->start();
+  ASSERT_TRUE(engine->started());
+  ASSERT_FALSE(engine->ended());
+  engine->close();
+  engine->close();
+  const RunOutcome outcome = awaitTask(std::move(running));
+  EXPECT_EQ(outcome.state, AnalysisRunState::cancelled);
+  EXPECT_EQ(sessionsEnded, 1);
+  EXPECT_EQ(journal.runById("run-1")->state, AnalysisRunState::cancelled);
+}
+
+} // namespace
+} // namespace corvane::test
