@@ -176,6 +176,7 @@ void LoopbackHttpServer::readRequest(QTcpSocket* socket, const std::shared_ptr<E
   if (exchange->buffer.size() < exchange->bodyLength) return;
   exchange->request.body = exchange->buffer.left(exchange->bodyLength);
   requests_ << exchange->request;
+  if (const auto routed = routes_.find(exchange->request.path); routed != routes_.end()) exchange->reply = (*routed)(exchange->request);
   exchange->replying = true;
   if (exchange->reply.silent) return;
   if (exchange->reply.headerDelay.count() > 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -68,6 +70,8 @@ class LoopbackHttpServer : public QObject {
   void respond(const QByteArray& path, CannedResponse response) { script(path, {std::move(response)}); }
   // Each request to `path` takes the next reply; the last one repeats. Unscripted paths get 404.
   void script(const QByteArray& path, QList<CannedResponse> replies) { scripts_[path] = std::move(replies); }
+  // Each request to `path` is answered by `reply` once its whole body has arrived, ahead of any script.
+  void route(const QByteArray& path, std::function<CannedResponse(const RecordedRequest&)> reply) { routes_[path] = std::move(reply); }
   // Connections whose request is for `path` go to `sockets` from their first byte, on this port.
   void handOver(const QByteArray& path, QWebSocketServer* sockets) { handOvers_[path] = sockets; }
   QString baseUrl() const;  // "https://127.0.0.1:<port>/"
@@ -96,6 +100,7 @@ class LoopbackHttpServer : public QObject {
   QTcpServer* server_;
   QSslCertificate certificate_;
   QHash<QByteArray, QList<CannedResponse>> scripts_;
+  QHash<QByteArray, std::function<CannedResponse(const RecordedRequest&)>> routes_;
   QHash<QByteArray, QWebSocketServer*> handOvers_;
   QList<RecordedRequest> requests_;
   int connections_ = 0;

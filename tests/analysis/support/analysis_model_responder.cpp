@@ -16,6 +16,24 @@ test::CannedResponse ndjson(const json& message) {
   return response;
 }
 
+// The key a request's task names, "digest" when it names none, and whether the model has answered
+// in this conversation yet.
+std::pair<QString, bool> keyOfRequest(const QByteArray& body) {
+  const json messages = json::parse(body.toStdString(), nullptr, false).value("messages", json::array());
+  QString key = QStringLiteral("digest");
+  bool answered = false;
+  for (const json& message : messages) {
+    if (message.value("role", "") == "assistant") answered = true;
+    if (message.value("role", "") != "user") continue;
+    const QString text = QString::fromStdString(message.value("content", ""));
+    const qsizetype at = text.indexOf(QStringLiteral("(key "));
+    if (at < 0 || key != u"digest") continue;
+    const qsizetype end = text.indexOf(u')', at);
+    key = text.mid(at + 5, end - at - 5);
+  }
+  return {key, answered};
+}
+
 QString supportedModel() { return *defaultAnalysisModel(QStringLiteral("ollama")); }
 
 } // namespace
@@ -50,6 +68,17 @@ void AnalysisModelResponder::script(const QList<ResponderTurn>& turns) {
   QList<test::CannedResponse> replies;
   for (const ResponderTurn& turn : turns) replies << turn.response;
   server_.script(kChatPath, replies);
+}
+
+void AnalysisModelResponder::answerByKey(QHash<QString, QList<ResponderTurn>> table) {
+  auto turns = std::make_shared<QHash<QString, QList<ResponderTurn>>>(std::move(table));
+  server_.route(kChatPath, [turns, asked = keysAsked_](const test::RecordedRequest& request) {
+    const auto [key, answered] = keyOfRequest(request.body);
+    if (!answered) *asked << key;
+    auto found = turns->find(key);
+    if (found == turns->end() || found->isEmpty()) return ResponderTurn::httpError(500).response;
+    return found->size() > 1 ? found->takeFirst().response : found->first().response;
+  });
 }
 
 AiSettings AnalysisModelResponder::settings() const {

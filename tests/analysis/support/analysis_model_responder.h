@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -35,6 +37,11 @@ class AnalysisModelResponder {
   AnalysisModelResponder();
 
   void script(const QList<ResponderTurn>& turns);
+  // Answers by the "(key …)" of each request's task, "digest" for a request naming none: each
+  // request for a key takes that key's next turn (the last one repeats); a key not in the table
+  // gets an HTTP 500. The keys of the questions asked are recorded, once for each question.
+  void answerByKey(QHash<QString, QList<ResponderTurn>> table);
+  const QStringList& keysAsked() const { return *keysAsked_; }
   AiSettings settings() const;
   // A client whose catalogue knows the model as proven at calling tools.
   std::shared_ptr<AiClient> client() const;
@@ -46,6 +53,7 @@ class AnalysisModelResponder {
 
  private:
   test::LoopbackHttpServer server_{false};
+  std::shared_ptr<QStringList> keysAsked_ = std::make_shared<QStringList>();
 };
 
 } // namespace corvane::testing

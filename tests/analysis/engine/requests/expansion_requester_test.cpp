@@ -220,5 +220,18 @@ TEST(ExpansionRequester, HintsCountAsShownOnlyWhenTheyAreProjectPaths) {
   EXPECT_FALSE(harness.responder.messages(0).dump().find("etc/passwd") != std::string::npos);
 }
 
+TEST(ExpansionRequester, TheDigestIsTheModelsTextAfterItsReading) {
+  RequesterHarness harness;
+  harness.responder.script({ResponderTurn::call("code_read_file", {{"path", "src/cart.ts"}}), ResponderTurn::text("A small shop.")});
+  const std::shared_ptr<const RequestBuilder> builder = std::make_shared<ProjectRequestBuilder>(harness.project);
+  const ExpansionTarget target = rootTarget();
+  const AgentRunOutcome outcome = test::awaitTask(
+      harness.requester->runAgent(target, [builder, target] { return builder->buildDigestRequest(target); }, harness.stop, false));
+  ASSERT_TRUE(outcome.result.has_value());
+  EXPECT_EQ(outcome.result->state, AgentRunState::finished);
+  EXPECT_EQ(outcome.result->answer, "A small shop.");
+  EXPECT_EQ(harness.responder.requestCount(), 2);
+}
+
 } // namespace
 } // namespace corvane
