@@ -114,6 +114,39 @@ TEST_F(RunEndToEndTest, TheModelsAnswersBecomeTwoLevelsOfTheMapUnderTheCap) {
   EXPECT_EQ(byKey.value("layer.l3").text, "T3");
   EXPECT_EQ(journal.runById("run-1")->state, AnalysisRunState::finished);
   EXPECT_EQ(journal.runById("run-1")->digest, "A small shop.");
+
+  // Title, parent key and every analysis attribute but the hash, by key.
+  QMap<QString, QString> golden;
+  for (const auto& [key, node] : byKey.asKeyValueRange()) {
+    QStringList attributes;
+    for (const NodeAttribute& attribute : node.attributes)
+      if (attribute.key.startsWith("cvx.analysis") && attribute.key != analysis_attribute::hash)
+        attributes << attribute.key.mid(12) + "=" + attribute.value;
+    attributes.sort();
+    golden.insert(key, node.text + " < " + (node.parentId ? keyOfId.value(*node.parentId) : "none") + " " + attributes.join(' '));
+  }
+  // Only a module has a role of its own on the map.
+  const QString kept = " Evidence=[\"src/cart.ts\"] Key=%1%2 RunAt=" + kRunAt + " RunId=run-1";
+  QMap<QString, QString> expectedShape;
+  expectedShape.insert("root", "shop — Architecture < none Key=root Truncated=2");
+  for (int i = 1; i <= 10; ++i)
+    expectedShape.insert("layer.l" + QString::number(i), "T" + QString::number(i) + " < root" + kept.arg("layer.l" + QString::number(i), ""));
+  for (int i = 1; i <= 2; ++i)
+    expectedShape.insert("module.m" + QString::number(i), "T" + QString::number(i) + " < layer.l1" + kept.arg("module.m" + QString::number(i), " Role=service"));
+  expectedShape.insert("component.c1", "T1 < module.m1" + kept.arg("component.c1", ""));
+  EXPECT_EQ(golden, expectedShape);
+
+  using K = RunEvent::Kind;
+  QList<K> expectedEvents{K::runStarted, K::digestStarted, K::digestDone};
+  for (int i = 0; i < 13; ++i) expectedEvents << K::nodeStarted << K::nodeDone;
+  expectedEvents << K::runEnded;
+  EXPECT_EQ(events, expectedEvents);
+  QStringList kinds;
+  for (const AnalysisRunEvent& event : journal.eventsOf("run-1")) kinds << event.kind;
+  EXPECT_EQ(kinds, (QStringList{"nodesAdded", "marked", "nodesAdded", "nodesAdded"}));
+  QStringList rowKeys;
+  for (const AnalysisRunNode& node : journal.readRun("run-1")->nodes) rowKeys << node.key;
+  EXPECT_EQ(rowKeys, QStringList(expected.mid(1)) << "component.c1") << "run rows in position order";
 }
 
 } // namespace
