@@ -6,6 +6,7 @@
 #include "articles/corpus/corpus_store.h"
 #include "articles/ui/find_papers_dialog.h"
 #include "dataset_builder.h"
+#include "loopback_corpus_options.h"
 #include "platform/color_scheme.h"
 #include "recording_url_launcher.h"
 #include "support/loopback_http_server.h"
@@ -46,14 +47,8 @@ struct Scene {
 
   FindPapersParts parts() {
     return FindPapersParts{.store = [this]() -> QCoro::Task<std::shared_ptr<CorpusStore>> {
-                             CorpusStoreOptions options;
-                             options.cacheFolder = data.path() + QStringLiteral("/corpus");
-                             options.address = state == State::unreachable ? QUrl(QStringLiteral("https://127.0.0.1:1/"))
-                                                                           : QUrl(server.baseUrl());
-                             options.tls = server.clientTls();
-                             options.enabled = [] { return true; };
-                             options.everUsed = [] { return true; };
-                             options.recordFirstUse = []() -> QCoro::Task<> { co_return; };
+                             CorpusStoreOptions options = loopbackCorpusOptions(data.path(), server);
+                             if (state == State::unreachable) options.address = QUrl(QStringLiteral("https://127.0.0.1:1/"));
                              co_return co_await CorpusStore::create(options);
                            },
                            .recordTopicHits = [](QStringList, std::shared_ptr<ArticleCorpus>) {},

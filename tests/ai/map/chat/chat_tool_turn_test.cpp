@@ -5,6 +5,7 @@
 #include "articles/tools/article_tool_set.h"
 #include "chat_fixture.h"
 #include "dataset_builder.h"
+#include "loopback_corpus_options.h"
 
 #include <QTemporaryDir>
 
@@ -37,14 +38,7 @@ class ChatToolTurnTest : public ChatFixture {
 
   void openArticleData() {
     builder.serve(dataServer);
-    CorpusStoreOptions options;
-    options.cacheFolder = data.path() + QStringLiteral("/corpus");
-    options.address = QUrl(dataServer.baseUrl());
-    options.tls = dataServer.clientTls();
-    options.enabled = [] { return true; };
-    options.everUsed = [] { return true; };
-    options.recordFirstUse = []() -> QCoro::Task<> { co_return; };
-    store = awaitTask(CorpusStore::create(options));
+    store = awaitTask(CorpusStore::create(loopbackCorpusOptions(data.path(), dataServer)));
     registry->add(std::make_shared<ArticleToolSet>(ArticleToolSet::Dependencies{
         .enabled = [] { return true; },
         .queueTopicHits = [](QStringList, std::shared_ptr<ArticleCorpus>) {},

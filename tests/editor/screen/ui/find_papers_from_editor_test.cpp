@@ -5,6 +5,7 @@
 #include "articles/ui/find_papers_dialog.h"
 #include "articles/ui/paper_result_tile.h"
 #include "dataset_builder.h"
+#include "loopback_corpus_options.h"
 #include "editor/screen/ui/entry_popup.h"
 #include "editor/screen/ui/menu_entry.h"
 #include "editor/screen/ui/node_action_bar.h"
@@ -54,13 +55,8 @@ class FindPapersFromEditorTest : public MapEditorScreenFixture, public ::testing
 
   FindPapersParts parts() {
     return FindPapersParts{.store = [this]() -> QCoro::Task<std::shared_ptr<CorpusStore>> {
-                             CorpusStoreOptions options;
-                             options.cacheFolder = data.path() + QStringLiteral("/corpus");
-                             options.address = QUrl(server.baseUrl());
-                             options.tls = server.clientTls();
+                             CorpusStoreOptions options = loopbackCorpusOptions(data.path(), server);
                              options.enabled = [this] { return articleDataOn; };
-                             options.everUsed = [] { return true; };
-                             options.recordFirstUse = []() -> QCoro::Task<> { co_return; };
                              co_return co_await CorpusStore::create(options);
                            },
                            .recordTopicHits = [](QStringList, std::shared_ptr<ArticleCorpus>) {},

@@ -12,6 +12,7 @@
 #include "articles/grounding/search_terms_request.h"
 #include "articles/ui/sources_list.h"
 #include "dataset_builder.h"
+#include "loopback_corpus_options.h"
 #include "editor/editors/ui/node_properties_panel.h"
 #include "editor/screen/ui/menu_entry.h"
 #include "editor/screen/ui/node_context_menu.h"
@@ -105,14 +106,7 @@ class ResearchFromEditorTest : public MapEditorScreenFixture {
 
   GroundingService& grounding() {
     if (!grounding_) {
-      CorpusStoreOptions options;
-      options.cacheFolder = data.path() + QStringLiteral("/corpus");
-      options.address = QUrl(dataServer.baseUrl());
-      options.tls = dataServer.clientTls();
-      options.enabled = [] { return true; };
-      options.everUsed = [] { return true; };
-      options.recordFirstUse = []() -> QCoro::Task<> { co_return; };
-      store = awaitTask(CorpusStore::create(options));
+      store = awaitTask(CorpusStore::create(loopbackCorpusOptions(data.path(), dataServer)));
       std::shared_ptr<AiClient> client = model.client();
       grounding_ = std::make_unique<GroundingService>(GroundingService::Parts{
           .enabled = [] { return true; },
