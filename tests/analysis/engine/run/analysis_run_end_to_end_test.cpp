@@ -145,7 +145,10 @@ TEST_F(RunEndToEndTest, TheModelsAnswersBecomeTwoLevelsOfTheMapUnderTheCap) {
   for (const AnalysisRunEvent& event : journal.eventsOf("run-1")) kinds << event.kind;
   EXPECT_EQ(kinds, (QStringList{"nodesAdded", "marked", "nodesAdded", "nodesAdded"}));
   QStringList rowKeys;
-  for (const AnalysisRunNode& node : journal.readRun("run-1")->nodes) rowKeys << node.key;
+  // Named: a loop over a member of the temporary the read returns would outlive it.
+  const std::optional<AnalysisRunSnapshot> run = journal.readRun("run-1");
+  ASSERT_TRUE(run);
+  for (const AnalysisRunNode& node : run->nodes) rowKeys << node.key;
   EXPECT_EQ(rowKeys, QStringList(expected.mid(1)) << "component.c1") << "run rows in position order";
 }
 
