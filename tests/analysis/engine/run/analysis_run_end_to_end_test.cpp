@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace corvane::test {
 namespace {
 
@@ -17,13 +19,13 @@ using testing::AnalysisModelResponder;
 using testing::ProjectFixture;
 using testing::ResponderTurn;
 
-// Children "<prefix>1" … "<prefix>count", titled "T1" …, each citing `cited`.
-ResponderTurn addNodes(const QString& prefix, int count, const QString& cited = "src/cart.ts") {
+// Children "<prefix>1" … "<prefix>count", titled "T1" …, each citing the cart.
+ResponderTurn addNodes(const QString& prefix, int count) {
   json nodes = json::array();
   for (int i = 1; i <= count; ++i)
     nodes.push_back({{"key", (prefix + QString::number(i)).toStdString()},
                      {"title", "T" + std::to_string(i)},
-                     {"evidence", {cited.toStdString()}}});
+                     {"evidence", {"src/cart.ts"}}});
   return ResponderTurn::call("map_add_nodes", {{"nodes", nodes}});
 }
 
