@@ -1,9 +1,6 @@
-#include "analysis/engine/folder/local_file_system.h"
-#include "analysis/engine/requests/expansion_requester.h"
-#include "analysis/engine/requests/project_request_builder.h"
-#include "analysis/engine/run/analysis_run_engine.h"
 #include "analysis/runs/journal/analysis_journal.h"
 #include "analysis_model_responder.h"
+#include "model_session.h"
 #include "project_fixture.h"
 #include "run_map_fixture.h"
 #include "support/await_task.h"
@@ -14,29 +11,9 @@ namespace corvane::test {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
 using testing::AnalysisModelResponder;
 using testing::ProjectFixture;
 using testing::ResponderTurn;
-
-QCoro::Task<DigestOutcome> askDigest(std::shared_ptr<ExpansionRequester> requester, std::shared_ptr<const RequestBuilder> builder,
-                                     ExpansionTarget target, std::shared_ptr<CancelToken> stop) {
-  RequestBuild build = [builder, target] { return builder->buildDigestRequest(target); };
-  QCoro::Task<AgentRunOutcome> asking = requester->runAgent(target, std::move(build), std::move(stop), false);
-  const AgentRunOutcome run = co_await asking;
-  co_return readDigestOutcome(run);
-}
-
-ResponderTurn addNodes(const QString& prefix, int count) {
-  json nodes = json::array();
-  for (int i = 1; i <= count; ++i)
-    nodes.push_back({{"key", (prefix + QString::number(i)).toStdString()},
-                     {"title", "T" + std::to_string(i)},
-                     {"evidence", {"src/cart.ts"}}});
-  return ResponderTurn::call("map_add_nodes", {{"nodes", nodes}});
-}
-
-ResponderTurn leaf() { return ResponderTurn::call("map_declare_leaf", {{"reason", "Nothing below."}}); }
 
 // A run through the real requester, tools and sandbox over a fixture project; only the model is
 // scripted, answering by the key each question names.
@@ -45,25 +22,14 @@ class RunEndToEndTest : public RunMapFixture {
   RunEndToEndTest() {
     fixture.write("src/cart.ts", "export const total = 1;\n");
     fixture.write("README.md", "A shop.\n");
-    project = std::make_shared<AnalysisProject>(fixture.root(), localFileSystem(), true, 49'152, 600s);
+    project = projectAt(fixture.root());
   }
 
   std::unique_ptr<AnalysisRunEngine> engineOf(const AnalysisLimits& limits) {
-    auto builder = std::make_shared<ProjectRequestBuilder>(project);
-    auto [made, close] = createExpansionRequester(*project, responder.settings(), builder, responder.client());
-    requester = made;
-    AnalysisEngineSetup setup;
-    setup.request = {.runId = "run-1", .rootPath = fixture.root(), .mapId = "c", .sheetId = "sc", .lens = "architecture",
-                     .modelId = responder.settings().model, .rootKind = "system", .rootTitle = "shop — Architecture"};
-    setup.limits = limits;
-    setup.writer = writerContext("run-1");
-    setup.ask = [r = requester](ExpansionTarget target, std::shared_ptr<CancelToken> stop, QString digest, QSet<QString> known) {
-      return r->request(std::move(target), std::move(stop), std::move(digest), std::move(known));
-    };
-    setup.digest = [r = requester, builder](ExpansionTarget target, std::shared_ptr<CancelToken> stop) {
-      return askDigest(r, builder, std::move(target), std::move(stop));
-    };
-    auto engine = std::make_unique<AnalysisRunEngine>(store, histories.queue("c"), journal, std::move(setup));
+    ModelSession session = modelSession(project, fixture.root(), responder.settings(), responder.client());
+    requester = session.requester;
+    session.setup.limits = limits;
+    auto engine = std::make_unique<AnalysisRunEngine>(store, histories.queue("c"), journal, std::move(session.setup));
     QObject::connect(engine.get(), &AnalysisRunEngine::runEvent, [this](const RunEvent& event) { events << event.kind; });
     return engine;
   }
@@ -115,16 +81,7 @@ TEST_F(RunEndToEndTest, TheModelsAnswersBecomeTwoLevelsOfTheMapUnderTheCap) {
   EXPECT_EQ(journal.runById("run-1")->state, AnalysisRunState::finished);
   EXPECT_EQ(journal.runById("run-1")->digest, "A small shop.");
 
-  // Title, parent key and every analysis attribute but the hash, by key.
-  QMap<QString, QString> golden;
-  for (const auto& [key, node] : byKey.asKeyValueRange()) {
-    QStringList attributes;
-    for (const NodeAttribute& attribute : node.attributes)
-      if (attribute.key.startsWith("cvx.analysis") && attribute.key != analysis_attribute::hash)
-        attributes << attribute.key.mid(12) + "=" + attribute.value;
-    attributes.sort();
-    golden.insert(key, node.text + " < " + (node.parentId ? keyOfId.value(*node.parentId) : "none") + " " + attributes.join(' '));
-  }
+  const QMap<QString, QString> golden = analysedShapeOf(shown.nodes);
   // Only a module has a role of its own on the map.
   const QString kept = " Evidence=[\"src/cart.ts\"] Key=%1%2 RunAt=" + kRunAt + " RunId=run-1";
   QMap<QString, QString> expectedShape;

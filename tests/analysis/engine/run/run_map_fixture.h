@@ -3,10 +3,9 @@
 #include "analysis/engine/run/expansion_writer.h"
 #include "commands_fixture.h"
 #include "merge_nodes.h"
+#include "run_names.h"
 
 namespace corvane::test {
-
-inline const QString kRunAt = QStringLiteral("2027-01-01T00:00:00.000Z");
 
 // Each analysed node by key: its title, its parent's key, its note when it has one, and every
 // analysis attribute but the hash (the stamps are checked apart), sorted.
@@ -39,10 +38,7 @@ class RunMapFixture : public CommandsFixture {
     insertMap("c", "sc", {root});
   }
 
-  static ExpansionWriterContext writerContext(const QString& runId) {
-    return {.mapId = "c", .sheetId = "sc", .rootNodeId = "R", .runId = runId, .runAt = kRunAt, .projectName = "shop",
-            .modelName = "Qwen 3 (8B)", .lens = lensInfo(AnalysisLens::architecture)};
-  }
+  static ExpansionWriterContext writerContext(const QString& runId) { return shopWriterContext(runId); }
 };
 
 } // namespace corvane::test
