@@ -72,12 +72,12 @@ QCoro::Task<EditBatchOutcome> ExpansionWriter::applyBatch(MapEdits edits, Reserv
       nullptr);
   EditBatchOutcome outcome = co_await applying;
   ++batches_;
-  lastChanged_ = outcome.changed + outcome.created;
   co_return outcome;
 }
 
 QCoro::Task<void> ExpansionWriter::writeOutcome(NodeOutcome outcome) {
   const QString key = outcome.target.key;
+  lastChanged_.clear();
   if (!outcome.proposals.empty() &&
       (outcome.kind == NodeOutcome::Kind::expanded || outcome.kind == NodeOutcome::Kind::reused)) {
     // Only the children the queue kept reach the map.
@@ -170,6 +170,7 @@ QCoro::Task<void> ExpansionWriter::writeChildren(QString key, std::vector<Propos
   QCoro::Task<EditBatchOutcome> applying = applyBatch(plan.edits, attributes);
   const EditBatchOutcome applied = co_await applying;
   if (mapGone_) co_return;
+  lastChanged_ = applied.changed + applied.created;
 
   const MergeEvents journalled = mergeEvents(plan, applied, before);
   for (const auto& [childKey, nodeId] : journalled.createdNodes) nodeIdsByKey_.insert(childKey, nodeId);

@@ -57,6 +57,8 @@ class ExpansionWriter {
   const QSet<QString>& seenKeys() const { return seenKeys_; }
   QList<AnalysisRunEvent> takeEvents();
   int batches() const { return batches_; }
+  // The nodes the last outcome's children changed or created; empty when it wrote no children
+  // (a leaf, a failure, marks only).
   QSet<QString> lastChanged() const { return lastChanged_; }
 
  private:

@@ -1,4 +1,5 @@
 #include "analysis/engine/run/analysis_run_engine.h"
+#include "analysis/engine/run/run_highlight.h"
 
 #include "analysis/runs/journal/analysis_journal.h"
 #include "run_map_fixture.h"
@@ -22,7 +23,8 @@ AnalysisLimits limitsOf(std::int64_t maxLevel, std::int64_t maxChildren) {
 class RunEngineTest : public RunMapFixture {
  protected:
   std::unique_ptr<AnalysisRunEngine> engineOf(const AnalysisLimits& limits, std::optional<ResumePlan> resume = std::nullopt,
-                                              std::optional<AiJobLease> lease = std::nullopt) {
+                                              std::optional<AiJobLease> lease = std::nullopt,
+                                              std::function<void(const QSet<QString>&)> highlight = {}) {
     AnalysisEngineSetup setup;
     setup.resume = std::move(resume);
     setup.lease = std::move(lease);
@@ -34,7 +36,10 @@ class RunEngineTest : public RunMapFixture {
       return answer(s, std::move(target), std::move(stop), std::move(known));
     };
     setup.digest = [s = script](ExpansionTarget, std::shared_ptr<CancelToken> stop) { return digestOf(s, std::move(stop)); };
-    setup.highlight = [this](const QSet<QString>& ids) { highlights << ids; };
+    setup.highlight = [this, highlight](const QSet<QString>& ids) {
+      highlights << ids;
+      if (highlight) highlight(ids);
+    };
     auto engine = std::make_unique<AnalysisRunEngine>(store, histories.queue("c"), journal, std::move(setup));
     QObject::connect(engine.get(), &AnalysisRunEngine::sessionEnded, [this] { ++sessionsEnded; });
     QObject::connect(engine.get(), &AnalysisRunEngine::runEvent, [this](const RunEvent& event) { events << event.kind; });
@@ -188,6 +193,22 @@ TEST_F(RunEngineTest, ACarriedOnRunAsksOnlyItsOpenNodesAndKeepsTheUsersEdits) {
   for (const MapNode& node : sheetNodes("c")) keys << analysisKeyOf(node).value_or("");
   EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()).size(), keys.size()) << "each key once";
   EXPECT_EQ(journal.readRun("run-1")->nodes.size(), 7);
+}
+
+TEST_F(RunEngineTest, TheEndOfASessionLeavesTheAiChangesAnotherFeatureMarkedMeanwhile) {
+  AiChangeMarkers& markers = histories.aiChangeMarkers();
+  QList<QSet<QString>> shown;
+  markers.addListener([&](const QString&) { shown << markers.sheetMarks("c", "sc").nodeIds; });
+  script->answers["root"] = {childrenAnswer("a", 3)};
+  script->meanwhile = [&](const QString& key) {
+    if (key == "a.2") markers.setPending("c", nullptr, {{"sc", {{"R"}, {}}}});  // an AI extend of the root
+  };
+  const RunOutcome outcome = awaitTask(engineOf(limitsOf(2, 10), std::nullopt, std::nullopt, runHighlight(markers, "c", "sc"))->start());
+  ASSERT_EQ(outcome.state, AnalysisRunState::finished);
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_EQ(shown.first().size(), 3) << "the run's first write was highlighted";
+  EXPECT_EQ(markers.sheetMarks("c", "sc").nodeIds, QSet<QString>{"R"}) << "the other feature's marker survives the end";
+  EXPECT_TRUE(highlights.last().isEmpty()) << "the end still asked to clear its own";
 }
 
 TEST_F(RunEngineTest, CloseBeforeStartDuringARunAndTwiceEndsOnce) {
