@@ -143,7 +143,9 @@ QCoro::Task<void> AnalysisRunEngine::writeOutcome(NodeOutcome outcome) {
   }
   if (!cited.isEmpty()) stampEvidence(key, cited);
   flushJournal();
-  setHighlight(writer_->lastChanged());
+  // Only a write of children is highlighted: an outcome that added nothing leaves what the
+  // sheet shows, also markers another AI feature set since.
+  if (const QSet<QString> changed = writer_->lastChanged(); !changed.isEmpty()) setHighlight(changed);
   if (setup_.refreshMap && *setup_.alive) setup_.refreshMap();
 }
 

@@ -83,12 +83,12 @@ QCoro::Task<EditBatchOutcome> ExpansionWriter::applyBatch(MapEdits edits, Reserv
   EditBatchOutcome outcome = co_await applying;
   loaded_.reset();
   ++batches_;
-  lastChanged_ = outcome.changed + outcome.created;
   co_return outcome;
 }
 
 QCoro::Task<void> ExpansionWriter::writeOutcome(NodeOutcome outcome) {
   const QString key = outcome.target.key;
+  lastChanged_.clear();
   if (outcome.kind == NodeOutcome::Kind::reused) co_return;
   if (!outcome.proposals.empty() && outcome.kind == NodeOutcome::Kind::expanded) {
     // Only the children the queue kept reach the map.
@@ -182,6 +182,7 @@ QCoro::Task<void> ExpansionWriter::writeChildren(QString key, std::vector<Propos
   QCoro::Task<EditBatchOutcome> applying = applyBatch(plan.edits, attributes);
   const EditBatchOutcome applied = co_await applying;
   if (mapGone_) co_return;
+  lastChanged_ = applied.changed + applied.created;
 
   const MergeEvents journalled = mergeEvents(plan, applied, before);
   for (const auto& [childKey, nodeId] : journalled.createdNodes) nodeIdsByKey_.insert(childKey, nodeId);

@@ -70,6 +70,8 @@ class ExpansionWriter {
   void addEvent(AnalysisRunEvent event) { events_.append(std::move(event)); }
   QList<AnalysisRunEvent> takeEvents();
   int batches() const { return batches_; }
+  // The nodes the last outcome's children changed or created; empty when it wrote no children
+  // (a leaf, a failure, marks only).
   QSet<QString> lastChanged() const { return lastChanged_; }
 
  private:

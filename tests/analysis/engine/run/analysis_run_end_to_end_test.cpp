@@ -2,6 +2,7 @@
 #include "analysis/engine/run/create_analysis_engine.h"
 #include "analysis/runs/journal/analysis_journal.h"
 #include "analysis_model_responder.h"
+#include "model_session.h"
 #include "project_fixture.h"
 #include "run_map_fixture.h"
 #include "support/await_task.h"
@@ -13,21 +14,10 @@
 namespace corvane::test {
 namespace {
 
-using namespace std::chrono_literals;
 using nlohmann::json;
 using testing::AnalysisModelResponder;
 using testing::ProjectFixture;
 using testing::ResponderTurn;
-
-// Children "<prefix>1" … "<prefix>count", titled "T1" …, each citing the cart.
-ResponderTurn addNodes(const QString& prefix, int count) {
-  json nodes = json::array();
-  for (int i = 1; i <= count; ++i)
-    nodes.push_back({{"key", (prefix + QString::number(i)).toStdString()},
-                     {"title", "T" + std::to_string(i)},
-                     {"evidence", {"src/cart.ts"}}});
-  return ResponderTurn::call("map_add_nodes", {{"nodes", nodes}});
-}
 
 // A turn reading the files the children cite, then the children "T1" …, each citing its file.
 QList<ResponderTurn> readAndAdd(const QList<std::pair<QString, QString>>& keysAndFiles) {
@@ -41,8 +31,6 @@ QList<ResponderTurn> readAndAdd(const QList<std::pair<QString, QString>>& keysAn
   }
   return {ResponderTurn::calls(reads), ResponderTurn::call("map_add_nodes", {{"nodes", nodes}})};
 }
-
-ResponderTurn leaf() { return ResponderTurn::call("map_declare_leaf", {{"reason", "Nothing below."}}); }
 
 AnalysisLimits limitsOf(std::int64_t maxLevel, std::int64_t maxChildren) {
   AnalysisLimits limits;
@@ -62,7 +50,7 @@ class RunEndToEndTest : public RunMapFixture {
   std::unique_ptr<AnalysisRunEngine> engineOf(const AnalysisLimits& limits, const QString& runId = "run-1",
                                               const QDateTime& startedAt = QDateTime::fromString(kRunAt, Qt::ISODateWithMs),
                                               QList<AnalysisRunSnapshot> earlierRuns = {}) {
-    project = std::make_shared<AnalysisProject>(fixture.root(), localFileSystem(), true, 49'152, 600s);
+    project = projectAt(fixture.root());
     AnalysisEngineSetup setup;
     setup.request = {.runId = runId, .rootPath = fixture.root(), .mapId = "c", .sheetId = "sc", .lens = "architecture",
                      .modelId = responder.settings().model, .rootKind = "system", .rootTitle = "shop — Architecture"};
@@ -135,40 +123,32 @@ TEST_F(RunEndToEndTest, TheModelsAnswersBecomeTwoLevelsOfTheMapUnderTheCap) {
   EXPECT_EQ(journal.runById("run-1")->state, AnalysisRunState::finished);
   EXPECT_EQ(journal.runById("run-1")->digest, "A small shop.");
 
-  // Title, parent key and every analysis attribute, by key.
-  QMap<QString, QString> golden;
-  for (const auto& [key, node] : byKey.asKeyValueRange()) {
-    QStringList attributes;
-    for (const NodeAttribute& attribute : node.attributes)
-      if (attribute.key.startsWith("cvx.analysis"))
-        attributes << attribute.key.mid(12) + "=" + attribute.value;
-    attributes.sort();
-    golden.insert(key, node.text + " < " + (node.parentId ? keyOfId.value(*node.parentId) : "none") + " " + attributes.join(' '));
-  }
-  // Only a module has a role of its own on the map. The hash holds the first 8 hex digits of the
-  // SHA-1 of each field the analysis wrote, which tells a later run what the user has changed.
+  // Only a module has a role of its own on the map.
+  const QString kept = " Evidence=[\"src/cart.ts\"] Key=%1%2 RunAt=" + kRunAt + " RunId=run-1";
+  QMap<QString, QString> expectedShape;
+  expectedShape.insert("root", "shop — Architecture < none Key=root Truncated=2");
+  for (int i = 1; i <= 10; ++i)
+    expectedShape.insert("layer.l" + QString::number(i), "T" + QString::number(i) + " < root" + kept.arg("layer.l" + QString::number(i), ""));
+  for (int i = 1; i <= 2; ++i)
+    expectedShape.insert("module.m" + QString::number(i), "T" + QString::number(i) + " < layer.l1" + kept.arg("module.m" + QString::number(i), " Role=service"));
+  expectedShape.insert("component.c1", "T1 < module.m1" + kept.arg("component.c1", ""));
+  EXPECT_EQ(analysedShapeOf(shown.nodes), expectedShape);
+
+  // The hash holds the first 8 hex digits of the SHA-1 of each field the analysis wrote (title,
+  // detail, note, parent key), which tells a later run what the user has changed since. The
+  // detail the model left empty holds the evidence line.
   const QHash<QString, QString> titleHash{{"T1", "e2398779"}, {"T2", "f8cf5510"}, {"T3", "101beb6f"}, {"T4", "0a80409a"},
                                           {"T5", "a39d900d"}, {"T6", "ee77495c"}, {"T7", "98b8503f"}, {"T8", "f4e82d58"},
                                           {"T9", "d9e9a583"}, {"T10", "66c4ace7"}};
-  // The detail the model left empty holds the evidence line; the note is empty; the parent by key.
   const QHash<QString, QString> parentHash{{"root", "dc76e9f0"}, {"layer.l1", "4c15cf2f"}, {"module.m1", "75f70892"}};
-  const auto hashOf = [&](const QString& title, const QString& parent) {
-    return "t:" + titleHash[title] + ";d:9da1d07c;n:da39a3ee;p:" + parentHash[parent];
-  };
-  const QString kept = " Evidence=[\"src/cart.ts\"] Hash=%3 Key=%1%2 RunAt=" + kRunAt + " RunId=run-1";
-  QMap<QString, QString> expectedShape;
-  expectedShape.insert("root", "shop — Architecture < none Key=root Truncated=2");
-  for (int i = 1; i <= 10; ++i) {
-    const QString title = "T" + QString::number(i);
-    expectedShape.insert("layer.l" + QString::number(i), title + " < root" + kept.arg("layer.l" + QString::number(i), "", hashOf(title, "root")));
+  QMap<QString, QString> hashes;
+  QMap<QString, QString> expectedHashes;
+  for (const auto& [key, node] : byKey.asKeyValueRange()) {
+    hashes.insert(key, node.attributeValue(analysis_attribute::hash).value_or("none"));
+    const QString parent = node.parentId ? keyOfId.value(*node.parentId) : QString();
+    expectedHashes.insert(key, parent.isEmpty() ? "none" : "t:" + titleHash[node.text] + ";d:9da1d07c;n:da39a3ee;p:" + parentHash[parent]);
   }
-  for (int i = 1; i <= 2; ++i) {
-    const QString title = "T" + QString::number(i);
-    expectedShape.insert("module.m" + QString::number(i),
-                         title + " < layer.l1" + kept.arg("module.m" + QString::number(i), " Role=service", hashOf(title, "layer.l1")));
-  }
-  expectedShape.insert("component.c1", "T1 < module.m1" + kept.arg("component.c1", "", hashOf("T1", "module.m1")));
-  EXPECT_EQ(golden, expectedShape);
+  EXPECT_EQ(hashes, expectedHashes);
 
   using K = RunEvent::Kind;
   QList<K> expectedEvents{K::runStarted, K::digestStarted, K::digestDone};
