@@ -1,6 +1,5 @@
 #pragma once
 
-#include "analysis/engine/run/create_analysis_engine.h"
 #include "analysis/runs/journal/analysis_journal.h"
 #include "analysis_model_responder.h"
 #include "model_session.h"
@@ -62,17 +61,15 @@ class ShopRunFixture : public RunMapFixture {
   std::unique_ptr<AnalysisRunEngine> engineOf(const AnalysisLimits& limits, const QString& runId = "run-1",
                                               const QDateTime& startedAt = QDateTime::fromString(kRunAt, Qt::ISODateWithMs),
                                               QList<AnalysisRunSnapshot> earlierRuns = {}) {
-    project = projectAt(fixture.root());
-    AnalysisEngineSetup setup;
-    setup.request = {.runId = runId, .rootPath = fixture.root(), .mapId = "c", .sheetId = "sc", .lens = "architecture",
-                     .modelId = responder.settings().model, .rootKind = "system", .rootTitle = "shop — Architecture"};
-    setup.limits = limits;
-    setup.stamper = std::make_shared<EvidenceStamper>(openProjectSandbox(fixture.root(), localFileSystem()));
-    setup.reanalysis = !earlierRuns.isEmpty();
-    setup.earlierRuns = std::move(earlierRuns);
-    AnalysisEngineSource source{.project = project, .client = responder.client(), .settings = responder.settings(),
-                                .rootNodeId = "R", .startedAt = startedAt};
-    auto engine = createAnalysisEngine(store, histories.queue("c"), std::move(source), std::move(setup));
+    ModelSession session = modelSession(fixture.root(), responder.settings(), responder.client());
+    project = session.source.project;
+    session.source.startedAt = startedAt;
+    session.setup.request.runId = runId;
+    session.setup.limits = limits;
+    session.setup.stamper = std::make_shared<EvidenceStamper>(openProjectSandbox(fixture.root(), localFileSystem()));
+    session.setup.reanalysis = !earlierRuns.isEmpty();
+    session.setup.earlierRuns = std::move(earlierRuns);
+    auto engine = sessionEngine(store, histories.queue("c"), std::move(session));
     QObject::connect(engine.get(), &AnalysisRunEngine::runEvent, [this](const RunEvent& event) { events << event.kind; });
     return engine;
   }

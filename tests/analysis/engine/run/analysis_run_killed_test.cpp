@@ -71,11 +71,10 @@ TEST_F(KilledRunTest, ARunKilledWhileTheModelHoldsItsSixthRequestKeepsFiveExpans
   for (const QString& module : modules) EXPECT_EQ(left.value(module + "1").section(' ', 0, 2), "T1 < layer.l" + QString::number(modules.indexOf(module) + 1));
 
   // Carried on here: only the open nodes are asked, and the five stay as they were.
-  ModelSession session = modelSession(projectAt(fixture.root()), fixture.root(), responder.settings(), responder.client());
+  ModelSession session = modelSession(fixture.root(), responder.settings(), responder.client());
   session.setup.limits.maxLevel = 2;
   session.setup.resume = plan;
-  AnalysisRunEngine engine(store, histories.queue("c"), journal, std::move(session.setup));
-  const RunOutcome outcome = awaitTask(engine.start());
+  const RunOutcome outcome = awaitTask(sessionEngine(store, histories.queue("c"), std::move(session))->start());
   EXPECT_EQ(outcome.state, AnalysisRunState::finished);
   EXPECT_EQ(responder.keysAsked().mid(7), QStringList({"layer.l5", "layer.l6"}));
   const QList<MapNode> nodes = sheetNodes("c");

@@ -1,7 +1,6 @@
 // A run in a process of its own, for the test that kills it: runs session "run-1" into the map
 // of the database in <data folder>, over the project in <project folder>, asking the model at
 // <base url>, until it ends or the test kills it.
-#include "analysis/runs/journal/analysis_journal.h"
 #include "model/commands/undo_histories.h"
 #include "model_session.h"
 #include "storage/store/app_database.h"
@@ -34,13 +33,11 @@ int main(int argc, char** argv) {
   AppDatabase store(instance);
   MapDocumentProvider documents(store);
   UndoHistories histories(store, documents);
-  AnalysisJournal journal(store);
 
   const AiSettings settings = testing::AnalysisModelResponder::settingsAt(arguments.at(3));
-  test::ModelSession session =
-      test::modelSession(test::projectAt(projectFolder), projectFolder, settings, testing::AnalysisModelResponder::clientFor(settings));
+  test::ModelSession session = test::modelSession(projectFolder, settings, testing::AnalysisModelResponder::clientFor(settings));
   session.setup.limits.maxLevel = arguments.at(4).toLongLong();
-  AnalysisRunEngine engine(store, histories.queue(QStringLiteral("c")), journal, std::move(session.setup));
-  const RunOutcome outcome = test::awaitTask(engine.start());
+  const std::unique_ptr<AnalysisRunEngine> engine = test::sessionEngine(store, histories.queue(QStringLiteral("c")), std::move(session));
+  const RunOutcome outcome = test::awaitTask(engine->start());
   return outcome.state == AnalysisRunState::finished ? 0 : 1;
 }
