@@ -42,14 +42,6 @@ inline QHash<QString, QList<testing::ResponderTurn>> shopRunAnswers() {
   return table;
 }
 
-// A run of `maxLevel` levels below the root keeping `maxChildren` children a node.
-inline AnalysisLimits shopRunLimits(std::int64_t maxLevel, std::int64_t maxChildren) {
-  AnalysisLimits limits;
-  limits.maxLevel = maxLevel;
-  limits.maxChildrenPerNode = maxChildren;
-  return limits;
-}
-
 // A run made the way the actions make one (createAnalysisEngine: the real requester, tools and
 // sandbox over the shop project in git) into a map whose root the test wrote; only the model is
 // scripted, answering by the key each question names.

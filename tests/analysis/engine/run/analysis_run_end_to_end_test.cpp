@@ -13,7 +13,7 @@ using RunEndToEndTest = ShopRunFixture;
 
 TEST_F(RunEndToEndTest, TheModelsAnswersBecomeTwoLevelsOfTheMapUnderTheCap) {
   responder.answerByKey(shopRunAnswers());
-  const std::unique_ptr<AnalysisRunEngine> engine = engineOf(shopRunLimits(3, 10));
+  const std::unique_ptr<AnalysisRunEngine> engine = engineOf(limitsOf(3, 10));
   const RunOutcome outcome = awaitTask(engine->start());
 
   EXPECT_EQ(outcome.state, AnalysisRunState::finished);
@@ -93,7 +93,7 @@ TEST_F(RunEndToEndTest, AnalysedAgainAfterACheckoutAsksOnlyWhatTheChangedFileRea
   table["module.m1"] = readAndAdd({{"component.c1", "src/cart.ts"}});
   table["module.m2"] = {leaf()};
   responder.answerByKey(table);
-  const RunOutcome first = awaitTask(engineOf(shopRunLimits(3, 10))->start());
+  const RunOutcome first = awaitTask(engineOf(limitsOf(3, 10))->start());
   ASSERT_EQ(first.state, AnalysisRunState::finished);
   ASSERT_TRUE(first.complete);
   std::optional<AnalysisRunSnapshot> earlier = journal.readRun("run-1");
@@ -113,7 +113,7 @@ TEST_F(RunEndToEndTest, AnalysedAgainAfterACheckoutAsksOnlyWhatTheChangedFileRea
   responder.answerByKey(table);  // each key's turns from the first again
   const qsizetype askedBefore = responder.keysAsked().size();
   const RunOutcome again = awaitTask(
-      engineOf(shopRunLimits(3, 10), "run-2", QDateTime::fromString("2027-01-02T00:00:00.000Z", Qt::ISODateWithMs), {*earlier})->start());
+      engineOf(limitsOf(3, 10), "run-2", QDateTime::fromString("2027-01-02T00:00:00.000Z", Qt::ISODateWithMs), {*earlier})->start());
   EXPECT_EQ(again.state, AnalysisRunState::finished);
   EXPECT_EQ(responder.keysAsked().mid(askedBefore), QStringList({"digest", "layer.l1", "module.m2"}))
       << "only the node citing the file and the parent whose stamps cover it";

@@ -11,13 +11,6 @@
 namespace corvane::test {
 namespace {
 
-AnalysisLimits limitsOf(std::int64_t maxLevel, std::int64_t maxChildren) {
-  AnalysisLimits limits;
-  limits.maxLevel = maxLevel;
-  limits.maxChildrenPerNode = maxChildren;
-  return limits;
-}
-
 // An engine over the run map that asks the scripted model; everything else is real: the journal,
 // the merge, the applier and SQLCipher.
 class RunEngineTest : public RunMapFixture {

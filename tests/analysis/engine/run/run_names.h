@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/engine/run/expansion_writer.h"
+#include "analysis/engine/setup/analysis_budget.h"
 #include "analysis/engine/setup/analysis_lens.h"
 
 namespace corvane::test {
@@ -12,6 +13,14 @@ inline ExpansionWriterContext shopWriterContext(const QString& runId) {
   return {.mapId = QStringLiteral("c"), .sheetId = QStringLiteral("sc"), .rootNodeId = QStringLiteral("R"), .runId = runId,
           .runAt = kRunAt, .projectName = QStringLiteral("shop"), .modelName = QStringLiteral("Qwen 3 (8B)"),
           .lens = lensInfo(AnalysisLens::architecture)};
+}
+
+// A run of `maxLevel` levels below the root keeping `maxChildren` children a node.
+inline AnalysisLimits limitsOf(std::int64_t maxLevel, std::int64_t maxChildren = 12) {
+  AnalysisLimits limits;
+  limits.maxLevel = maxLevel;
+  limits.maxChildrenPerNode = maxChildren;
+  return limits;
 }
 
 } // namespace corvane::test
