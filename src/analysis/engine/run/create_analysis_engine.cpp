@@ -25,16 +25,15 @@ QCoro::Task<DigestOutcome> askDigest(std::shared_ptr<ExpansionRequester> request
 std::unique_ptr<AnalysisRunEngine> createAnalysisEngine(AppDatabase& database, DatabaseWorkQueue& queue,
                                                         AnalysisEngineSource source, AnalysisEngineSetup setup) {
   const std::shared_ptr<AnalysisProject> project = source.project;
-  std::shared_ptr<const RequestBuilder> plain = std::make_shared<ProjectRequestBuilder>(project);
-  std::shared_ptr<const RequestBuilder> builder = withMapLanguage(plain, setup.request.language);
+  std::shared_ptr<const RequestBuilder> builder =
+      withMapLanguage(std::make_shared<ProjectRequestBuilder>(project), setup.request.language);
   auto [requester, closeEvents] = createExpansionRequester(*project, source.settings, builder, source.client);
 
   setup.ask = [requester](ExpansionTarget target, std::shared_ptr<CancelToken> stop, QString digest, QSet<QString> known) {
     return requester->request(std::move(target), std::move(stop), std::move(digest), std::move(known));
   };
-  // The digest is asked without the map-language line.
-  setup.digest = [requester, plain](ExpansionTarget target, std::shared_ptr<CancelToken> stop) {
-    return askDigest(requester, plain, std::move(target), std::move(stop));
+  setup.digest = [requester, builder](ExpansionTarget target, std::shared_ptr<CancelToken> stop) {
+    return askDigest(requester, builder, std::move(target), std::move(stop));
   };
   setup.closeTools = closeEvents;
   setup.writer = ExpansionWriterContext{.mapId = setup.request.mapId,

@@ -10,6 +10,12 @@
 
 namespace corvane::test {
 
+// The project folder as a run reads it: the usual read budget and run time.
+inline std::shared_ptr<AnalysisProject> projectAt(const QString& folder) {
+  using namespace std::chrono_literals;
+  return std::make_shared<AnalysisProject>(folder, localFileSystem(), true, 49'152, 600s);
+}
+
 // What session "run-1" of the architecture lens is made from, the way the actions make one:
 // the project in `folder` as a run reads it, the model of `settings` behind `client`, into map
 // "c" under the root "R", started at kRunAt. createAnalysisEngine adds the real requester, its
@@ -20,9 +26,8 @@ struct ModelSession {
 };
 
 inline ModelSession modelSession(const QString& folder, const AiSettings& settings, std::shared_ptr<AiClient> client) {
-  using namespace std::chrono_literals;
   ModelSession session;
-  session.source = {.project = std::make_shared<AnalysisProject>(folder, localFileSystem(), true, 49'152, 600s),
+  session.source = {.project = projectAt(folder),
                     .client = std::move(client),
                     .settings = settings,
                     .rootNodeId = QStringLiteral("R"),
