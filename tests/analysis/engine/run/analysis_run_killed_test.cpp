@@ -1,7 +1,4 @@
-#include "analysis/runs/journal/analysis_journal.h"
-#include "model_session.h"
-#include "project_fixture.h"
-#include "run_map_fixture.h"
+#include "shop_run_fixture.h"
 #include "support/await_task.h"
 #include "support/wait_until.h"
 
@@ -13,23 +10,12 @@ namespace corvane::test {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::AnalysisModelResponder;
-using testing::ProjectFixture;
 using testing::ResponderTurn;
 
-// A run in a child process (analysis_run_child) killed outright while the model holds a request,
-// then carried on in this process from what the database kept; only the model is scripted.
-class KilledRunTest : public RunMapFixture {
- protected:
-  KilledRunTest() {
-    fixture.write("src/cart.ts", "export const total = 1;\n");
-    fixture.write("README.md", "A shop.\n");
-  }
-
-  ProjectFixture fixture;
-  AnalysisModelResponder responder;
-  AnalysisJournal journal{store};
-};
+// A run of the shop in a child process (analysis_run_child) killed outright while the model holds
+// a request, then carried on in this process from what the database kept; only the model is
+// scripted.
+class KilledRunTest : public ShopRunFixture {};
 
 TEST_F(KilledRunTest, ARunKilledWhileTheModelHoldsItsSixthRequestKeepsFiveExpansionsAndCarriesOn) {
   QHash<QString, QList<ResponderTurn>> table;
