@@ -1,11 +1,4 @@
-#include "analysis/engine/folder/local_file_system.h"
-#include "analysis/engine/requests/expansion_requester.h"
-#include "analysis/engine/requests/project_request_builder.h"
-#include "analysis/engine/run/analysis_run_engine.h"
-#include "analysis/runs/journal/analysis_journal.h"
-#include "analysis_model_responder.h"
-#include "project_fixture.h"
-#include "run_map_fixture.h"
+#include "shop_run_fixture.h"
 #include "support/await_task.h"
 
 #include <gtest/gtest.h>
@@ -13,78 +6,10 @@
 namespace corvane::test {
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-using testing::AnalysisModelResponder;
-using testing::ProjectFixture;
-using testing::ResponderTurn;
-
-QCoro::Task<DigestOutcome> askDigest(std::shared_ptr<ExpansionRequester> requester, std::shared_ptr<const RequestBuilder> builder,
-                                     ExpansionTarget target, std::shared_ptr<CancelToken> stop) {
-  RequestBuild build = [builder, target] { return builder->buildDigestRequest(target); };
-  QCoro::Task<AgentRunOutcome> asking = requester->runAgent(target, std::move(build), std::move(stop), false);
-  const AgentRunOutcome run = co_await asking;
-  co_return readDigestOutcome(run);
-}
-
-ResponderTurn addNodes(const QString& prefix, int count) {
-  json nodes = json::array();
-  for (int i = 1; i <= count; ++i)
-    nodes.push_back({{"key", (prefix + QString::number(i)).toStdString()},
-                     {"title", "T" + std::to_string(i)},
-                     {"evidence", {"src/cart.ts"}}});
-  return ResponderTurn::call("map_add_nodes", {{"nodes", nodes}});
-}
-
-ResponderTurn leaf() { return ResponderTurn::call("map_declare_leaf", {{"reason", "Nothing below."}}); }
-
-// A run through the real requester, tools and sandbox over a fixture project; only the model is
-// scripted, answering by the key each question names.
-class RunEndToEndTest : public RunMapFixture {
- protected:
-  RunEndToEndTest() {
-    fixture.write("src/cart.ts", "export const total = 1;\n");
-    fixture.write("README.md", "A shop.\n");
-    project = std::make_shared<AnalysisProject>(fixture.root(), localFileSystem(), true, 49'152, 600s);
-  }
-
-  std::unique_ptr<AnalysisRunEngine> engineOf(const AnalysisLimits& limits) {
-    auto builder = std::make_shared<ProjectRequestBuilder>(project);
-    auto [made, close] = createExpansionRequester(*project, responder.settings(), builder, responder.client());
-    requester = made;
-    AnalysisEngineSetup setup;
-    setup.request = {.runId = "run-1", .rootPath = fixture.root(), .mapId = "c", .sheetId = "sc", .lens = "architecture",
-                     .modelId = responder.settings().model, .rootKind = "system", .rootTitle = "shop — Architecture"};
-    setup.limits = limits;
-    setup.writer = writerContext("run-1");
-    setup.ask = [r = requester](ExpansionTarget target, std::shared_ptr<CancelToken> stop, QString digest, QSet<QString> known) {
-      return r->request(std::move(target), std::move(stop), std::move(digest), std::move(known));
-    };
-    setup.digest = [r = requester, builder](ExpansionTarget target, std::shared_ptr<CancelToken> stop) {
-      return askDigest(r, builder, std::move(target), std::move(stop));
-    };
-    auto engine = std::make_unique<AnalysisRunEngine>(store, histories.queue("c"), journal, std::move(setup));
-    QObject::connect(engine.get(), &AnalysisRunEngine::runEvent, [this](const RunEvent& event) { events << event.kind; });
-    return engine;
-  }
-
-  ProjectFixture fixture;
-  AnalysisModelResponder responder;
-  std::shared_ptr<AnalysisProject> project;
-  std::shared_ptr<ExpansionRequester> requester;
-  AnalysisJournal journal{store};
-  QList<RunEvent::Kind> events;
-};
+using RunEndToEndTest = ShopRunFixture;
 
 TEST_F(RunEndToEndTest, TheModelsAnswersBecomeTwoLevelsOfTheMapUnderTheCap) {
-  QHash<QString, QList<ResponderTurn>> table;
-  table["digest"] = {ResponderTurn::call("code_read_file", {{"path", "README.md"}}), ResponderTurn::text("A small shop.")};
-  table["root"] = {ResponderTurn::call("code_read_file", {{"path", "src/cart.ts"}}), addNodes("layer.l", 12)};
-  for (int i = 1; i <= 12; ++i) table["layer.l" + QString::number(i)] = {leaf()};
-  table["layer.l1"] = {addNodes("module.m", 2)};
-  table["module.m1"] = {addNodes("component.c", 1)};
-  table["module.m2"] = {leaf()};
-  responder.answerByKey(table);
+  responder.answerByKey(shopRunAnswers());
   AnalysisLimits limits;
   limits.maxLevel = 3;
   limits.maxChildrenPerNode = 10;
