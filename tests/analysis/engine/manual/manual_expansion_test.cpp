@@ -42,8 +42,17 @@ TEST_F(ManualExpansionTest, ALevelOneNodeGetsItsProposalsAndAcceptIsOneUndoableS
   ASSERT_TRUE(std::holds_alternative<ManualProposals>(answer)) << answer.index();
   const ManualProposals& proposals = std::get<ManualProposals>(answer);
   EXPECT_EQ(responder.keysAsked().mid(asked), QStringList{"layer.l1"});
+  // The question lists the node's analysed children, so the model revisits them; a key of another
+  // branch is refused, and the next turn's children go through.
+  bool listedChildren = false;
   bool refusedOtherBranch = false;
-  for (int i = 0; i < responder.requestCount(); ++i) refusedOtherBranch |= responder.body(i).contains("duplicateKey");
+  for (int i = 0; i < responder.requestCount(); ++i) {
+    const QByteArray body = responder.body(i);
+    if (!body.contains("(key layer.l1)")) continue;
+    listedChildren |= body.contains("module.m1") && body.contains("module.m2");
+    refusedOtherBranch |= body.contains("duplicateKey");
+  }
+  EXPECT_TRUE(listedChildren);
   EXPECT_TRUE(refusedOtherBranch);
 
   EXPECT_EQ(proposals.target.key, "layer.l1");
@@ -79,6 +88,9 @@ TEST_F(ManualExpansionTest, ALevelOneNodeGetsItsProposalsAndAcceptIsOneUndoableS
   const FieldHashes hashes = FieldHashes::parse(made.attributeValue(analysis_attribute::hash).value_or(""));
   EXPECT_TRUE(hashes.t && hashes.d && hashes.n && hashes.p) << made.attributeValue(analysis_attribute::hash)->toStdString();
   EXPECT_TRUE(nodeOf("module.m1").detailHtml.value_or("").contains("Totals the cart."));
+  int m1Nodes = 0;
+  for (const MapNode& node : documents.document("c").nodesOnSheet("sc")) m1Nodes += analysisKeyOf(node) == "module.m1" ? 1 : 0;
+  EXPECT_EQ(m1Nodes, 1) << "proposed again by its key, module.m1 is updated, not duplicated";
   EXPECT_EQ(nodeOf("module.m2").text, "Payments");
   EXPECT_TRUE(nodeOf("module.m2").detailHtml.value_or("").contains("Our own words."));
 
