@@ -4,8 +4,7 @@
 // map and applying the same edits and attributes with the history. Both should grow linearly
 // with the sheet; each write is undone, untimed, before the next.
 #include "ai/map/apply/edit_batch.h"
-#include "analysis/engine/hashes/analysis_hash.h"
-#include "analysis/engine/hashes/field_hashes.h"
+#include "analysed_parts.h"
 #include "analysis/engine/manual/manual_expansion.h"
 #include "analysis/engine/manual/manual_node.h"
 #include "analysis/runs/journal/analysis_journal.h"
@@ -15,7 +14,6 @@
 #include "storage/store/maps/map_document_provider.h"
 #include "support/await_task.h"
 #include "unlocked_database.h"
-#include "view/canvas/analysis_marks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,10 +26,8 @@ constexpr int kChildren = 12;
 const QString kMap = QStringLiteral("map");
 const QString kSheet = QStringLiteral("sheet");
 
-QString keyOf(int index) { return index == 0 ? QStringLiteral("root") : QStringLiteral("k%1").arg(index); }
-
 // The lens root, 12 layers of 12 modules each, and every further node a unit of one of the
-// modules in turn; all written by run "run-1", placed as the layout places them.
+// modules in turn, placed as the layout places them.
 QList<MapNode> analysedSheet(int count, NodeMeasurer& measurer) {
   const auto parentOf = [](int i) {
     if (i <= kLayers) return 0;
@@ -41,23 +37,9 @@ QList<MapNode> analysedSheet(int count, NodeMeasurer& measurer) {
   QList<MapNode> nodes;
   nodes.reserve(count);
   for (int i = 0; i < count; ++i) {
-    MapNode node;
-    node.id = QStringLiteral("n%1").arg(i);
+    MapNode node = bench::analysedPart(i, i > 0 ? std::optional<int>(parentOf(i)) : std::nullopt);
     node.mapId = kMap;
     node.sheetId = kSheet;
-    if (i > 0) node.parentId = QStringLiteral("n%1").arg(parentOf(i));
-    node.text = QStringLiteral("Part %1").arg(i);
-    node.detailHtml = QStringLiteral("<p>Evidence: src/part_%1.cpp</p>").arg(i);
-    FieldHashes hashes;
-    hashes.t = analysisHash(node.text);
-    hashes.d = analysisHash(QStringLiteral("Evidence: src/part_%1.cpp").arg(i));
-    hashes.n = analysisHash(QString());
-    hashes.p = analysisHash(i > 0 ? keyOf(parentOf(i)) : QStringLiteral("node:"));
-    node.attributes = {{analysis_attribute::key, keyOf(i)},
-                       {analysis_attribute::runId, QStringLiteral("run-1")},
-                       {analysis_attribute::runAt, QStringLiteral("2026-12-01T00:00:00.000Z")},
-                       {analysis_attribute::evidence, QStringLiteral("[\"src/part_%1.cpp\"]").arg(i)},
-                       {analysis_attribute::hash, hashes.format()}};
     nodes << node;
   }
   QHash<QString, MapNode> placed;
