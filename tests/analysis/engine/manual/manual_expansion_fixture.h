@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/providers/limits/model_limit_key.h"
 #include "analysis/engine/manual/manual_expansion.h"
 #include "analysis/engine/manual/manual_node.h"
 #include "model/commands/undo_histories.h"
@@ -32,7 +33,8 @@ class ManualExpansionFixture : public ShopRunFixture {
             .histories = &histories,
             .aiSettings = [this] { return aiSettings; },
             .runtimeDrivers = &drivers,
-            .learnedLimit = [this](const QString&) { return learned; },
+            // Learned for this provider, endpoint and model only.
+            .learnedLimit = [this](const QString& key) { return key == modelLimitKey(aiSettings) ? learned : std::nullopt; },
             .client = [this] { return responder.client(); },
             .fileSystem = localFileSystem(),
             .clock = [this] { return clockStart.addSecs(responder.keysAsked().size() > jumpClockAfter ? 86'400 : 0); }};
