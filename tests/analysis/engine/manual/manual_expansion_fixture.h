@@ -36,7 +36,7 @@ class ManualExpansionFixture : public ShopRunFixture {
             // Learned for this provider, endpoint and model only.
             .learnedLimit = [this](const QString& key) { return key == modelLimitKey(aiSettings) ? learned : std::nullopt; },
             .client = [this] { return responder.client(); },
-            .fileSystem = localFileSystem(),
+            .fileSystem = fileSystem,
             .clock = [this] { return clockStart.addSecs(responder.keysAsked().size() > jumpClockAfter ? 86'400 : 0); }};
   }
 
@@ -84,6 +84,7 @@ class ManualExpansionFixture : public ShopRunFixture {
   AiSettings aiSettings = responder.settings().copyWith({.loaded = true});
   runtimes::LocalRuntimeDrivers drivers{[] { return std::make_unique<runtimes::OllamaDriver>(); }, [] { return nullptr; }};
   std::optional<ContextLimit> learned;
+  std::shared_ptr<const ProjectFileSystem> fileSystem = localFileSystem();
   QDateTime clockStart = QDateTime::currentDateTimeUtc();
   qsizetype jumpClockAfter = 1'000'000;
 };

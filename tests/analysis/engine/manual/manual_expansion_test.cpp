@@ -3,9 +3,11 @@
 #include "analysis/engine/folder/folder_scan.h"
 #include "analysis/engine/hashes/field_hashes.h"
 #include "analysis/engine/setup/analysis_model_row.h"
+#include "counting_file_system.h"
 #include "runtimes/model_catalogue.h"
 #include "storage/store/maps/stamped_upserts.h"
 #include "support/captured_log.h"
+#include "support/wait_until.h"
 
 #include <QTimer>
 
@@ -222,6 +224,19 @@ TEST_F(ManualExpansionTest, EveryRefusalIsItsSentenceAndTheModelIsNeverAsked) {
   ManualPrepareOutcome probed = prepare(idOf("layer.l1"), during);
   ASSERT_TRUE(std::holds_alternative<ManualExpansionRefused>(probed));
   EXPECT_EQ(std::get<ManualExpansionRefused>(probed).message, manual_text::startFailed);
+
+  // A stop while the project's survey reads its files.
+  auto counting = std::make_shared<testing::CountingFileSystem>(localFileSystem());
+  fileSystem = counting;
+  counting->holdReads();
+  const auto surveying = CancelToken::create();
+  QCoro::Task<ManualPrepareOutcome> preparing = prepareManualExpansion(services(), surveying, "c", idOf("layer.l1"), "sc");
+  ASSERT_TRUE(waitUntil([&] { return counting->reads() > 0; }));
+  surveying->cancel("user");
+  counting->releaseReads();
+  ManualPrepareOutcome surveyed = awaitTask(std::move(preparing));
+  ASSERT_TRUE(std::holds_alternative<ManualExpansionRefused>(surveyed));
+  EXPECT_EQ(std::get<ManualExpansionRefused>(surveyed).message, manual_text::startFailed);
   EXPECT_TRUE(responder.keysAsked().mid(14).isEmpty()) << "the run asked 14 questions, the refusals none";
 }
 
