@@ -7,6 +7,7 @@
 #include "analysis/engine/run/run_request.h"
 #include "analysis/engine/setup/analysis_budget.h"
 #include "analysis/engine/setup/analysis_models.h"
+#include "analysis/runs/journal/journal_json.h"
 #include "view/canvas/analysis_marks.h"
 
 #include <nlohmann/json.hpp>
@@ -187,7 +188,11 @@ ManualRefused manualFailureOutcome(const ManualSession& session, ExpansionFailur
 
 std::optional<AnalysisRunEvent> manualExpansionEvent(const ExpansionMerge& merge, const EditBatchOutcome& outcome,
                                                      const QList<MapNode>& before) {
-  return mergeEvents(merge, outcome, before, true).nodesAdded;
+  std::optional<AnalysisRunEvent> event = mergeEvents(merge, outcome, before, true).nodesAdded;
+  // The undo history owns the whole batch, so the event names every contribution row it wrote,
+  // those of the updated children too.
+  if (event && outcome.batch) event->payload["contributions"] = journalTextList(outcome.batch->contributionRowIds());
+  return event;
 }
 
 int changedNodeCount(const ManualMergePlan& plan) {

@@ -59,8 +59,8 @@ ManualMergePlan planManualMerge(const ManualSession& session, const AnalysedTree
 // The sentence of a failed request, with the server's technical detail for an error it raised.
 ManualRefused manualFailureOutcome(const ManualSession& session, ExpansionFailure failure, const FailureDetail& detail);
 
-// The journal's "nodesAdded" event of an applied plan, owned by the undo history; none when the
-// batch added nothing. Throws StateError when the created nodes do not pair with the add edits.
+// The journal's "nodesAdded" event of an applied plan, owned by the undo history, with every
+// contribution row of the batch; none when the batch added nothing. Throws StateError when the created nodes do not pair with the add edits.
 std::optional<AnalysisRunEvent> manualExpansionEvent(const ExpansionMerge& merge, const EditBatchOutcome& outcome,
                                                      const QList<MapNode>& before);
 

@@ -105,7 +105,11 @@ TEST_F(ManualExpansionTest, ALevelOneNodeGetsItsProposalsAndAcceptIsOneUndoableS
   ASSERT_EQ(event.payload.at("nodes").size(), 1u);
   EXPECT_EQ(event.payload.at("nodes").at(0).value("key", ""), "module.m3");
   EXPECT_EQ(event.payload.at("nodes").at(0).value("id", ""), made.id.toStdString());
-  EXPECT_FALSE(event.payload.at("contributions").empty());
+  const ManualApplied& written = std::get<ManualApplied>(applied);
+  QStringList contributions;
+  for (const auto& id : event.payload.at("contributions")) contributions << QString::fromStdString(id.get<std::string>());
+  EXPECT_EQ(contributions, written.outcome.batch->contributionRowIds()) << "the rows of the added and the updated child";
+  EXPECT_GT(contributions.size(), written.outcome.contributionRowsOfNode.value(made.id).size());
 
   history("c").undo();
   EXPECT_EQ(snapshotDifference(before, editedRowsSnapshot(db())), QStringList()) << "after undo";
