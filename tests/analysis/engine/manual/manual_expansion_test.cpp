@@ -304,10 +304,9 @@ TEST_F(ManualExpansionTest, EachWayTheModelAnswersBecomesItsAnswer) {
   const ManualAnswer busy = ask(*expansion);
   ASSERT_TRUE(std::holds_alternative<ManualRefused>(busy));
   const ManualRefused& said = std::get<ManualRefused>(busy);
-  EXPECT_FALSE(said.message.isEmpty());
-  EXPECT_NE(said.message, "The model or its server stopped answering.");
+  EXPECT_TRUE(said.message.contains("503") && said.message.contains("the server is busy")) << said.message.toStdString();
   ASSERT_TRUE(said.detail);
-  EXPECT_FALSE(said.detail->isEmpty());
+  EXPECT_TRUE(said.detail->startsWith(R"({"error":"the server is busy"})")) << said.detail->toStdString();
 
   // A stop while the model holds its reply.
   responder.answerByKey({{"layer.l1", {ResponderTurn::call("code_manifest"), ResponderTurn::held()}}});
