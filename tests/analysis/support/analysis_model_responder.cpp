@@ -96,12 +96,11 @@ void AnalysisModelResponder::answerByKey(QHash<QString, QList<ResponderTurn>> ta
   });
 }
 
-AiSettings AnalysisModelResponder::settings() const {
-  return AiSettings::defaults().copyWith(
-      {.baseUrl = server_.baseUrl() + "v1", .model = supportedModel(), .providerId = QStringLiteral("ollama")});
+AiSettings AnalysisModelResponder::settingsAt(const QString& baseUrl) {
+  return AiSettings::defaults().copyWith({.baseUrl = baseUrl, .model = supportedModel(), .providerId = QStringLiteral("ollama")});
 }
 
-std::shared_ptr<AiClient> AnalysisModelResponder::client() const {
+std::shared_ptr<AiClient> AnalysisModelResponder::clientFor(const AiSettings& settings) {
   AiClientParts parts;
   parts.catalogue = [](const QString& runtime, const QString& model) -> std::optional<RecommendedModel> {
     if (runtime != u"ollama" || model != supportedModel()) return std::nullopt;
@@ -114,7 +113,7 @@ std::shared_ptr<AiClient> AnalysisModelResponder::client() const {
     return entry;
   };
   parts.timer = [](std::chrono::milliseconds, std::shared_ptr<CancelToken>) -> QCoro::Task<> { co_return; };
-  return AiClient::create(settings(), parts);
+  return AiClient::create(settings, parts);
 }
 
 json AnalysisModelResponder::messages(int request) const {

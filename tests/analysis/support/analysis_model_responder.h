@@ -49,9 +49,12 @@ class AnalysisModelResponder {
   // gets an HTTP 500. The keys of the questions asked are recorded, once for each question.
   void answerByKey(QHash<QString, QList<ResponderTurn>> table);
   const QStringList& keysAsked() const { return *keysAsked_; }
-  AiSettings settings() const;
+  AiSettings settings() const { return settingsAt(server_.baseUrl() + "v1"); }
   // A client whose catalogue knows the model as proven at calling tools.
-  std::shared_ptr<AiClient> client() const;
+  std::shared_ptr<AiClient> client() const { return clientFor(settings()); }
+  // The same for a process of its own that talks to this responder at `baseUrl`.
+  static AiSettings settingsAt(const QString& baseUrl);
+  static std::shared_ptr<AiClient> clientFor(const AiSettings& settings);
 
   int requestCount() const { return int(server_.requests().size()); }
   nlohmann::json messages(int request) const;

@@ -1,43 +1,32 @@
 #pragma once
 
-#include "analysis/engine/folder/local_file_system.h"
-#include "analysis/engine/requests/expansion_requester.h"
-#include "analysis/engine/requests/project_request_builder.h"
-#include "analysis/engine/run/analysis_run_engine.h"
 #include "analysis/runs/journal/analysis_journal.h"
 #include "analysis_model_responder.h"
+#include "model_session.h"
 #include "project_fixture.h"
 #include "run_map_fixture.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QCoroTask>
+#include <QDateTime>
 
+#include <algorithm>
 #include <memory>
 
 namespace corvane::test {
 
-inline QCoro::Task<DigestOutcome> askDigest(std::shared_ptr<ExpansionRequester> requester,
-                                            std::shared_ptr<const RequestBuilder> builder, ExpansionTarget target,
-                                            std::shared_ptr<CancelToken> stop) {
-  RequestBuild build = [builder, target] { return builder->buildDigestRequest(target); };
-  QCoro::Task<AgentRunOutcome> asking = requester->runAgent(target, std::move(build), std::move(stop), false);
-  const AgentRunOutcome run = co_await asking;
-  co_return readDigestOutcome(run);
-}
-
-// map_add_nodes with `count` children "<prefix>1", "<prefix>2", … titled "T1", "T2", …, each
-// citing src/cart.ts.
-inline testing::ResponderTurn addNodes(const QString& prefix, int count) {
+// A turn reading the files the children cite, then the children "T1" …, each citing its file.
+inline QList<testing::ResponderTurn> readAndAdd(const QList<std::pair<QString, QString>>& keysAndFiles) {
+  std::vector<std::pair<QString, nlohmann::json>> reads;
   nlohmann::json nodes = nlohmann::json::array();
-  for (int i = 1; i <= count; ++i)
-    nodes.push_back({{"key", (prefix + QString::number(i)).toStdString()},
-                     {"title", "T" + std::to_string(i)},
-                     {"evidence", {"src/cart.ts"}}});
-  return testing::ResponderTurn::call("map_add_nodes", {{"nodes", nodes}});
+  int i = 0;
+  for (const auto& [key, file] : keysAndFiles) {
+    if (std::none_of(reads.cbegin(), reads.cend(), [&](const auto& read) { return read.second["path"] == file.toStdString(); }))
+      reads.push_back({"code_read_file", {{"path", file.toStdString()}}});
+    nodes.push_back({{"key", key.toStdString()}, {"title", "T" + std::to_string(++i)}, {"evidence", {file.toStdString()}}});
+  }
+  return {testing::ResponderTurn::calls(reads), testing::ResponderTurn::call("map_add_nodes", {{"nodes", nodes}})};
 }
-
-inline testing::ResponderTurn leaf() { return testing::ResponderTurn::call("map_declare_leaf", {{"reason", "Nothing below."}}); }
 
 // The answers of a run of the shop: a digest, 12 layers under the root, two modules under the
 // first layer and a component under the first module; every other node a leaf.
@@ -53,40 +42,56 @@ inline QHash<QString, QList<testing::ResponderTurn>> shopRunAnswers() {
   return table;
 }
 
-// A run through the real requester, tools and sandbox over a fixture project, the shop; only the
-// model is scripted, answering by the key each question names.
+// A run of `maxLevel` levels below the root keeping `maxChildren` children a node.
+inline AnalysisLimits shopRunLimits(std::int64_t maxLevel, std::int64_t maxChildren) {
+  AnalysisLimits limits;
+  limits.maxLevel = maxLevel;
+  limits.maxChildrenPerNode = maxChildren;
+  return limits;
+}
+
+// A run made the way the actions make one (createAnalysisEngine: the real requester, tools and
+// sandbox over the shop project in git) into a map whose root the test wrote; only the model is
+// scripted, answering by the key each question names.
 class ShopRunFixture : public RunMapFixture {
  protected:
-  ShopRunFixture() {
-    fixture.write("src/cart.ts", "export const total = 1;\n");
-    fixture.write("README.md", "A shop.\n");
-    project = std::make_shared<AnalysisProject>(fixture.root(), localFileSystem(), true, 49'152, std::chrono::seconds(600));
-  }
+  ShopRunFixture() : commits(testing::writeShopProject(fixture)) {}
 
-  std::unique_ptr<AnalysisRunEngine> engineOf(const AnalysisLimits& limits) {
-    auto builder = std::make_shared<ProjectRequestBuilder>(project);
-    auto [made, close] = createExpansionRequester(*project, responder.settings(), builder, responder.client());
-    requester = made;
-    AnalysisEngineSetup setup;
-    setup.request = {.runId = "run-1", .rootPath = fixture.root(), .mapId = "c", .sheetId = "sc", .lens = "architecture",
-                     .modelId = responder.settings().model, .rootKind = "system", .rootTitle = "shop — Architecture"};
-    setup.limits = limits;
-    setup.writer = writerContext("run-1");
-    setup.ask = [r = requester](ExpansionTarget target, std::shared_ptr<CancelToken> stop, QString digest, QSet<QString> known) {
-      return r->request(std::move(target), std::move(stop), std::move(digest), std::move(known));
-    };
-    setup.digest = [r = requester, builder](ExpansionTarget target, std::shared_ptr<CancelToken> stop) {
-      return askDigest(r, builder, std::move(target), std::move(stop));
-    };
-    auto engine = std::make_unique<AnalysisRunEngine>(store, histories.queue("c"), journal, std::move(setup));
+  // A fresh project for each session, as each action prepares its own.
+  std::unique_ptr<AnalysisRunEngine> engineOf(const AnalysisLimits& limits, const QString& runId = "run-1",
+                                              const QDateTime& startedAt = QDateTime::fromString(kRunAt, Qt::ISODateWithMs),
+                                              QList<AnalysisRunSnapshot> earlierRuns = {}) {
+    ModelSession session = modelSession(fixture.root(), responder.settings(), responder.client());
+    project = session.source.project;
+    session.source.startedAt = startedAt;
+    session.setup.request.runId = runId;
+    session.setup.limits = limits;
+    session.setup.stamper = std::make_shared<EvidenceStamper>(openProjectSandbox(fixture.root(), localFileSystem()));
+    session.setup.reanalysis = !earlierRuns.isEmpty();
+    session.setup.earlierRuns = std::move(earlierRuns);
+    auto engine = sessionEngine(store, histories.queue("c"), std::move(session));
     QObject::connect(engine.get(), &AnalysisRunEngine::runEvent, [this](const RunEvent& event) { events << event.kind; });
     return engine;
   }
 
+  // The analysed nodes as the map's provider shows them, by key.
+  QHash<QString, MapNode> shownByKey() {
+    QHash<QString, MapNode> byKey;
+    for (const MapNode& node : documents.document("c").nodes)
+      if (const auto key = analysisKeyOf(node)) byKey.insert(*key, node);
+    return byKey;
+  }
+  QString keyOfParent(const QHash<QString, MapNode>& byKey, const QString& key) {
+    const std::optional<QString> parentId = byKey.value(key).parentId;
+    for (const MapNode& node : byKey)
+      if (parentId && node.id == *parentId) return analysisKeyOf(node).value_or("");
+    return "none";
+  }
+
   testing::ProjectFixture fixture;
+  testing::ShopCommits commits;
   testing::AnalysisModelResponder responder;
   std::shared_ptr<AnalysisProject> project;
-  std::shared_ptr<ExpansionRequester> requester;
   AnalysisJournal journal{store};
   QList<RunEvent::Kind> events;
 };

@@ -21,10 +21,7 @@ class ManualExpansionFixture : public ShopRunFixture {
  protected:
   void analyseShop() {
     responder.answerByKey(shopRunAnswers());
-    AnalysisLimits limits;
-    limits.maxLevel = 3;
-    limits.maxChildrenPerNode = 10;
-    const std::unique_ptr<AnalysisRunEngine> engine = engineOf(limits);
+    const std::unique_ptr<AnalysisRunEngine> engine = engineOf(shopRunLimits(3, 10));
     awaitTask(engine->start());
   }
 
