@@ -5,6 +5,7 @@
 #include "analysis/engine/manual/manual_node.h"
 #include "model/commands/undo_histories.h"
 #include "row_snapshot.h"
+#include "run_names.h"
 #include "runtimes/ollama_driver.h"
 #include "shop_run_fixture.h"
 #include "support/await_task.h"
@@ -21,7 +22,7 @@ class ManualExpansionFixture : public ShopRunFixture {
  protected:
   void analyseShop() {
     responder.answerByKey(shopRunAnswers());
-    const std::unique_ptr<AnalysisRunEngine> engine = engineOf(shopRunLimits(3, 10));
+    const std::unique_ptr<AnalysisRunEngine> engine = engineOf(limitsOf(3, 10));
     awaitTask(engine->start());
   }
 
