@@ -3,6 +3,7 @@
 #include "analysis/engine/requests/expansion_outcome.h"
 #include "analysis/engine/run/expansion_queue.h"
 #include "analysis/engine/run/stale_plan.h"
+#include "analysis/engine/run/unexplored_folders.h"
 #include "analysis/runs/journal/run_enums.h"
 
 #include <QString>
@@ -14,6 +15,12 @@ namespace corvane {
 
 // How the search indexing after a run ended.
 enum class AnalysisIndexEnd { done, skipped, failed };
+// What indexing a map for search gave: how it ended and how many of its nodes it embedded.
+struct AnalysisIndexAnswer {
+  AnalysisIndexEnd end = AnalysisIndexEnd::done;
+  int indexed = 0;
+  int total = 0;
+};
 // The depth chosen when an analysis is set up, each with its label and number of levels.
 enum class AnalysisDepth { overview, standard, deep };
 QString depthLabel(AnalysisDepth depth);
@@ -49,6 +56,7 @@ struct RunOutcome {
   std::optional<ExpansionFailure> failure;
   FailureDetail error;
   std::optional<AnalysisStopReason> stopReason;
+  QList<UnexploredFolder> unexplored;  // only of a finished run
   QStringList reusedKeys;
   QStringList allKeys;
   std::optional<StalePassResult> stale;
