@@ -2,6 +2,7 @@
 
 #include "articles/embedding/embedding_text.h"
 #include "settings/ai/node_embeddings.h"
+#include "settings/ai_settings_source.h"
 #include "settings/tracked_settings.h"
 #include "storage/store/app_database.h"
 #include "storage/store/session/database_instance.h"
@@ -26,6 +27,15 @@ QString embeddingIndexVersion(const QString& model) {
 QString readEmbeddingModelSetting(bool useGiven, const QString& given, const SettingsMap& settings) {
   if (useGiven) return given;
   return textAt(settings, kModelKey).value_or(given);
+}
+
+QCoro::Task<QString> configuredEmbeddingModel(const AiSettingsSource& aiSettings, TrackedSettings& settings) {
+  const AiSettings& ai = aiSettings.value();
+  if (ai.loaded) co_return ai.embeddingModel;
+  const QString given = ai.embeddingModel;
+  QCoro::Task<SettingsMap> reading = settings.readSettingsTracked();
+  const SettingsMap stored = co_await reading;
+  co_return readEmbeddingModelSetting(false, given, stored);
 }
 
 QCoro::Task<> ensureEmbeddingIndexVersion(TrackedSettings& settings, AppDatabase& database, EmbeddingIndexState& state,

@@ -7,6 +7,7 @@
 
 namespace corvane {
 
+class AiSettingsSource;
 class AppDatabase;
 class TrackedSettings;
 
@@ -17,6 +18,10 @@ QString embeddingIndexVersion(const QString& model);
 // The given model id when `useGiven` (the AI settings record is loaded), else the stored
 // "ai_embedding_model", falling back to the given id.
 QString readEmbeddingModelSetting(bool useGiven, const QString& given, const SettingsMap& settings);
+
+// The configured embedding model: the AI settings record's once it is loaded, before that the
+// stored "ai_embedding_model" (falling back to the record's default).
+QCoro::Task<QString> configuredEmbeddingModel(const AiSettingsSource& aiSettings, TrackedSettings& settings);
 
 // The model whose vectors the database holds now, shared by every search of the application, so
 // a search still embedding for an older model stores nothing once the index moved on.

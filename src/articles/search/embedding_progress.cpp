@@ -43,12 +43,14 @@ std::optional<std::chrono::seconds> remainingEstimate(const EmbeddingProgress& p
   return std::chrono::seconds(std::llround((progress.total - progress.done) * perNode / 1000.0));
 }
 
-void EmbeddingProgressNotifier::start(int total, std::function<void()> stop) {
+EmbeddingProgressToken EmbeddingProgressNotifier::start(int total, std::function<void()> stop) {
+  const EmbeddingProgressToken token = ++holder_;
   EmbeddingProgress next;
   next.total = total;
   next.startedAt = QDateTime::currentDateTime();
   stop_ = std::move(stop);
   replace(std::move(next), EmbeddingTaskPhase::preparing, QStringLiteral("Preparing semantic index…"), true);
+  return token;
 }
 
 void EmbeddingProgressNotifier::indexing(int done, int total, const std::optional<QString>& message) {

@@ -37,9 +37,14 @@ struct EmbeddingProgress {
 // ranking, with a start, at least one of several nodes done and at least 1 ms gone by.
 std::optional<std::chrono::seconds> remainingEstimate(const EmbeddingProgress& progress, const QDateTime& now);
 
+// Names the task that started the progress: each `start` hands out a new one.
+using EmbeddingProgressToken = quint64;
+
 // The one embedding progress of the application. Every change replaces the whole value and stamps
 // its update time. The task that starts the progress may leave a way to stop it, so that a view of
 // the progress can ask the task itself to stop instead of only relabelling a task that runs on.
+// A task that shares the progress with others (a background indexing) keeps the token its start
+// gave and touches the progress only while `holder` still gives that token.
 class EmbeddingProgressNotifier : public QObject {
   Q_OBJECT
  public:
@@ -49,7 +54,9 @@ class EmbeddingProgressNotifier : public QObject {
 
   // `stop` asks the task that now holds the progress to stop; it is dropped once the progress is no
   // longer active (ranking, finished, canceled, failed or idle) or another task starts.
-  void start(int total, std::function<void()> stop = {});
+  EmbeddingProgressToken start(int total, std::function<void()> stop = {});
+  // The token of the latest start; 0 before the first.
+  EmbeddingProgressToken holder() const { return holder_; }
   // Without a message: "Indexing nodes " done "/" total "…".
   void indexing(int done, int total, const std::optional<QString>& message = std::nullopt);
   void ranking();
@@ -71,6 +78,7 @@ class EmbeddingProgressNotifier : public QObject {
 
   EmbeddingProgress value_;
   std::function<void()> stop_;
+  EmbeddingProgressToken holder_ = 0;
 };
 
 } // namespace corvane

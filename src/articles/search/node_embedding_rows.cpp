@@ -18,13 +18,20 @@ std::optional<QString> optionalText(const sql::SqlValue& value) {
   return std::nullopt;
 }
 
-QList<NodeEmbeddingRow> nodeRows(sql::Connection& connection, const QString& sheetId, bool embedded) {
-  const QString sql =
-      QStringLiteral("SELECT id, node_text, note_html, detail_html, embedding FROM nodes WHERE sheet_id = ? AND ") +
-      (embedded ? QStringLiteral("embedding IS NOT NULL") : QStringLiteral("embedding IS NULL")) +
-      QStringLiteral(" ORDER BY rowid");
+QString sheetRowsQuery(bool embedded) {
+  return QStringLiteral("SELECT id, node_text, note_html, detail_html, embedding FROM nodes WHERE sheet_id = ? AND ") +
+         (embedded ? QStringLiteral("embedding IS NOT NULL") : QStringLiteral("embedding IS NULL")) +
+         QStringLiteral(" ORDER BY rowid");
+}
+
+const QString kUnembeddedOfMap = QStringLiteral(
+    "SELECT n.id AS id, n.node_text AS node_text, n.note_html AS note_html, n.detail_html AS detail_html, "
+    "n.embedding AS embedding FROM nodes n JOIN sheets s ON s.id = n.sheet_id "
+    "WHERE n.map_id = ? AND n.embedding IS NULL ORDER BY s.display_order, n.rowid");
+
+QList<NodeEmbeddingRow> nodeRows(sql::Connection& connection, const QString& sql, const QString& owner) {
   QList<NodeEmbeddingRow> rows;
-  for (const sql::SqlRow& row : store::selectRows(connection, sql, {sheetId})) {
+  for (const sql::SqlRow& row : store::selectRows(connection, sql, {owner})) {
     NodeEmbeddingRow node{optionalText(row.value(QStringLiteral("id"))).value_or(QString()),
                           optionalText(row.value(QStringLiteral("node_text"))).value_or(QString()),
                           optionalText(row.value(QStringLiteral("note_html"))),
@@ -37,10 +44,10 @@ QList<NodeEmbeddingRow> nodeRows(sql::Connection& connection, const QString& she
   return rows;
 }
 
-QCoro::Task<QList<NodeEmbeddingRow>> nodeRowsInBackground(AppDatabase& database, QString sheetId, bool embedded) {
+QCoro::Task<QList<NodeEmbeddingRow>> nodeRowsInBackground(AppDatabase& database, QString sql, QString owner) {
   auto rows = std::make_shared<QList<NodeEmbeddingRow>>();
   QFuture<std::exception_ptr> read = database.instance().runInBackground(
-      [rows, sheetId, embedded](sql::Connection& connection) { *rows = nodeRows(connection, sheetId, embedded); });
+      [rows, sql, owner](sql::Connection& connection) { *rows = nodeRows(connection, sql, owner); });
   const std::exception_ptr failure = co_await read;
   if (failure) std::rethrow_exception(failure);
   co_return std::move(*rows);
@@ -53,11 +60,15 @@ sql::SqlValue nullable(const std::optional<QString>& text) {
 } // namespace
 
 QCoro::Task<QList<NodeEmbeddingRow>> embeddedNodesOfSheet(AppDatabase& database, QString sheetId) {
-  co_return co_await nodeRowsInBackground(database, std::move(sheetId), true);
+  co_return co_await nodeRowsInBackground(database, sheetRowsQuery(true), std::move(sheetId));
 }
 
 QCoro::Task<QList<NodeEmbeddingRow>> unembeddedNodesOfSheet(AppDatabase& database, QString sheetId) {
-  co_return co_await nodeRowsInBackground(database, std::move(sheetId), false);
+  co_return co_await nodeRowsInBackground(database, sheetRowsQuery(false), std::move(sheetId));
+}
+
+QCoro::Task<QList<NodeEmbeddingRow>> unembeddedNodesOfMap(AppDatabase& database, QString mapId) {
+  co_return co_await nodeRowsInBackground(database, kUnembeddedOfMap, std::move(mapId));
 }
 
 void storeNodeEmbedding(DatabaseWorkQueue& queue, const NodeEmbeddingRow& embedded, QByteArray bytes,

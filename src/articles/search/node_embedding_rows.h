@@ -26,6 +26,8 @@ struct NodeEmbeddingRow {
 // background connection so this thread goes on meanwhile.
 QCoro::Task<QList<NodeEmbeddingRow>> embeddedNodesOfSheet(AppDatabase& database, QString sheetId);
 QCoro::Task<QList<NodeEmbeddingRow>> unembeddedNodesOfSheet(AppDatabase& database, QString sheetId);
+// The map's node rows without a vector, sheet by sheet in display order, each sheet's in row order.
+QCoro::Task<QList<NodeEmbeddingRow>> unembeddedNodesOfMap(AppDatabase& database, QString mapId);
 
 // Sets the node's vector and modified time, as a background job of the map's work queue (this
 // thread does not wait for the disk): a plain update that stamps no revision and makes no history

@@ -49,12 +49,10 @@ QCoro::Task<std::shared_ptr<TextEmbedder>> OnDeviceSemanticSearch::loadEmbedder(
 }
 
 QCoro::Task<> OnDeviceSemanticSearch::prepare(const SemanticSearchRequest& request, SemanticSearchReporter& reporter) {
-  const AiSettings& ai = services_.aiSettings.value();
-  QString model = ai.embeddingModel;
-  if (!ai.loaded) {
-    model = readEmbeddingModelSetting(false, ai.embeddingModel, co_await services_.settings.readSettingsTracked());
-    reporter.modelChosen(model);
-  }
+  const bool fromStore = !services_.aiSettings.value().loaded;
+  QCoro::Task<QString> choosing = configuredEmbeddingModel(services_.aiSettings, services_.settings);
+  const QString model = co_await choosing;
+  if (fromStore) reporter.modelChosen(model);
   runModel_ = model;
   const std::shared_ptr<TextEmbedder> embedder = co_await loadEmbedder(model);
   if (reporter.stopped()) co_return;

@@ -54,10 +54,16 @@ QCoro::Task<bool> indexSheetNodes(SheetIndexTarget target, std::shared_ptr<TextE
   // Looped: while an older run stores one node, its next may already be on the worker.
   while (target.inFlight.settled.isRunning()) co_await target.inFlight.settled;
   if (reporter.stopped()) co_return false;
-  const QList<NodeEmbeddingRow> rows = co_await unembeddedNodesOfSheet(target.database, sheetId);
+  QList<NodeEmbeddingRow> rows = co_await unembeddedNodesOfSheet(target.database, sheetId);
   if (rows.isEmpty()) co_return false;
+  reporter.indexingStarted(int(rows.size()));
+  co_await indexNodeRows(target, std::move(embedder), std::move(model), std::move(rows), reporter);
+  co_return true;
+}
+
+QCoro::Task<> indexNodeRows(SheetIndexTarget target, std::shared_ptr<TextEmbedder> embedder, QString model,
+                            QList<NodeEmbeddingRow> rows, SemanticSearchReporter& reporter) {
   const qsizetype total = rows.size();
-  reporter.indexingStarted(int(total));
   // A write that failed is rethrown at the next vector or at the end, so the run ends with its
   // error instead of carrying on.
   auto writeFailure = std::make_shared<std::exception_ptr>();
@@ -88,10 +94,9 @@ QCoro::Task<bool> indexSheetNodes(SheetIndexTarget target, std::shared_ptr<TextE
   // The vectors are in the database before the run ends, so the ranking that follows reads them.
   co_await lastStored;
   if (*writeFailure) std::rethrow_exception(*writeFailure);
-  if (reporter.stopped()) co_return true;
+  if (reporter.stopped()) co_return;
   reporter.indexed(++done, int(total));
   reporter.indexingFinished();
-  co_return true;
 }
 
 } // namespace corvane

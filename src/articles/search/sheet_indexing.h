@@ -2,6 +2,7 @@
 
 #include "articles/embedding/text_embedder.h"
 #include "articles/search/embedding_index.h"
+#include "articles/search/node_embedding_rows.h"
 
 #include <QCoroTask>
 #include <QFuture>
@@ -20,7 +21,7 @@ struct NodeInFlight {
   QFuture<void> settled;
 };
 
-// What indexing a sheet writes to and embeds with.
+// What indexing writes to and embeds with.
 struct SheetIndexTarget {
   AppDatabase& database;
   DatabaseWorkQueue& queue; // the map's work queue
@@ -34,5 +35,11 @@ struct SheetIndexTarget {
 // embed (so the reporter's progress was taken over).
 QCoro::Task<bool> indexSheetNodes(SheetIndexTarget target, std::shared_ptr<TextEmbedder> embedder, QString model,
                                   QString sheetId, SemanticSearchReporter& reporter);
+
+// The same over rows already read (not empty), without reporting the start: embeds each on a
+// worker and stores it through the work queue, reporting after each; the last vector is in the
+// database when it returns.
+QCoro::Task<> indexNodeRows(SheetIndexTarget target, std::shared_ptr<TextEmbedder> embedder, QString model,
+                            QList<NodeEmbeddingRow> rows, SemanticSearchReporter& reporter);
 
 } // namespace corvane

@@ -88,5 +88,18 @@ TEST(EmbeddingProgress, AStopRequestReachesTheTaskThatHoldsTheProgressOnly) {
   EXPECT_EQ(progress.value().phase, EmbeddingTaskPhase::canceled);
 }
 
+TEST(EmbeddingProgress, EachStartNamesANewHolderWhichTheOtherCallsKeep) {
+  EmbeddingProgressNotifier progress;
+  EXPECT_EQ(progress.holder(), 0u);
+  const EmbeddingProgressToken first = progress.start(3);
+  progress.indexing(1, 3);
+  progress.cancel();
+  EXPECT_EQ(progress.holder(), first);
+  const EmbeddingProgressToken second = progress.start(3);
+  EXPECT_NE(second, first);
+  progress.idle();
+  EXPECT_EQ(progress.holder(), second);
+}
+
 } // namespace
 } // namespace corvane
