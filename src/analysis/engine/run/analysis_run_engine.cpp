@@ -284,14 +284,14 @@ QCoro::Task<RunOutcome> AnalysisRunEngine::walk() {
 QCoro::Task<> AnalysisRunEngine::indexPass(QPointer<AnalysisRunEngine> engine) {
   if (!engine || engine->mapGone_ || engine->closing_ || engine->indexCancelled_ || !engine->setup_.indexMap) co_return;
   engine->indexPassRunning_ = true;
-  std::function<bool()> cancelled = [engine] { return !engine || engine->indexCancelled_ || engine->closing_; };
-  std::function<void(int, int)> progress = [engine, cancelled](int done, int total) {
+  IndexCancelCheck cancelled = [engine] { return !engine || engine->indexCancelled_ || engine->closing_; };
+  IndexProgress progress = [engine, cancelled](int done, int total) {
     if (!cancelled()) engine->notifier_->indexingProgress(done, total);
   };
-  std::optional<AnalysisIndexAnswer> answer;
+  std::optional<AnalysisIndexResult> answer;
   std::exception_ptr failure;
   try {
-    QCoro::Task<AnalysisIndexAnswer> indexing = engine->setup_.indexMap(engine->setup_.request.mapId, progress, cancelled);
+    QCoro::Task<AnalysisIndexResult> indexing = engine->setup_.indexMap(engine->setup_.request.mapId, progress, cancelled);
     answer = co_await indexing;
   } catch (...) {
     failure = std::current_exception();

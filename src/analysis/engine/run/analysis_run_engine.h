@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/providers/jobs/ai_job_registry.h"
+#include "analysis/engine/index/analysis_index_result.h"
 #include "analysis/engine/run/analysis_progress.h"
 #include "analysis/engine/run/analysis_run_loop.h"
 #include "analysis/engine/run/earlier_runs.h"
@@ -27,8 +28,7 @@ class DatabaseWorkQueue;
 class MapDocumentProvider;
 
 // Indexes a map for search after a session: (map id, progress of (done, total), should stop).
-using AnalysisIndexMap = std::function<QCoro::Task<AnalysisIndexAnswer>(QString mapId, std::function<void(int, int)> progress,
-                                                                        std::function<bool()> shouldStop)>;
+using AnalysisIndexMap = std::function<QCoro::Task<AnalysisIndexResult>(QString mapId, IndexProgress progress, IndexCancelCheck shouldStop)>;
 
 // What carrying on a stopped run starts from: its run time, the map nodes of its keys, the keys
 // it left incomplete and how many nodes it knows (the actions fill it from the journal).

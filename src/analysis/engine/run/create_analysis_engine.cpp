@@ -41,6 +41,10 @@ std::unique_ptr<AnalysisRunEngine> createAnalysisEngine(AppDatabase& database, D
     const std::optional<QString> failure = outcome.failure ? std::optional(enumName(*outcome.failure)) : std::nullopt;
     return corvane::failureSentence(failure, outcome.error, modelName, settings);
   };
+  if (source.indexer && !setup.indexMap)
+    setup.indexMap = [indexer = source.indexer](QString mapId, IndexProgress progress, IndexCancelCheck shouldStop) {
+      return indexer->indexMap(std::move(mapId), std::move(progress), std::move(shouldStop));
+    };
   setup.sourceFilesByFolder = [project] {
     const ProjectSurvey* survey = project->survey();
     return survey ? survey->sourceFilesByFolder : std::map<QString, int>{};

@@ -13,14 +13,6 @@
 
 namespace corvane {
 
-// How the search indexing after a run ended.
-enum class AnalysisIndexEnd { done, skipped, failed };
-// What indexing a map for search gave: how it ended and how many of its nodes it embedded.
-struct AnalysisIndexAnswer {
-  AnalysisIndexEnd end = AnalysisIndexEnd::done;
-  int indexed = 0;
-  int total = 0;
-};
 // The depth chosen when an analysis is set up, each with its label and number of levels.
 enum class AnalysisDepth { overview, standard, deep };
 QString depthLabel(AnalysisDepth depth);
