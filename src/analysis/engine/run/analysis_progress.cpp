@@ -1,5 +1,6 @@
 #include "analysis/engine/run/analysis_progress.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace corvane {
@@ -7,6 +8,28 @@ namespace corvane {
 AnalysisProgressNotifier::AnalysisProgressNotifier(QString projectName, QString modelId, Hooks hooks) : hooks_(std::move(hooks)) {
   progress_.projectName = std::move(projectName);
   progress_.modelId = std::move(modelId);
+}
+
+int AnalysisProgressNotifier::addListener(Listener listener) {
+  listeners_.push_back(Entry{++nextListener_, std::move(listener)});
+  return nextListener_;
+}
+
+void AnalysisProgressNotifier::removeListener(int id) {
+  const auto found = std::find_if(listeners_.begin(), listeners_.end(), [id](const Entry& entry) { return entry.id == id; });
+  if (found == listeners_.end()) return;
+  // While listeners are told, one is only marked: it may be the one running.
+  if (publishing_ > 0)
+    found->removed = true;
+  else
+    listeners_.erase(found);
+}
+
+void AnalysisProgressNotifier::publish() {
+  ++publishing_;
+  for (size_t i = 0; i < listeners_.size(); ++i)
+    if (!listeners_[i].removed) listeners_[i].listener(progress_);
+  if (--publishing_ == 0) std::erase_if(listeners_, [](const Entry& entry) { return entry.removed; });
 }
 
 void AnalysisProgressNotifier::handle(const RunEvent& event) {

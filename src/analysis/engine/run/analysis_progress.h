@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -35,9 +36,10 @@ struct AnalysisProgress {
   bool indexUnfinished = false;
 };
 
-// Turns a session's run events into the progress value and publishes each new value. Stops the
-// run once, however often it is asked; once disposed, or once the run ended, run events change
-// nothing.
+// Turns a session's run events into the progress value and publishes each new value to its
+// listeners (called directly: a run's many events cost the panel little more than copying the
+// value). Stops the run once, however often it is asked; once disposed, or once the run ended,
+// run events change nothing.
 class AnalysisProgressNotifier : public QObject {
   Q_OBJECT
 
@@ -51,6 +53,11 @@ class AnalysisProgressNotifier : public QObject {
   };
 
   AnalysisProgressNotifier(QString projectName, QString modelId, Hooks hooks);
+
+  using Listener = std::function<void(const AnalysisProgress&)>;
+  // `listener` gets every new value until it is removed; it may add or remove listeners.
+  int addListener(Listener listener);
+  void removeListener(int id);
 
   const AnalysisProgress& progress() const { return progress_; }
   bool disposed() const { return disposed_; }
@@ -70,15 +77,21 @@ class AnalysisProgressNotifier : public QObject {
   void indexingEnded(bool failed, bool finished);
   void dispose();
 
- signals:
-  void changed(const corvane::AnalysisProgress& progress);
-
  private:
-  void publish() { emit changed(progress_); }
+  void publish();
 
   AnalysisProgress progress_;
   Hooks hooks_;
   QMetaObject::Connection subscription_;
+  // A deque keeps a listener in place while one it calls adds another.
+  struct Entry {
+    int id = 0;
+    Listener listener;
+    bool removed = false;
+  };
+  std::deque<Entry> listeners_;
+  int nextListener_ = 0;
+  int publishing_ = 0;
   bool disposed_ = false;
 };
 

@@ -27,6 +27,19 @@ void setEntry(SettingsMap& settings, const std::string& key, const PaceRecord& p
   stored[key] = pace.toJson();
 }
 
+// False when the save failed, which is logged.
+QCoro::Task<bool> save(TrackedSettings& settings, SettingsEdit edit) {
+  try {
+    QCoro::Task<> writing = settings.writeSettingsTracked(std::move(edit));
+    co_await writing;
+    co_return true;
+  } catch (...) {
+    Log::warn(QStringLiteral("[code-analysis] the pace could not be saved"),
+              LogFields{ErrorLogField(QStringLiteral("err"), std::current_exception())});
+  }
+  co_return false;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<PaceRecord>> PaceStore::read(QString model, QString provider) {
@@ -47,7 +60,8 @@ QCoro::Task<std::optional<PaceRecord>> PaceStore::record(QList<RequestStats> req
     if (stats.elapsed.count() > 0) seconds.push_back(double(stats.elapsed.count()) / 1000.0);
   if (seconds.empty()) {
     QCoro::Task<std::optional<PaceRecord>> reading = read(model, provider);
-    co_return co_await reading;
+    const std::optional<PaceRecord> stored = co_await reading;
+    co_return stored;
   }
   const std::string key = paceKey(model, provider).toStdString();
   // Read, folded and set inside the writer's one edit: a session ending meanwhile is not lost.
@@ -56,22 +70,16 @@ QCoro::Task<std::optional<PaceRecord>> PaceStore::record(QList<RequestStats> req
     *folded = PaceRecord::merge(storedIn(settings, key), seconds);
     if (*folded) setEntry(settings, key, **folded);
   };
-  try {
-    QCoro::Task<> writing = settings_.writeSettingsTracked(std::move(edit));
-    co_await writing;
-  } catch (...) {
-    Log::warn(QStringLiteral("[code-analysis] the pace could not be saved"),
-              LogFields{ErrorLogField(QStringLiteral("err"), std::current_exception())});
-    folded->reset();
-  }
+  QCoro::Task<bool> saving = save(settings_, std::move(edit));
+  if (!co_await saving) folded->reset();
   if (!*folded) {
     QCoro::Task<std::optional<PaceRecord>> reading = read(model, provider);
-    co_return co_await reading;
+    const std::optional<PaceRecord> stored = co_await reading;
+    co_return stored;
   }
-  if (*folded)
-    Log::debug(QStringLiteral("[code-analysis] pace recorded"),
-               LogFields{TextLogField(QStringLiteral("model"), model), CountLogField(QStringLiteral("requests"), qint64(seconds.size())),
-                         CountLogField(QStringLiteral("samples"), (*folded)->samples)});
+  Log::debug(QStringLiteral("[code-analysis] pace recorded"),
+             LogFields{TextLogField(QStringLiteral("model"), model), CountLogField(QStringLiteral("requests"), qint64(seconds.size())),
+                       CountLogField(QStringLiteral("samples"), (*folded)->samples)});
   std::optional<PaceRecord> result = *folded;
   co_return result;
 }
@@ -79,13 +87,8 @@ QCoro::Task<std::optional<PaceRecord>> PaceStore::record(QList<RequestStats> req
 QCoro::Task<> PaceStore::write(PaceRecord pace, QString model, QString provider) {
   const std::string key = paceKey(model, provider).toStdString();
   SettingsEdit edit = [key, pace](SettingsMap& settings) { setEntry(settings, key, pace); };
-  try {
-    QCoro::Task<> writing = settings_.writeSettingsTracked(std::move(edit));
-    co_await writing;
-  } catch (...) {
-    Log::warn(QStringLiteral("[code-analysis] the pace could not be saved"),
-              LogFields{ErrorLogField(QStringLiteral("err"), std::current_exception())});
-  }
+  QCoro::Task<bool> saving = save(settings_, std::move(edit));
+  co_await saving;
 }
 
 } // namespace corvane

@@ -1,4 +1,3 @@
-#include "analysis/engine/run/analysis_run_engine.h"
 #include "analysis/engine/run/analysis_session.h"
 
 #include "analysis/runs/journal/analysis_journal.h"
@@ -38,22 +37,13 @@ QString lineOf(const AnalysisProgress& p) {
 class RunProgressTest : public RunMapFixture {
  protected:
   std::shared_ptr<AnalysisRunEngine> engineOf(const AnalysisLimits& limits, std::function<void(AnalysisEngineSetup&)> adjust = {}) {
-    AnalysisEngineSetup setup;
-    setup.request = {.runId = "run-1", .rootPath = "/projects/shop", .mapId = "c", .sheetId = "sc", .lens = "architecture",
-                     .modelId = "qwen3:8b", .rootKind = "system", .rootTitle = "shop — Architecture"};
-    setup.limits = limits;
-    setup.writer = writerContext("run-1");
-    setup.ask = [s = script](ExpansionTarget target, std::shared_ptr<CancelToken> stop, QString, QSet<QString> known) {
-      return answer(s, std::move(target), std::move(stop), std::move(known));
-    };
-    setup.digest = [s = script](ExpansionTarget, std::shared_ptr<CancelToken> stop) { return digestOf(s, std::move(stop)); };
+    AnalysisEngineSetup setup = scriptedSetup(script, limits);
     setup.documents = &documents;
     setup.makeTimer = [t = timer] { return std::make_unique<testing::ManualOneShotTimer>(t); };
     setup.failureSentence = [](const RunOutcome&) { return std::optional<QString>("The model or its server stopped answering."); };
     if (adjust) adjust(setup);
     auto engine = std::make_shared<AnalysisRunEngine>(store, histories.queue("c"), journal, std::move(setup));
-    QObject::connect(&engine->progress(), &AnalysisProgressNotifier::changed,
-                     [this](const AnalysisProgress& progress) { lines << lineOf(progress); });
+    engine->progress().addListener([this](const AnalysisProgress& progress) { lines << lineOf(progress); });
     return engine;
   }
   QStringList eventKinds() {
@@ -137,7 +127,7 @@ TEST(AnalysisProgressNotifierTest, AStopIsAskedOnceAndNothingMovesOnceEndedOrDis
   int cancels = 0;
   AnalysisProgressNotifier notifier("shop", "qwen3:8b", {.stopRun = [&] { ++stops; }, .cancelIndexing = [&] { ++cancels; }});
   int published = 0;
-  QObject::connect(&notifier, &AnalysisProgressNotifier::changed, [&] { ++published; });
+  notifier.addListener([&](const AnalysisProgress&) { ++published; });
   notifier.handle(RunEvent{.kind = RunEvent::Kind::runStarted, .resumed = true});
   notifier.stop();
   notifier.stop();
@@ -170,6 +160,20 @@ TEST(AnalysisProgressNotifierTest, AStopIsAskedOnceAndNothingMovesOnceEndedOrDis
   notifier.indexingEnded(false, true);
   notifier.stop();
   EXPECT_EQ(published, afterDispose) << "a disposed notifier publishes nothing";
+}
+
+TEST(AnalysisProgressNotifierTest, AListenerMayRemoveItselfAndAddAnotherWhileItIsTold) {
+  AnalysisProgressNotifier notifier("shop", "qwen3:8b", {});
+  QStringList told;
+  int first = 0;
+  first = notifier.addListener([&](const AnalysisProgress&) {
+    told << "first";
+    notifier.removeListener(first);
+    notifier.addListener([&](const AnalysisProgress&) { told << "added"; });
+  });
+  notifier.handle(RunEvent{.kind = RunEvent::Kind::runStarted});
+  notifier.handle(RunEvent{.kind = RunEvent::Kind::digestStarted});
+  EXPECT_EQ(told, QStringList({"first", "added", "added"})) << "a listener added while told hears the same value";
 }
 
 TEST(UnexploredFoldersTest, FoldersOfFiveSourceFilesBesideReachedOnesAreListedLargestFirst) {
