@@ -70,7 +70,8 @@ AnalysisRunEngine::AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& q
   ownJournal_ = std::move(journal);
 }
 
-AnalysisRunEngine::~AnalysisRunEngine() = default;
+// An engine dropped in a session (the application closing) leaves no map held.
+AnalysisRunEngine::~AnalysisRunEngine() { releaseMap(); }
 
 AnalysedTreeView AnalysisRunEngine::treeView(const ExpansionTarget& target) {
   const LoadedMap* map = writer_->mapGone() ? nullptr : writer_->currentMap();
