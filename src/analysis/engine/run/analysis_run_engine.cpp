@@ -1,10 +1,13 @@
 #include "analysis/engine/run/analysis_run_engine.h"
 
 #include "app/log/app_error.h"
+#include "app/log/fire_and_forget.h"
 #include "app/log/log.h"
 #include "app/log/log_fields.h"
 #include "analysis/runs/journal/run_events.h"
 #include "view/canvas/analysis_marks.h"
+
+#include <QPromise>
 
 #include <utility>
 
@@ -13,6 +16,40 @@ namespace corvane {
 namespace {
 
 const QString kStopped = QStringLiteral("analysis stopped");
+
+struct IndexPassHooks {
+  std::function<QCoro::Task<AnalysisIndexResult>(QString, IndexProgress, IndexCancelCheck)> indexMap;
+  std::function<void(int, int)> progress;
+  std::function<void(AnalysisIndexEnd)> ended;
+  std::shared_ptr<bool> alive;
+};
+
+// Built outside the coroutine so the captures are plain copies.
+IndexCancelCheck passCancelCheck(std::shared_ptr<IndexPassState> state) {
+  return [state] { return state->cancelled(); };
+}
+IndexProgress passProgress(std::shared_ptr<IndexPassState> state, IndexPassHooks hooks) {
+  return [state, hooks](int indexed, int total) {
+    if (!state->cancelled() && hooks.progress && *hooks.alive) hooks.progress(indexed, total);
+  };
+}
+
+// Holds only what outlives the engine: a closed engine hears nothing more of it.
+QCoro::Task<> indexPass(std::shared_ptr<IndexPassState> state, IndexPassHooks hooks, QString mapId,
+                        std::shared_ptr<QPromise<void>> done) {
+  std::optional<AnalysisIndexEnd> end;
+  try {
+    QCoro::Task<AnalysisIndexResult> indexing = hooks.indexMap(mapId, passProgress(state, hooks), passCancelCheck(state));
+    const AnalysisIndexResult result = co_await indexing;
+    end = result.end;
+  } catch (...) {
+    Log::warn(QStringLiteral("[analysis] the index pass of a run failed"),
+              LogFields{ErrorLogField(QStringLiteral("err"), std::current_exception())});
+    end = AnalysisIndexEnd::failed;
+  }
+  if (!state->closing && hooks.ended && *hooks.alive) hooks.ended(*end);
+  done->finish();
+}
 
 } // namespace
 
@@ -52,7 +89,7 @@ AnalysisRunEngine::AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& q
   ownJournal_ = std::move(journal);
 }
 
-AnalysisRunEngine::~AnalysisRunEngine() = default;
+AnalysisRunEngine::~AnalysisRunEngine() { indexState_->closing = true; }
 
 AnalysedTreeView AnalysisRunEngine::treeView(const ExpansionTarget& target) {
   const LoadedMap* map = writer_->mapGone() ? nullptr : writer_->currentMap();
@@ -193,8 +230,20 @@ QCoro::Task<RunOutcome> AnalysisRunEngine::session() {
   QCoro::Task<std::optional<StalePassResult>> passing = stalePass(outcome);
   outcome.stale = co_await passing;
   end();
+  startIndexPass();
   co_return outcome;
 }
+
+void AnalysisRunEngine::startIndexPass() {
+  if (!setup_.indexMap || mapGone_ || indexState_->cancelled()) return;
+  auto done = std::make_shared<QPromise<void>>();
+  done->start();
+  indexPass_ = done->future();
+  fireAndForget(indexPass(indexState_, {setup_.indexMap, setup_.indexProgress, setup_.indexEnded, setup_.alive},
+                          setup_.request.mapId, std::move(done)));
+}
+
+void AnalysisRunEngine::skipIndexing() { indexState_->skipped = true; }
 
 void AnalysisRunEngine::end() {
   if (ended_) return;
@@ -210,6 +259,7 @@ void AnalysisRunEngine::end() {
 void AnalysisRunEngine::close() {
   if (closing_) return;
   closing_ = true;
+  indexState_->closing = true;
   if (!started_) {
     end();
     return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/providers/jobs/ai_job_registry.h"
+#include "analysis/engine/index/analysis_index_result.h"
 #include "analysis/engine/run/analysis_run_loop.h"
 #include "analysis/engine/run/earlier_runs.h"
 #include "analysis/engine/run/evidence_stamper.h"
@@ -8,6 +9,7 @@
 #include "analysis/engine/run/run_node_writer.h"
 #include "analysis/runs/journal/current_analysis.h"
 
+#include <QFuture>
 #include <QSet>
 
 #include <QCoroTask>
@@ -53,6 +55,19 @@ struct AnalysisEngineSetup {
   bool everything = false;
   // Closes the requests' tool session once the loop is idle at the end.
   std::function<void()> closeTools;
+  // Indexes the map for search once the session ended (the application's indexer); without one
+  // nothing is indexed. What the pass tells the run's progress: (indexed, total) as it goes, then
+  // how it ended; neither hears anything once the engine closes.
+  std::function<QCoro::Task<AnalysisIndexResult>(QString mapId, IndexProgress, IndexCancelCheck)> indexMap;
+  std::function<void(int indexed, int total)> indexProgress;
+  std::function<void(AnalysisIndexEnd)> indexEnded;
+};
+
+// What the index pass of a session shares with its engine, which may go before the pass ends.
+struct IndexPassState {
+  bool closing = false;
+  bool skipped = false;
+  bool cancelled() const { return closing || skipped; }
 };
 
 // One analysis session: runs or carries on one run into one sheet. Start, stop, end and close
@@ -78,6 +93,11 @@ class AnalysisRunEngine : public HeldAnalysisEngine {
   // The session; the stale pass runs once the end of the run is stored.
   QCoro::Task<RunOutcome> start();
   void stop();
+  // Leaves the rest of the search indexing after the session out: the pass stops at its next node
+  // (the run panel's Skip, and leaving the map).
+  void skipIndexing();
+  // Finished once the index pass the session's end started has ended (at once without one).
+  QFuture<void> indexPassDone() const { return indexPass_; }
   bool mapGone() const { return mapGone_; }
   const AnalysisRunLoop& loop() const { return *loop_; }
   ExpansionWriter& writer() { return *writer_; }
@@ -98,6 +118,7 @@ class AnalysisRunEngine : public HeldAnalysisEngine {
   void markMapGone();
   void setHighlight(const QSet<QString>& ids);
   void end();
+  void startIndexPass();
 
   AppDatabase& database_;
   AnalysisEngineSetup setup_;
@@ -109,6 +130,8 @@ class AnalysisRunEngine : public HeldAnalysisEngine {
   std::unique_ptr<RunNodeWriter> journalWriter_;
   std::unique_ptr<AnalysisRunLoop> loop_;
   std::optional<QString> writeFailure_;
+  std::shared_ptr<IndexPassState> indexState_ = std::make_shared<IndexPassState>();
+  QFuture<void> indexPass_;
   bool started_ = false;
   bool ended_ = false;
   bool closing_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/engine/index/analysis_index_result.h"
 #include "analysis/engine/requests/expansion_outcome.h"
 #include "analysis/engine/run/expansion_queue.h"
 #include "analysis/engine/run/stale_plan.h"
@@ -12,8 +13,6 @@
 
 namespace corvane {
 
-// How the search indexing after a run ended.
-enum class AnalysisIndexEnd { done, skipped, failed };
 // The depth chosen when an analysis is set up, each with its label and number of levels.
 enum class AnalysisDepth { overview, standard, deep };
 QString depthLabel(AnalysisDepth depth);
