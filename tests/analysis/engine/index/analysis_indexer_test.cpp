@@ -154,7 +154,7 @@ TEST_F(AnalysisIndexerTest, TheSharedProgressIsTakenOnlyWhenFreeAndTouchedOnlyWh
   EXPECT_EQ(progress.value().total, 7);
 }
 
-TEST_F(AnalysisIndexerTest, AModelThatDoesNotLoadFailsTheJobAndItsProgress) {
+TEST_F(AnalysisIndexerTest, AFailureEndsTheJobFailedOrReachesTheCaller) {
   search.embedderLoads = false;
   EXPECT_EQ(index("m1"), (AnalysisIndexResult{AnalysisIndexEnd::failed, 0, 9}));
   EXPECT_EQ(vectorCount("m1"), 0);
@@ -164,6 +164,14 @@ TEST_F(AnalysisIndexerTest, AModelThatDoesNotLoadFailsTheJobAndItsProgress) {
   progress.idle();
   EXPECT_EQ(index("m1", {}, [] { return true; }), (AnalysisIndexResult{AnalysisIndexEnd::skipped, 0, 0}));
   EXPECT_EQ(progress.value().phase, EmbeddingTaskPhase::idle);
+
+  // A failure around the pass reaches the caller, and the job is forgotten.
+  search.queueFails = true;
+  EXPECT_THROW(index("m1"), std::runtime_error);
+  EXPECT_FALSE(indexer.isIndexing("m1"));
+  search.queueFails = false;
+  search.embedderLoads = true;
+  EXPECT_EQ(index("m1"), (AnalysisIndexResult{AnalysisIndexEnd::done, 9, 9}));
 }
 
 } // namespace

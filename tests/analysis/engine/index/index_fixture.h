@@ -10,6 +10,7 @@
 #include "support/sealed_settings.h"
 
 #include <mutex>
+#include <stdexcept>
 
 namespace corvane::test {
 
@@ -53,8 +54,13 @@ struct SearchIndexing {
   AiJobRegistry jobs;
   QList<std::shared_ptr<RecordingEmbedder>> embedders;
   bool embedderLoads = true;
+  bool queueFails = false;
   AnalysisIndexer indexer{AnalysisIndexerServices{
-      store, sealed.tracked, aiSettings, index, progress, jobs, [this](const QString& mapId) -> DatabaseWorkQueue& { return histories.queue(mapId); },
+      store, sealed.tracked, aiSettings, index, progress, jobs,
+      [this](const QString& mapId) -> DatabaseWorkQueue& {
+        if (queueFails) throw std::runtime_error("no work queue");
+        return histories.queue(mapId);
+      },
       [this](const QString&) {
         embedders << std::make_shared<RecordingEmbedder>(embedderLoads);
         return embedders.back();
