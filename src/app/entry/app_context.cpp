@@ -43,6 +43,12 @@ runtimes::UnloadMemory unloadMemoryOf(AiSettingsNotifier* notifier) {
           }};
 }
 
+// New embedders of the application's models: the sentence model runs on `onnxRuntime` from the
+// data folder.
+EmbedderFactory embedderFactory(OnnxRuntime& onnxRuntime, const QString& dataFolder) {
+  return [&onnxRuntime, dataFolder](const QString& model) { return createEmbedder(model, onnxRuntime, dataFolder); };
+}
+
 } // namespace
 
 AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataDirectory, OnnxRuntime& onnxRuntime,
@@ -57,10 +63,9 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       runSummaries(mapStore, currentAnalysis),
       analysisOverviews(mapStore, currentAnalysis),
       findInMap(
-          [this, &onnxRuntime, dataFolder = std::move(dataFolder)](const QString& mapId, const QString&) {
+          [this, &onnxRuntime, dataFolder](const QString& mapId, const QString&) {
             return std::make_unique<OnDeviceSemanticSearch>(OnDeviceSearchServices{
-                mapStore, histories.queue(mapId), settings, aiSettings, embeddingIndex,
-                [&onnxRuntime, dataFolder](const QString& model) { return createEmbedder(model, onnxRuntime, dataFolder); }});
+                mapStore, histories.queue(mapId), settings, aiSettings, embeddingIndex, embedderFactory(onnxRuntime, dataFolder)});
           },
                 [this](const QString& mapId, const QString& sheetId) { return sheetNodes(documents, mapId, sheetId); },
                 embeddingProgress),
@@ -81,6 +86,9 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
                             .lastLoaded = lastLoadedModel,
                             .outputLimit = learnedOutputLimit(learnedLimits.outputs),
                             .outputCapNotice = outputCapNotice(learnedLimits.outputs)}),
+      analysisIndexer({mapStore, settings, aiSettings, embeddingIndex, embeddingProgress, aiJobs,
+                       [this](const QString& mapId) -> DatabaseWorkQueue& { return histories.queue(mapId); },
+                       embedderFactory(onnxRuntime, dataFolder)}),
       connectionTest({.client = [this] { return std::shared_ptr<const AiClient>(aiClient.client()); },
                       .outputLimits = learnedLimits.outputs,
                       .runtimeInstallerFor = localRuntimes.installerLookup()}),

@@ -7,6 +7,7 @@
 #include "ai/providers/jobs/ai_job_registry.h"
 #include "ai/providers/limits/learned_limits.h"
 #include "ai/providers/tools/tool_set_registry.h"
+#include "analysis/engine/index/analysis_indexer.h"
 #include "analysis/runs/journal/analysis_providers.h"
 #include "analysis/runs/journal/current_analysis.h"
 #include "app/updates/installer_download.h"
@@ -105,6 +106,8 @@ struct AppContext {
   AiClientProvider aiClient;
   // Who holds the model: every AI job asks here first.
   AiJobRegistry aiJobs;
+  // Indexes analysed maps for search after each session, one job per map.
+  AnalysisIndexer analysisIndexer;
   // Tests the provider settings being edited with the saved settings' client.
   ConnectionTest connectionTest;
   // Holds the codebase analysis's default set and the article tools from the start.

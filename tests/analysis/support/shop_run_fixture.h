@@ -61,6 +61,7 @@ class ShopRunFixture : public RunMapFixture {
     session.setup.stamper = std::make_shared<EvidenceStamper>(openProjectSandbox(fixture.root(), localFileSystem()));
     session.setup.reanalysis = !earlierRuns.isEmpty();
     session.setup.earlierRuns = std::move(earlierRuns);
+    if (adjustSetup) adjustSetup(session.setup);
     auto engine = sessionEngine(store, histories.queue("c"), std::move(session));
     QObject::connect(engine.get(), &AnalysisRunEngine::runEvent, [this](const RunEvent& event) { events << event.kind; });
     return engine;
@@ -80,6 +81,8 @@ class ShopRunFixture : public RunMapFixture {
     return "none";
   }
 
+  // What a test adds to each session's setup before its engine is made.
+  std::function<void(AnalysisEngineSetup&)> adjustSetup;
   testing::ProjectFixture fixture;
   testing::ShopCommits commits;
   testing::AnalysisModelResponder responder;

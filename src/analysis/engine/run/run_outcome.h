@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/engine/index/analysis_index_result.h"
 #include "analysis/engine/requests/expansion_outcome.h"
 #include "analysis/engine/run/expansion_queue.h"
 #include "analysis/engine/run/stale_plan.h"

@@ -1,3 +1,4 @@
+#include "commands_fixture.h"
 #include "index_fixture.h"
 #include "model/commands/rename_node_command.h"
 #include "support/await_task.h"
@@ -9,13 +10,26 @@ namespace corvane::test {
 namespace {
 
 // Map "m1" of three sheets (three nodes each) beside the fixture's map "m".
-class AnalysisIndexerTest : public IndexFixture {
+class AnalysisIndexerTest : public CommandsFixture {
  protected:
   AnalysisIndexerTest() { store.insertMapDocument(threeSheetDocument()); }
+
+  int vectorCount(const QString& mapId) { return test::vectorCount(store, mapId); }
+  void addNode(const QString& id, const QString& mapId, const QString& sheetId, const QString& text) {
+    db().execute(QStringLiteral("INSERT INTO nodes (id, map_id, sheet_id, node_text, created_at, modified_at) VALUES (?, ?, ?, ?, 1, 1)"),
+                 {id, mapId, sheetId, text});
+  }
 
   AnalysisIndexResult index(const QString& mapId, IndexProgress report = {}, IndexCancelCheck cancelled = {}) {
     return awaitTask(indexer.indexMap(mapId, std::move(report), std::move(cancelled)));
   }
+
+  SearchIndexing search{store, histories};
+  AnalysisIndexer& indexer = search.indexer;
+  EmbeddingProgressNotifier& progress = search.progress;
+  AiJobRegistry& jobs = search.jobs;
+  SealedSettings& sealed = search.sealed;
+  QList<std::shared_ptr<RecordingEmbedder>>& embedders = search.embedders;
 };
 
 TEST_F(AnalysisIndexerTest, APassEmbedsOnlyTheNodesWithoutAVectorUntilTheModelChanges) {
@@ -140,8 +154,8 @@ TEST_F(AnalysisIndexerTest, TheSharedProgressIsTakenOnlyWhenFreeAndTouchedOnlyWh
   EXPECT_EQ(progress.value().total, 7);
 }
 
-TEST_F(AnalysisIndexerTest, AModelThatDoesNotLoadFailsTheJobAndItsProgress) {
-  embedderLoads = false;
+TEST_F(AnalysisIndexerTest, AFailureEndsTheJobFailedOrReachesTheCaller) {
+  search.embedderLoads = false;
   EXPECT_EQ(index("m1"), (AnalysisIndexResult{AnalysisIndexEnd::failed, 0, 9}));
   EXPECT_EQ(vectorCount("m1"), 0);
   EXPECT_EQ(progress.value().phase, EmbeddingTaskPhase::error);
@@ -150,6 +164,14 @@ TEST_F(AnalysisIndexerTest, AModelThatDoesNotLoadFailsTheJobAndItsProgress) {
   progress.idle();
   EXPECT_EQ(index("m1", {}, [] { return true; }), (AnalysisIndexResult{AnalysisIndexEnd::skipped, 0, 0}));
   EXPECT_EQ(progress.value().phase, EmbeddingTaskPhase::idle);
+
+  // A failure around the pass reaches the caller, and the job is forgotten.
+  search.queueFails = true;
+  EXPECT_THROW(index("m1"), std::runtime_error);
+  EXPECT_FALSE(indexer.isIndexing("m1"));
+  search.queueFails = false;
+  search.embedderLoads = true;
+  EXPECT_EQ(index("m1"), (AnalysisIndexResult{AnalysisIndexEnd::done, 9, 9}));
 }
 
 } // namespace

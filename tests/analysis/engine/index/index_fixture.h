@@ -4,11 +4,13 @@
 #include "analysis/engine/index/analysis_indexer.h"
 #include "articles/embedding/hashing_embedder.h"
 #include "articles/search/embedding_progress.h"
-#include "commands_fixture.h"
+#include "storage/store/app_database.h"
+#include "model/commands/undo_histories.h"
 #include "settings/ai_settings_source.h"
 #include "support/sealed_settings.h"
 
 #include <mutex>
+#include <stdexcept>
 
 namespace corvane::test {
 
@@ -34,23 +36,17 @@ class RecordingEmbedder : public TextEmbedder {
   QStringList texts_;
 };
 
-// A real encrypted database and sealed settings under the application's indexer, which embeds
-// with the hashing model; the AI settings are loaded and name it.
-class IndexFixture : public CommandsFixture {
- protected:
-  IndexFixture() {
+// The application's indexer over a real map store and sealed settings, embedding with the hashing
+// model; the AI settings are loaded and name it.
+struct SearchIndexing {
+  SearchIndexing(AppDatabase& store, UndoHistories& histories) : store(store), histories(histories) {
     AiSettings ai = AiSettings::defaults();
     ai.loaded = true;
     aiSettings.set(ai);
   }
 
-  int vectorCount(const QString& mapId) { return int(count("nodes", "map_id = ? AND embedding IS NOT NULL", {mapId})); }
-  int nodeCount(const QString& mapId) { return int(count("nodes", "map_id = ?", {mapId})); }
-  void addNode(const QString& id, const QString& mapId, const QString& sheetId, const QString& text) {
-    db().execute(QStringLiteral("INSERT INTO nodes (id, map_id, sheet_id, node_text, created_at, modified_at) VALUES (?, ?, ?, ?, 1, 1)"),
-                 {id, mapId, sheetId, text});
-  }
-
+  AppDatabase& store;
+  UndoHistories& histories;
   SealedSettings sealed;
   AiSettingsSource aiSettings;
   EmbeddingIndexState index;
@@ -58,12 +54,24 @@ class IndexFixture : public CommandsFixture {
   AiJobRegistry jobs;
   QList<std::shared_ptr<RecordingEmbedder>> embedders;
   bool embedderLoads = true;
+  bool queueFails = false;
   AnalysisIndexer indexer{AnalysisIndexerServices{
-      store, sealed.tracked, aiSettings, index, progress, jobs, [this](const QString& mapId) -> DatabaseWorkQueue& { return histories.queue(mapId); },
+      store, sealed.tracked, aiSettings, index, progress, jobs,
+      [this](const QString& mapId) -> DatabaseWorkQueue& {
+        if (queueFails) throw std::runtime_error("no work queue");
+        return histories.queue(mapId);
+      },
       [this](const QString&) {
         embedders << std::make_shared<RecordingEmbedder>(embedderLoads);
         return embedders.back();
       }}};
 };
+
+// How many of a map's nodes hold a vector.
+inline int vectorCount(AppDatabase& store, const QString& mapId) {
+  const auto rows = store.connection().selectRows(
+      QStringLiteral("SELECT COUNT(*) AS n FROM nodes WHERE map_id = ? AND embedding IS NOT NULL"), {mapId});
+  return int(std::get<qint64>(rows.value(0).value(QStringLiteral("n"))));
+}
 
 } // namespace corvane::test
