@@ -27,6 +27,7 @@
 #include "model/unpositioned_placement.h"
 #include "storage/store/maps/map_document_provider.h"
 #include "unlocked_database.h"
+#include "view/ui/canvas/kept_edge_layers.h"
 #include "view/ui/canvas/map_canvas.h"
 
 #include <QApplication>
@@ -85,8 +86,9 @@ struct Editor : bench::UnlockedDatabase {
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    screen = new MapEditorScreen(MapEditorServices{histories, clipboard, measurers, nullptr, {}, &searches, &progress},
-                                 mapId, QStringLiteral("Benchmark"));
+    MapEditorServices services{histories, clipboard, measurers, nullptr, {}, &searches, &progress};
+    services.edgeLayers = &edgeLayers;
+    screen = new MapEditorScreen(std::move(services), mapId, QStringLiteral("Benchmark"));
     layout->addWidget(screen);
     window->resize(1400, 900);
     window->show();
@@ -140,6 +142,7 @@ struct Editor : bench::UnlockedDatabase {
   UndoHistories histories{store, documents};
   EditorClipboard clipboard;
   SheetMeasurers measurers;
+  KeptEdgeLayers edgeLayers;
   EmbeddingProgressNotifier progress;
   FindInMapControllers searches{
       [](const QString&, const QString&) { return std::make_unique<TextMatchSearch>(); },
@@ -257,11 +260,30 @@ void BM_RenamePushAndReloadFloor(benchmark::State& state) {
   }
 }
 
-// Opening the screen until its first frame. The sheet's measurer stays (as in the application),
-// so every opening after the first measures warm.
+// Opening the screen again until its first frame. The sheet's measurer and its connector image
+// stay (as in the application): the map was opened once before.
 void BM_OpenToFrame(benchmark::State& state) {
   Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
+  editor.open();
+  editor.untilPainted(0, nullptr, 0);
+  editor.close();
   for (auto _ : state) {
+    editor.open();
+    editor.untilPainted(0, nullptr, 0);
+    state.PauseTiming();
+    editor.close();
+    state.ResumeTiming();
+  }
+}
+
+// Opening the screen with no connector image kept (the first opening after a start); the sheet's
+// measurer is warm from the rounds before.
+void BM_FirstOpenToFrame(benchmark::State& state) {
+  Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
+  for (auto _ : state) {
+    state.PauseTiming();
+    editor.edgeLayers = KeptEdgeLayers();
+    state.ResumeTiming();
     editor.open();
     editor.untilPainted(0, nullptr, 0);
     state.PauseTiming();
@@ -329,6 +351,7 @@ BENCHMARK(BM_AddChildToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000, 50
 BENCHMARK(BM_DeleteToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000, 50'000}); });
 BENCHMARK(BM_RenamePushAndReloadFloor)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000}); });
 BENCHMARK(BM_OpenToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
+BENCHMARK(BM_FirstOpenToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
 BENCHMARK(BM_LoadFloor)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
 BENCHMARK(BM_SheetSwitchToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
 BENCHMARK(BM_CollapseAllExpandAllToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000}); });

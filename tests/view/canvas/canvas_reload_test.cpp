@@ -367,7 +367,7 @@ TEST(CanvasKeptEdgeLayer, ACanvasBuiltAgainOnASheetPaintsWhatAFreshOneDoes) {
   KeptEdgeLayers kept;
   const auto paintOnce = [&kept](const MapDocument& document, const QString& sheet, bool pan) {
     auto canvas = makeCanvas();
-    canvas->keepEdgeLayerIn(kept.of(sheet));
+    canvas->keepEdgeLayerIn(kept.of(document.id, sheet));
     const int patchedBefore = canvas->edgeLayerImage().patchedFrames();
     canvas->setDocument(document, 0);
     if (pan) canvas->setViewTransform(canvas->viewTransform() * QTransform::fromTranslate(37, -12));
