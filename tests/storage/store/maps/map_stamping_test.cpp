@@ -164,5 +164,64 @@ TEST_F(MapStampingTest, AnUpsertStampsEachRowAsItWritesIt) {
   }
 }
 
+// A node update stamps each row in the update that writes it; the rows end as the update followed
+// by a stamp leaves them, a companion without columns included, and one counter serves the write.
+TEST_F(MapStampingTest, ANodeUpdateStampsEachRowAsItWritesIt) {
+  addMap("m");
+  db().execute("INSERT INTO nodes (id, map_id, sheet_id, created_at, modified_at, origin_id, node_text) VALUES "
+               "('kept', 'm', 'm-s', 1, 1, 'stored', 'old'), ('renamed', 'm', 'm-s', 1, 1, 'stored-2', 'old'), "
+               "('unset', 'm', 'm-s', 1, 1, NULL, 'old'), ('cleared', 'm', 'm-s', 1, 1, 'stored-3', 'old'), "
+               "('bare', 'm', 'm-s', 1, 1, NULL, 'old')");
+  struct Case {
+    const char* name;
+    QString id;
+    std::optional<std::optional<QString>> origin; // none: the write names no origin id
+    bool withText;
+    QString stored;
+  };
+  const std::vector<Case> cases{
+      {"a row keeps the origin stored", "kept", std::nullopt, true, "stored"},
+      {"a row naming another origin takes it", "renamed", std::optional<QString>("other"), true, "other"},
+      {"a row without one takes its id", "unset", std::nullopt, true, "unset"},
+      {"a null origin named falls back to the id", "cleared", std::optional<QString>(), true, "cleared"},
+      {"a companion without columns is stamped only", "bare", std::nullopt, false, "bare"},
+  };
+  const auto nodeText = [](const QString& text) {
+    schema::NodesCompanion c;
+    c.nodeText = text;
+    return c;
+  };
+  QHash<QString, schema::NodesCompanion> changes;
+  for (const Case& c : cases) {
+    schema::NodesCompanion companion;
+    if (c.withText) companion.nodeText = QStringLiteral("new");
+    if (c.origin) companion.originId = *c.origin;
+    changes.insert(c.id, companion);
+  }
+  changes.insert(QStringLiteral("missing"), nodeText("nowhere"));
+  ASSERT_TRUE(sql::isNull(value("SELECT participant_id FROM maps WHERE id = 'm'")));
+  const qint64 before = counterOf("m");
+  store.writeNodeCompanions("m", changes);
+  const qint64 taken = std::max<qint64>(before, 1);
+  EXPECT_EQ(counterOf("m"), taken + 1);
+  EXPECT_EQ(vectorOf("m"), taken);
+  const sql::SqlValue participant = value("SELECT participant_id FROM maps WHERE id = 'm'");
+  EXPECT_TRUE(std::holds_alternative<QString>(participant));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto row = rows("SELECT node_text, origin_id, rev_author, rev_counter FROM nodes WHERE id = ?", {c.id});
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_EQ(row.first()["node_text"], sql::SqlValue(QString(c.withText ? "new" : "old")));
+    EXPECT_EQ(row.first()["origin_id"], sql::SqlValue(c.stored));
+    EXPECT_EQ(row.first()["rev_author"], participant);
+    EXPECT_EQ(row.first()["rev_counter"], sql::SqlValue(taken));
+  }
+  EXPECT_EQ(count("nodes", "id = 'missing'"), 0);
+  // The next write keeps the participant and takes the next counter.
+  store.updateNodes("m", {{"kept", nodeText("again")}});
+  EXPECT_EQ(value("SELECT participant_id FROM maps WHERE id = 'm'"), participant);
+  EXPECT_EQ(value("SELECT rev_counter FROM nodes WHERE id = 'kept'"), sql::SqlValue(taken + 1));
+}
+
 } // namespace
 } // namespace corvane::test
