@@ -27,16 +27,15 @@ QString syncedTable(const QString& table) {
 const QString kVectorRaise = QStringLiteral(
     " ON CONFLICT(map_id, participant_id) DO UPDATE SET max_counter = MAX(max_counter, excluded.max_counter)");
 
-// Gives the map a participant id when it has none and takes its next revision counter. The counter
-// moves and the stamp is read back in one statement; a participant id is made only for a map that
-// has none yet, which is once in its life.
+// Gives the map a participant id when it has none and takes its next revision counter. The
+// participant id is made only for a map that has none yet, once in its life, not for every write.
 RowStamp takeRevision(sql::Connection& db, const QString& mapId) {
-  const auto rows = db.selectRows(QStringLiteral("UPDATE maps SET rev_counter_next = COALESCE(rev_counter_next, 1) + 1 "
-                                                 "WHERE id = ? RETURNING participant_id AS author, rev_counter_next - 1 AS counter"),
-                                  {mapId});
+  db.write(QStringLiteral("UPDATE maps SET rev_counter_next = COALESCE(rev_counter_next, 1) + 1 WHERE id = ?"), {mapId},
+           {QStringLiteral("maps"), ChangeKind::update});
   RowStamp stamp;
+  const auto rows = db.selectRows(
+      QStringLiteral("SELECT participant_id AS author, rev_counter_next - 1 AS counter FROM maps WHERE id = ?"), {mapId});
   if (rows.isEmpty()) return stamp;
-  db.notifier().notify({{QStringLiteral("maps"), ChangeKind::update}});
   const sql::SqlValue author = rows.first().value(QStringLiteral("author"));
   const sql::SqlValue counter = rows.first().value(QStringLiteral("counter"));
   if (const auto* text = std::get_if<QString>(&author)) stamp.author = *text;
