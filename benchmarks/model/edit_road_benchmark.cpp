@@ -85,19 +85,6 @@ struct FirstSheet {
   QList<MapNode> nodes;
 };
 
-// The sheet's node in the middle of its nodes that has children, or any node in the middle.
-const MapNode& middleNode(const QList<MapNode>& nodes, bool withChildren) {
-  if (!withChildren) return nodes[nodes.size() / 2];
-  QSet<QString> parents;
-  for (const MapNode& node : nodes)
-    if (node.parentId) parents.insert(*node.parentId);
-  QList<const MapNode*> found;
-  for (const MapNode& node : nodes)
-    if (parents.contains(node.id) && node.parentId) found.append(&node);
-  if (found.isEmpty()) throw std::runtime_error("no node but the root has children");
-  return *found[found.size() / 2];
-}
-
 // Pushes the command `prepare` builds (untimed) from the current document, timed until the
 // provider's change notice and the reloaded document read.
 void timeEdits(benchmark::State& state, const std::function<EditCommandPtr(EditRoad&, const FirstSheet&, NodeMeasurer&)>& prepare) {
@@ -132,7 +119,7 @@ void timeEdits(benchmark::State& state, const std::function<EditCommandPtr(EditR
 
 void BM_DeleteLeafFromPushToReloadedDocument(benchmark::State& state) {
   timeEdits(state, [](EditRoad& road, const FirstSheet& sheet, NodeMeasurer& measurer) -> EditCommandPtr {
-    const MapNode& node = middleNode(sheet.nodes, false);
+    const MapNode& node = sheet.nodes[sheet.nodes.size() / 2];
     return appendParentRealign(std::make_shared<DeleteNodeCommand>(road.store, node), road.store, node, measurer,
                                sheet.rootId, sheet.nodes);
   });
@@ -140,7 +127,7 @@ void BM_DeleteLeafFromPushToReloadedDocument(benchmark::State& state) {
 
 void BM_AddChildFromPushToReloadedDocument(benchmark::State& state) {
   timeEdits(state, [](EditRoad& road, const FirstSheet& sheet, NodeMeasurer& measurer) -> EditCommandPtr {
-    const MapNode& parent = middleNode(sheet.nodes, false);
+    const MapNode& parent = sheet.nodes[sheet.nodes.size() / 2];
     const InsertionContext context = prepareInsertion(road.store, measurer, sheet.rootId, parent.id, sheet.nodes);
     MapNode child = newChildNode(parent, QStringLiteral("Added %1").arg(++road.round));
     QList<MapNode> withChild = context.nodes;
@@ -154,7 +141,7 @@ void BM_AddChildFromPushToReloadedDocument(benchmark::State& state) {
 // Folding, and next round unfolding, one branch in the middle of the tree.
 void BM_FoldFromPushToReloadedDocument(benchmark::State& state) {
   timeEdits(state, [](EditRoad& road, const FirstSheet& sheet, NodeMeasurer&) -> EditCommandPtr {
-    return std::make_shared<ToggleCollapseCommand>(road.store, middleNode(sheet.nodes, true));
+    return std::make_shared<ToggleCollapseCommand>(road.store, bench::middleParent(sheet.nodes));
   });
 }
 
