@@ -162,6 +162,8 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     };
     std::vector<std::pair<qsizetype, MapNode>> inserted;
     std::vector<std::pair<qsizetype, MapNode>> replaced;
+    inserted.reserve(places.size());
+    replaced.reserve(size_t(reread.size()));
     for (const auto& [place, id] : places) inserted.emplace_back(qsizetype(place), reread.take(id));
     for (auto row = reread.begin(); row != reread.end(); ++row)
       replaced.emplace_back(shifted(state.places.value(row.key())), std::move(row.value()));

@@ -97,7 +97,9 @@ int writePositions(sql::Connection& db, const QHash<QString, NodePosition>& posi
   return db.inTransaction([&] {
     int written = 0;
     for (auto it = positions.begin(); it != positions.end(); ++it)
-      written += db.write(update, {value(it->x), value(it->y), it.key()}, kNodesUpdate);
+      written += db.execute(update, {value(it->x), value(it->y), it.key()});
+    // One report stands for every row changed, as each row's own would.
+    if (written > 0) db.notifier().notify({kNodesUpdate});
     return written;
   });
 }
