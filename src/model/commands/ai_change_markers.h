@@ -31,6 +31,14 @@ class AiChangeMarkers {
   SheetMarks sheetMarks(const QString& mapId, const QString& sheetId) const;
   void clear(const QString& mapId);
 
+  // Replaces only the changed nodes of one sheet: the map's pending batch, its other sheets and
+  // the sheet's contribution rows stay. Gives the number of this write, by which a writer tells
+  // later whether the sheet still shows what it wrote.
+  quint64 setSheetNodeIds(const QString& mapId, const QString& sheetId, QSet<QString> nodeIds);
+  // The number of the write that last set the sheet's changed nodes; 0 when none has since the
+  // map's marks were cleared.
+  quint64 sheetNodesWrite(const QString& mapId, const QString& sheetId) const { return writes_.value(mapId).value(sheetId); }
+
   int addListener(Listener listener);
   void removeListener(int id);
 
@@ -39,6 +47,8 @@ class AiChangeMarkers {
 
   QHash<QString, EditCommandPtr> batches_;
   QHash<QString, QHash<QString, SheetMarks>> sheets_;
+  QHash<QString, QHash<QString, quint64>> writes_;
+  quint64 lastWrite_ = 0;
   QList<std::pair<int, Listener>> listeners_;
   int nextListenerId_ = 0;
 };

@@ -8,6 +8,7 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kChatPath = "/api/chat";
+constexpr const char* kTagsPath = "/api/tags";
 
 test::CannedResponse ndjson(const json& message) {
   test::CannedResponse response;
@@ -62,7 +63,21 @@ ResponderTurn ResponderTurn::held() {
   return {response};
 }
 
-AnalysisModelResponder::AnalysisModelResponder() = default;
+AnalysisModelResponder::AnalysisModelResponder() { listModels({supportedModel()}); }
+
+void AnalysisModelResponder::listModels(const QStringList& models, std::function<void()> meanwhile) {
+  json list = json::array();
+  for (const QString& model : models) list.push_back({{"name", model.toStdString()}});
+  const QByteArray body = QByteArray::fromStdString(json({{"models", list}}).dump());
+  server_.route(kTagsPath, [body, meanwhile = std::move(meanwhile)](const test::RecordedRequest&) {
+    if (meanwhile) meanwhile();
+    return test::CannedResponse{.body = body};
+  });
+}
+
+void AnalysisModelResponder::failModelList() {
+  server_.route(kTagsPath, [](const test::RecordedRequest&) { return ResponderTurn::httpError(500).response; });
+}
 
 void AnalysisModelResponder::script(const QList<ResponderTurn>& turns) {
   QList<test::CannedResponse> replies;
@@ -81,12 +96,11 @@ void AnalysisModelResponder::answerByKey(QHash<QString, QList<ResponderTurn>> ta
   });
 }
 
-AiSettings AnalysisModelResponder::settings() const {
-  return AiSettings::defaults().copyWith(
-      {.baseUrl = server_.baseUrl() + "v1", .model = supportedModel(), .providerId = QStringLiteral("ollama")});
+AiSettings AnalysisModelResponder::settingsAt(const QString& baseUrl) {
+  return AiSettings::defaults().copyWith({.baseUrl = baseUrl, .model = supportedModel(), .providerId = QStringLiteral("ollama")});
 }
 
-std::shared_ptr<AiClient> AnalysisModelResponder::client() const {
+std::shared_ptr<AiClient> AnalysisModelResponder::clientFor(const AiSettings& settings) {
   AiClientParts parts;
   parts.catalogue = [](const QString& runtime, const QString& model) -> std::optional<RecommendedModel> {
     if (runtime != u"ollama" || model != supportedModel()) return std::nullopt;
@@ -99,7 +113,7 @@ std::shared_ptr<AiClient> AnalysisModelResponder::client() const {
     return entry;
   };
   parts.timer = [](std::chrono::milliseconds, std::shared_ptr<CancelToken>) -> QCoro::Task<> { co_return; };
-  return AiClient::create(settings(), parts);
+  return AiClient::create(settings, parts);
 }
 
 json AnalysisModelResponder::messages(int request) const {

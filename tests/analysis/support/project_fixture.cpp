@@ -44,17 +44,21 @@ void ProjectFixture::sparse(const QString& relative, std::int64_t size) {
   if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) throw std::runtime_error("sparse file failed");
 }
 
-void ProjectFixture::commitAll(const QString& message) {
+QString ProjectFixture::commitAll(const QString& message) {
   git({"add", "-A"});
   git({"commit", "-q", "--no-verify", "-m", message});
+  return git({"rev-parse", "HEAD"}).trimmed();
 }
 
-void ProjectFixture::git(const QStringList& arguments) {
+void ProjectFixture::checkout(const QString& commit) { git({"checkout", "-q", commit}); }
+
+QString ProjectFixture::git(const QStringList& arguments) {
   QProcess process;
   process.setWorkingDirectory(root_);
   process.start(QStringLiteral("git"), arguments);
   if (!process.waitForFinished(30'000) || process.exitCode() != 0)
     throw std::runtime_error(("git failed: " + process.readAllStandardError()).toStdString());
+  return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 namespace {
@@ -94,6 +98,20 @@ void writeSampleProject(ProjectFixture& f, const QString& outsideTarget) {
   f.link("link_into_git", ".git/HEAD");
   f.link("link_outside", outsideTarget);
   f.link("link_dangling", "no/such/file");
+}
+
+ShopCommits writeShopProject(ProjectFixture& f) {
+  f.write("README.md", "A shop.\n");
+  f.write("src/cart.ts", "export const total = 1;\n");
+  f.write("src/api.ts", "export const routes = [];\n");
+  f.write("src/stock.ts", "export const shelves = 3;\n");
+  f.write("src/pay.ts", "export const pay = 1;\n");
+  ShopCommits commits;
+  commits.first = f.commitAll("A shop");
+  f.write("src/pay.ts", "export const pay = 1;\nexport const refund = 2;\n");
+  commits.payResized = f.commitAll("Refunds");
+  f.checkout(commits.first);
+  return commits;
 }
 
 SampleProject::SampleProject() {

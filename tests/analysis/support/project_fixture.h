@@ -23,10 +23,13 @@ class ProjectFixture {
   void link(const QString& relative, const QString& target);
   void fifo(const QString& relative);
   void sparse(const QString& relative, std::int64_t size);
-  void commitAll(const QString& message);
+  // The id of the new commit.
+  QString commitAll(const QString& message);
+  // The folder as that commit has it; only the files that differ are written again.
+  void checkout(const QString& commit);
 
  private:
-  void git(const QStringList& arguments);
+  QString git(const QStringList& arguments);
 
   QTemporaryDir dir_;
   QString root_;
@@ -36,6 +39,14 @@ class ProjectFixture {
 // twins, binaries by name and by content, files at the size limits, tooling folders, a FIFO and
 // links inside, into .git, outside (to outsideTarget) and dangling.
 void writeSampleProject(ProjectFixture& fixture, const QString& outsideTarget);
+
+// The shop the run tests analyse, in two commits: the first, where the fixture is left, and a
+// second where "src/pay.ts", cited by one module alone, has grown. The other files never change.
+struct ShopCommits {
+  QString first;
+  QString payResized;
+};
+ShopCommits writeShopProject(ProjectFixture& fixture);
 
 // The sample project with the folder its outward link leads into.
 struct SampleProject {

@@ -3,6 +3,8 @@
 #include "app/log/app_error.h"
 #include "app/log/log.h"
 #include "app/log/log_fields.h"
+#include "analysis/runs/journal/run_events.h"
+#include "view/canvas/analysis_marks.h"
 
 #include <utility>
 
@@ -16,9 +18,10 @@ const QString kStopped = QStringLiteral("analysis stopped");
 
 AnalysisRunEngine::AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& queue, AnalysisJournal& journal,
                                      AnalysisEngineSetup setup)
-    : database_(database), setup_(std::move(setup)) {
+    : database_(database), setup_(std::move(setup)), earlier_(setup_.earlierRuns) {
   if (setup_.resume) setup_.writer.runAt = setup_.resume->runAt;
   writer_ = std::make_unique<ExpansionWriter>(database, queue, setup_.writer);
+  writer_->setNodeId(setup_.request.rootKey, setup_.writer.rootNodeId);
   if (setup_.resume)
     for (auto it = setup_.resume->nodeIdsByKey.cbegin(); it != setup_.resume->nodeIdsByKey.cend(); ++it)
       if (it.key() != setup_.request.rootKey) writer_->setNodeId(it.key(), it.value());
@@ -28,18 +31,61 @@ AnalysisRunEngine::AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& q
                            const QString id = writer_->nodeIdsByKey().value(key);
                            return id.isEmpty() ? std::nullopt : std::optional(id);
                          },
-                         .stampsOf = {},
+                         .stampsOf = [this](const QString& key) { return stamps_.value(key); },
                          .onMapGone = [this] { markMapGone(); }});
   RunLoopHooks hooks;
   hooks.request = setup_.ask;
   hooks.digest = setup_.digest;
   hooks.writeOutcome = [this](NodeOutcome outcome) { return writeOutcome(std::move(outcome)); };
   hooks.isStillOnMap = [this](const QString& key) { return writer_->isStillOnMap(key); };
+  // Without earlier answers, or when everything is asked again, every node is asked.
+  if (!earlier_.isEmpty() && !setup_.everything && setup_.stamper)
+    hooks.findReuse = [this](const ExpansionTarget& target) { return findReuse(target); };
+  hooks.onRecorded = [this] { return onRunRecorded(); };
   loop_ = std::make_unique<AnalysisRunLoop>(*journalWriter_, setup_.limits, std::move(hooks));
   connect(loop_.get(), &AnalysisRunLoop::eventOccurred, this, &AnalysisRunEngine::runEvent);
 }
 
+AnalysisRunEngine::AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& queue, std::unique_ptr<AnalysisJournal> journal,
+                                     AnalysisEngineSetup setup)
+    : AnalysisRunEngine(database, queue, *journal, std::move(setup)) {
+  ownJournal_ = std::move(journal);
+}
+
 AnalysisRunEngine::~AnalysisRunEngine() = default;
+
+AnalysedTreeView AnalysisRunEngine::treeView(const ExpansionTarget& target) {
+  const LoadedMap* map = writer_->mapGone() ? nullptr : writer_->currentMap();
+  return analysedTreeViewOf(map ? &map->tree : nullptr, target);
+}
+
+std::optional<ReuseMatch> AnalysisRunEngine::findReuse(const ExpansionTarget& target) {
+  const LoadedMap* map = writer_->currentMap();
+  if (!map) {
+    if (writer_->mapGone()) markMapGone();
+    return std::nullopt;
+  }
+  std::optional<FoundReuse> found = corvane::findReuse(target.key, map->document, map->tree, earlier_, *setup_.stamper);
+  if (!found) return std::nullopt;
+  for (const auto& [key, nodeId] : found->childNodeIds) writer_->setNodeId(key, nodeId);
+  return std::move(found->match);
+}
+
+QCoro::Task<void> AnalysisRunEngine::onRunRecorded() {
+  // A carried-on run was announced when it first went on record.
+  if (!setup_.reanalysis || setup_.resume) co_return;
+  writer_->addEvent(reanalysisEvent(earlier_.runIds(), setup_.everything));
+  ReservedAttributeChanges marks{{analysis_attribute::runId, setup_.request.runId}, {analysis_attribute::runAt, setup_.writer.runAt}};
+  QCoro::Task<void> marking = writer_->writeMarks(setup_.request.rootKey, std::move(marks));
+  co_await marking;
+  flushJournal();
+}
+
+void AnalysisRunEngine::stampEvidence(const QString& key, const QStringList& paths) {
+  if (!setup_.stamper) return;
+  EvidenceStamps stamps = setup_.stamper->stampAll(paths);
+  if (!stamps.isEmpty()) stamps_.insert(key, std::move(stamps));
+}
 
 void AnalysisRunEngine::stop() {
   if (!stop_->isCancelled()) stop_->cancel(kStopped);
@@ -73,6 +119,12 @@ void AnalysisRunEngine::flushJournal() {
 }
 
 QCoro::Task<void> AnalysisRunEngine::writeOutcome(NodeOutcome outcome) {
+  // A node's stamps cover its children's files too: a change below it asks it again.
+  const QString key = outcome.target.key;
+  QStringList cited;
+  if (outcome.kind == NodeOutcome::Kind::leaf || outcome.kind == NodeOutcome::Kind::expanded) cited = outcome.node.evidence;
+  if (outcome.kind == NodeOutcome::Kind::expanded)
+    for (const AnalysisRunNode& child : outcome.children) cited += child.evidence;
   std::exception_ptr failure;
   try {
     QCoro::Task<void> writing = writer_->writeOutcome(std::move(outcome));
@@ -89,8 +141,11 @@ QCoro::Task<void> AnalysisRunEngine::writeOutcome(NodeOutcome outcome) {
     markMapGone();
     co_return;
   }
+  if (!cited.isEmpty()) stampEvidence(key, cited);
   flushJournal();
-  setHighlight(writer_->lastChanged());
+  // Only a write of children is highlighted: an outcome that added nothing leaves what the
+  // sheet shows, also markers another AI feature set since.
+  if (const QSet<QString> changed = writer_->lastChanged(); !changed.isEmpty()) setHighlight(changed);
   if (setup_.refreshMap && *setup_.alive) setup_.refreshMap();
 }
 
@@ -146,6 +201,7 @@ void AnalysisRunEngine::end() {
   ended_ = true;
   setHighlight({});
   if (setup_.lease) setup_.lease->release();
+  if (setup_.closeTools) setup_.closeTools();
   Log::debug(QStringLiteral("[analysis] session ended"),
              LogFields{CountLogField(QStringLiteral("batches"), writer_->batches()), FlagLogField(QStringLiteral("mapGone"), mapGone_)});
   emit sessionEnded();

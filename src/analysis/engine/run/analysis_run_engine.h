@@ -2,6 +2,8 @@
 
 #include "ai/providers/jobs/ai_job_registry.h"
 #include "analysis/engine/run/analysis_run_loop.h"
+#include "analysis/engine/run/earlier_runs.h"
+#include "analysis/engine/run/evidence_stamper.h"
 #include "analysis/engine/run/expansion_writer.h"
 #include "analysis/engine/run/run_node_writer.h"
 #include "analysis/runs/journal/current_analysis.h"
@@ -42,6 +44,15 @@ struct AnalysisEngineSetup {
   std::function<void(const QSet<QString>&)> showStaleMarks;
   std::function<void()> refreshMap;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+  // Stamps the files each written node cites; without one nothing is stamped or reused.
+  std::shared_ptr<const EvidenceStamper> stamper;
+  // A run again on a sheet analysed before: what it may take over, and whether it asks
+  // everything again anyway.
+  QList<AnalysisRunSnapshot> earlierRuns;
+  bool reanalysis = false;
+  bool everything = false;
+  // Closes the requests' tool session once the loop is idle at the end.
+  std::function<void()> closeTools;
 };
 
 // One analysis session: runs or carries on one run into one sheet. Start, stop, end and close
@@ -51,6 +62,9 @@ class AnalysisRunEngine : public HeldAnalysisEngine {
 
  public:
   AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& queue, AnalysisJournal& journal, AnalysisEngineSetup setup);
+  // The same over a journal of its own.
+  AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& queue, std::unique_ptr<AnalysisJournal> journal,
+                    AnalysisEngineSetup setup);
   ~AnalysisRunEngine() override;
 
   QString runId() const override { return setup_.request.runId; }
@@ -67,6 +81,8 @@ class AnalysisRunEngine : public HeldAnalysisEngine {
   bool mapGone() const { return mapGone_; }
   const AnalysisRunLoop& loop() const { return *loop_; }
   ExpansionWriter& writer() { return *writer_; }
+  // What a request sees of the analysed tree: the map as last loaded, without its stale nodes.
+  AnalysedTreeView treeView(const ExpansionTarget& target);
 
  signals:
   void runEvent(const corvane::RunEvent& event);
@@ -74,6 +90,9 @@ class AnalysisRunEngine : public HeldAnalysisEngine {
  private:
   QCoro::Task<RunOutcome> session();
   QCoro::Task<void> writeOutcome(NodeOutcome outcome);
+  std::optional<ReuseMatch> findReuse(const ExpansionTarget& target);
+  QCoro::Task<void> onRunRecorded();
+  void stampEvidence(const QString& key, const QStringList& paths);
   QCoro::Task<std::optional<StalePassResult>> stalePass(const RunOutcome& outcome);
   void flushJournal();
   void markMapGone();
@@ -82,6 +101,9 @@ class AnalysisRunEngine : public HeldAnalysisEngine {
 
   AppDatabase& database_;
   AnalysisEngineSetup setup_;
+  std::unique_ptr<AnalysisJournal> ownJournal_;
+  EarlierRuns earlier_;
+  QHash<QString, EvidenceStamps> stamps_;
   std::shared_ptr<CancelToken> stop_ = CancelToken::create();
   std::unique_ptr<ExpansionWriter> writer_;
   std::unique_ptr<RunNodeWriter> journalWriter_;

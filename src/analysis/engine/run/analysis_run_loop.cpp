@@ -12,14 +12,6 @@ namespace corvane {
 
 namespace {
 
-RunLimits runLimitsOf(const AnalysisLimits& limits) {
-  RunLimits stored;
-  const nlohmann::ordered_json json = limits.toJson();
-  for (const auto& [name, value] : json.items())
-    if (value.is_number_integer()) stored.insert(QString::fromStdString(name), value.get<qint64>());
-  return stored;
-}
-
 FailureDetail detailOf(std::exception_ptr error) { return FailureDetail{std::nullopt, std::move(error)}; }
 
 ErrorLogField errorField(const std::exception_ptr& error) { return ErrorLogField(QStringLiteral("err"), error); }
@@ -70,7 +62,8 @@ QCoro::Task<RunOutcome> AnalysisRunLoop::runOnce(RunRequest request, std::shared
   std::exception_ptr failure;
   bool opened = false;
   try {
-    open(request);
+    QCoro::Task<void> opening = open(request);
+    co_await opening;
     opened = true;
     QCoro::Task<RunOutcome> walking = walk(stop);
     outcome = co_await walking;
@@ -88,7 +81,7 @@ QCoro::Task<RunOutcome> AnalysisRunLoop::runOnce(RunRequest request, std::shared
   co_return outcome;
 }
 
-void AnalysisRunLoop::open(const RunRequest& request) {
+QCoro::Task<void> AnalysisRunLoop::open(RunRequest request) {
   queue_ = ExpansionQueue(limits_);
   digest_.clear();
   bytesRead_ = 0;
@@ -123,12 +116,15 @@ void AnalysisRunLoop::open(const RunRequest& request) {
     run.limits = runLimitsOf(limits_);
     onRecord_ = writer_.insertRun(run, root);
     if (onRecord_ && hooks_.onRecorded) {
+      std::exception_ptr failure;
       try {
-        hooks_.onRecorded();
+        QCoro::Task<void> recording = hooks_.onRecorded();
+        co_await recording;
       } catch (...) {
-        Log::error(QStringLiteral("[analysis] what a run writes once it is on record failed"),
-                   LogFields{errorField(std::current_exception())});
+        failure = std::current_exception();
       }
+      if (failure)
+        Log::error(QStringLiteral("[analysis] what a run writes once it is on record failed"), LogFields{errorField(failure)});
     }
   }
   LogFields fields{FlagLogField(QStringLiteral("resumed"), resumed_), CountLogField(QStringLiteral("maxLevel"), limits_.maxLevel)};

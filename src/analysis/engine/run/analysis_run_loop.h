@@ -40,7 +40,7 @@ struct RunLoopHooks {
   std::function<std::optional<ReuseMatch>(const ExpansionTarget&)> findReuse;
   std::function<bool(const QString& key)> isStillOnMap;
   // Once a new run is on record.
-  std::function<void()> onRecorded;
+  std::function<QCoro::Task<void>()> onRecorded;
   std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
 };
 
@@ -67,7 +67,7 @@ class AnalysisRunLoop : public QObject {
 
  private:
   QCoro::Task<RunOutcome> runOnce(RunRequest request, std::shared_ptr<CancelToken> stop);
-  void open(const RunRequest& request);
+  QCoro::Task<void> open(RunRequest request);
   QCoro::Task<RunOutcome> walk(std::shared_ptr<CancelToken> stop);
   // None when the digest is known or was just stored; else how the run ends.
   QCoro::Task<std::optional<RunOutcome>> digestStep(std::shared_ptr<CancelToken> stop);

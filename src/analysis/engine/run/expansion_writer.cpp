@@ -54,6 +54,16 @@ std::optional<MapDocument> ExpansionWriter::loadMap() {
   return std::nullopt;
 }
 
+const LoadedMap* ExpansionWriter::currentMap() {
+  if (!loaded_) {
+    std::optional<MapDocument> document = loadMap();
+    if (!document) return nullptr;
+    AnalysedTree tree = treeOf(*document);
+    loaded_ = LoadedMap{std::move(*document), std::move(tree)};
+  }
+  return &*loaded_;
+}
+
 AnalysedTree ExpansionWriter::treeOf(const MapDocument& document) const {
   return buildAnalysedTree(document.nodesOnSheet(context_.sheetId), context_.lens, context_.rootNodeId, context_.sheetId);
 }
@@ -71,15 +81,16 @@ QCoro::Task<EditBatchOutcome> ExpansionWriter::applyBatch(MapEdits edits, Reserv
       database_, [project](int applied) { return batchLabel(project, applied); }, std::move(input), *document, measurer, queue_,
       nullptr);
   EditBatchOutcome outcome = co_await applying;
+  loaded_.reset();
   ++batches_;
-  lastChanged_ = outcome.changed + outcome.created;
   co_return outcome;
 }
 
 QCoro::Task<void> ExpansionWriter::writeOutcome(NodeOutcome outcome) {
   const QString key = outcome.target.key;
-  if (!outcome.proposals.empty() &&
-      (outcome.kind == NodeOutcome::Kind::expanded || outcome.kind == NodeOutcome::Kind::reused)) {
+  lastChanged_.clear();
+  if (outcome.kind == NodeOutcome::Kind::reused) co_return;
+  if (!outcome.proposals.empty() && outcome.kind == NodeOutcome::Kind::expanded) {
     // Only the children the queue kept reach the map.
     QSet<QString> kept;
     for (const AnalysisRunNode& child : outcome.children) kept.insert(child.key);
@@ -152,6 +163,7 @@ QCoro::Task<void> ExpansionWriter::writeChildren(QString key, std::vector<Propos
       if (movedIds.contains(node.id)) moved.append(node);
     NodeMeasurer measurer = context_.measurer();
     ReparentNodesCommand(database_, move.newParentId, context_.rootNodeId, nodes, moved, &measurer).execute();
+    loaded_.reset();
     events_.append(nodeMovedEvent(move.key, move.nodeId, move.oldParentId, move.newParentId));
     document = loadMap();
     if (!document) co_return;
@@ -170,6 +182,7 @@ QCoro::Task<void> ExpansionWriter::writeChildren(QString key, std::vector<Propos
   QCoro::Task<EditBatchOutcome> applying = applyBatch(plan.edits, attributes);
   const EditBatchOutcome applied = co_await applying;
   if (mapGone_) co_return;
+  lastChanged_ = applied.changed + applied.created;
 
   const MergeEvents journalled = mergeEvents(plan, applied, before);
   for (const auto& [childKey, nodeId] : journalled.createdNodes) nodeIdsByKey_.insert(childKey, nodeId);
@@ -201,6 +214,7 @@ bool ExpansionWriter::isStillOnMap(const QString& key) {
   }
   if (!found) return false;
   nodeIdsByKey_.insert(key, *found);
+  loaded_.reset();
   return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace corvane {
 
@@ -35,6 +36,12 @@ struct ExpansionWriterContext {
   std::function<NodeMeasurer()> measurer = [] { return NodeMeasurer(); };
 };
 
+// The map as a run last loaded it, with its analysed tree.
+struct LoadedMap {
+  MapDocument document;
+  AnalysedTree tree;
+};
+
 // Puts what the run loop learned on the map: each expansion through the node merge, moves as
 // reparent commands before the batch, the batch through the edit applier without history; the
 // truncated and incomplete marks; and the stale marks at the end. It follows every key to its
@@ -46,8 +53,13 @@ class ExpansionWriter {
   // None when the map row or its sheet is gone; the map is then gone for good.
   std::optional<MapDocument> loadMap();
   bool mapGone() const { return mapGone_; }
+  // The map as last loaded and its tree, kept until the next write; none when the map is gone.
+  const LoadedMap* currentMap();
 
+  // A reused node writes nothing: its earlier answer is on the map already.
   QCoro::Task<void> writeOutcome(NodeOutcome outcome);
+  // Marks (a value, or none to remove) on the map node of `key`, written only where they change.
+  QCoro::Task<void> writeMarks(QString key, ReservedAttributeChanges marks);
   bool isStillOnMap(const QString& key);
   // None when the map is gone; the marks are written, and the result says what they were.
   QCoro::Task<std::optional<StalePassResult>> stalePass(bool complete, QSet<QString> touchedKeys, QSet<QString> expandedKeys);
@@ -55,13 +67,15 @@ class ExpansionWriter {
   const QHash<QString, QString>& nodeIdsByKey() const { return nodeIdsByKey_; }
   void setNodeId(const QString& key, const QString& nodeId) { nodeIdsByKey_.insert(key, nodeId); }
   const QSet<QString>& seenKeys() const { return seenKeys_; }
+  void addEvent(AnalysisRunEvent event) { events_.append(std::move(event)); }
   QList<AnalysisRunEvent> takeEvents();
   int batches() const { return batches_; }
+  // The nodes the last outcome's children changed or created; empty when it wrote no children
+  // (a leaf, a failure, marks only).
   QSet<QString> lastChanged() const { return lastChanged_; }
 
  private:
   QCoro::Task<void> writeChildren(QString key, std::vector<ProposedChild> proposals);
-  QCoro::Task<void> writeMarks(QString key, ReservedAttributeChanges marks);
   QCoro::Task<EditBatchOutcome> applyBatch(MapEdits edits, ReservedAttributesByReference attributes);
   AnalysedTree treeOf(const MapDocument& document) const;
 
@@ -72,6 +86,7 @@ class ExpansionWriter {
   QSet<QString> seenKeys_;
   QList<AnalysisRunEvent> events_;
   QSet<QString> lastChanged_;
+  std::optional<LoadedMap> loaded_;
   int batches_ = 0;
   bool mapGone_ = false;
 };

@@ -14,6 +14,14 @@ QString runModelId(const AiSettings& settings, const RecommendedModelLookup& cat
   return settings.model;
 }
 
+RunLimits runLimitsOf(const AnalysisLimits& limits) {
+  RunLimits stored;
+  const nlohmann::ordered_json json = limits.toJson();
+  for (const auto& [name, value] : json.items())
+    if (value.is_number_integer()) stored.insert(QString::fromStdString(name), value.get<qint64>());
+  return stored;
+}
+
 QString analysisTimestamp(const QDateTime& instant) { return instant.toUTC().toString(Qt::ISODateWithMs); }
 
 } // namespace corvane

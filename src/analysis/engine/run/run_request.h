@@ -2,6 +2,7 @@
 
 #include "analysis/runs/journal/run_records.h"
 #include "ai/providers/model_profile.h"
+#include "analysis/engine/setup/analysis_budget.h"
 
 #include <QDateTime>
 #include <QString>
@@ -32,6 +33,9 @@ bool runMatches(const AnalysisRun& stored, const RunRequest& request);
 
 // The model name shown for a run: the catalogue's label of the configured model, else its id.
 QString runModelId(const AiSettings& settings, const RecommendedModelLookup& catalogue);
+
+// The limits as a run row stores them (limits_json): the integer keys of their JSON form.
+RunLimits runLimitsOf(const AnalysisLimits& limits);
 
 // The cvx.analysisRunAt text of a run started at `instant`: ISO-8601 in UTC with milliseconds.
 QString analysisTimestamp(const QDateTime& instant);

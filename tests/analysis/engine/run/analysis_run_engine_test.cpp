@@ -1,4 +1,5 @@
 #include "analysis/engine/run/analysis_run_engine.h"
+#include "analysis/engine/run/run_highlight.h"
 
 #include "analysis/runs/journal/analysis_journal.h"
 #include "run_map_fixture.h"
@@ -10,20 +11,16 @@
 namespace corvane::test {
 namespace {
 
-AnalysisLimits limitsOf(std::int64_t maxLevel, std::int64_t maxChildren) {
-  AnalysisLimits limits;
-  limits.maxLevel = maxLevel;
-  limits.maxChildrenPerNode = maxChildren;
-  return limits;
-}
-
 // An engine over the run map that asks the scripted model; everything else is real: the journal,
 // the merge, the applier and SQLCipher.
 class RunEngineTest : public RunMapFixture {
  protected:
-  std::unique_ptr<AnalysisRunEngine> engineOf(const AnalysisLimits& limits, std::optional<ResumePlan> resume = std::nullopt) {
+  std::unique_ptr<AnalysisRunEngine> engineOf(const AnalysisLimits& limits, std::optional<ResumePlan> resume = std::nullopt,
+                                              std::optional<AiJobLease> lease = std::nullopt,
+                                              std::function<void(const QSet<QString>&)> highlight = {}) {
     AnalysisEngineSetup setup;
     setup.resume = std::move(resume);
+    setup.lease = std::move(lease);
     setup.request = {.runId = "run-1", .rootPath = "/projects/shop", .mapId = "c", .sheetId = "sc", .lens = "architecture",
                      .modelId = "qwen3:8b", .rootKind = "system", .rootTitle = "shop — Architecture"};
     setup.limits = limits;
@@ -32,7 +29,10 @@ class RunEngineTest : public RunMapFixture {
       return answer(s, std::move(target), std::move(stop), std::move(known));
     };
     setup.digest = [s = script](ExpansionTarget, std::shared_ptr<CancelToken> stop) { return digestOf(s, std::move(stop)); };
-    setup.highlight = [this](const QSet<QString>& ids) { highlights << ids; };
+    setup.highlight = [this, highlight](const QSet<QString>& ids) {
+      highlights << ids;
+      if (highlight) highlight(ids);
+    };
     auto engine = std::make_unique<AnalysisRunEngine>(store, histories.queue("c"), journal, std::move(setup));
     QObject::connect(engine.get(), &AnalysisRunEngine::sessionEnded, [this] { ++sessionsEnded; });
     QObject::connect(engine.get(), &AnalysisRunEngine::runEvent, [this](const RunEvent& event) { events << event.kind; });
@@ -137,34 +137,71 @@ TEST_F(RunEngineTest, AFailingBatchFailsTheRunAndKeepsWhatWasBuilt) {
 
 TEST_F(RunEngineTest, ACarriedOnRunAsksOnlyItsOpenNodesAndKeepsTheUsersEdits) {
   script->answers["root"] = {childrenAnswer("a", 5)};
-  script->stopOnAsking = {"a.4"};
-  EXPECT_EQ(awaitTask(engineOf(limitsOf(3, 10))->start()).state, AnalysisRunState::cancelled);
+  script->answers["a.5"] = {childrenAnswer("a.5", 2)};
+  // The user stops the analysis job from elsewhere while the fourth level-1 node is asked.
+  AiJobRegistry jobs;
+  auto granted = std::get<AiJobGranted>(jobs.acquire(AiActivityKind::analysis, "c", "shop"));
+  script->heldKeys = {"a.4"};
+  script->meanwhile = [&](const QString& key) {
+    if (key == "a.4") jobs.published().stopAction();
+  };
+  EXPECT_EQ(awaitTask(engineOf(limitsOf(3, 10), std::nullopt, std::move(granted.lease))->start()).state,
+            AnalysisRunState::cancelled);
   EXPECT_EQ(script->asked, QStringList({"root", "a.1", "a.2", "a.3", "a.4"}));
+  EXPECT_EQ(jobs.current().kind, AiActivityKind::none) << "the model is free again";
+  EXPECT_TRUE(std::holds_alternative<AiJobGranted>(jobs.acquire(AiActivityKind::chat, "c", "chat")));
 
-  // Meanwhile the user renames one node and deletes a pending one.
+  // Meanwhile the user renames one node, writes a note on another and deletes a pending one.
   const std::optional<AnalysisRunSnapshot> stopped = journal.readRun("run-1");
   ASSERT_TRUE(stopped);
   ResumePlan plan{.runAt = kRunAt};
   for (const AnalysisRunNode& node : stopped->nodes)
     if (node.mapNodeId) plan.nodeIdsByKey.insert(node.key, *node.mapNodeId);
+  plan.nodeCount = int(plan.nodeIdsByKey.size());
   db().execute("UPDATE nodes SET node_text = 'Cart (mine)' WHERE id = ?", {plan.nodeIdsByKey.value("a.1")});
+  db().execute("UPDATE nodes SET note_html = '<p>ask Ann</p>' WHERE id = ?", {plan.nodeIdsByKey.value("a.4")});
   db().execute("DELETE FROM nodes WHERE id = ?", {plan.nodeIdsByKey.value("a.5")});
 
-  script->stopOnAsking.clear();
+  script->heldKeys.clear();
+  script->meanwhile = nullptr;
   script->asked.clear();
-  script->stop = CancelToken::create();
   script->answers["a.4"] = {childrenAnswer("a.4", 1)};
   const RunOutcome outcome = awaitTask(engineOf(limitsOf(3, 10), plan)->start());
   EXPECT_EQ(outcome.state, AnalysisRunState::finished);
   EXPECT_EQ(script->asked, QStringList({"a.4", "a.4.1"})) << "only open nodes, not the deleted branch";
-  const QMap<QString, QString> map = shape();
-  EXPECT_EQ(map.value("a.1"), "Cart (mine) < root");
-  EXPECT_FALSE(map.contains("a.5"));
-  EXPECT_EQ(map.value("a.4.1"), "T1 < a.4");
+
+  const QString run = " Key=%1 Role=service RunAt=" + kRunAt + " RunId=run-1";  // a module has a role of its own
+  const QString evidence = " Evidence=[\"src/%1/%2.cpp\"]";
+  QMap<QString, QString> expected;
+  expected.insert("root", "shop — Architecture < none Key=root");
+  for (int i = 1; i <= 4; ++i) {
+    const QString key = "a." + QString::number(i);
+    expected.insert(key, "T" + QString::number(i) + " < root" + evidence.arg("a").arg(i) + run.arg(key));
+  }
+  expected["a.1"].replace("T1 <", "Cart (mine) <");
+  expected["a.4"].replace("T4 < root", "T4 < root note=<p>ask Ann</p>");
+  expected.insert("a.4.1", "T1 < a.4" + evidence.arg("a.4").arg(1) + run.arg("a.4.1"));
+  EXPECT_EQ(analysedShapeOf(sheetNodes("c")), expected) << "the user's edits kept, the deleted branch not written again";
   QStringList keys;
   for (const MapNode& node : sheetNodes("c")) keys << analysisKeyOf(node).value_or("");
   EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()).size(), keys.size()) << "each key once";
   EXPECT_EQ(journal.readRun("run-1")->nodes.size(), 7);
+}
+
+TEST_F(RunEngineTest, TheEndOfASessionLeavesTheAiChangesAnotherFeatureMarkedMeanwhile) {
+  AiChangeMarkers& markers = histories.aiChangeMarkers();
+  QList<QSet<QString>> shown;
+  markers.addListener([&](const QString&) { shown << markers.sheetMarks("c", "sc").nodeIds; });
+  script->answers["root"] = {childrenAnswer("a", 3)};
+  script->meanwhile = [&](const QString& key) {
+    if (key == "a.2") markers.setPending("c", nullptr, {{"sc", {{"R"}, {}}}});  // an AI extend of the root
+  };
+  const RunOutcome outcome = awaitTask(engineOf(limitsOf(2, 10), std::nullopt, std::nullopt, runHighlight(markers, "c", "sc"))->start());
+  ASSERT_EQ(outcome.state, AnalysisRunState::finished);
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_EQ(shown.first().size(), 3) << "the run's first write was highlighted";
+  EXPECT_EQ(markers.sheetMarks("c", "sc").nodeIds, QSet<QString>{"R"}) << "the other feature's marker survives the end";
+  EXPECT_TRUE(highlights.last().isEmpty()) << "the end still asked to clear its own";
 }
 
 TEST_F(RunEngineTest, CloseBeforeStartDuringARunAndTwiceEndsOnce) {

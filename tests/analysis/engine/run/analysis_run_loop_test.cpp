@@ -2,6 +2,7 @@
 
 #include "app/log/errors.h"
 #include "journal_fixture.h"
+#include "run_names.h"
 #include "scripted_answers.h"
 
 #include <QCoroSignal>
@@ -15,13 +16,6 @@
 
 namespace corvane::test {
 namespace {
-
-AnalysisLimits limitsOf(std::int64_t maxLevel, std::int64_t maxChildren = 12) {
-  AnalysisLimits limits;
-  limits.maxLevel = maxLevel;
-  limits.maxChildrenPerNode = maxChildren;
-  return limits;
-}
 
 const RunRequest kRequest{.runId = "r1", .rootPath = "/projects/shop", .mapId = "m1", .sheetId = "m1-s0", .lens = "architecture",
                           .modelId = "qwen3:8b", .rootKind = "system", .rootTitle = "shop — Architecture"};

@@ -3,10 +3,30 @@
 #include "analysis/engine/run/expansion_writer.h"
 #include "commands_fixture.h"
 #include "merge_nodes.h"
+#include "run_names.h"
 
 namespace corvane::test {
 
-inline const QString kRunAt = QStringLiteral("2027-01-01T00:00:00.000Z");
+// Each analysed node by key: its title, its parent's key, its note when it has one, and every
+// analysis attribute but the hash (the stamps are checked apart), sorted.
+inline QMap<QString, QString> analysedShapeOf(const QList<MapNode>& nodes) {
+  QHash<QString, QString> keyOfId;
+  for (const MapNode& node : nodes)
+    if (const auto key = analysisKeyOf(node)) keyOfId.insert(node.id, *key);
+  QMap<QString, QString> shape;
+  for (const MapNode& node : nodes) {
+    if (!keyOfId.contains(node.id)) continue;
+    QStringList attributes;
+    for (const NodeAttribute& attribute : node.attributes)
+      if (attribute.key.startsWith(QStringLiteral("cvx.analysis")) && attribute.key != analysis_attribute::hash)
+        attributes << attribute.key.mid(12) + u'=' + attribute.value;
+    attributes.sort();
+    QString line = node.text + QStringLiteral(" < ") + (node.parentId ? keyOfId.value(*node.parentId) : QStringLiteral("none"));
+    if (node.noteHtml) line += QStringLiteral(" note=") + *node.noteHtml;
+    shape.insert(keyOfId.value(node.id), line + u' ' + attributes.join(u' '));
+  }
+  return shape;
+}
 
 // Map "c" whose sheet "sc" holds only the lens root "R" (key "root"), the way a run starts.
 class RunMapFixture : public CommandsFixture {
@@ -18,10 +38,7 @@ class RunMapFixture : public CommandsFixture {
     insertMap("c", "sc", {root});
   }
 
-  static ExpansionWriterContext writerContext(const QString& runId) {
-    return {.mapId = "c", .sheetId = "sc", .rootNodeId = "R", .runId = runId, .runAt = kRunAt, .projectName = "shop",
-            .modelName = "Qwen 3 (8B)", .lens = lensInfo(AnalysisLens::architecture)};
-  }
+  static ExpansionWriterContext writerContext(const QString& runId) { return shopWriterContext(runId); }
 };
 
 } // namespace corvane::test
