@@ -278,6 +278,12 @@ TEST_P(CanvasReloadTest, EveryStepAndItsUndoShowWhatAFreshCanvasShows) {
       // A fold on a sheet of stored places that moves no other node patches the shown nodes.
       EXPECT_EQ(reloaded->rebuildCount(), rebuildsBefore) << step.name;
     }
+    if (GetParam() == std::string("six_children_placed") && (name == "add child" || name == "delete a branch")) {
+      // A node added beside its siblings or a branch removed where every node keeps a stored
+      // place moves no other: the shown nodes are renumbered and patched. (On the flat sheet the
+      // child goes left of the left-most node, which shifts the whole sheet.)
+      EXPECT_EQ(reloaded->rebuildCount(), rebuildsBefore) << step.name;
+    }
     if (placed && (name == "rename keeping the box" || name == "rename changing the box" || name == "style edit" ||
                    name == "rename of a collapsed node")) {
       // No node moves on a sheet of stored places: the layout and the connectors are kept, and

@@ -77,7 +77,7 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
   const bool dropShown = drag_.hasPending();
   drag_.clearPending();
   std::optional<SheetLayout> laidOut;
-  if (sameSheet && !dropShown && patchInPlace(laidOut)) return;
+  if (sameSheet && !dropShown && (patchInPlace(laidOut) || (!laidOut && patchReshaped(laidOut)))) return;
   rebuild(!sameSheet, std::move(laidOut));
 }
 
@@ -336,6 +336,151 @@ bool MapCanvas::patchInPlace(std::optional<SheetLayout>& laidOut) {
   } else {
     moveChipsOf(resized);
   }
+  update();
+  return true;
+}
+
+bool MapCanvas::patchReshaped(std::optional<SheetLayout>& laidOut) {
+  const MapSheet* shown = sheet();
+  if (!shown || !edges_ || drag_.active() || relayoutDeferred_ || cutBranchRootId_ || shown->rootNodeId != rootId_ ||
+      sheetNodes_.isEmpty())
+    return false;
+  // The shown nodes are matched up with the new sheet's by id; those that stay must keep their
+  // order, so that the drawing order (and every slot number) only shifts.
+  QHash<QString, int> slotOf;
+  slotOf.reserve(sheetNodes_.size());
+  for (int i = 0; i < sheetNodes_.size(); ++i) slotOf.insert(std::as_const(sheetNodes_)[i].id, i);
+  std::vector<int> earlierSlots; // per node of the new sheet
+  earlierSlots.reserve(size_t(sheetNodes_.size()));
+  std::vector<qsizetype> removed;
+  std::vector<std::pair<qsizetype, MapNode>> inserted;
+  std::vector<std::pair<qsizetype, MapNode>> replaced;
+  int last = -1;
+  for (const MapNode& node : document_.nodes) {
+    if (node.sheetId != shown->id) continue;
+    const qsizetype place = qsizetype(earlierSlots.size());
+    const auto found = slotOf.constFind(node.id);
+    if (found == slotOf.cend()) {
+      inserted.emplace_back(place, node);
+      earlierSlots.push_back(-1);
+      continue;
+    }
+    if (*found <= last) return false;
+    for (int gone = last + 1; gone < *found; ++gone) removed.push_back(gone);
+    last = *found;
+    earlierSlots.push_back(last);
+    if (!(node == std::as_const(sheetNodes_)[last])) replaced.emplace_back(place, node);
+  }
+  for (int gone = last + 1; gone < sheetNodes_.size(); ++gone) removed.push_back(gone);
+  // Past a quarter of the sheet a rebuild costs no more.
+  const size_t edited = removed.size() + inserted.size() + replaced.size();
+  if (edited == 0 || edited * 4 > size_t(sheetNodes_.size())) return false;
+
+  std::vector<bool> edits(earlierSlots.size(), false);
+  for (const auto& entry : inserted) edits[size_t(entry.first)] = true;
+  for (const auto& entry : replaced) edits[size_t(entry.first)] = true;
+  QStringList removedIds;
+  for (const qsizetype gone : removed) removedIds.append(std::as_const(sheetNodes_)[gone].id);
+  recycledSheet_.adopt(sheetNodes_);
+  recycledSheet_.patch(std::move(removed), std::move(inserted), std::move(replaced));
+  const QList<MapNode>& nodes = recycledSheet_.list();
+  NodeMeasurer& sizes = measurer();
+  SheetLayout placed = layoutSheet(nodes, rootId_, &sizes);
+  // Exactly the same place, not nearly: a kept view and connector must draw the same pixels.
+  const auto samePlace = [](QPointF a, QPointF b) { return a.x() == b.x() && a.y() == b.y(); };
+  qsizetype moved = 0;
+  for (auto place = placed.positions.cbegin(); place != placed.positions.cend(); ++place) {
+    const auto was = layout_.positions.constFind(place.key());
+    if (was == layout_.positions.cend() || !samePlace(*was, *place)) ++moved;
+  }
+  if (moved * 4 > placed.positions.size()) {
+    // Most of the sheet moved (a shift into the margin moves all of it): the rebuild takes the
+    // layout instead of running it again.
+    laidOut = std::move(placed);
+    return false;
+  }
+
+  const QString anchorId = selected_.value_or(rootId_);
+  const bool hadAnchor = layout_.positions.contains(anchorId);
+  const QPointF anchorBefore = layout_.positions.value(anchorId);
+  std::vector<int> slotNow(size_t(sheetNodes_.size()), -1);
+  std::vector<ShownNode> reshaped(size_t(nodes.size()));
+  for (size_t i = 0; i < earlierSlots.size(); ++i) {
+    if (earlierSlots[i] < 0) continue;
+    slotNow[size_t(earlierSlots[i])] = int(i);
+    reshaped[i] = std::move(shown_[size_t(earlierSlots[i])]);
+  }
+  shown_ = std::move(reshaped);
+  index_.renumber(slotNow, int(nodes.size()));
+  for (auto entry = shownIndex_.begin(); entry != shownIndex_.end();) {
+    const int now = slotNow[size_t(*entry)];
+    if (now < 0) {
+      entry = shownIndex_.erase(entry);
+      continue;
+    }
+    *entry = now;
+    ++entry;
+  }
+  sheetNodes_ = nodes;
+  const SheetLayout before = std::exchange(layout_, std::move(placed));
+  auto anchors = std::make_shared<AnchorMap>(*edges_->input().anchors);
+  auto boxes = std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
+  for (const QString& id : removedIds) {
+    anchors->remove(id);
+    boxes->remove(id);
+    staleIds_.remove(id);
+  }
+  for (int i = 0; i < nodes.size(); ++i) {
+    const MapNode& node = nodes[i];
+    ShownNode& entry = shown_[size_t(i)];
+    if (edits[size_t(i)]) {
+      if (isStaleAnalysedNode(node))
+        staleIds_.insert(node.id);
+      else
+        staleIds_.remove(node.id);
+    }
+    const auto place = layout_.positions.constFind(node.id);
+    if (place == layout_.positions.cend()) {
+      if (entry.placed) {
+        index_.remove(i);
+        shownIndex_.remove(node.id);
+        anchors->remove(node.id);
+        boxes->remove(node.id);
+      }
+      entry = ShownNode{};
+      continue;
+    }
+    const auto was = before.positions.constFind(node.id);
+    const bool movedHere = !entry.placed || was == before.positions.cend() || !samePlace(*was, *place);
+    if (!entry.placed || edits[size_t(i)]) {
+      entry.size = sizes.measure(node, node.id == rootId_);
+      entry.view.reset();
+    } else if (!movedHere) {
+      continue;
+    } else if (entry.view) {
+      entry.view->setCentre(centreAt(i));
+    }
+    if (entry.placed) {
+      index_.move(i, reachAt(i));
+    } else {
+      entry.placed = true;
+      index_.insert(i, reachAt(i));
+      shownIndex_.insert(node.id, i);
+    }
+    anchors->insert(node.id, centreAt(i));
+    boxes->insert(node.id, boxAt(i));
+  }
+  EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
+                         std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
+                         std::move(boxes)};
+  releaseOffThread(
+      std::exchange(edges_, std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_, earlierSlots))));
+  movingEdges_.reset();
+  rebuildRelationLabels();
+  rebuildChips();
+  if (hadAnchor) keepOnScreen(anchorId, anchorBefore);
+  if (!firstViewApplied_ && width() > 0 && height() > 0) applyFirstView();
+  layoutOverlays();
   update();
   return true;
 }
