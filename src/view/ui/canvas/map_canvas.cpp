@@ -179,7 +179,15 @@ void MapCanvas::setBranchColors(const QHash<QString, QColor>& colors) {
     const auto colour = branchColors_.constFind(view.node().id);
     return view.input().branchColor != (colour == branchColors_.cend() ? std::nullopt : std::optional(*colour));
   });
-  rebuildEdges();
+  if (edges_ && !movingEdges_) {
+    // The connectors keep their ends: only those whose colour changed are filed anew.
+    EdgePainterInput input = edges_->input();
+    input.connectorColors = branchColors_;
+    input.changeToken = ++edgeToken_;
+    releaseOffThread(std::exchange(edges_, std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_))));
+  } else {
+    rebuildEdges();
+  }
   update();
 }
 
