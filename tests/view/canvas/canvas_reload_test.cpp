@@ -130,6 +130,11 @@ const QList<Step>& steps() {
        [](CanvasInputs& in) {
          nodeOf(in.document, in.document.nodes[1].id)->text = QStringLiteral("A folded topic with a much longer title");
        }},
+      // The fold's chip counts one child more; undone, one fewer.
+      {"add child to a folded node",
+       [](CanvasInputs& in) {
+         in.document.nodes.append(fixtureNode("added below the fold", in.document.nodes[1].id, QStringLiteral("Hidden child")));
+       }},
       {"expand", [](CanvasInputs& in) { nodeOf(in.document, in.document.nodes[1].id)->collapsed = false; }},
       // The root's middle child on its right: its branch holds neither the top-most nor the
       // left-most node, so its fold moves no other node.
