@@ -183,7 +183,7 @@ EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earl
 }
 
 EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earlier,
-                                 const std::vector<int>& earlierSlots) {
+                                 const std::vector<int>& earlierSlots, const std::vector<int>* touched) {
   const QList<MapNode>* before = earlier.input_.nodes.get();
   const qsizetype earlierCount = qsizetype(earlier.connectors_->list.size());
   if (!input.nodes || !input.anchors || !before || earlierCount != before->size() ||
@@ -219,14 +219,21 @@ EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earl
     return a->from.x() == b->from.x() && a->from.y() == b->from.y() && a->to.x() == b->to.x() &&
            a->to.y() == b->to.y() && a->color == b->color;
   };
-  for (qsizetype i = 0; i < layer.input_.nodes->size(); ++i) {
+  const auto refile = [&](qsizetype i) {
     std::optional<Connector>& kept = connectors->list[size_t(i)];
     std::optional<Connector> now = layer.resolve(layer.input_.nodes->at(i));
-    if (same(now, kept)) continue;
+    if (same(now, kept)) return;
     if (kept) connectors->index.remove(int(i));
     if (now) connectors->index.insert(int(i), connectorBounds(now->from, now->to));
     kept = std::move(now);
     layer.refiledSlots_.emplace_back(int(i), earlierSlots[size_t(i)]);
+  };
+  const EdgePainterInput& drawn = layer.input_;
+  if (touched && drawn.defaultConnectorColor == earlier.input_.defaultConnectorColor &&
+      drawn.connectorColors == earlier.input_.connectorColors) {
+    for (const int i : *touched) refile(i);
+  } else {
+    for (qsizetype i = 0; i < drawn.nodes->size(); ++i) refile(i);
   }
   return layer;
 }

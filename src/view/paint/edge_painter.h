@@ -70,8 +70,11 @@ class EdgePainter {
   // filed anew in a copy of `earlier`'s index.
   static EdgePainter refiled(EdgePainterInput input, const EdgePainter& earlier);
   // The same for nodes added, removed or reordered: `earlierSlots` holds, per node of `input`,
-  // its place among `earlier`'s nodes (-1 for a new one; those that stay keep their order).
-  static EdgePainter refiled(EdgePainterInput input, const EdgePainter& earlier, const std::vector<int>& earlierSlots);
+  // its place among `earlier`'s nodes (-1 for a new one; those that stay keep their order). With
+  // `touched` (ascending places in `input`), only those connectors are resolved again: the caller
+  // knows every other one kept its ends; colours that differ from `earlier`'s resolve them all.
+  static EdgePainter refiled(EdgePainterInput input, const EdgePainter& earlier, const std::vector<int>& earlierSlots,
+                             const std::vector<int>* touched = nullptr);
 
   // Draws what crosses `visible` (scene coordinates); an empty rectangle draws everything.
   void paint(QPainter& painter, const QRectF& visible = {}) const;

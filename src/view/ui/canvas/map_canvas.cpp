@@ -460,6 +460,7 @@ bool MapCanvas::patchReshaped(std::optional<SheetLayout>& laidOut) {
     boxes->remove(id);
     staleIds_.remove(id);
   }
+  QSet<QString> reanchored; // edited nodes whose centre moved, came or went
   const auto patchSlot = [&](int i, bool isEdited) {
     const MapNode& node = std::as_const(sheetNodes_)[i];
     ShownNode& entry = shown_[size_t(i)];
@@ -473,6 +474,7 @@ bool MapCanvas::patchReshaped(std::optional<SheetLayout>& laidOut) {
     const auto place = layout_.positions.constFind(node.id);
     if (place == layout_.positions.cend()) {
       if (entry.placed) {
+        reanchored.insert(node.id);
         index_.remove(i);
         shownIndex_.remove(node.id);
         anchors->remove(node.id);
@@ -483,6 +485,7 @@ bool MapCanvas::patchReshaped(std::optional<SheetLayout>& laidOut) {
     }
     const auto was = before.positions.constFind(node.id);
     const bool movedHere = !entry.placed || was == before.positions.cend() || !samePlace(*was, *place);
+    if (movedHere) reanchored.insert(node.id);
     if (!entry.placed || isEdited) {
       entry.size = sizes.measure(node, node.id == rootId_);
       entry.view.reset();
@@ -511,11 +514,25 @@ bool MapCanvas::patchReshaped(std::optional<SheetLayout>& laidOut) {
       patchSlot(i, isEdited);
     }
   }
+  // Where only the edited nodes moved, the connectors that changed are theirs and their children's.
+  std::optional<std::vector<int>> touched;
+  if (onlyEditedMoved) {
+    touched = edited;
+    if (!reanchored.isEmpty()) {
+      for (int i = 0; i < nodes.size(); ++i) {
+        const std::optional<QString>& parent = nodes[i].parentId;
+        if (parent && reanchored.contains(*parent)) touched->push_back(i);
+      }
+      std::sort(touched->begin(), touched->end());
+      touched->erase(std::unique(touched->begin(), touched->end()), touched->end());
+    }
+  }
   EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
                          std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
                          std::move(boxes)};
-  releaseOffThread(
-      std::exchange(edges_, std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_, earlierSlots))));
+  releaseOffThread(std::exchange(
+      edges_, std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_, earlierSlots,
+                                                                 touched ? &*touched : nullptr))));
   movingEdges_.reset();
   rebuildRelationLabels();
   if (chipsChanged) rebuildChips();
