@@ -366,7 +366,8 @@ bool MapCanvas::patchReshaped(std::optional<SheetLayout>& laidOut) {
   std::vector<std::pair<qsizetype, MapNode>> inserted;
   std::vector<std::pair<qsizetype, MapNode>> replaced;
   int last = -1;
-  for (const MapNode& node : document_.nodes) {
+  // Read without detaching: the document's list is shared with the page and the provider.
+  for (const MapNode& node : std::as_const(document_.nodes)) {
     if (node.sheetId != shown->id) continue;
     const qsizetype place = qsizetype(earlierSlots.size());
     const auto found = slotOf.constFind(node.id);
