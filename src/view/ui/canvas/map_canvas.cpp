@@ -403,14 +403,16 @@ bool MapCanvas::patchReshaped(std::optional<SheetLayout>& laidOut) {
   // laid out again and every node's place compared.
   std::optional<SheetLayout> placed = reshapedStoredPlaces(nodes, earlierSlots, edited, removedSlots);
   const bool onlyEditedMoved = placed.has_value();
+  QStringList moved; // nodes other than the edited ones whose place changed, came or went
   if (!placed) {
     placed = layoutSheet(nodes, rootId_, &sizes);
-    qsizetype moved = 0;
     for (auto place = placed->positions.cbegin(); place != placed->positions.cend(); ++place) {
       const auto was = layout_.positions.constFind(place.key());
-      if (was == layout_.positions.cend() || !samePlace(*was, *place)) ++moved;
+      if (was == layout_.positions.cend() || !samePlace(*was, *place)) moved.append(place.key());
     }
-    if (moved * 4 > placed->positions.size()) {
+    for (auto place = layout_.positions.cbegin(); place != layout_.positions.cend(); ++place)
+      if (!placed->positions.contains(place.key())) moved.append(place.key());
+    if (moved.size() * 4 > placed->positions.size()) {
       // Most of the sheet moved (a shift into the margin moves all of it): the rebuild takes the
       // layout instead of running it again.
       laidOut = std::move(placed);
@@ -442,6 +444,14 @@ bool MapCanvas::patchReshaped(std::optional<SheetLayout>& laidOut) {
     reshaped[i] = std::move(shown_[size_t(earlierSlots[i])]);
   }
   shown_ = std::move(reshaped);
+  // The slots to patch: the edited nodes and those that moved; every other one keeps all it has.
+  std::vector<int> visited = edited;
+  for (const QString& id : moved) {
+    const auto was = slotOf.constFind(id);
+    if (was != slotOf.cend() && slotNow[size_t(*was)] >= 0) visited.push_back(slotNow[size_t(*was)]);
+  }
+  std::sort(visited.begin(), visited.end());
+  visited.erase(std::unique(visited.begin(), visited.end()), visited.end());
   index_.renumber(slotNow, int(nodes.size()));
   for (auto entry = shownIndex_.begin(); entry != shownIndex_.end();) {
     const int now = slotNow[size_t(*entry)];
@@ -461,7 +471,7 @@ bool MapCanvas::patchReshaped(std::optional<SheetLayout>& laidOut) {
     boxes->remove(id);
     staleIds_.remove(id);
   }
-  QSet<QString> reanchored; // edited nodes whose centre moved, came or went
+  QSet<QString> reanchored; // patched nodes whose centre moved, came or went
   const auto patchSlot = [&](int i, bool isEdited) {
     const MapNode& node = std::as_const(sheetNodes_)[i];
     ShownNode& entry = shown_[size_t(i)];
@@ -505,35 +515,22 @@ bool MapCanvas::patchReshaped(std::optional<SheetLayout>& laidOut) {
     anchors->insert(node.id, centreAt(i));
     boxes->insert(node.id, boxAt(i));
   };
-  if (onlyEditedMoved) {
-    for (const int i : edited) patchSlot(i, true);
-  } else {
-    size_t next = 0;
+  for (const int i : visited) patchSlot(i, std::binary_search(edited.begin(), edited.end(), i));
+  // The connectors that changed are those of the patched nodes and of their children.
+  std::vector<int> touched = visited;
+  if (!reanchored.isEmpty()) {
     for (int i = 0; i < nodes.size(); ++i) {
-      const bool isEdited = next < edited.size() && edited[next] == i;
-      if (isEdited) ++next;
-      patchSlot(i, isEdited);
+      const std::optional<QString>& parent = nodes[i].parentId;
+      if (parent && reanchored.contains(*parent)) touched.push_back(i);
     }
-  }
-  // Where only the edited nodes moved, the connectors that changed are theirs and their children's.
-  std::optional<std::vector<int>> touched;
-  if (onlyEditedMoved) {
-    touched = edited;
-    if (!reanchored.isEmpty()) {
-      for (int i = 0; i < nodes.size(); ++i) {
-        const std::optional<QString>& parent = nodes[i].parentId;
-        if (parent && reanchored.contains(*parent)) touched->push_back(i);
-      }
-      std::sort(touched->begin(), touched->end());
-      touched->erase(std::unique(touched->begin(), touched->end()), touched->end());
-    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
   }
   EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
                          std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
                          std::move(boxes)};
   releaseOffThread(std::exchange(
-      edges_, std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_, earlierSlots,
-                                                                 touched ? &*touched : nullptr))));
+      edges_, std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched))));
   movingEdges_.reset();
   rebuildRelationLabels();
   if (chipsChanged) rebuildChips();
