@@ -2,13 +2,9 @@
 // built from its nodes, then the merge of 12 proposed children (six found again, one of them
 // renamed, six new) under a node deep in the sheet. The floor, measured in the same run, is
 // building the analysed tree alone; both should grow linearly with the analysed nodes.
-#include "analysis/engine/hashes/analysis_hash.h"
-#include "analysis/engine/hashes/field_hashes.h"
+#include "analysed_parts.h"
 #include "analysis/engine/merge/analysed_tree.h"
 #include "analysis/engine/merge/expansion_merge.h"
-#include "view/canvas/analysis_marks.h"
-
-#include <QTimeZone>
 
 #include <benchmark/benchmark.h>
 
@@ -17,33 +13,13 @@ namespace {
 
 constexpr int kChildren = 12;
 
-QString keyOf(int index) { return index == 0 ? QStringLiteral("root") : QStringLiteral("k%1").arg(index); }
+using bench::partKey;
 
 // Node i hangs under node (i - 1) / 12, so every node has 12 children until the sheet ends.
 QList<MapNode> analysedSheet(int count) {
   QList<MapNode> nodes;
   nodes.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    MapNode node;
-    node.id = QStringLiteral("n%1").arg(i);
-    node.mapId = QStringLiteral("m");
-    node.sheetId = QStringLiteral("s");
-    if (i > 0) node.parentId = QStringLiteral("n%1").arg((i - 1) / kChildren);
-    node.text = QStringLiteral("Part %1").arg(i);
-    node.detailHtml = QStringLiteral("<p>What part %1 does.</p><p>Evidence: src/part_%1.cpp</p>").arg(i);
-    node.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000 + i, QTimeZone::utc());
-    FieldHashes hashes;
-    hashes.t = analysisHash(node.text);
-    hashes.d = analysisHash(QStringLiteral("What part %1 does. Evidence: src/part_%1.cpp").arg(i));
-    hashes.n = analysisHash(QString());
-    hashes.p = analysisHash(i > 0 ? keyOf((i - 1) / kChildren) : QStringLiteral("node:"));
-    node.attributes = {{analysis_attribute::key, keyOf(i)},
-                       {analysis_attribute::runId, QStringLiteral("run-1")},
-                       {analysis_attribute::runAt, QStringLiteral("2026-12-01T00:00:00.000Z")},
-                       {analysis_attribute::evidence, QStringLiteral("[\"src/part_%1.cpp\"]").arg(i)},
-                       {analysis_attribute::hash, hashes.format()}};
-    nodes << node;
-  }
+  for (int i = 0; i < count; ++i) nodes << bench::analysedPart(i, i > 0 ? std::optional<int>((i - 1) / kChildren) : std::nullopt);
   return nodes;
 }
 
@@ -54,7 +30,7 @@ std::vector<ProposedChild> proposalsUnder(int parent) {
     const int index = parent * kChildren + 1 + c;
     if (c < kChildren / 2) {
       const QString title = c == 0 ? QStringLiteral("Renamed part") : QStringLiteral("Part %1").arg(index);
-      proposals.push_back({keyOf(index), QStringLiteral("module"), title, QStringLiteral("What part %1 does.").arg(index),
+      proposals.push_back({partKey(index), QStringLiteral("module"), title, QStringLiteral("What part %1 does.").arg(index),
                            {QStringLiteral("src/part_%1.cpp").arg(index)}});
     } else {
       proposals.push_back({QStringLiteral("new%1").arg(c), QStringLiteral("module"), QStringLiteral("New %1").arg(c),

@@ -183,18 +183,6 @@ void BM_RenameToFrame(benchmark::State& state) {
   }
 }
 
-// The node in the middle of the shown sheet's nodes that has children, in the document's order.
-MapNode middleParentOnSheet(const QList<MapNode>& nodes) {
-  QSet<QString> parents;
-  for (const MapNode& node : nodes)
-    if (node.parentId) parents.insert(*node.parentId);
-  QList<const MapNode*> withChildren;
-  for (const MapNode& node : nodes)
-    if (parents.contains(node.id) && node.parentId) withChildren.append(&node);
-  if (withChildren.isEmpty()) throw std::runtime_error("no node but the root has children");
-  return *withChildren[withChildren.size() / 2];
-}
-
 // Edits of the shown sheet, each prepared untimed by `prepare` and timed from its push until the
 // frame that shows it.
 void timePreparedEdits(benchmark::State& state, const std::function<EditCommandPtr(Editor&, MapEditorCanvas&)>& prepare) {
@@ -213,7 +201,7 @@ void timePreparedEdits(benchmark::State& state, const std::function<EditCommandP
 // action pushes it. Only the tree shape has branches below the root's children.
 void BM_FoldToFrame(benchmark::State& state) {
   timePreparedEdits(state, [](Editor& editor, MapEditorCanvas& page) -> EditCommandPtr {
-    return std::make_shared<ToggleCollapseCommand>(editor.store, middleParentOnSheet(page.shownNodes()));
+    return std::make_shared<ToggleCollapseCommand>(editor.store, bench::middleParent(page.shownNodes()));
   });
 }
 

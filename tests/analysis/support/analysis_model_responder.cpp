@@ -8,6 +8,7 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kChatPath = "/api/chat";
+constexpr const char* kTagsPath = "/api/tags";
 
 test::CannedResponse ndjson(const json& message) {
   test::CannedResponse response;
@@ -62,7 +63,21 @@ ResponderTurn ResponderTurn::held() {
   return {response};
 }
 
-AnalysisModelResponder::AnalysisModelResponder() = default;
+AnalysisModelResponder::AnalysisModelResponder() { listModels({supportedModel()}); }
+
+void AnalysisModelResponder::listModels(const QStringList& models, std::function<void()> meanwhile) {
+  json list = json::array();
+  for (const QString& model : models) list.push_back({{"name", model.toStdString()}});
+  const QByteArray body = QByteArray::fromStdString(json({{"models", list}}).dump());
+  server_.route(kTagsPath, [body, meanwhile = std::move(meanwhile)](const test::RecordedRequest&) {
+    if (meanwhile) meanwhile();
+    return test::CannedResponse{.body = body};
+  });
+}
+
+void AnalysisModelResponder::failModelList() {
+  server_.route(kTagsPath, [](const test::RecordedRequest&) { return ResponderTurn::httpError(500).response; });
+}
 
 void AnalysisModelResponder::script(const QList<ResponderTurn>& turns) {
   QList<test::CannedResponse> replies;

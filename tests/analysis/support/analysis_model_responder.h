@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -31,10 +32,16 @@ struct ResponderTurn {
 };
 
 // A supported analysis model behind Ollama's chat on the loopback server: each request takes the
-// next scripted turn (the last one repeats), and every request is recorded.
+// next scripted turn (the last one repeats), and every request is recorded. The runtime's model
+// list names the analysis model unless a test says otherwise.
 class AnalysisModelResponder {
  public:
   AnalysisModelResponder();
+
+  // The runtime's model list names these; `meanwhile` runs as each list is asked for.
+  void listModels(const QStringList& models, std::function<void()> meanwhile = {});
+  // The model list answers with a server error: the runtime reads as not answering.
+  void failModelList();
 
   void script(const QList<ResponderTurn>& turns);
   // Answers by the "(key …)" of each request's task, "digest" for a request naming none: each

@@ -28,7 +28,8 @@ template <class Pairs> std::optional<QString> valueFor(const Pairs& pairs, const
 
 } // namespace
 
-MergeEvents mergeEvents(const ExpansionMerge& merge, const EditBatchOutcome& outcome, const QList<MapNode>& before) {
+MergeEvents mergeEvents(const ExpansionMerge& merge, const EditBatchOutcome& outcome, const QList<MapNode>& before,
+                        bool stackOwned) {
   MergeEvents events;
   const QSet<int> skipped(outcome.skipped.begin(), outcome.skipped.end());
   QStringList addedKeys;
@@ -52,7 +53,7 @@ MergeEvents mergeEvents(const ExpansionMerge& merge, const EditBatchOutcome& out
     }
     QStringList edges(outcome.relations.begin(), outcome.relations.end());
     std::sort(edges.begin(), edges.end());
-    events.nodesAdded = nodesAddedEvent(merge.parentKey.value_or(QString()), merge.parentId, nodes, contributions, edges);
+    events.nodesAdded = nodesAddedEvent(merge.parentKey.value_or(QString()), merge.parentId, nodes, contributions, edges, stackOwned);
   }
 
   QHash<QString, const MapNode*> old;

@@ -25,7 +25,9 @@ struct MergeEvents {
 // Pairs the merge's addChild edits that the applier did not skip with the nodes it created and
 // builds the "nodesAdded" and "nodeUpdated" events; `before` holds the sheet's nodes as they were
 // before the batch. Throws StateError "The applier added <n> nodes for <m> children." when the
-// created nodes do not pair with the edits.
-MergeEvents mergeEvents(const ExpansionMerge& merge, const EditBatchOutcome& outcome, const QList<MapNode>& before);
+// created nodes do not pair with the edits. `stackOwned` marks additions the map's undo history
+// owns (a manual expansion's).
+MergeEvents mergeEvents(const ExpansionMerge& merge, const EditBatchOutcome& outcome, const QList<MapNode>& before,
+                        bool stackOwned = false);
 
 } // namespace corvane

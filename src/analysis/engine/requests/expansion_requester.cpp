@@ -119,9 +119,10 @@ QCoro::Task<AgentRunOutcome> ExpansionRequester::runAgent(ExpansionTarget target
 }
 
 std::pair<std::shared_ptr<ExpansionRequester>, std::function<void()>> createExpansionRequester(
-    const AnalysisProject& project, AiSettings settings, std::shared_ptr<const RequestBuilder> builder, std::shared_ptr<AiClient> client) {
+    const AnalysisProject& project, AiSettings settings, std::shared_ptr<const RequestBuilder> builder, std::shared_ptr<AiClient> client,
+    AgentClock clock) {
   auto requester = std::make_shared<ExpansionRequester>(std::move(client), std::move(settings), std::move(builder),
-                                                        analysisAgentLimits(project), systemAgentClock());
+                                                        analysisAgentLimits(project), std::move(clock));
   std::weak_ptr<ExpansionRequester> weak = requester;
   return {requester, [weak] {
             if (auto alive = weak.lock()) alive->close();

@@ -58,7 +58,7 @@ class ExpansionRequester : public QObject {
 // A requester for a project with the analysis limits, and the function that closes its events.
 std::pair<std::shared_ptr<ExpansionRequester>, std::function<void()>> createExpansionRequester(
     const AnalysisProject& project, AiSettings settings, std::shared_ptr<const RequestBuilder> builder,
-    std::shared_ptr<AiClient> client);
+    std::shared_ptr<AiClient> client, AgentClock clock = systemAgentClock());
 
 // What the user reads about a failed node: the model that would not use tools, why the project
 // could not be analysed, or what the model's server said; "" when nothing more is to be said and

@@ -4,6 +4,7 @@
 
 #include "ai/map/apply/ai_batch_push.h"
 #include "ai/map/apply/map_edits_apply.h"
+#include "row_snapshot.h"
 
 namespace corvane::test {
 
@@ -38,8 +39,5 @@ class ApplyFixture : public CommandsFixture {
 };
 
 MapEdit edit(MapEditAction action);
-
-// The lines only one of two snapshots holds, marked "-" (only in `expected`) or "+".
-QStringList snapshotDifference(const QStringList& expected, const QStringList& actual);
 
 } // namespace corvane::test
