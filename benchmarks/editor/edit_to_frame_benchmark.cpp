@@ -248,14 +248,18 @@ void BM_RenamePushAndReloadFloor(benchmark::State& state) {
   }
 }
 
-// Opening the screen again until its first frame. The sheet's measurer and its connector image
-// stay (as in the application): the map was opened once before.
-void BM_OpenToFrame(benchmark::State& state) {
+// Opening the screen until its first frame, the sheet's measurer warm as in the application. With
+// `keptImages` the sheet's connector image stays too, as the application keeps it (the map was
+// opened once before); without, none is kept (the first opening after a start).
+void timeOpenings(benchmark::State& state, bool keptImages) {
   Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
   editor.open();
   editor.untilPainted(0, nullptr, 0);
   editor.close();
   for (auto _ : state) {
+    state.PauseTiming();
+    if (!keptImages) editor.edgeLayers = KeptEdgeLayers();
+    state.ResumeTiming();
     editor.open();
     editor.untilPainted(0, nullptr, 0);
     state.PauseTiming();
@@ -264,21 +268,8 @@ void BM_OpenToFrame(benchmark::State& state) {
   }
 }
 
-// Opening the screen with no connector image kept (the first opening after a start); the sheet's
-// measurer is warm from the rounds before.
-void BM_FirstOpenToFrame(benchmark::State& state) {
-  Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
-  for (auto _ : state) {
-    state.PauseTiming();
-    editor.edgeLayers = KeptEdgeLayers();
-    state.ResumeTiming();
-    editor.open();
-    editor.untilPainted(0, nullptr, 0);
-    state.PauseTiming();
-    editor.close();
-    state.ResumeTiming();
-  }
-}
+void BM_OpenToFrame(benchmark::State& state) { timeOpenings(state, true); }
+void BM_FirstOpenToFrame(benchmark::State& state) { timeOpenings(state, false); }
 
 // The floor of the opening: loading the map's document from the store.
 void BM_LoadFloor(benchmark::State& state) {
