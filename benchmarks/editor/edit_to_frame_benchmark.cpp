@@ -27,6 +27,7 @@
 #include "model/unpositioned_placement.h"
 #include "storage/store/maps/map_document_provider.h"
 #include "unlocked_database.h"
+#include "view/ui/canvas/kept_edge_layers.h"
 #include "view/ui/canvas/map_canvas.h"
 
 #include <QApplication>
@@ -85,8 +86,9 @@ struct Editor : bench::UnlockedDatabase {
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    screen = new MapEditorScreen(MapEditorServices{histories, clipboard, measurers, nullptr, {}, &searches, &progress},
-                                 mapId, QStringLiteral("Benchmark"));
+    MapEditorServices services{histories, clipboard, measurers, nullptr, {}, &searches, &progress};
+    services.edgeLayers = &edgeLayers;
+    screen = new MapEditorScreen(std::move(services), mapId, QStringLiteral("Benchmark"));
     layout->addWidget(screen);
     window->resize(1400, 900);
     window->show();
@@ -140,6 +142,7 @@ struct Editor : bench::UnlockedDatabase {
   UndoHistories histories{store, documents};
   EditorClipboard clipboard;
   SheetMeasurers measurers;
+  KeptEdgeLayers edgeLayers;
   EmbeddingProgressNotifier progress;
   FindInMapControllers searches{
       [](const QString&, const QString&) { return std::make_unique<TextMatchSearch>(); },
@@ -180,18 +183,6 @@ void BM_RenameToFrame(benchmark::State& state) {
   }
 }
 
-// The node in the middle of the shown sheet's nodes that has children, in the document's order.
-MapNode middleParentOnSheet(const QList<MapNode>& nodes) {
-  QSet<QString> parents;
-  for (const MapNode& node : nodes)
-    if (node.parentId) parents.insert(*node.parentId);
-  QList<const MapNode*> withChildren;
-  for (const MapNode& node : nodes)
-    if (parents.contains(node.id) && node.parentId) withChildren.append(&node);
-  if (withChildren.isEmpty()) throw std::runtime_error("no node but the root has children");
-  return *withChildren[withChildren.size() / 2];
-}
-
 // Edits of the shown sheet, each prepared untimed by `prepare` and timed from its push until the
 // frame that shows it.
 void timePreparedEdits(benchmark::State& state, const std::function<EditCommandPtr(Editor&, MapEditorCanvas&)>& prepare) {
@@ -210,7 +201,7 @@ void timePreparedEdits(benchmark::State& state, const std::function<EditCommandP
 // action pushes it. Only the tree shape has branches below the root's children.
 void BM_FoldToFrame(benchmark::State& state) {
   timePreparedEdits(state, [](Editor& editor, MapEditorCanvas& page) -> EditCommandPtr {
-    return std::make_shared<ToggleCollapseCommand>(editor.store, middleParentOnSheet(page.shownNodes()));
+    return std::make_shared<ToggleCollapseCommand>(editor.store, bench::middleParent(page.shownNodes()));
   });
 }
 
@@ -257,11 +248,18 @@ void BM_RenamePushAndReloadFloor(benchmark::State& state) {
   }
 }
 
-// Opening the screen until its first frame. The sheet's measurer stays (as in the application),
-// so every opening after the first measures warm.
-void BM_OpenToFrame(benchmark::State& state) {
+// Opening the screen until its first frame, the sheet's measurer warm as in the application. With
+// `keptImages` the sheet's connector image stays too, as the application keeps it (the map was
+// opened once before); without, none is kept (the first opening after a start).
+void timeOpenings(benchmark::State& state, bool keptImages) {
   Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
+  editor.open();
+  editor.untilPainted(0, nullptr, 0);
+  editor.close();
   for (auto _ : state) {
+    state.PauseTiming();
+    if (!keptImages) editor.edgeLayers = KeptEdgeLayers();
+    state.ResumeTiming();
     editor.open();
     editor.untilPainted(0, nullptr, 0);
     state.PauseTiming();
@@ -269,6 +267,9 @@ void BM_OpenToFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+
+void BM_OpenToFrame(benchmark::State& state) { timeOpenings(state, true); }
+void BM_FirstOpenToFrame(benchmark::State& state) { timeOpenings(state, false); }
 
 // The floor of the opening: loading the map's document from the store.
 void BM_LoadFloor(benchmark::State& state) {
@@ -329,6 +330,7 @@ BENCHMARK(BM_AddChildToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000, 50
 BENCHMARK(BM_DeleteToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000, 50'000}); });
 BENCHMARK(BM_RenamePushAndReloadFloor)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000}); });
 BENCHMARK(BM_OpenToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
+BENCHMARK(BM_FirstOpenToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
 BENCHMARK(BM_LoadFloor)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
 BENCHMARK(BM_SheetSwitchToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
 BENCHMARK(BM_CollapseAllExpandAllToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000}); });

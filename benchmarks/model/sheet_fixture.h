@@ -5,6 +5,9 @@
 
 #include <QGuiApplication>
 #include <QList>
+#include <QSet>
+
+#include <stdexcept>
 
 namespace corvane::bench {
 
@@ -54,6 +57,18 @@ inline QList<MapNode> generatedSheet(int count, const SheetOptions& options = {}
     nodes.append(node);
   }
   return nodes;
+}
+
+// The node in the middle of `nodes` (in their order) that has children, the root left out.
+inline MapNode middleParent(const QList<MapNode>& nodes) {
+  QSet<QString> parents;
+  for (const MapNode& node : nodes)
+    if (node.parentId) parents.insert(*node.parentId);
+  QList<const MapNode*> withChildren;
+  for (const MapNode& node : nodes)
+    if (parents.contains(node.id) && node.parentId) withChildren.append(&node);
+  if (withChildren.isEmpty()) throw std::runtime_error("no node but the root has children");
+  return *withChildren[withChildren.size() / 2];
 }
 
 // A map "map" titled "Benchmark" holding one sheet per node list (its id the nodes' sheet id, its

@@ -39,6 +39,7 @@
 #include "storage/store/app_database.h"
 #include "storage/store/maps/map_document_provider.h"
 #include "storage/store/maps/map_list_provider.h"
+#include "view/ui/canvas/kept_edge_layers.h"
 #include "storage/store/session/database_instance.h"
 #include "storage/store/session/database_session.h"
 #include "storage/store/session/session_key_slot.h"
@@ -72,6 +73,7 @@ struct AppContext {
   RunSummaryProvider runSummaries;
   MapAnalysisOverviewProvider analysisOverviews;
   SheetMeasurers measurers;
+  KeptEdgeLayers edgeLayers;
   EmbeddingProgressNotifier embeddingProgress;
   EmbeddingIndexState embeddingIndex;
   FindInMapControllers findInMap;

@@ -204,6 +204,7 @@ QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QS
   editor.ai = extendAiServices();
   editor.chats = &context_.chats;
   editor.systemClipboard = services_.clipboard.get();
+  editor.edgeLayers = &context_.edgeLayers;
   editor.shareBranch = [this](QWidget* from, QString mapId, QString mapTitle, QStringList anchors,
                               std::optional<QString> nodeTitle) {
     return openShareDialog(shareServices(), from, {std::move(mapId), std::move(mapTitle), std::move(anchors), std::move(nodeTitle)});

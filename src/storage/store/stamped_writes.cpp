@@ -27,11 +27,9 @@ QString syncedTable(const QString& table) {
 const QString kVectorRaise = QStringLiteral(
     " ON CONFLICT(map_id, participant_id) DO UPDATE SET max_counter = MAX(max_counter, excluded.max_counter)");
 
-// Gives the map a participant id when it has none and takes its next revision counter.
+// Gives the map a participant id when it has none and takes its next revision counter. The
+// participant id is made only for a map that has none yet, once in its life, not for every write.
 RowStamp takeRevision(sql::Connection& db, const QString& mapId) {
-  db.write(QStringLiteral("UPDATE maps SET participant_id = COALESCE(participant_id, ?), rev_counter_next = "
-                          "COALESCE(rev_counter_next, 1) WHERE id = ?"),
-           {QUuid::createUuid().toString(QUuid::WithoutBraces), mapId}, {QStringLiteral("maps"), ChangeKind::update});
   db.write(QStringLiteral("UPDATE maps SET rev_counter_next = COALESCE(rev_counter_next, 1) + 1 WHERE id = ?"), {mapId},
            {QStringLiteral("maps"), ChangeKind::update});
   RowStamp stamp;
@@ -42,6 +40,12 @@ RowStamp takeRevision(sql::Connection& db, const QString& mapId) {
   const sql::SqlValue counter = rows.first().value(QStringLiteral("counter"));
   if (const auto* text = std::get_if<QString>(&author)) stamp.author = *text;
   if (const auto* number = std::get_if<qint64>(&counter)) stamp.counter = *number;
+  if (!stamp.author) {
+    const QString participant = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    db.write(QStringLiteral("UPDATE maps SET participant_id = ? WHERE id = ? AND participant_id IS NULL"), {participant, mapId},
+             {QStringLiteral("maps"), ChangeKind::update});
+    stamp.author = participant;
+  }
   return stamp;
 }
 

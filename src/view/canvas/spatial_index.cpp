@@ -48,6 +48,25 @@ void SpatialIndex::remove(int item) {
   rects_[size_t(item)] = QRectF();
 }
 
+void SpatialIndex::renumber(const std::vector<int>& numberOf, int count) {
+  std::vector<QRectF> rects(size_t(std::max(count, 0)));
+  for (size_t item = 0; item < rects_.size() && item < numberOf.size(); ++item)
+    if (numberOf[item] >= 0) rects[size_t(numberOf[item])] = rects_[item];
+  rects_ = std::move(rects);
+  for (Level& level : levels_) {
+    for (auto cell = level.cells.begin(); cell != level.cells.end();) {
+      std::vector<int>& items = *cell;
+      size_t kept = 0;
+      for (const int item : items) {
+        const int number = size_t(item) < numberOf.size() ? numberOf[size_t(item)] : -1;
+        if (number >= 0) items[kept++] = number;
+      }
+      items.resize(kept);
+      cell = items.empty() ? level.cells.erase(cell) : std::next(cell);
+    }
+  }
+}
+
 void SpatialIndex::unfile(int item) {
   const QRectF old = rects_[size_t(item)];
   Level& level = levelFor(old);

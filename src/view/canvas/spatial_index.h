@@ -26,6 +26,9 @@ class SpatialIndex {
   void move(int item, const QRectF& rect);
   // Takes an inserted item out; its number may be inserted again later.
   void remove(int item);
+  // Numbers every item `item` as `numberOf[item]` instead, or takes it out where that is -1; the
+  // numbers then run below `count`. One pass over the entries, without filing anything anew.
+  void renumber(const std::vector<int>& numberOf, int count);
 
   // Items whose rectangle intersects `area`, ascending (drawing order), each once.
   std::vector<int> query(const QRectF& area) const;

@@ -172,33 +172,68 @@ EdgePainter::EdgePainter(EdgePainterInput input, std::shared_ptr<const Connector
     : input_(std::move(input)), connectors_(std::move(connectors)), layerKey_(newLayerKey()) {}
 
 EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earlier) {
-  const auto sameNodes = [&] {
-    const QList<MapNode>* before = earlier.input_.nodes.get();
-    if (!input.nodes || !input.anchors || !before || before->size() != input.nodes->size() ||
-        qsizetype(earlier.connectors_->list.size()) != before->size())
-      return false;
-    for (qsizetype i = 0; i < before->size(); ++i)
-      if (before->at(i).id != input.nodes->at(i).id) return false;
-    return true;
-  };
-  if (!sameNodes()) return EdgePainter(std::move(input));
-  auto connectors = std::make_shared<Connectors>(*earlier.connectors_);
+  const QList<MapNode>* before = earlier.input_.nodes.get();
+  if (!input.nodes || !before || before->size() != input.nodes->size()) return EdgePainter(std::move(input));
+  std::vector<int> identity(size_t(before->size()));
+  for (qsizetype i = 0; i < before->size(); ++i) {
+    if (before->at(i).id != input.nodes->at(i).id) return EdgePainter(std::move(input));
+    identity[size_t(i)] = int(i);
+  }
+  return refiled(std::move(input), earlier, identity);
+}
+
+EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earlier,
+                                 const std::vector<int>& earlierSlots, const std::vector<int>* touched) {
+  const QList<MapNode>* before = earlier.input_.nodes.get();
+  const qsizetype earlierCount = qsizetype(earlier.connectors_->list.size());
+  if (!input.nodes || !input.anchors || !before || earlierCount != before->size() ||
+      qsizetype(earlierSlots.size()) != input.nodes->size())
+    return EdgePainter(std::move(input));
+  // Where each earlier slot went; the slots no node took were removed.
+  std::vector<int> slotOf(size_t(earlierCount), -1);
+  for (size_t i = 0; i < earlierSlots.size(); ++i) {
+    const int was = earlierSlots[i];
+    if (was < 0) continue;
+    if (was >= earlierCount || slotOf[size_t(was)] >= 0) return EdgePainter(std::move(input));
+    slotOf[size_t(was)] = int(i);
+  }
+  bool renumbered = earlierSlots.size() != size_t(earlierCount);
+  for (size_t i = 0; i < slotOf.size() && !renumbered; ++i) renumbered = slotOf[i] != int(i);
+  auto connectors = std::make_shared<Connectors>();
+  connectors->index = earlier.connectors_->index;
+  if (renumbered) {
+    connectors->index.renumber(slotOf, int(earlierSlots.size()));
+    connectors->list.resize(earlierSlots.size());
+    for (size_t i = 0; i < earlierSlots.size(); ++i)
+      if (earlierSlots[i] >= 0) connectors->list[i] = earlier.connectors_->list[size_t(earlierSlots[i])];
+  } else {
+    connectors->list = earlier.connectors_->list;
+  }
   EdgePainter layer(std::move(input), connectors);
   layer.refiledFrom_ = earlier.connectors_;
+  for (int was = 0; was < int(earlierCount); ++was)
+    if (slotOf[size_t(was)] < 0 && earlier.connectors_->list[size_t(was)]) layer.refiledSlots_.emplace_back(-1, was);
   // Exactly equal ends, not nearly: a kept connector must draw the pixels a resolved one would.
   const auto same = [](const std::optional<Connector>& a, const std::optional<Connector>& b) {
     if (!a || !b) return !a && !b;
     return a->from.x() == b->from.x() && a->from.y() == b->from.y() && a->to.x() == b->to.x() &&
            a->to.y() == b->to.y() && a->color == b->color;
   };
-  for (qsizetype i = 0; i < layer.input_.nodes->size(); ++i) {
+  const auto refile = [&](qsizetype i) {
     std::optional<Connector>& kept = connectors->list[size_t(i)];
     std::optional<Connector> now = layer.resolve(layer.input_.nodes->at(i));
-    if (same(now, kept)) continue;
+    if (same(now, kept)) return;
     if (kept) connectors->index.remove(int(i));
     if (now) connectors->index.insert(int(i), connectorBounds(now->from, now->to));
     kept = std::move(now);
-    layer.refiledSlots_.push_back(int(i));
+    layer.refiledSlots_.emplace_back(int(i), earlierSlots[size_t(i)]);
+  };
+  const EdgePainterInput& drawn = layer.input_;
+  if (touched && drawn.defaultConnectorColor == earlier.input_.defaultConnectorColor &&
+      drawn.connectorColors == earlier.input_.connectorColors) {
+    for (const int i : *touched) refile(i);
+  } else {
+    for (qsizetype i = 0; i < drawn.nodes->size(); ++i) refile(i);
   }
   return layer;
 }
@@ -254,9 +289,12 @@ std::vector<QRectF> EdgePainter::differencesFrom(const EdgePainter& other, const
   };
   if (connectors_ != other.connectors_ && refiledFrom_.lock() == other.connectors_) {
     // Refiled from the other layer: every slot but the refiled ones draws the same connector.
-    for (const int slot : refiledSlots_)
-      for (const auto* list : {&connectors_->list, &other.connectors_->list})
-        if (const std::optional<Connector>& connector = (*list)[size_t(slot)]) addPieces(*connector);
+    for (const auto& [mine, theirs] : refiledSlots_) {
+      if (mine >= 0)
+        if (const std::optional<Connector>& connector = connectors_->list[size_t(mine)]) addPieces(*connector);
+      if (theirs >= 0)
+        if (const std::optional<Connector>& connector = other.connectors_->list[size_t(theirs)]) addPieces(*connector);
+    }
   } else if (connectors_ != other.connectors_) {
     // Each connector drawn counts up in this layer and down in the other; what does not cancel
     // is drawn by one of them only.

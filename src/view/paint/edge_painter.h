@@ -69,6 +69,12 @@ class EdgePainter {
   // hides some of them): every connector is resolved again, and only those that changed are
   // filed anew in a copy of `earlier`'s index.
   static EdgePainter refiled(EdgePainterInput input, const EdgePainter& earlier);
+  // The same for nodes added, removed or reordered: `earlierSlots` holds, per node of `input`,
+  // its place among `earlier`'s nodes (-1 for a new one; those that stay keep their order). With
+  // `touched` (ascending places in `input`), only those connectors are resolved again: the caller
+  // knows every other one kept its ends; colours that differ from `earlier`'s resolve them all.
+  static EdgePainter refiled(EdgePainterInput input, const EdgePainter& earlier, const std::vector<int>& earlierSlots,
+                             const std::vector<int>* touched = nullptr);
 
   // Draws what crosses `visible` (scene coordinates); an empty rectangle draws everything.
   void paint(QPainter& painter, const QRectF& visible = {}) const;
@@ -110,9 +116,10 @@ class EdgePainter {
   EdgePainterInput input_;
   std::shared_ptr<const Connectors> connectors_;
   // For a refiled layer: the connectors it was refiled from (not kept alive by it) and the slots
-  // whose connector changed, so a comparison with that layer looks at those slots only.
+  // whose connector changed, each with its slot in that layer (-1: none), so a comparison with
+  // that layer looks at those slots only.
   std::weak_ptr<const Connectors> refiledFrom_;
-  std::vector<int> refiledSlots_;
+  std::vector<std::pair<int, int>> refiledSlots_;
   quint64 layerKey_;
 };
 

@@ -130,6 +130,11 @@ const QList<Step>& steps() {
        [](CanvasInputs& in) {
          nodeOf(in.document, in.document.nodes[1].id)->text = QStringLiteral("A folded topic with a much longer title");
        }},
+      // The fold's chip counts one child more; undone, one fewer.
+      {"add child to a folded node",
+       [](CanvasInputs& in) {
+         in.document.nodes.append(fixtureNode("added below the fold", in.document.nodes[1].id, QStringLiteral("Hidden child")));
+       }},
       {"expand", [](CanvasInputs& in) { nodeOf(in.document, in.document.nodes[1].id)->collapsed = false; }},
       // The root's middle child on its right: its branch holds neither the top-most nor the
       // left-most node, so its fold moves no other node.
@@ -278,6 +283,12 @@ TEST_P(CanvasReloadTest, EveryStepAndItsUndoShowWhatAFreshCanvasShows) {
       // A fold on a sheet of stored places that moves no other node patches the shown nodes.
       EXPECT_EQ(reloaded->rebuildCount(), rebuildsBefore) << step.name;
     }
+    if (GetParam() == std::string("six_children_placed") && (name == "add child" || name == "delete a branch")) {
+      // A node added beside its siblings or a branch removed where every node keeps a stored
+      // place moves no other: the shown nodes are renumbered and patched. (On the flat sheet the
+      // child goes left of the left-most node, which shifts the whole sheet.)
+      EXPECT_EQ(reloaded->rebuildCount(), rebuildsBefore) << step.name;
+    }
     if (placed && (name == "rename keeping the box" || name == "rename changing the box" || name == "style edit" ||
                    name == "rename of a collapsed node")) {
       // No node moves on a sheet of stored places: the layout and the connectors are kept, and
@@ -367,7 +378,7 @@ TEST(CanvasKeptEdgeLayer, ACanvasBuiltAgainOnASheetPaintsWhatAFreshOneDoes) {
   KeptEdgeLayers kept;
   const auto paintOnce = [&kept](const MapDocument& document, const QString& sheet, bool pan) {
     auto canvas = makeCanvas();
-    canvas->keepEdgeLayerIn(kept.of(sheet));
+    canvas->keepEdgeLayerIn(kept.of(document.id, sheet));
     const int patchedBefore = canvas->edgeLayerImage().patchedFrames();
     canvas->setDocument(document, 0);
     if (pan) canvas->setViewTransform(canvas->viewTransform() * QTransform::fromTranslate(37, -12));

@@ -192,5 +192,45 @@ TEST(EdgeLayerCache, AChangedLayerAtTheSameViewPaintsAgainOnlyWhereItDiffers) {
   EXPECT_LT(cache.lastPatchedTiles(), 30);
 }
 
+// A layer refiled through a slot map, as a reload that adds and removes nodes refiles it: every
+// connector resolved again or only the ones the caller names, the pixels are a fresh layer's and
+// the kept frame is patched where the two differ.
+TEST(EdgeLayerCache, ALayerRefiledThroughASlotMapPaintsWhatAFreshOneDoes) {
+  const auto edges = fan(30);
+  const auto reshape = [](QList<MapNode>& nodes, AnchorMap& anchors, EdgePainterInput&) {
+    nodes.removeAt(498); // n497
+    nodes.insert(300, test::fixtureNode(QStringLiteral("added"), QStringLiteral("n503"), QStringLiteral("added")));
+    anchors.insert(QStringLiteral("added"), {420, 100});
+    // Between the two: its slot is one more than it was.
+    anchors.insert(QStringLiteral("n400"), {340, 160});
+  };
+  const auto fresh = fan(30, reshape);
+  const QList<MapNode>& before = *edges->input().nodes;
+  const QList<MapNode>& after = *fresh->input().nodes;
+  std::vector<int> earlierSlots;
+  std::vector<int> touched;
+  for (qsizetype i = 0; i < after.size(); ++i) {
+    int was = -1;
+    for (qsizetype k = 0; k < before.size() && was < 0; ++k)
+      if (before[k].id == after[i].id) was = int(k);
+    earlierSlots.push_back(was);
+    if (after[i].id == QStringLiteral("added") || after[i].id == QStringLiteral("n400")) touched.push_back(int(i));
+  }
+  const View at100{QTransform::fromTranslate(100, 150), Qt::white};
+  for (const bool onlyTouched : {false, true}) {
+    SCOPED_TRACE(onlyTouched ? "only the touched connectors" : "every connector");
+    const auto refiled = std::make_shared<const EdgePainter>(
+        EdgePainter::refiled(fresh->input(), *edges, earlierSlots, onlyTouched ? &touched : nullptr));
+    EdgeLayerCache cache;
+    paintedThrough(cache, QImage::Format_ARGB32_Premultiplied, at100, edges);
+    EXPECT_EQ(paintedThrough(cache, QImage::Format_ARGB32_Premultiplied, at100, refiled),
+              paintedDirectly(QImage::Format_ARGB32_Premultiplied, at100, *fresh));
+    EXPECT_EQ(cache.patchedFrames(), 1);
+    EXPECT_GT(cache.lastPatchedTiles(), 0);
+    EXPECT_EQ(paintedDirectly(QImage::Format_ARGB32_Premultiplied, at100, *refiled),
+              paintedDirectly(QImage::Format_ARGB32_Premultiplied, at100, *fresh));
+  }
+}
+
 } // namespace
 } // namespace corvane

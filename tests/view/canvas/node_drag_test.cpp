@@ -165,6 +165,30 @@ TEST(SpatialIndex, AnswersLikeAFullScanAlsoAfterItemsMovedOrRemoved) {
     index.insert(i, rects[i]);
   }
   expectLikeAFullScan("after some came back");
+  // Renumbered as a patch reshapes the sheet: every seventh item dropped and a new number opened
+  // after every fifth, the others keeping their order under their new numbers.
+  std::vector<int> numberOf(size_t(rects.size()), -1);
+  QList<QRectF> renumbered;
+  for (int i = 0; i < rects.size(); ++i) {
+    if (i % 5 == 0) renumbered.append(QRectF());
+    if (i % 7 == 3) continue;
+    numberOf[size_t(i)] = int(renumbered.size());
+    renumbered.append(rects[i]);
+  }
+  rects = renumbered;
+  index.renumber(numberOf, int(rects.size()));
+  EXPECT_EQ(index.size(), rects.size());
+  expectLikeAFullScan("after renumbering");
+  for (int i = 0; i < rects.size(); i += 9) {
+    if (rects[i].isNull()) {
+      rects[i] = QRectF(random.bounded(5000.0), random.bounded(5000.0), 40, 30);
+      index.insert(i, rects[i]);
+    } else {
+      rects[i] = rects[i].translated(35, -20);
+      index.move(i, rects[i]);
+    }
+  }
+  expectLikeAFullScan("after renumbered items moved and opened numbers filled");
 }
 
 TEST(SpatialIndex, LongRectanglesTakeABoundedNumberOfCellsAndAnswerLikeAFullScan) {

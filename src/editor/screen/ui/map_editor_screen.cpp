@@ -279,7 +279,8 @@ void MapEditorScreen::showDocument(const MapDocument& document, const std::optio
     warnWithError("[map] the saved view is not available");
   }
   page_ = new MapEditorCanvas(services_, *messages_, std::move(viewStore), document, index);
-  page_->canvas()->keepEdgeLayerIn(edgeLayers_.of(document.sheets[index].id));
+  KeptEdgeLayers& kept = services_.edgeLayers ? *services_.edgeLayers : ownEdgeLayers_;
+  page_->canvas()->keepEdgeLayerIn(kept.of(document.id, document.sheets[index].id));
   body_->addWidget(page_);
   body_->setCurrentWidget(page_);
 }

@@ -80,7 +80,7 @@ class MapEditorScreen : public QWidget {
   QWidget* loading_;
   QLabel* stateMessage_;
   QPointer<MapEditorCanvas> page_;
-  KeptEdgeLayers edgeLayers_; // of the sheets shown last, for a tab chosen back
+  KeptEdgeLayers ownEdgeLayers_; // of the sheets shown last, for a tab chosen back, when none are shared
 };
 
 } // namespace corvane

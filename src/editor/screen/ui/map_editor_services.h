@@ -21,6 +21,7 @@ class EditorClipboard;
 struct ExtendAiServices;
 class EmbeddingProgressNotifier;
 class FindInMapControllers;
+class KeptEdgeLayers;
 class SheetMeasurers;
 class UndoHistories;
 class UrlLauncher;
@@ -59,6 +60,9 @@ struct MapEditorServices {
   std::function<QCoro::Task<>(QWidget* from, MapNode node, QList<MapNode> sheetNodes)> findPapers;
   // The system clipboard, for copying an AI reply. Null: there is nothing to copy to.
   ClipboardService* systemClipboard = nullptr;
+  // The connector images of the sheets shown last, kept across screens so that a map opened again
+  // paints its first frame from them. Null: each screen keeps its own.
+  KeptEdgeLayers* edgeLayers = nullptr;
 };
 
 } // namespace corvane

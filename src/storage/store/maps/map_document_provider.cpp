@@ -91,6 +91,8 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     if (!mapRow) return false;
     QHash<QString, MapNode> reread;
     QHash<QString, QString> originIds;
+    // Rows mostly share a handful of style texts, each decoded once, as the loader does.
+    QHash<QString, NodeStyle> styles;
     const QStringList ids(nodeIds.begin(), nodeIds.end());
     for (const QStringList& chunk : store::idChunks(ids)) {
       // Read as the loader reads, each row straight into its record, and found by its key: the
@@ -100,7 +102,7 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
           QStringLiteral("SELECT * FROM nodes WHERE +map_id = ? AND id IN (") + store::placeholders(chunk.size()) + QLatin1Char(')'),
           sql::SqlArgs{mapId} + sql::SqlArgs(chunk.begin(), chunk.end()), [&](schema::DbNode&& record) {
             const std::optional<QString> originId = record.originId;
-            MapNode node = MapNode::fromRow(std::move(record));
+            MapNode node = MapNode::fromRow(std::move(record), &styles);
             if (originId) originIds.insert(node.id, *originId);
             reread.insert(node.id, std::move(node));
           });
@@ -160,6 +162,8 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     };
     std::vector<std::pair<qsizetype, MapNode>> inserted;
     std::vector<std::pair<qsizetype, MapNode>> replaced;
+    inserted.reserve(places.size());
+    replaced.reserve(size_t(reread.size()));
     for (const auto& [place, id] : places) inserted.emplace_back(qsizetype(place), reread.take(id));
     for (auto row = reread.begin(); row != reread.end(); ++row)
       replaced.emplace_back(shifted(state.places.value(row.key())), std::move(row.value()));

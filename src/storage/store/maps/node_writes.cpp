@@ -1,7 +1,10 @@
 #include "storage/schema/companion_statements.h"
 #include "storage/schema/table_statements.h"
 #include "storage/store/app_database.h"
+#include "storage/store/id_chunks.h"
 #include "storage/store/maps/stamped_upserts.h"
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -39,15 +42,44 @@ void AppDatabase::writeNodeCompanions(const QString& mapId, const QHash<QString,
   if (changes.isEmpty()) return;
   auto& db = connection();
   const schema::TableObject& table = schema::NodesTable::instance();
-  writeStamped(QStringLiteral("nodes"), mapId, changes.keys(), [&] {
+  // Each row takes its revision stamp in the update that writes it, so that it is written once and
+  // not again by a stamping update; it ends as the write followed by the stamp would leave it. A
+  // row keeping its stored origin id is not given one in that update, which would rewrite its
+  // entry in the origin index: the few rows without one get their id after.
+  store::writeStampedInPlace(db, QStringLiteral("nodes"), mapId, changes.keys(), [&](const std::optional<store::RowStamp>& stamp) {
+    // Rows of one write mostly share their column set; the statement text is built once per set.
+    QStringList columns;
+    QString statement;
+    QStringList keepingOrigin;
+    bool changed = false;
     for (auto it = changes.begin(); it != changes.end(); ++it) {
-      const schema::ColumnMap values = it.value().columnMap();
+      schema::NodesCompanion row = it.value();
+      const bool writesId = row.id.present();
+      if (!writesId) row.id = it.key();
+      bool keepsOrigin = false;
+      schema::ColumnMap values = stamp ? store::stampedColumns(row, *stamp, keepsOrigin) : row.columnMap();
+      std::erase_if(values, [&](const schema::ColumnEntry& entry) {
+        return (entry.column == QLatin1String("id") && !writesId) || (entry.column == QLatin1String("origin_id") && keepsOrigin);
+      });
+      if (keepsOrigin) keepingOrigin << it.key();
       if (values.empty()) continue;
       table.requireIntegrity(values, false);
+      const bool sameColumns = std::equal(values.begin(), values.end(), columns.begin(), columns.end(),
+                                          [](const schema::ColumnEntry& e, const QString& c) { return e.column == c; });
+      if (!sameColumns || statement.isEmpty()) {
+        statement = updateByIdSql(values);
+        columns.clear();
+        for (const auto& entry : values) columns << entry.column;
+      }
       sql::SqlArgs args = schema::columnArgs(values);
       args.push_back(it.key());
-      db.write(updateByIdSql(values), args, kNodesUpdate);
+      changed = db.execute(statement, args) > 0 || changed;
     }
+    for (const QStringList& chunk : store::idChunks(keepingOrigin))
+      db.execute(QStringLiteral("UPDATE \"nodes\" SET origin_id = id WHERE origin_id IS NULL AND id IN (") +
+                     store::placeholders(chunk.size()) + QLatin1Char(')'),
+                 sql::SqlArgs(chunk.begin(), chunk.end()));
+    if (changed) db.notifier().notify({kNodesUpdate});
   });
 }
 
@@ -65,7 +97,9 @@ int writePositions(sql::Connection& db, const QHash<QString, NodePosition>& posi
   return db.inTransaction([&] {
     int written = 0;
     for (auto it = positions.begin(); it != positions.end(); ++it)
-      written += db.write(update, {value(it->x), value(it->y), it.key()}, kNodesUpdate);
+      written += db.execute(update, {value(it->x), value(it->y), it.key()});
+    // One report stands for every row changed, as each row's own would.
+    if (written > 0) db.notifier().notify({kNodesUpdate});
     return written;
   });
 }

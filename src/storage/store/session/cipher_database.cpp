@@ -87,6 +87,11 @@ std::unique_ptr<sql::Connection> openKeyedDatabase(const QString& path, const Ma
   std::unique_ptr<sql::Connection> db = sql::Connection::open(path, QByteArray(key.bytes().constData(), key.bytes().size()));
   requireCipherSupport(*db);
   db->execute(QStringLiteral("PRAGMA busy_timeout = 30000"));
+  // Every page read is decrypted again once it leaves the page cache, whose default of 2 MB holds a
+  // fraction of a map of a few thousand nodes: each scan of the nodes table (a branch's
+  // descendants, a load) then decrypts the whole table. 64 MB keep maps of up to about 100,000
+  // nodes in memory; pages are taken only as they are read.
+  db->execute(QStringLiteral("PRAGMA cache_size = -65536"));
   return db;
 }
 

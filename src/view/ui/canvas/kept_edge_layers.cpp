@@ -4,12 +4,13 @@
 
 namespace corvane {
 
-std::shared_ptr<EdgeLayerCache> KeptEdgeLayers::of(const QString& sheetId) {
-  const auto found =
-      std::find_if(kept_.begin(), kept_.end(), [&sheetId](const auto& entry) { return entry.first == sheetId; });
-  std::shared_ptr<EdgeLayerCache> layer = found == kept_.end() ? std::make_shared<EdgeLayerCache>() : found->second;
+std::shared_ptr<EdgeLayerCache> KeptEdgeLayers::of(const QString& mapId, const QString& sheetId) {
+  const auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& entry) {
+    return entry.mapId == mapId && entry.sheetId == sheetId;
+  });
+  std::shared_ptr<EdgeLayerCache> layer = found == kept_.end() ? std::make_shared<EdgeLayerCache>() : found->layer;
   if (found != kept_.end()) kept_.erase(found);
-  kept_.emplace_back(sheetId, layer);
+  kept_.push_back({mapId, sheetId, layer});
   if (int(kept_.size()) > limit_) kept_.erase(kept_.begin());
   return layer;
 }

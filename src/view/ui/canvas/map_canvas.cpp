@@ -13,7 +13,9 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace corvane {
@@ -77,7 +79,7 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
   const bool dropShown = drag_.hasPending();
   drag_.clearPending();
   std::optional<SheetLayout> laidOut;
-  if (sameSheet && !dropShown && patchInPlace(laidOut)) return;
+  if (sameSheet && !dropShown && (patchInPlace(laidOut) || (!laidOut && patchReshaped(laidOut)))) return;
   rebuild(!sameSheet, std::move(laidOut));
 }
 
@@ -179,7 +181,15 @@ void MapCanvas::setBranchColors(const QHash<QString, QColor>& colors) {
     const auto colour = branchColors_.constFind(view.node().id);
     return view.input().branchColor != (colour == branchColors_.cend() ? std::nullopt : std::optional(*colour));
   });
-  rebuildEdges();
+  if (edges_ && !movingEdges_) {
+    // The connectors keep their ends: only those whose colour changed are filed anew.
+    EdgePainterInput input = edges_->input();
+    input.connectorColors = branchColors_;
+    input.changeToken = ++edgeToken_;
+    releaseOffThread(std::exchange(edges_, std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_))));
+  } else {
+    rebuildEdges();
+  }
   update();
 }
 
@@ -338,6 +348,306 @@ bool MapCanvas::patchInPlace(std::optional<SheetLayout>& laidOut) {
   }
   update();
   return true;
+}
+
+bool MapCanvas::patchReshaped(std::optional<SheetLayout>& laidOut) {
+  const MapSheet* shown = sheet();
+  if (!shown || !edges_ || drag_.active() || relayoutDeferred_ || cutBranchRootId_ || shown->rootNodeId != rootId_ ||
+      sheetNodes_.isEmpty())
+    return false;
+  // The shown nodes are matched up with the new sheet's by id; those that stay must keep their
+  // order, so that the drawing order (and every slot number) only shifts.
+  QHash<QString, int> slotOf;
+  slotOf.reserve(sheetNodes_.size());
+  for (int i = 0; i < sheetNodes_.size(); ++i) slotOf.insert(std::as_const(sheetNodes_)[i].id, i);
+  std::vector<int> earlierSlots; // per node of the new sheet
+  earlierSlots.reserve(size_t(sheetNodes_.size()));
+  std::vector<qsizetype> removed;
+  std::vector<std::pair<qsizetype, MapNode>> inserted;
+  std::vector<std::pair<qsizetype, MapNode>> replaced;
+  int last = -1;
+  // Read without detaching: the document's list is shared with the page and the provider.
+  for (const MapNode& node : std::as_const(document_.nodes)) {
+    if (node.sheetId != shown->id) continue;
+    const qsizetype place = qsizetype(earlierSlots.size());
+    const auto found = slotOf.constFind(node.id);
+    if (found == slotOf.cend()) {
+      inserted.emplace_back(place, node);
+      earlierSlots.push_back(-1);
+      continue;
+    }
+    if (*found <= last) return false;
+    for (int gone = last + 1; gone < *found; ++gone) removed.push_back(gone);
+    last = *found;
+    earlierSlots.push_back(last);
+    if (!(node == std::as_const(sheetNodes_)[last])) replaced.emplace_back(place, node);
+  }
+  for (int gone = last + 1; gone < sheetNodes_.size(); ++gone) removed.push_back(gone);
+  // Past a quarter of the sheet a rebuild costs no more.
+  const size_t editCount = removed.size() + inserted.size() + replaced.size();
+  if (editCount == 0 || editCount * 4 > size_t(sheetNodes_.size())) return false;
+
+  std::vector<int> edited;
+  edited.reserve(inserted.size() + replaced.size());
+  for (const auto& entry : inserted) edited.push_back(int(entry.first));
+  for (const auto& entry : replaced) edited.push_back(int(entry.first));
+  std::sort(edited.begin(), edited.end());
+  const std::vector<qsizetype> removedSlots = removed;
+  recycledSheet_.adopt(sheetNodes_);
+  recycledSheet_.patch(std::move(removed), std::move(inserted), std::move(replaced));
+  const QList<MapNode>& nodes = recycledSheet_.list();
+  NodeMeasurer& sizes = measurer();
+  // Exactly the same place, not nearly: a kept view and connector must draw the same pixels.
+  const auto samePlace = [](QPointF a, QPointF b) { return a.x() == b.x() && a.y() == b.y(); };
+  // Where every node keeps a stored point only the edited nodes can move; elsewhere the sheet is
+  // laid out again and every node's place compared.
+  std::optional<SheetLayout> placed = reshapedStoredPlaces(nodes, earlierSlots, edited, removedSlots);
+  const bool onlyEditedMoved = placed.has_value();
+  QStringList moved; // nodes other than the edited ones whose place changed, came or went
+  if (!placed) {
+    placed = layoutSheet(nodes, rootId_, &sizes);
+    for (auto place = placed->positions.cbegin(); place != placed->positions.cend(); ++place) {
+      const auto was = layout_.positions.constFind(place.key());
+      if (was == layout_.positions.cend() || !samePlace(*was, *place)) moved.append(place.key());
+    }
+    for (auto place = layout_.positions.cbegin(); place != layout_.positions.cend(); ++place)
+      if (!placed->positions.contains(place.key())) moved.append(place.key());
+    if (moved.size() * 4 > placed->positions.size()) {
+      // Most of the sheet moved (a shift into the margin moves all of it): the rebuild takes the
+      // layout instead of running it again.
+      laidOut = std::move(placed);
+      return false;
+    }
+  }
+  // A chip stands beside a folded node and counts its children.
+  bool chipsChanged = !onlyEditedMoved;
+  const auto folded = [](const QList<MapNode>& list, const std::optional<QString>& id, const QHash<QString, int>& places) {
+    if (!id) return false;
+    const auto at = places.constFind(*id);
+    return at != places.cend() && list[*at].collapsed;
+  };
+  for (const qsizetype gone : removedSlots) {
+    const MapNode& node = std::as_const(sheetNodes_)[gone];
+    chipsChanged = chipsChanged || node.collapsed || folded(sheetNodes_, node.parentId, slotOf);
+  }
+
+  const QString anchorId = selected_.value_or(rootId_);
+  const bool hadAnchor = layout_.positions.contains(anchorId);
+  const QPointF anchorBefore = layout_.positions.value(anchorId);
+  QStringList removedIds;
+  for (const qsizetype gone : removedSlots) removedIds.append(std::as_const(sheetNodes_)[gone].id);
+  std::vector<int> slotNow(size_t(sheetNodes_.size()), -1);
+  std::vector<ShownNode> reshaped(size_t(nodes.size()));
+  for (size_t i = 0; i < earlierSlots.size(); ++i) {
+    if (earlierSlots[i] < 0) continue;
+    slotNow[size_t(earlierSlots[i])] = int(i);
+    reshaped[i] = std::move(shown_[size_t(earlierSlots[i])]);
+  }
+  shown_ = std::move(reshaped);
+  // The slots to patch: the edited nodes and those that moved; every other one keeps all it has.
+  std::vector<int> visited = edited;
+  for (const QString& id : moved) {
+    const auto was = slotOf.constFind(id);
+    if (was != slotOf.cend() && slotNow[size_t(*was)] >= 0) visited.push_back(slotNow[size_t(*was)]);
+  }
+  std::sort(visited.begin(), visited.end());
+  visited.erase(std::unique(visited.begin(), visited.end()), visited.end());
+  index_.renumber(slotNow, int(nodes.size()));
+  for (auto entry = shownIndex_.begin(); entry != shownIndex_.end();) {
+    const int now = slotNow[size_t(*entry)];
+    if (now < 0) {
+      entry = shownIndex_.erase(entry);
+      continue;
+    }
+    *entry = now;
+    ++entry;
+  }
+  sheetNodes_ = nodes;
+  const SheetLayout before = std::exchange(layout_, std::move(*placed));
+  auto anchors = std::make_shared<AnchorMap>(*edges_->input().anchors);
+  auto boxes = std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
+  for (const QString& id : removedIds) {
+    anchors->remove(id);
+    boxes->remove(id);
+    staleIds_.remove(id);
+  }
+  QSet<QString> reanchored; // patched nodes whose centre moved, came or went
+  const auto patchSlot = [&](int i, bool isEdited) {
+    const MapNode& node = std::as_const(sheetNodes_)[i];
+    ShownNode& entry = shown_[size_t(i)];
+    if (isEdited) {
+      if (isStaleAnalysedNode(node))
+        staleIds_.insert(node.id);
+      else
+        staleIds_.remove(node.id);
+      chipsChanged = chipsChanged || node.collapsed || folded(sheetNodes_, node.parentId, shownIndex_);
+    }
+    const auto place = layout_.positions.constFind(node.id);
+    if (place == layout_.positions.cend()) {
+      if (entry.placed) {
+        reanchored.insert(node.id);
+        index_.remove(i);
+        shownIndex_.remove(node.id);
+        anchors->remove(node.id);
+        boxes->remove(node.id);
+      }
+      entry = ShownNode{};
+      return;
+    }
+    const auto was = before.positions.constFind(node.id);
+    const bool movedHere = !entry.placed || was == before.positions.cend() || !samePlace(*was, *place);
+    if (movedHere) reanchored.insert(node.id);
+    if (!entry.placed || isEdited) {
+      entry.size = sizes.measure(node, node.id == rootId_);
+      entry.view.reset();
+    } else if (!movedHere) {
+      return;
+    } else if (entry.view) {
+      entry.view->setCentre(centreAt(i));
+    }
+    if (entry.placed) {
+      index_.move(i, reachAt(i));
+    } else {
+      entry.placed = true;
+      index_.insert(i, reachAt(i));
+      shownIndex_.insert(node.id, i);
+    }
+    anchors->insert(node.id, centreAt(i));
+    boxes->insert(node.id, boxAt(i));
+  };
+  for (const int i : visited) patchSlot(i, std::binary_search(edited.begin(), edited.end(), i));
+  // The connectors that changed are those of the patched nodes and of their children.
+  std::vector<int> touched = visited;
+  if (!reanchored.isEmpty()) {
+    for (int i = 0; i < nodes.size(); ++i) {
+      const std::optional<QString>& parent = nodes[i].parentId;
+      if (parent && reanchored.contains(*parent)) touched.push_back(i);
+    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  }
+  EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
+                         std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
+                         std::move(boxes)};
+  releaseOffThread(std::exchange(
+      edges_, std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched))));
+  movingEdges_.reset();
+  rebuildRelationLabels();
+  if (chipsChanged) rebuildChips();
+  if (hadAnchor) keepOnScreen(anchorId, anchorBefore);
+  if (!firstViewApplied_ && width() > 0 && height() > 0) applyFirstView();
+  layoutOverlays();
+  update();
+  return true;
+}
+
+std::optional<SheetLayout> MapCanvas::reshapedStoredPlaces(const QList<MapNode>& nodes,
+                                                           const std::vector<int>& earlierSlots,
+                                                           const std::vector<int>& edited,
+                                                           const std::vector<qsizetype>& removed) const {
+  if (layout_.placedBeside != 0) return std::nullopt;
+  // Per node of `nodes`: 1 placed, 0 not, -1 not known yet.
+  std::vector<signed char> placedAt(earlierSlots.size(), -1);
+  std::vector<bool> isEdited(earlierSlots.size(), false);
+  for (const int i : edited) isEdited[size_t(i)] = true;
+  int rootSlot = -1;
+  std::vector<int> slotNow(shown_.size(), -1); // per shown node, its place in `nodes`
+  for (size_t i = 0; i < earlierSlots.size(); ++i) {
+    const int was = earlierSlots[i];
+    if (was >= 0) slotNow[size_t(was)] = int(i);
+    if (was >= 0 && !isEdited[i]) placedAt[i] = shown_[size_t(was)].placed ? 1 : 0;
+    if (nodes[qsizetype(i)].id == rootId_) rootSlot = int(i);
+  }
+  if (rootSlot < 0) return std::nullopt;
+  if (!removed.empty()) {
+    // A node left below a removed one would lose its place.
+    QSet<QString> gone;
+    for (const qsizetype slot : removed) gone.insert(sheetNodes_[slot].id);
+    for (size_t i = 0; i < earlierSlots.size(); ++i) {
+      const MapNode& node = nodes[qsizetype(i)];
+      if (earlierSlots[i] >= 0 && node.parentId && gone.contains(*node.parentId)) return std::nullopt;
+    }
+  }
+  // Changed nodes keep what is shown while their parent, side, kind, key and fold stay; added ones
+  // are shown below a shown, open parent (the root's children whatever its fold), parents first.
+  QHash<QString, int> added;
+  for (const int i : edited) {
+    const MapNode& node = nodes[i];
+    const int was = earlierSlots[size_t(i)];
+    if (was < 0) {
+      added.insert(node.id, i);
+      continue;
+    }
+    const MapNode& before = sheetNodes_[was];
+    if (!sameTreeInputsButFold(node, before) || node.collapsed != before.collapsed) return std::nullopt;
+    placedAt[size_t(i)] = shown_[size_t(was)].placed ? 1 : 0;
+  }
+  QHash<int, std::vector<int>> waiting; // an added parent's added children
+  std::vector<std::pair<int, int>> ready; // an added node and its parent's place (-1: none)
+  for (auto entry = added.cbegin(); entry != added.cend(); ++entry) {
+    const MapNode& node = nodes[entry.value()];
+    if (node.nodeType == NodeType::floating || !node.parentId) return std::nullopt;
+    const auto parentAdded = added.constFind(*node.parentId);
+    if (parentAdded != added.cend()) {
+      waiting[parentAdded.value()].push_back(entry.value());
+      continue;
+    }
+    // A parent that was not shown (or is gone) shows none of its children.
+    const auto parentWas = shownIndex_.constFind(*node.parentId);
+    ready.emplace_back(entry.value(), parentWas == shownIndex_.cend() ? -1 : slotNow[size_t(*parentWas)]);
+  }
+  while (!ready.empty()) {
+    const auto [child, parent] = ready.back();
+    ready.pop_back();
+    bool shownHere = false;
+    if (parent >= 0 && placedAt[size_t(parent)] == 1) {
+      const MapNode& above = nodes[parent];
+      // An open floating node's children, and a node without a stored point, are placed beside.
+      if (above.nodeType == NodeType::floating && !above.collapsed) return std::nullopt;
+      shownHere = parent == rootSlot || !above.collapsed;
+      if (shownHere && !nodes[child].hasPosition()) return std::nullopt;
+    }
+    placedAt[size_t(child)] = shownHere ? 1 : 0;
+    const auto below = waiting.constFind(child);
+    if (below != waiting.cend())
+      for (const int next : *below) ready.emplace_back(next, child);
+  }
+  // The margin shift: every shown node's stored point, before and after.
+  MarginFit fitBefore;
+  for (size_t i = 0; i < shown_.size(); ++i) {
+    if (!shown_[i].placed) continue;
+    const MapNode& node = sheetNodes_[qsizetype(i)];
+    const std::optional<QPointF> centre = storedCentre(node, node.id == rootId_);
+    if (!centre) return std::nullopt;
+    fitBefore.include(*centre);
+  }
+  MarginFit fitAfter;
+  double maxX = -std::numeric_limits<double>::infinity();
+  double maxY = maxX;
+  for (size_t i = 0; i < placedAt.size(); ++i) {
+    if (placedAt[i] != 1) continue;
+    const std::optional<QPointF> centre = storedCentre(nodes[qsizetype(i)], int(i) == rootSlot);
+    if (!centre) return std::nullopt;
+    fitAfter.include(*centre);
+    maxX = std::max(maxX, centre->x());
+    maxY = std::max(maxY, centre->y());
+  }
+  const QPointF shift = fitAfter.shift();
+  const QPointF shiftBefore = fitBefore.shift();
+  if (shift.x() != shiftBefore.x() || shift.y() != shiftBefore.y()) return std::nullopt;
+  SheetLayout result;
+  result.positions = layout_.positions;
+  for (const qsizetype slot : removed) result.positions.remove(sheetNodes_[slot].id);
+  for (const int i : edited) {
+    const MapNode& node = nodes[i];
+    if (placedAt[size_t(i)] == 1)
+      result.positions.insert(node.id, *storedCentre(node, i == rootSlot) + shift);
+    else
+      result.positions.remove(node.id);
+  }
+  // The shift only moves the points, so the furthest one after it is the furthest one before.
+  result.extent = MarginFit::extentOf(std::max(0.0, maxX + shift.x()), std::max(0.0, maxY + shift.y()));
+  return result;
 }
 
 std::optional<SheetLayout> MapCanvas::movedStoredPlaces(const QList<MapNode>& nodes,

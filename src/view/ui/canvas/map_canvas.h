@@ -189,6 +189,19 @@ class MapCanvas : public QWidget {
   // changed, when other nodes may have to move; `laidOut` then holds the new sheet's layout if it
   // was run.
   bool patchInPlace(std::optional<SheetLayout>& laidOut);
+  // A reload that adds, removes or re-parents nodes, or changes what places them: the sheet is laid
+  // out again, and the nodes that appeared, went, changed or moved are patched (their slots,
+  // sizes, views, index entries, anchors, boxes and connectors) while the others keep theirs. False,
+  // with nothing shown changed, when the shown nodes cannot be matched up in order or too many
+  // of them moved; `laidOut` then holds the new layout if it was run.
+  bool patchReshaped(std::optional<SheetLayout>& laidOut);
+  // On a sheet of stored points only: the layout of `nodes`, the shown sheet with nodes added,
+  // removed or changed (`earlierSlots` the place of each among the shown nodes or -1, `edited` the
+  // added and changed ones), by the layout's own arithmetic; none when some node would then be
+  // placed beside its parent, a fold or re-parent changes what is shown, or the sheet shifts.
+  std::optional<SheetLayout> reshapedStoredPlaces(const QList<MapNode>& nodes, const std::vector<int>& earlierSlots,
+                                                  const std::vector<int>& edited,
+                                                  const std::vector<qsizetype>& removed) const;
   // Whether `refolded`, the layout after a fold, places every node by its stored point and keeps
   // each node shown before and after at its centre (a fold can shift the whole sheet).
   bool keepsEveryPlace(const SheetLayout& refolded) const;

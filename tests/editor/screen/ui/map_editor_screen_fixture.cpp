@@ -33,6 +33,7 @@ MapEditorScreen& MapEditorScreenFixture::open(const QString& mapId, const QStrin
   services.ai = ai;
   services.chats = chats;
   services.systemClipboard = systemClipboard;
+  services.edgeLayers = &edgeLayers;
   services.articleDataOn = [this] { return articleDataOn; };
   services.findPapers = findPapers;
   screen = new MapEditorScreen(std::move(services), mapId, title);

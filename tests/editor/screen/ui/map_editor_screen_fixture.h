@@ -14,6 +14,7 @@
 #include "editor/screen/ui/map_editor_canvas.h"
 #include "editor/screen/ui/map_editor_screen.h"
 #include "recording_url_launcher.h"
+#include "view/ui/canvas/kept_edge_layers.h"
 
 namespace corvane {
 class EntryPopup;
@@ -50,6 +51,7 @@ class MapEditorScreenFixture : public CommandsFixture {
 
   EditorClipboard clipboard;
   SheetMeasurers measurers;
+  KeptEdgeLayers edgeLayers;
   // Set before `open` to give the editor a share slot.
   decltype(MapEditorServices::shareBranch) shareBranch;
   // Set before `open` to give the editor its AI services and a way to the AI settings.

@@ -325,6 +325,26 @@ TEST_F(MapEditorScreenTest, FindMarksItsResultsFollowsTheEditedMapAndStartsOverO
   EXPECT_EQ(searches.existing("two", "s1"), nullptr);
 }
 
+// The connector image of a sheet outlives its screen: a map opened again paints its first frame
+// from it, nothing to stroke again, and that frame is the one a screen of its own paints.
+TEST_F(MapEditorScreenTest, AMapOpenedAgainPaintsItsFirstFrameFromTheConnectorImageItShowedLast) {
+  insertTwoSheetMap();
+  const auto openAndGrab = [this](const QString& mapId) {
+    open(mapId);
+    settle();
+    return page().canvas()->grab().toImage();
+  };
+  const QImage first = openAndGrab("two");
+  EXPECT_EQ(page().canvas()->edgeLayerImage().patchedFrames(), 0); // stroked afresh, then copied
+  closeWindow();
+
+  const QImage again = openAndGrab("two");
+  const EdgeLayerCache& kept = page().canvas()->edgeLayerImage();
+  EXPECT_EQ(kept.patchedFrames(), 1); // the kept frame, of another canvas's layer
+  EXPECT_EQ(kept.lastPatchedTiles(), 0);
+  EXPECT_EQ(again, first);
+}
+
 TEST_F(MapEditorScreenTest, FindDetailsOpensTheEmbeddingSheetWhoseCancelStopsTheSearch) {
   insertTwoSheetMap();
   open("two");

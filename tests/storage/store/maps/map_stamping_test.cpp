@@ -3,6 +3,15 @@
 namespace corvane::test {
 namespace {
 
+// A row written with or without an origin id and the origin id it ends with.
+struct OriginCase {
+  const char* name;
+  QString id;
+  std::optional<std::optional<QString>> origin; // none: the write names no origin id
+  QString stored;
+  bool withText = true; // the write sets the node's text
+};
+
 class MapStampingTest : public MapStoreFixture {
  protected:
   // Map `m` with sheet, node `m-n` (modified at 1) and relation `m-e`, never stamped.
@@ -20,6 +29,22 @@ class MapStampingTest : public MapStoreFixture {
   }
   sql::SqlValue stampOf(const QString& table, const QString& id) {
     return value(QStringLiteral("SELECT rev_counter FROM %1 WHERE id = ?").arg(table), {id});
+  }
+  // Nodes of map `m` with the text "old", some with an origin id stored and some without.
+  void addNodesWithOrigins() {
+    db().execute("INSERT INTO nodes (id, map_id, sheet_id, created_at, modified_at, origin_id, node_text) VALUES "
+                 "('kept', 'm', 'm-s', 1, 1, 'stored', 'old'), ('renamed', 'm', 'm-s', 1, 1, 'stored-2', 'old'), "
+                 "('unset', 'm', 'm-s', 1, 1, NULL, 'old'), ('cleared', 'm', 'm-s', 1, 1, 'stored-3', 'old'), "
+                 "('bare', 'm', 'm-s', 1, 1, NULL, 'old')");
+  }
+  // Node `id` holds `text` and `origin` and carries the map's participant and `counter` as its stamp.
+  void expectStampedNode(const QString& id, const QString& text, const QString& origin, qint64 counter) {
+    const auto row = rows("SELECT node_text, origin_id, rev_author, rev_counter FROM nodes WHERE id = ?", {id});
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_EQ(row.first()["node_text"], sql::SqlValue(text));
+    EXPECT_EQ(row.first()["origin_id"], sql::SqlValue(origin));
+    EXPECT_EQ(row.first()["rev_author"], value("SELECT participant_id FROM maps WHERE id = 'm'"));
+    EXPECT_EQ(row.first()["rev_counter"], sql::SqlValue(counter));
   }
 };
 
@@ -128,15 +153,8 @@ TEST_F(MapStampingTest, AnUpsertStampsEachRowAsItWritesIt) {
     if (origin) c.originId = *origin;
     return c;
   };
-  db().execute("INSERT INTO nodes (id, map_id, sheet_id, created_at, modified_at, origin_id) VALUES "
-               "('kept', 'm', 'm-s', 1, 1, 'stored'), ('renamed', 'm', 'm-s', 1, 1, 'stored-2'), "
-               "('unset', 'm', 'm-s', 1, 1, NULL), ('cleared', 'm', 'm-s', 1, 1, 'stored-3')");
-  struct Case {
-    const char* name;
-    QString id;
-    std::optional<std::optional<QString>> origin;  // none: the write names no origin id
-    QString stored;
-  };
+  addNodesWithOrigins();
+  using Case = OriginCase;
   const std::vector<Case> cases{
       {"a new row takes its id", "new", std::nullopt, "new"},
       {"a new row naming an origin keeps it", "new-named", std::optional<QString>("from-elsewhere"), "from-elsewhere"},
@@ -152,16 +170,55 @@ TEST_F(MapStampingTest, AnUpsertStampsEachRowAsItWritesIt) {
   const qint64 taken = std::max<qint64>(before, 1);
   EXPECT_EQ(counterOf("m"), taken + 1);
   EXPECT_EQ(vectorOf("m"), taken);
-  const sql::SqlValue participant = value("SELECT participant_id FROM maps WHERE id = 'm'");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto row = rows("SELECT node_text, origin_id, rev_author, rev_counter FROM nodes WHERE id = ?", {c.id});
-    ASSERT_EQ(row.size(), 1);
-    EXPECT_EQ(row.first()["node_text"], sql::SqlValue(c.id));
-    EXPECT_EQ(row.first()["origin_id"], sql::SqlValue(c.stored));
-    EXPECT_EQ(row.first()["rev_author"], participant);
-    EXPECT_EQ(row.first()["rev_counter"], sql::SqlValue(taken));
+    expectStampedNode(c.id, c.id, c.stored, taken);
   }
+}
+
+// A node update stamps each row in the update that writes it; the rows end as the update followed
+// by a stamp leaves them, a companion without columns included, and one counter serves the write.
+TEST_F(MapStampingTest, ANodeUpdateStampsEachRowAsItWritesIt) {
+  addMap("m");
+  addNodesWithOrigins();
+  using Case = OriginCase;
+  const std::vector<Case> cases{
+      {"a row keeps the origin stored", "kept", std::nullopt, "stored"},
+      {"a row naming another origin takes it", "renamed", std::optional<QString>("other"), "other"},
+      {"a row without one takes its id", "unset", std::nullopt, "unset"},
+      {"a null origin named falls back to the id", "cleared", std::optional<QString>(), "cleared"},
+      {"a companion without columns is stamped only", "bare", std::nullopt, "bare", false},
+  };
+  const auto nodeText = [](const QString& text) {
+    schema::NodesCompanion c;
+    c.nodeText = text;
+    return c;
+  };
+  QHash<QString, schema::NodesCompanion> changes;
+  for (const Case& c : cases) {
+    schema::NodesCompanion companion;
+    if (c.withText) companion.nodeText = QStringLiteral("new");
+    if (c.origin) companion.originId = *c.origin;
+    changes.insert(c.id, companion);
+  }
+  changes.insert(QStringLiteral("missing"), nodeText("nowhere"));
+  ASSERT_TRUE(sql::isNull(value("SELECT participant_id FROM maps WHERE id = 'm'")));
+  const qint64 before = counterOf("m");
+  store.writeNodeCompanions("m", changes);
+  const qint64 taken = std::max<qint64>(before, 1);
+  EXPECT_EQ(counterOf("m"), taken + 1);
+  EXPECT_EQ(vectorOf("m"), taken);
+  const sql::SqlValue participant = value("SELECT participant_id FROM maps WHERE id = 'm'");
+  EXPECT_TRUE(std::holds_alternative<QString>(participant));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectStampedNode(c.id, c.withText ? "new" : "old", c.stored, taken);
+  }
+  EXPECT_EQ(count("nodes", "id = 'missing'"), 0);
+  // The next write keeps the participant and takes the next counter.
+  store.updateNodes("m", {{"kept", nodeText("again")}});
+  EXPECT_EQ(value("SELECT participant_id FROM maps WHERE id = 'm'"), participant);
+  EXPECT_EQ(value("SELECT rev_counter FROM nodes WHERE id = 'kept'"), sql::SqlValue(taken + 1));
 }
 
 } // namespace
