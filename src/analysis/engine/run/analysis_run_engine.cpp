@@ -1,14 +1,14 @@
 #include "analysis/engine/run/analysis_run_engine.h"
 
 #include "app/log/app_error.h"
-#include "app/log/fire_and_forget.h"
 #include "app/log/log.h"
 #include "app/log/log_fields.h"
 #include "analysis/runs/journal/run_events.h"
+#include "app/log/fire_and_forget.h"
+#include "storage/store/maps/map_document_provider.h"
 #include "view/canvas/analysis_marks.h"
 
-#include <QPromise>
-
+#include <algorithm>
 #include <utility>
 
 namespace corvane {
@@ -16,40 +16,7 @@ namespace corvane {
 namespace {
 
 const QString kStopped = QStringLiteral("analysis stopped");
-
-struct IndexPassHooks {
-  std::function<QCoro::Task<AnalysisIndexResult>(QString, IndexProgress, IndexCancelCheck)> indexMap;
-  std::function<void(int, int)> progress;
-  std::function<void(AnalysisIndexEnd)> ended;
-  std::shared_ptr<bool> alive;
-};
-
-// Built outside the coroutine so the captures are plain copies.
-IndexCancelCheck passCancelCheck(std::shared_ptr<IndexPassState> state) {
-  return [state] { return state->cancelled(); };
-}
-IndexProgress passProgress(std::shared_ptr<IndexPassState> state, IndexPassHooks hooks) {
-  return [state, hooks](int indexed, int total) {
-    if (!state->cancelled() && hooks.progress && *hooks.alive) hooks.progress(indexed, total);
-  };
-}
-
-// Holds only what outlives the engine: a closed engine hears nothing more of it.
-QCoro::Task<> indexPass(std::shared_ptr<IndexPassState> state, IndexPassHooks hooks, QString mapId,
-                        std::shared_ptr<QPromise<void>> done) {
-  std::optional<AnalysisIndexEnd> end;
-  try {
-    QCoro::Task<AnalysisIndexResult> indexing = hooks.indexMap(mapId, passProgress(state, hooks), passCancelCheck(state));
-    const AnalysisIndexResult result = co_await indexing;
-    end = result.end;
-  } catch (...) {
-    Log::warn(QStringLiteral("[analysis] the index pass of a run failed"),
-              LogFields{ErrorLogField(QStringLiteral("err"), std::current_exception())});
-    end = AnalysisIndexEnd::failed;
-  }
-  if (!state->closing && hooks.ended && *hooks.alive) hooks.ended(*end);
-  done->finish();
-}
+const QString kMapWriteFailed = QStringLiteral("The map could not be updated. What was built so far is kept.");
 
 } // namespace
 
@@ -71,8 +38,16 @@ AnalysisRunEngine::AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& q
                          .stampsOf = [this](const QString& key) { return stamps_.value(key); },
                          .onMapGone = [this] { markMapGone(); }});
   RunLoopHooks hooks;
-  hooks.request = setup_.ask;
-  hooks.digest = setup_.digest;
+  // Through the engine, which keeps every request's statistics for the pace.
+  if (setup_.ask)
+    hooks.request = [this](ExpansionTarget target, std::shared_ptr<CancelToken> stop, QString digest, QSet<QString> known) {
+      return askCounted(std::move(target), std::move(stop), std::move(digest), std::move(known));
+    };
+  if (setup_.digest)
+    hooks.digest = [this](ExpansionTarget target, std::shared_ptr<CancelToken> stop) {
+      return digestCounted(std::move(target), std::move(stop));
+    };
+  hooks.sourceFilesByFolder = setup_.sourceFilesByFolder;
   hooks.writeOutcome = [this](NodeOutcome outcome) { return writeOutcome(std::move(outcome)); };
   hooks.isStillOnMap = [this](const QString& key) { return writer_->isStillOnMap(key); };
   // Without earlier answers, or when everything is asked again, every node is asked.
@@ -81,6 +56,12 @@ AnalysisRunEngine::AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& q
   hooks.onRecorded = [this] { return onRunRecorded(); };
   loop_ = std::make_unique<AnalysisRunLoop>(*journalWriter_, setup_.limits, std::move(hooks));
   connect(loop_.get(), &AnalysisRunLoop::eventOccurred, this, &AnalysisRunEngine::runEvent);
+  throttle_ = std::make_unique<MapRefreshThrottle>([this] { refreshMap(); }, setup_.makeTimer ? setup_.makeTimer() : makeOneShotTimer());
+  notifier_ = std::make_unique<AnalysisProgressNotifier>(
+      setup_.writer.projectName, setup_.request.modelId,
+      AnalysisProgressNotifier::Hooks{.stopRun = [this] { stop(); },
+                                      .cancelIndexing = [this] { indexCancelled_ = true; },
+                                      .failureMessage = [this](const RunOutcome& outcome) { return failureMessage(outcome); }});
 }
 
 AnalysisRunEngine::AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& queue, std::unique_ptr<AnalysisJournal> journal,
@@ -89,7 +70,7 @@ AnalysisRunEngine::AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& q
   ownJournal_ = std::move(journal);
 }
 
-AnalysisRunEngine::~AnalysisRunEngine() { indexState_->closing = true; }
+AnalysisRunEngine::~AnalysisRunEngine() = default;
 
 AnalysedTreeView AnalysisRunEngine::treeView(const ExpansionTarget& target) {
   const LoadedMap* map = writer_->mapGone() ? nullptr : writer_->currentMap();
@@ -126,6 +107,52 @@ void AnalysisRunEngine::stampEvidence(const QString& key, const QStringList& pat
 
 void AnalysisRunEngine::stop() {
   if (!stop_->isCancelled()) stop_->cancel(kStopped);
+  throttle_->flush();
+}
+
+QCoro::Task<ExpansionOutcome> AnalysisRunEngine::askCounted(ExpansionTarget target, std::shared_ptr<CancelToken> stop, QString digest,
+                                                            QSet<QString> known) {
+  QCoro::Task<ExpansionOutcome> asking = setup_.ask(std::move(target), std::move(stop), std::move(digest), std::move(known));
+  ExpansionOutcome outcome = co_await asking;
+  requestStats_.append(outcome.stats);
+  co_return outcome;
+}
+
+QCoro::Task<DigestOutcome> AnalysisRunEngine::digestCounted(ExpansionTarget target, std::shared_ptr<CancelToken> stop) {
+  QCoro::Task<DigestOutcome> asking = setup_.digest(std::move(target), std::move(stop));
+  DigestOutcome outcome = co_await asking;
+  requestStats_.append(outcome.stats);
+  co_return outcome;
+}
+
+std::optional<QString> AnalysisRunEngine::failureMessage(const RunOutcome& outcome) const {
+  if (writeFailure_) return kMapWriteFailed;
+  return setup_.failureSentence ? setup_.failureSentence(outcome) : std::nullopt;
+}
+
+void AnalysisRunEngine::submitNodeCount() {
+  const LoadedMap* map = writer_->currentMap();
+  if (!map) return;
+  const QString& sheet = setup_.request.sheetId;
+  const auto count = std::count_if(map->document.nodes.cbegin(), map->document.nodes.cend(),
+                                   [&](const MapNode& node) { return node.sheetId == sheet; });
+  throttle_->update(qsizetype(count));
+}
+
+void AnalysisRunEngine::refreshMap() {
+  if (setup_.documents) setup_.documents->sendHeldChange(setup_.request.mapId);
+}
+
+void AnalysisRunEngine::releaseMap() {
+  if (!mapHeld_) return;
+  mapHeld_ = false;
+  if (setup_.documents) setup_.documents->releaseMap(setup_.request.mapId);
+}
+
+void AnalysisRunEngine::journalUnexplored(const RunOutcome& outcome) {
+  if (outcome.unexplored.isEmpty() || mapGone_ || writer_->mapGone()) return;
+  writer_->addEvent(unexploredEvent(outcome.unexplored));
+  flushJournal();
 }
 
 void AnalysisRunEngine::markMapGone() {
@@ -183,7 +210,7 @@ QCoro::Task<void> AnalysisRunEngine::writeOutcome(NodeOutcome outcome) {
   // Only a write of children is highlighted: an outcome that added nothing leaves what the
   // sheet shows, also markers another AI feature set since.
   if (const QSet<QString> changed = writer_->lastChanged(); !changed.isEmpty()) setHighlight(changed);
-  if (setup_.refreshMap && *setup_.alive) setup_.refreshMap();
+  submitNodeCount();
 }
 
 QCoro::Task<std::optional<StalePassResult>> AnalysisRunEngine::stalePass(const RunOutcome& outcome) {
@@ -222,32 +249,68 @@ QCoro::Task<RunOutcome> AnalysisRunEngine::start() {
 
 QCoro::Task<RunOutcome> AnalysisRunEngine::session() {
   if (setup_.lease) setup_.lease->setStopAction([token = stop_] { token->cancel(kStopped); });
+  notifier_->follow(loop_.get(), &AnalysisRunLoop::eventOccurred);
+  if (setup_.documents) {
+    setup_.documents->holdMap(setup_.request.mapId);
+    mapHeld_ = true;
+  }
   emit sessionStarted();
   Log::debug(QStringLiteral("[analysis] session started"), LogFields{TextLogField(QStringLiteral("lens"), setup_.request.lens)});
+  RunOutcome outcome;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<RunOutcome> walking = walk();
+    outcome = co_await walking;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Also after a failure: the map's announcements flow again and the lease is free.
+  end();
+  if (failure) std::rethrow_exception(failure);
+  fireAndForget(indexPass(QPointer<AnalysisRunEngine>(this)));
+  co_return outcome;
+}
+
+QCoro::Task<RunOutcome> AnalysisRunEngine::walk() {
   QCoro::Task<RunOutcome> running = loop_->run(setup_.request, stop_);
   RunOutcome outcome = co_await running;
   flushJournal();
   QCoro::Task<std::optional<StalePassResult>> passing = stalePass(outcome);
   outcome.stale = co_await passing;
-  end();
-  startIndexPass();
+  journalUnexplored(outcome);
   co_return outcome;
 }
 
-void AnalysisRunEngine::startIndexPass() {
-  if (!setup_.indexMap || mapGone_ || indexState_->cancelled()) return;
-  auto done = std::make_shared<QPromise<void>>();
-  done->start();
-  indexPass_ = done->future();
-  fireAndForget(indexPass(indexState_, {setup_.indexMap, setup_.indexProgress, setup_.indexEnded, setup_.alive},
-                          setup_.request.mapId, std::move(done)));
+QCoro::Task<> AnalysisRunEngine::indexPass(QPointer<AnalysisRunEngine> engine) {
+  if (!engine || engine->mapGone_ || engine->closing_ || engine->indexCancelled_ || !engine->setup_.indexMap) co_return;
+  engine->indexPassRunning_ = true;
+  IndexCancelCheck cancelled = [engine] { return !engine || engine->indexCancelled_ || engine->closing_; };
+  IndexProgress progress = [engine, cancelled](int done, int total) {
+    if (!cancelled()) engine->notifier_->indexingProgress(done, total);
+  };
+  std::optional<AnalysisIndexResult> answer;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<AnalysisIndexResult> indexing = engine->setup_.indexMap(engine->setup_.request.mapId, progress, cancelled);
+    answer = co_await indexing;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) Log::warn(QStringLiteral("[analysis] the index pass of a run failed"), LogFields{ErrorLogField(QStringLiteral("err"), failure)});
+  if (!engine) co_return;
+  engine->indexPassRunning_ = false;
+  // A closed engine's panel is gone: its end is not shown.
+  if (!engine->closing_)
+    engine->notifier_->indexingEnded(failure || answer->end == AnalysisIndexEnd::failed, answer && answer->end == AnalysisIndexEnd::done);
+  emit engine->indexPassEnded();
 }
-
-void AnalysisRunEngine::skipIndexing() { indexState_->skipped = true; }
 
 void AnalysisRunEngine::end() {
   if (ended_) return;
   ended_ = true;
+  throttle_->flush();
+  throttle_->close();
+  releaseMap();
   setHighlight({});
   if (setup_.lease) setup_.lease->release();
   if (setup_.closeTools) setup_.closeTools();
@@ -259,7 +322,7 @@ void AnalysisRunEngine::end() {
 void AnalysisRunEngine::close() {
   if (closing_) return;
   closing_ = true;
-  indexState_->closing = true;
+  notifier_->dispose();
   if (!started_) {
     end();
     return;

@@ -309,6 +309,20 @@ QCoro::Task<RunOutcome> AnalysisRunLoop::walk(std::shared_ptr<CancelToken> stop)
   }
 }
 
+QList<UnexploredFolder> AnalysisRunLoop::unexploredOf() const {
+  if (!hooks_.sourceFilesByFolder) return {};
+  try {
+    QStringList evidence;
+    for (const QString& key : queue_.keys())
+      if (const AnalysisRunNode* node = queue_.node(key)) evidence += node->evidence;
+    return unexploredFolders(evidence, hooks_.sourceFilesByFolder());
+  } catch (...) {
+    Log::warn(QStringLiteral("[analysis] the folders the map did not reach could not be worked out"),
+              LogFields{errorField(std::current_exception())});
+    return {};
+  }
+}
+
 RunOutcome AnalysisRunLoop::end(AnalysisRunState state, std::optional<ExpansionFailure> failure, FailureDetail error,
                                 std::optional<AnalysisStopReason> stopReason) {
   RunOutcome outcome;
@@ -326,6 +340,7 @@ RunOutcome AnalysisRunLoop::end(AnalysisRunState state, std::optional<ExpansionF
   outcome.stopReason = stopReason;
   outcome.reusedKeys = queue_.reusedKeys();
   outcome.allKeys = queue_.keys();
+  if (state == AnalysisRunState::finished) outcome.unexplored = unexploredOf();
   if (onRecord_) {
     if (stopReason) {
       try {
@@ -345,6 +360,7 @@ RunOutcome AnalysisRunLoop::end(AnalysisRunState state, std::optional<ExpansionF
   if (stopReason) fields.push_back(EnumLogField(QStringLiteral("stoppedBy"), *stopReason));
   fields.push_back(CountLogField(QStringLiteral("truncated"), counts.truncated));
   fields.push_back(CountLogField(QStringLiteral("skipped"), counts.reused));
+  fields.push_back(CountLogField(QStringLiteral("unexplored"), outcome.unexplored.size()));
   fields.push_back(CountLogField(QStringLiteral("requests"), counts.requests));
   fields.push_back(CountLogField(QStringLiteral("level"), counts.level));
   fields.push_back(CountLogField(QStringLiteral("nodes"), counts.nodes));

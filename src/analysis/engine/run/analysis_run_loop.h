@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace corvane {
@@ -41,6 +42,9 @@ struct RunLoopHooks {
   std::function<bool(const QString& key)> isStillOnMap;
   // Once a new run is on record.
   std::function<QCoro::Task<void>()> onRecorded;
+  // The project's source files per folder ("" the root), for the folders a finished run did
+  // not reach; none: nothing is listed.
+  std::function<std::map<QString, int>()> sourceFilesByFolder;
   std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
 };
 
@@ -77,6 +81,7 @@ class AnalysisRunLoop : public QObject {
   QSet<QString> knownKeysFor(const QString& key) const;
   RunOutcome end(AnalysisRunState state, std::optional<ExpansionFailure> failure = std::nullopt, FailureDetail error = {},
                  std::optional<AnalysisStopReason> stopReason = std::nullopt);
+  QList<UnexploredFolder> unexploredOf() const;
   void emitEvent(RunEvent event);
 
   RunNodeWriter& writer_;

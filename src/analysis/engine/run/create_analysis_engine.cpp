@@ -36,13 +36,26 @@ std::unique_ptr<AnalysisRunEngine> createAnalysisEngine(AppDatabase& database, D
     return askDigest(requester, builder, std::move(target), std::move(stop));
   };
   setup.closeTools = closeEvents;
+  const QString modelName = runModelId(source.settings, source.client->parts().catalogue);
+  setup.failureSentence = [settings = source.settings, modelName](const RunOutcome& outcome) {
+    const std::optional<QString> failure = outcome.failure ? std::optional(enumName(*outcome.failure)) : std::nullopt;
+    return corvane::failureSentence(failure, outcome.error, modelName, settings);
+  };
+  if (source.indexer && !setup.indexMap)
+    setup.indexMap = [indexer = source.indexer](QString mapId, IndexProgress progress, IndexCancelCheck shouldStop) {
+      return indexer->indexMap(std::move(mapId), std::move(progress), std::move(shouldStop));
+    };
+  setup.sourceFilesByFolder = [project] {
+    const ProjectSurvey* survey = project->survey();
+    return survey ? survey->sourceFilesByFolder : std::map<QString, int>{};
+  };
   setup.writer = ExpansionWriterContext{.mapId = setup.request.mapId,
                                         .sheetId = setup.request.sheetId,
                                         .rootNodeId = source.rootNodeId,
                                         .runId = setup.request.runId,
                                         .runAt = analysisTimestamp(source.startedAt),
                                         .projectName = project->name(),
-                                        .modelName = runModelId(source.settings, source.client->parts().catalogue),
+                                        .modelName = modelName,
                                         .lens = lensInfo(project->lens()),
                                         .measurer = std::move(source.measurer)};
   auto journal = std::make_unique<AnalysisJournal>(database, setup.request.sheetId, setup.request.language, runLimitsOf(setup.limits));

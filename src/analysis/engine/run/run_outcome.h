@@ -4,6 +4,7 @@
 #include "analysis/engine/requests/expansion_outcome.h"
 #include "analysis/engine/run/expansion_queue.h"
 #include "analysis/engine/run/stale_plan.h"
+#include "analysis/engine/run/unexplored_folders.h"
 #include "analysis/runs/journal/run_enums.h"
 
 #include <QString>
@@ -48,6 +49,7 @@ struct RunOutcome {
   std::optional<ExpansionFailure> failure;
   FailureDetail error;
   std::optional<AnalysisStopReason> stopReason;
+  QList<UnexploredFolder> unexplored;  // only of a finished run
   QStringList reusedKeys;
   QStringList allKeys;
   std::optional<StalePassResult> stale;

@@ -1,5 +1,6 @@
 #include "analysis/engine/setup/analysis_budget.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -39,6 +40,20 @@ std::optional<PaceRecord> PaceRecord::fromJson(const nlohmann::json& value) {
   const double secondsValue = seconds->get<double>();
   if (!std::isfinite(secondsValue) || secondsValue <= 0) return std::nullopt;
   return PaceRecord{secondsValue, *samples};
+}
+
+std::optional<PaceRecord> PaceRecord::merge(const std::optional<PaceRecord>& stored, const std::vector<double>& requestSeconds) {
+  double sum = 0;
+  std::int64_t timed = 0;
+  for (const double seconds : requestSeconds)
+    if (seconds > 0) {
+      sum += seconds;
+      ++timed;
+    }
+  if (timed == 0) return std::nullopt;
+  if (!stored || stored->samples <= 0) return PaceRecord{sum / double(timed), timed};
+  const double weight = double(std::min<std::int64_t>(stored->samples, 50));
+  return PaceRecord{(stored->seconds * weight + sum) / (weight + double(timed)), stored->samples + timed};
 }
 
 QString paceKey(const QString& model, const QString& runtimeId) { return runtimeId.trimmed() + u'|' + model.trimmed(); }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace corvane {
 
@@ -26,6 +27,10 @@ struct PaceRecord {
   std::int64_t samples = 0;
   // Finite seconds above 0 and a whole number of samples above 0; otherwise none.
   static std::optional<PaceRecord> fromJson(const nlohmann::json& value);
+  nlohmann::json toJson() const { return {{"seconds", seconds}, {"samples", samples}}; }
+  // Folds the requests that took time (in seconds) into the stored record, whose average weighs
+  // as at most 50 samples so recent runs still move it; none when no request took time.
+  static std::optional<PaceRecord> merge(const std::optional<PaceRecord>& stored, const std::vector<double>& requestSeconds);
 };
 QString paceKey(const QString& model, const QString& runtimeId);
 

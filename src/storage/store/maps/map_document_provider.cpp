@@ -37,7 +37,7 @@ MapDocumentProvider::MapDocumentProvider(AppDatabase& database, QObject* parent)
         if (held_)
           ++commitsWhileHeld_;
         else
-          invalidateAll();
+          invalidateAll(true);
       }) {}
 
 MapDocument MapDocumentProvider::document(const QString& mapId) {
@@ -206,11 +206,35 @@ void MapDocumentProvider::replaceInPlace(const QString& mapId, QHash<QString, Ma
   document.nodes = state.nodes.list();
 }
 
-void MapDocumentProvider::invalidateAll() {
+void MapDocumentProvider::invalidateAll(bool fromCommit) {
   const QStringList ids = documents_.keys();
   documents_.clear();
   patchStates_.clear();
-  for (const auto& id : ids) emit changed(id, std::nullopt);
+  // A held map's document may not be cached (its screen waits for the announcement to reload),
+  // so every commit marks it.
+  if (fromCommit)
+    for (auto held = heldMaps_.begin(); held != heldMaps_.end(); ++held) held.value() = true;
+  for (const auto& id : ids)
+    if (!fromCommit || !heldMaps_.contains(id)) emit changed(id, std::nullopt);
+}
+
+void MapDocumentProvider::holdMap(const QString& mapId) {
+  if (!heldMaps_.contains(mapId)) heldMaps_.insert(mapId, false);
+}
+
+void MapDocumentProvider::sendHeldChange(const QString& mapId) {
+  const auto held = heldMaps_.find(mapId);
+  if (held == heldMaps_.end() || !held.value()) return;
+  held.value() = false;
+  emit changed(mapId, std::nullopt);
+}
+
+void MapDocumentProvider::releaseMap(const QString& mapId) {
+  const auto held = heldMaps_.constFind(mapId);
+  if (held == heldMaps_.cend()) return;
+  const bool waiting = held.value();
+  heldMaps_.erase(held);
+  if (waiting) emit changed(mapId, std::nullopt);
 }
 
 } // namespace corvane

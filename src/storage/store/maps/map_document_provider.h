@@ -42,13 +42,23 @@ class MapDocumentProvider : public QObject {
   // any write. `changed` is emitted for the map either way, with `nodeIds` when they were patched.
   void refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds);
 
+  // For a writer that commits to one map many times in a row (an analysis run): commits still
+  // drop the map's document, but its `changed` waits for `sendHeldChange`, which the writer calls
+  // at the pace it chooses. Edits through `refreshNodes` or `invalidate` are announced at once.
+  void holdMap(const QString& mapId);
+  // Announces the held map's commits since the last announcement; nothing when none came.
+  void sendHeldChange(const QString& mapId);
+  // Ends the hold, announcing a commit that was not announced yet.
+  void releaseMap(const QString& mapId);
+
  signals:
   // `patchedNodeIds`: the only nodes that may differ from the map's last document (besides the
   // map row); none: anything may have changed.
   void changed(const QString& mapId, const std::optional<QSet<QString>>& patchedNodeIds);
 
  private:
-  void invalidateAll();
+  // From a commit: held maps are marked instead of announced.
+  void invalidateAll(bool fromCommit = false);
   bool patchNodes(const QString& mapId, const QSet<QString>& nodeIds);
 
   // What lets a patch that adds and removes no node cost what it changed instead of a copy of
@@ -66,6 +76,7 @@ class MapDocumentProvider : public QObject {
   TableWatch watch_;
   bool held_ = false;
   int commitsWhileHeld_ = 0;
+  QHash<QString, bool> heldMaps_; // map id -> a commit waits to be announced
 };
 
 } // namespace corvane

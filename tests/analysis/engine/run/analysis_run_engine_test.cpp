@@ -18,17 +18,9 @@ class RunEngineTest : public RunMapFixture {
   std::unique_ptr<AnalysisRunEngine> engineOf(const AnalysisLimits& limits, std::optional<ResumePlan> resume = std::nullopt,
                                               std::optional<AiJobLease> lease = std::nullopt,
                                               std::function<void(const QSet<QString>&)> highlight = {}) {
-    AnalysisEngineSetup setup;
+    AnalysisEngineSetup setup = scriptedSetup(script, limits);
     setup.resume = std::move(resume);
     setup.lease = std::move(lease);
-    setup.request = {.runId = "run-1", .rootPath = "/projects/shop", .mapId = "c", .sheetId = "sc", .lens = "architecture",
-                     .modelId = "qwen3:8b", .rootKind = "system", .rootTitle = "shop — Architecture"};
-    setup.limits = limits;
-    setup.writer = writerContext("run-1");
-    setup.ask = [s = script](ExpansionTarget target, std::shared_ptr<CancelToken> stop, QString, QSet<QString> known) {
-      return answer(s, std::move(target), std::move(stop), std::move(known));
-    };
-    setup.digest = [s = script](ExpansionTarget, std::shared_ptr<CancelToken> stop) { return digestOf(s, std::move(stop)); };
     setup.highlight = [this, highlight](const QSet<QString>& ids) {
       highlights << ids;
       if (highlight) highlight(ids);

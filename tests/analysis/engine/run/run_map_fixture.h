@@ -1,9 +1,11 @@
 #pragma once
 
+#include "analysis/engine/run/analysis_run_engine.h"
 #include "analysis/engine/run/expansion_writer.h"
 #include "commands_fixture.h"
 #include "merge_nodes.h"
 #include "run_names.h"
+#include "scripted_answers.h"
 
 namespace corvane::test {
 
@@ -39,6 +41,22 @@ class RunMapFixture : public CommandsFixture {
   }
 
   static ExpansionWriterContext writerContext(const QString& runId) { return shopWriterContext(runId); }
+
+  // Run `runId` of the architecture lens into map "c", every question and the digest answered by
+  // the script.
+  static AnalysisEngineSetup scriptedSetup(std::shared_ptr<Script> script, const AnalysisLimits& limits,
+                                           const QString& runId = QStringLiteral("run-1")) {
+    AnalysisEngineSetup setup;
+    setup.request = {.runId = runId, .rootPath = "/projects/shop", .mapId = "c", .sheetId = "sc", .lens = "architecture",
+                     .modelId = "qwen3:8b", .rootKind = "system", .rootTitle = "shop — Architecture"};
+    setup.limits = limits;
+    setup.writer = writerContext(runId);
+    setup.ask = [script](ExpansionTarget target, std::shared_ptr<CancelToken> stop, QString, QSet<QString> known) {
+      return answer(script, std::move(target), std::move(stop), std::move(known));
+    };
+    setup.digest = [script](ExpansionTarget, std::shared_ptr<CancelToken> stop) { return digestOf(script, std::move(stop)); };
+    return setup;
+  }
 };
 
 } // namespace corvane::test

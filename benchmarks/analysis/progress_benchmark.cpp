@@ -1,0 +1,68 @@
+// What the run panel waits for while a run goes: 10,000 run events (node started and done in
+// turns, the counts moving) through the progress notifier to a listener that keeps each value, as
+// the panel does. The floor, in the same run: 10,000 bare copies of the progress value into the
+// same kind of listener, the value as a run shows it. The events are built before the timing.
+#include "analysis/engine/run/analysis_progress.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace corvane {
+namespace {
+
+constexpr int kEvents = 10'000;
+
+std::vector<RunEvent> runEvents() {
+  std::vector<RunEvent> events;
+  events.reserve(kEvents);
+  for (int i = 0; i < kEvents; ++i) {
+    RunEvent event;
+    event.counts = RunCounts{.level = 1, .levelDone = i / 2, .levelNodes = kEvents / 2, .nodes = kEvents, .expanded = i / 2,
+                             .pending = kEvents - i, .requests = i};
+    const ExpansionTarget target{.key = QStringLiteral("layer.%1").arg(i / 2), .kind = QStringLiteral("module"), .level = 1,
+                                 .title = QStringLiteral("Module %1").arg(i / 2)};
+    if (i % 2 == 0) {
+      event.kind = RunEvent::Kind::nodeStarted;
+      event.target = target;
+      event.attempt = 1;
+    } else {
+      event.kind = RunEvent::Kind::nodeDone;
+      event.node = NodeOutcome{.kind = NodeOutcome::Kind::leaf, .target = target};
+    }
+    events.push_back(std::move(event));
+  }
+  return events;
+}
+
+void BM_ProgressOf10000RunEvents(benchmark::State& state) {
+  const std::vector<RunEvent> events = runEvents();
+  for (auto _ : state) {
+    AnalysisProgressNotifier notifier(QStringLiteral("shop"), QStringLiteral("qwen3:8b"), {});
+    AnalysisProgress shown;
+    notifier.addListener([&shown](const AnalysisProgress& progress) { shown = progress; });
+    for (const RunEvent& event : events) notifier.handle(event);
+    benchmark::DoNotOptimize(shown.counts.requests);
+  }
+}
+BENCHMARK(BM_ProgressOf10000RunEvents)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_ProgressOf10000RunEventsFloor(benchmark::State& state) {
+  const std::vector<RunEvent> events = runEvents();
+  for (auto _ : state) {
+    // A value as a run shows it: a node being asked about.
+    AnalysisProgress current{.projectName = QStringLiteral("shop"), .modelId = QStringLiteral("qwen3:8b"),
+                             .phase = AnalysisPanelPhase::expanding, .currentTitle = QStringLiteral("Module 1")};
+    AnalysisProgress shown;
+    for (const RunEvent& event : events) {
+      current.counts = event.counts;
+      shown = current;
+      benchmark::DoNotOptimize(shown);
+    }
+    benchmark::DoNotOptimize(shown.counts.requests);
+  }
+}
+BENCHMARK(BM_ProgressOf10000RunEventsFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+} // namespace corvane
