@@ -1,6 +1,7 @@
 #include "analysis/engine/run/analysis_run_engine.h"
 
 #include "app/log/app_error.h"
+#include "app/log/fire_and_forget.h"
 #include "app/log/log.h"
 #include "app/log/log_fields.h"
 #include "analysis/runs/journal/run_events.h"
@@ -9,6 +10,8 @@
 #include "view/canvas/analysis_marks.h"
 
 #include <algorithm>
+#include <QPromise>
+
 #include <utility>
 
 namespace corvane {
@@ -17,6 +20,40 @@ namespace {
 
 const QString kStopped = QStringLiteral("analysis stopped");
 const QString kMapWriteFailed = QStringLiteral("The map could not be updated. What was built so far is kept.");
+
+struct IndexPassHooks {
+  std::function<QCoro::Task<AnalysisIndexResult>(QString, IndexProgress, IndexCancelCheck)> indexMap;
+  std::function<void(int, int)> progress;
+  std::function<void(AnalysisIndexEnd)> ended;
+  std::shared_ptr<bool> alive;
+};
+
+// Built outside the coroutine so the captures are plain copies.
+IndexCancelCheck passCancelCheck(std::shared_ptr<IndexPassState> state) {
+  return [state] { return state->cancelled(); };
+}
+IndexProgress passProgress(std::shared_ptr<IndexPassState> state, IndexPassHooks hooks) {
+  return [state, hooks](int indexed, int total) {
+    if (!state->cancelled() && hooks.progress && *hooks.alive) hooks.progress(indexed, total);
+  };
+}
+
+// Holds only what outlives the engine: a closed engine hears nothing more of it.
+QCoro::Task<> indexPass(std::shared_ptr<IndexPassState> state, IndexPassHooks hooks, QString mapId,
+                        std::shared_ptr<QPromise<void>> done) {
+  std::optional<AnalysisIndexEnd> end;
+  try {
+    QCoro::Task<AnalysisIndexResult> indexing = hooks.indexMap(mapId, passProgress(state, hooks), passCancelCheck(state));
+    const AnalysisIndexResult result = co_await indexing;
+    end = result.end;
+  } catch (...) {
+    Log::warn(QStringLiteral("[analysis] the index pass of a run failed"),
+              LogFields{ErrorLogField(QStringLiteral("err"), std::current_exception())});
+    end = AnalysisIndexEnd::failed;
+  }
+  if (!state->closing && hooks.ended && *hooks.alive) hooks.ended(*end);
+  done->finish();
+}
 
 } // namespace
 
@@ -60,8 +97,17 @@ AnalysisRunEngine::AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& q
   notifier_ = std::make_unique<AnalysisProgressNotifier>(
       setup_.writer.projectName, setup_.request.modelId,
       AnalysisProgressNotifier::Hooks{.stopRun = [this] { stop(); },
-                                      .cancelIndexing = [this] { indexCancelled_ = true; },
+                                      .cancelIndexing = [this] { skipIndexing(); },
                                       .failureMessage = [this](const RunOutcome& outcome) { return failureMessage(outcome); }});
+  // The index pass shows in the progress too; it tells nothing once the engine closes or goes.
+  setup_.indexProgress = [this, told = std::move(setup_.indexProgress)](int indexed, int total) {
+    notifier_->indexingProgress(indexed, total);
+    if (told) told(indexed, total);
+  };
+  setup_.indexEnded = [this, told = std::move(setup_.indexEnded)](AnalysisIndexEnd end) {
+    notifier_->indexingEnded(end == AnalysisIndexEnd::failed, end == AnalysisIndexEnd::done);
+    if (told) told(end);
+  };
 }
 
 AnalysisRunEngine::AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& queue, std::unique_ptr<AnalysisJournal> journal,
@@ -70,7 +116,12 @@ AnalysisRunEngine::AnalysisRunEngine(AppDatabase& database, DatabaseWorkQueue& q
   ownJournal_ = std::move(journal);
 }
 
-AnalysisRunEngine::~AnalysisRunEngine() = default;
+// An engine dropped in a session (the application closing) leaves no map held, and its index
+// pass tells it nothing more.
+AnalysisRunEngine::~AnalysisRunEngine() {
+  indexState_->closing = true;
+  releaseMap();
+}
 
 AnalysedTreeView AnalysisRunEngine::treeView(const ExpansionTarget& target) {
   const LoadedMap* map = writer_->mapGone() ? nullptr : writer_->currentMap();
@@ -267,7 +318,7 @@ QCoro::Task<RunOutcome> AnalysisRunEngine::session() {
   // Also after a failure: the map's announcements flow again and the lease is free.
   end();
   if (failure) std::rethrow_exception(failure);
-  fireAndForget(indexPass(QPointer<AnalysisRunEngine>(this)));
+  startIndexPass();
   co_return outcome;
 }
 
@@ -281,29 +332,16 @@ QCoro::Task<RunOutcome> AnalysisRunEngine::walk() {
   co_return outcome;
 }
 
-QCoro::Task<> AnalysisRunEngine::indexPass(QPointer<AnalysisRunEngine> engine) {
-  if (!engine || engine->mapGone_ || engine->closing_ || engine->indexCancelled_ || !engine->setup_.indexMap) co_return;
-  engine->indexPassRunning_ = true;
-  IndexCancelCheck cancelled = [engine] { return !engine || engine->indexCancelled_ || engine->closing_; };
-  IndexProgress progress = [engine, cancelled](int done, int total) {
-    if (!cancelled()) engine->notifier_->indexingProgress(done, total);
-  };
-  std::optional<AnalysisIndexResult> answer;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<AnalysisIndexResult> indexing = engine->setup_.indexMap(engine->setup_.request.mapId, progress, cancelled);
-    answer = co_await indexing;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) Log::warn(QStringLiteral("[analysis] the index pass of a run failed"), LogFields{ErrorLogField(QStringLiteral("err"), failure)});
-  if (!engine) co_return;
-  engine->indexPassRunning_ = false;
-  // A closed engine's panel is gone: its end is not shown.
-  if (!engine->closing_)
-    engine->notifier_->indexingEnded(failure || answer->end == AnalysisIndexEnd::failed, answer && answer->end == AnalysisIndexEnd::done);
-  emit engine->indexPassEnded();
+void AnalysisRunEngine::startIndexPass() {
+  if (!setup_.indexMap || mapGone_ || indexState_->cancelled()) return;
+  auto done = std::make_shared<QPromise<void>>();
+  done->start();
+  indexPass_ = done->future();
+  fireAndForget(indexPass(indexState_, {setup_.indexMap, setup_.indexProgress, setup_.indexEnded, setup_.alive},
+                          setup_.request.mapId, std::move(done)));
 }
+
+void AnalysisRunEngine::skipIndexing() { indexState_->skipped = true; }
 
 void AnalysisRunEngine::end() {
   if (ended_) return;
@@ -323,6 +361,7 @@ void AnalysisRunEngine::close() {
   if (closing_) return;
   closing_ = true;
   notifier_->dispose();
+  indexState_->closing = true;
   if (!started_) {
     end();
     return;

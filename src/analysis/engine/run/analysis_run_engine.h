@@ -13,6 +13,7 @@
 #include "articles/grounding/shared_outcome.h"
 
 #include <QPointer>
+#include <QFuture>
 #include <QSet>
 
 #include <QCoroTask>
@@ -26,9 +27,6 @@ namespace corvane {
 class AppDatabase;
 class DatabaseWorkQueue;
 class MapDocumentProvider;
-
-// Indexes a map for search after a session: (map id, progress of (done, total), should stop).
-using AnalysisIndexMap = std::function<QCoro::Task<AnalysisIndexResult>(QString mapId, IndexProgress progress, IndexCancelCheck shouldStop)>;
 
 // What carrying on a stopped run starts from: its run time, the map nodes of its keys, the keys
 // it left incomplete and how many nodes it knows (the actions fill it from the journal).
@@ -59,8 +57,6 @@ struct AnalysisEngineSetup {
   std::function<std::optional<QString>(const RunOutcome&)> failureSentence;
   // The project's source files per folder, for the folders a finished run did not reach.
   std::function<std::map<QString, int>()> sourceFilesByFolder;
-  // The search indexing of the map once a session ended; none: the map is not indexed.
-  AnalysisIndexMap indexMap;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   // Stamps the files each written node cites; without one nothing is stamped or reused.
   std::shared_ptr<const EvidenceStamper> stamper;
@@ -71,6 +67,19 @@ struct AnalysisEngineSetup {
   bool everything = false;
   // Closes the requests' tool session once the loop is idle at the end.
   std::function<void()> closeTools;
+  // Indexes the map for search once the session ended (the application's indexer); without one
+  // nothing is indexed. What the pass tells the run's progress: (indexed, total) as it goes, then
+  // how it ended; neither hears anything once the engine closes.
+  std::function<QCoro::Task<AnalysisIndexResult>(QString mapId, IndexProgress, IndexCancelCheck)> indexMap;
+  std::function<void(int indexed, int total)> indexProgress;
+  std::function<void(AnalysisIndexEnd)> indexEnded;
+};
+
+// What the index pass of a session shares with its engine, which may go before the pass ends.
+struct IndexPassState {
+  bool closing = false;
+  bool skipped = false;
+  bool cancelled() const { return closing || skipped; }
 };
 
 // One analysis session: runs or carries on one run into one sheet. Start, stop, end and close
@@ -103,7 +112,11 @@ class AnalysisRunEngine : public HeldAnalysisEngine {
   AnalysisProgressNotifier& progress() { return *notifier_; }
   // Every model request of the session, the digest's too.
   const QList<RequestStats>& requestStats() const { return requestStats_; }
-  bool indexPassRunning() const { return indexPassRunning_; }
+  // Leaves the rest of the search indexing after the session out: the pass stops at its next node
+  // (the run panel's Skip, and leaving the map).
+  void skipIndexing();
+  // Finished once the index pass the session's end started has ended (at once without one).
+  QFuture<void> indexPassDone() const { return indexPass_; }
   bool mapGone() const { return mapGone_; }
   const AnalysisRunLoop& loop() const { return *loop_; }
   ExpansionWriter& writer() { return *writer_; }
@@ -112,7 +125,6 @@ class AnalysisRunEngine : public HeldAnalysisEngine {
 
  signals:
   void runEvent(const corvane::RunEvent& event);
-  void indexPassEnded();
 
  private:
   QCoro::Task<RunOutcome> session();
@@ -124,7 +136,6 @@ class AnalysisRunEngine : public HeldAnalysisEngine {
   void submitNodeCount();
   void refreshMap();
   void releaseMap();
-  static QCoro::Task<> indexPass(QPointer<AnalysisRunEngine> engine);
   std::optional<QString> failureMessage(const RunOutcome& outcome) const;
   QCoro::Task<void> writeOutcome(NodeOutcome outcome);
   std::optional<ReuseMatch> findReuse(const ExpansionTarget& target);
@@ -135,6 +146,7 @@ class AnalysisRunEngine : public HeldAnalysisEngine {
   void markMapGone();
   void setHighlight(const QSet<QString>& ids);
   void end();
+  void startIndexPass();
 
   AppDatabase& database_;
   AnalysisEngineSetup setup_;
@@ -151,8 +163,8 @@ class AnalysisRunEngine : public HeldAnalysisEngine {
   QList<RequestStats> requestStats_;
   std::optional<QString> writeFailure_;
   bool mapHeld_ = false;
-  bool indexCancelled_ = false;
-  bool indexPassRunning_ = false;
+  std::shared_ptr<IndexPassState> indexState_ = std::make_shared<IndexPassState>();
+  QFuture<void> indexPass_;
   bool started_ = false;
   bool ended_ = false;
   bool closing_ = false;

@@ -8,8 +8,7 @@
 namespace corvane::test {
 namespace {
 
-// The search indexing that follows a session of the shop's run, on the application's indexer over
-// the real database; the reports the engine's pass hears are recorded on their way.
+// The search indexing that follows a session of the shop's run, on the application's indexer.
 class IndexPassTest : public ShopRunFixture {
  protected:
   IndexPassTest() {
@@ -21,14 +20,14 @@ class IndexPassTest : public ShopRunFixture {
     responder.answerByKey(shopRunAnswers());
     adjustSetup = [this](AnalysisEngineSetup& setup) {
       setup.indexMap = [this](QString mapId, IndexProgress progress, IndexCancelCheck cancelled) {
-        IndexProgress recorded = [this, progress](int indexed, int total) {
-          reported << indexed;
-          totals << total;
-          progress(indexed, total);
-          if (onReport) onReport(indexed);
-        };
-        return search.indexer.indexMap(std::move(mapId), std::move(recorded), std::move(cancelled));
+        return search.indexer.indexMap(std::move(mapId), std::move(progress), std::move(cancelled));
       };
+      setup.indexProgress = [this](int indexed, int total) {
+        reported << indexed;
+        totals << total;
+        if (onReport) onReport(indexed);
+      };
+      setup.indexEnded = [this](AnalysisIndexEnd end) { ends << end; };
     };
   }
 
@@ -37,17 +36,17 @@ class IndexPassTest : public ShopRunFixture {
     engine = engineOf(limitsOf(3, 10));
     const RunOutcome outcome = awaitTask(engine->start());
     ASSERT_EQ(outcome.state, AnalysisRunState::finished);
-    ASSERT_TRUE(waitUntil([&] { return !engine->indexPassRunning() && !search.indexer.isIndexing("c"); }));
-    ASSERT_TRUE(waitUntil([&] { return histories.queue("c").isIdle(); }));
+    ASSERT_TRUE(waitUntil([&] { return engine->indexPassDone().isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return histories.queue("c").isIdle() && !search.indexer.isIndexing("c"); }));
   }
 
   int nodeCount() { return int(count("nodes", "map_id = 'c'")); }
-  const AnalysisProgress& shown() { return engine->progress().progress(); }
 
   SearchIndexing search{store, histories};
   std::unique_ptr<AnalysisRunEngine> engine;
   QList<int> reported;
   QList<int> totals;
+  QList<AnalysisIndexEnd> ends;
   std::function<void(int indexed)> onReport;
 };
 
@@ -60,15 +59,12 @@ TEST_F(IndexPassTest, AfterASessionEveryNodeOfEverySheetHoldsAVector) {
   for (int i = 0; i <= nodes; ++i) expected << i;
   EXPECT_EQ(reported, expected);
   EXPECT_EQ(totals.value(0), nodes);
-  EXPECT_FALSE(shown().indexing);
-  EXPECT_EQ(shown().indexed, nodes);
-  EXPECT_FALSE(shown().indexFailed);
-  EXPECT_FALSE(shown().indexUnfinished);
+  EXPECT_EQ(ends, QList<AnalysisIndexEnd>{AnalysisIndexEnd::done});
   EXPECT_EQ(search.progress.value().message, QStringLiteral("Semantic index ready"));
 }
 
 // Closing the engine or skipping the indexing as the third node is reported: the nodes after the
-// one then on the worker stay without a vector; only a skip shows the map as not indexed.
+// one then on the worker stay without a vector; only a skip tells the progress the pass ended.
 TEST_F(IndexPassTest, ACloseLeavesTheRestWithoutAVectorAndShowsNoEnd) {
   onReport = [&](int indexed) {
     if (indexed == 3) engine->close();
@@ -76,31 +72,42 @@ TEST_F(IndexPassTest, ACloseLeavesTheRestWithoutAVectorAndShowsNoEnd) {
   runSession();
   EXPECT_EQ(reported, (QList<int>{0, 1, 2, 3}));
   EXPECT_EQ(vectorCount(store, "c"), 4);
-  EXPECT_EQ(shown().indexed, 3);
-  EXPECT_FALSE(shown().indexUnfinished);
+  EXPECT_TRUE(ends.isEmpty());
 }
 
-TEST_F(IndexPassTest, ASkipLeavesTheRestWithoutAVectorAndShowsTheMapNotIndexed) {
+TEST_F(IndexPassTest, ASkipLeavesTheRestWithoutAVectorAndEndsSkipped) {
   onReport = [&](int indexed) {
-    if (indexed == 3) engine->progress().skipIndexing();
+    if (indexed == 3) engine->skipIndexing();
   };
   runSession();
   EXPECT_EQ(reported, (QList<int>{0, 1, 2, 3}));
   EXPECT_EQ(vectorCount(store, "c"), 4);
-  EXPECT_FALSE(shown().indexing);
-  EXPECT_TRUE(shown().indexUnfinished);
-  EXPECT_FALSE(shown().indexFailed);
+  EXPECT_EQ(ends, QList<AnalysisIndexEnd>{AnalysisIndexEnd::skipped});
 }
 
-// The indexer stops for an analysis that takes the model as the third node is reported.
-TEST_F(IndexPassTest, AnAnalysisTakingTheModelLeavesTheRestWithoutAVector) {
-  std::optional<AiJobLease> lease;
-  onReport = [&](int indexed) {
-    if (indexed == 3) lease = std::move(std::get<AiJobGranted>(search.jobs.acquire(AiActivityKind::analysis, "other", "Analyse")).lease);
+TEST_F(IndexPassTest, APassThatThrowsEndsFailedAndOneNotAskedForNeverRuns) {
+  adjustSetup = [this](AnalysisEngineSetup& setup) {
+    setup.indexMap = [](QString, IndexProgress, IndexCancelCheck) -> QCoro::Task<AnalysisIndexResult> {
+      throw std::runtime_error("the index is unreadable");
+      co_return AnalysisIndexResult{};
+    };
+    setup.indexEnded = [this](AnalysisIndexEnd end) { ends << end; };
   };
   runSession();
-  EXPECT_EQ(vectorCount(store, "c"), 4);
-  EXPECT_TRUE(shown().indexUnfinished);
+  EXPECT_EQ(ends, QList<AnalysisIndexEnd>{AnalysisIndexEnd::failed});
+
+  // Skipped before the session ends: no pass at all.
+  adjustSetup = [this](AnalysisEngineSetup& setup) {
+    setup.indexMap = [this](QString mapId, IndexProgress progress, IndexCancelCheck cancelled) {
+      return search.indexer.indexMap(std::move(mapId), std::move(progress), std::move(cancelled));
+    };
+  };
+  db().execute("DELETE FROM analysis_runs");
+  engine = engineOf(limitsOf(3, 10));
+  engine->skipIndexing();
+  awaitTask(engine->start());
+  EXPECT_TRUE(engine->indexPassDone().isFinished());
+  EXPECT_EQ(vectorCount(store, "c"), 0);
 }
 
 } // namespace

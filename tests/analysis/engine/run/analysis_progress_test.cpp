@@ -53,7 +53,7 @@ class RunProgressTest : public RunMapFixture {
   }
   // Waits for the index pass a session starts when it ends.
   static void settleIndexPass(const AnalysisRunEngine& engine) {
-    ASSERT_TRUE(waitUntil([&] { return !engine.indexPassRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return engine.indexPassDone().isFinished(); }));
   }
 
   AnalysisJournal journal{store};
@@ -267,7 +267,7 @@ struct ScriptedIndexer {
   std::function<void(int done)> meanwhile;
   int calls = 0;
 
-  AnalysisIndexMap indexMap() {
+  decltype(AnalysisEngineSetup::indexMap) indexMap() {
     return [this](QString, IndexProgress progress, IndexCancelCheck cancelled) { return run(std::move(progress), std::move(cancelled)); };
   }
   QCoro::Task<AnalysisIndexResult> run(IndexProgress progress, IndexCancelCheck cancelled) {
