@@ -73,16 +73,31 @@ TEST_F(IndexPassTest, ACloseLeavesTheRestWithoutAVectorAndShowsNoEnd) {
   EXPECT_EQ(reported, (QList<int>{0, 1, 2, 3}));
   EXPECT_EQ(vectorCount(store, "c"), 4);
   EXPECT_TRUE(ends.isEmpty());
+  EXPECT_TRUE(engine->progress().progress().indexing) << "a closed engine's panel hears no end";
 }
 
+// The run panel's Skip.
 TEST_F(IndexPassTest, ASkipLeavesTheRestWithoutAVectorAndEndsSkipped) {
   onReport = [&](int indexed) {
-    if (indexed == 3) engine->skipIndexing();
+    if (indexed == 3) engine->progress().skipIndexing();
   };
   runSession();
   EXPECT_EQ(reported, (QList<int>{0, 1, 2, 3}));
   EXPECT_EQ(vectorCount(store, "c"), 4);
   EXPECT_EQ(ends, QList<AnalysisIndexEnd>{AnalysisIndexEnd::skipped});
+  EXPECT_FALSE(engine->progress().progress().indexing);
+  EXPECT_TRUE(engine->progress().progress().indexUnfinished);
+}
+
+TEST_F(IndexPassTest, AnAnalysisTakingTheModelLeavesTheRestWithoutAVector) {
+  std::optional<AiJobLease> lease;
+  onReport = [&](int indexed) {
+    if (indexed == 3) lease = std::move(std::get<AiJobGranted>(search.jobs.acquire(AiActivityKind::analysis, "other", "Analyse")).lease);
+  };
+  runSession();
+  EXPECT_EQ(vectorCount(store, "c"), 4);
+  EXPECT_EQ(ends, QList<AnalysisIndexEnd>{AnalysisIndexEnd::skipped});
+  EXPECT_TRUE(engine->progress().progress().indexUnfinished);
 }
 
 TEST_F(IndexPassTest, APassThatThrowsEndsFailedAndOneNotAskedForNeverRuns) {
