@@ -51,6 +51,8 @@ AnalysisStartingCard::AnalysisStartingCard(std::function<void()> onStop, QWidget
   column->addWidget(bar);
 }
 
+QSize AnalysisStartingCard::sizeHint() const { return {kMaxWidth, QWidget::sizeHint().height()}; }
+
 void AnalysisStartingCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);

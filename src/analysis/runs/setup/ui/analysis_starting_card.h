@@ -15,6 +15,8 @@ class AnalysisStartingCard : public QWidget {
   static constexpr int kMaxWidth = 560;
 
   explicit AnalysisStartingCard(std::function<void()> onStop, QWidget* parent = nullptr);
+  // As wide as it may be: a centred card takes up to 560 of its area.
+  QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include "app/frame/buttons.h"
 #include "app/frame/dialog_closed.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,6 +21,7 @@ AppDialog::Options consentOptions(EndpointReach reach, const QString& providerLa
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(new EndpointPrivacyNotice(reach, providerLabel, false, QStringLiteral("the source code in this folder")));
+  column->addStretch(1);
   AppDialog::Options options;
   options.title = QStringLiteral("Send the code off this computer?");
   options.content = body;
@@ -45,7 +47,18 @@ SendCodeConsentDialog::SendCodeConsentDialog(EndpointReach reach, const QString&
   connect(proceed, &QPushButton::clicked, this, &QDialog::accept);
   const QSize area = parent ? parent->window()->size() : QSize(kDialogWidth + 80, 600);
   const int width = std::min(kDialogWidth, std::max(320, area.width() - 32));
-  resize(width, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
+  resize(width, fittingHeight(width));
+}
+
+int SendCodeConsentDialog::fittingHeight(int width) const {
+  const int fit = heightForWidth(width);
+  return fit > 0 ? fit : sizeHint().height();
+}
+
+void SendCodeConsentDialog::showEvent(QShowEvent* event) {
+  AppDialog::showEvent(event);
+  // The notice picks its short or full form only once it is laid out at its width.
+  resize(width(), fittingHeight(width()));
 }
 
 QCoro::Task<bool> askToSendCode(QWidget* parent, EndpointReach reach, QString providerLabel) {

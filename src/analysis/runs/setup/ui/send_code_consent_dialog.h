@@ -16,7 +16,11 @@ class SendCodeConsentDialog : public AppDialog {
  public:
   SendCodeConsentDialog(EndpointReach reach, const QString& providerLabel, QWidget* parent = nullptr);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  int fittingHeight(int width) const;
   SendCodeConsentDialog(EndpointReach reach, const QString& providerLabel, QPushButton* cancel, QPushButton* proceed,
                         QWidget* parent);
 };

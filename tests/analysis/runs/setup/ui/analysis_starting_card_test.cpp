@@ -21,7 +21,10 @@ TEST(AnalysisStartingCard, SaysItIsStartingOffersStopAndShowsAnOpenEndedBar) {
   area.resize(1000, 300);
   area.show();
   EXPECT_EQ(card->objectName(), QStringLiteral("ca_starting_card"));
-  EXPECT_LE(card->width(), 560) << "never wider than its card, however wide the area";
+  EXPECT_EQ(card->width(), 560) << "as wide as a card may be, however wide the area";
+  area.resize(400, 300);
+  QCoreApplication::processEvents();
+  EXPECT_LE(card->width(), 400) << "and narrower in a narrow area";
 
   auto* headline = card->findChild<ClampedText*>();
   ASSERT_TRUE(headline);
