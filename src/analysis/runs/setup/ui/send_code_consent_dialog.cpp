@@ -61,6 +61,13 @@ void SendCodeConsentDialog::showEvent(QShowEvent* event) {
   resize(width(), fittingHeight(width()));
 }
 
+bool SendCodeConsentDialog::event(QEvent* event) {
+  const bool handled = AppDialog::event(event);
+  // "Details" unfolds the notice: the dialog grows with it rather than cutting it off.
+  if (event->type() == QEvent::LayoutRequest && isVisible()) resize(width(), fittingHeight(width()));
+  return handled;
+}
+
 QCoro::Task<bool> askToSendCode(QWidget* parent, EndpointReach reach, QString providerLabel) {
   auto* dialog = new SendCodeConsentDialog(reach, providerLabel, parent);
   return closedDialogResult<bool>(

@@ -18,6 +18,7 @@ class SendCodeConsentDialog : public AppDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   int fittingHeight(int width) const;

@@ -133,5 +133,34 @@ TEST(SendCodeConsent, AServerOnThisComputerIsNotAskedAbout) {
   }
 }
 
+TEST(SendCodeConsent, ANarrowQuestionGrowsWhenItsNoticeUnfolds) {
+  QWidget window;
+  window.resize(380, 520);
+  window.show();
+  QCoro::Task<bool> asking =
+      confirmCodeLeavesComputer(&window, [] { return settingsFor(QStringLiteral("ollama"), QStringLiteral("https://203.0.113.7")); });
+  auto* dialog = window.findChild<QDialog*>(QStringLiteral("ca_endpoint_confirm"));
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+  auto* details = dialog->findChild<QPushButton*>(QStringLiteral("endpoint-reach-details-toggle"));
+  ASSERT_TRUE(details && details->isVisible()) << "the short form at this width";
+  const int shortHeight = dialog->height();
+  details->click();
+  auto* full = dialog->findChild<QLabel*>(QStringLiteral("endpoint-reach-text"));
+  auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("ca_endpoint_cancel"));
+  ASSERT_TRUE(full && cancel);
+  const auto bottomOf = [&](QWidget* widget) { return widget->mapTo(dialog, QPoint(0, widget->height())).y(); };
+  EXPECT_TRUE(test::waitUntil(
+      [&] {
+        return full->isVisible() && full->height() >= full->heightForWidth(full->width()) &&
+               bottomOf(full) < cancel->mapTo(dialog, QPoint()).y();
+      },
+      std::chrono::seconds(3)))
+      << "the whole text shows above the buttons: " << full->height() << " of " << full->heightForWidth(full->width());
+  EXPECT_GT(dialog->height(), shortHeight);
+  dialog->reject();
+  ASSERT_TRUE(test::waitUntil([&] { return asking.isReady(); }));
+}
+
 } // namespace
 } // namespace corvane

@@ -10,6 +10,7 @@
 #include "support/wait_until.h"
 
 #include <QDialog>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -21,13 +22,17 @@ void settle() { test::settleFor(300ms); }
 
 // Opens the dialog `open` makes over a window of `size` and saves it.
 template <typename Open>
-void shootDialog(const QString& path, QSize size, const QString& key, Open open) {
+void shootDialog(const QString& path, QSize size, const QString& key, Open open, const char* click = nullptr) {
   QWidget window;
   window.resize(size);
   window.show();
   auto asking = open(&window);
   settle();
   if (auto* dialog = window.findChild<QDialog*>(key)) {
+    if (click) {
+      if (auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(click))) button->click();
+      settle();
+    }
     dialog->grab().save(path);
     dialog->reject();
   }
@@ -49,6 +54,10 @@ void shootAll(const QString& folder, bool dark) {
                   QStringLiteral("ca_endpoint_confirm"),
                   [reach, label](QWidget* over) { return askToSendCode(over, reach, label); });
     }
+    shootDialog(path(QStringLiteral("send-code-%1-380-details").arg(QLatin1String(name))), QSize(380, 520),
+                QStringLiteral("ca_endpoint_confirm"),
+                [reach, label](QWidget* over) { return askToSendCode(over, reach, label); },
+                "endpoint-reach-details-toggle");
   }
 
   {
