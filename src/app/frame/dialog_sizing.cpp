@@ -17,4 +17,6 @@ double computeDialogHeight(QSize screen, double fraction, double minimum, double
   return std::clamp(height * fraction, low, std::max(low, high));
 }
 
+int dialogWidthIn(QSize window, int preferred) { return std::min(preferred, std::max(320, window.width() - 32)); }
+
 } // namespace corvane

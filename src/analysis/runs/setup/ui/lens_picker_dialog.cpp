@@ -2,6 +2,7 @@
 
 #include "analysis/runs/setup/ui/lens_tile.h"
 #include "app/frame/dialog_closed.h"
+#include "app/frame/dialog_sizing.h"
 #include "app/frame/plain_text.h"
 
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
 
 namespace corvane {
 
@@ -61,8 +63,7 @@ LensPickerDialog::LensPickerDialog(QList<AnalysisLens> lenses, const QString& fo
   cancel->setObjectName(QStringLiteral("ca_lens_picker_cancel"));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  const QSize area = parent ? parent->window()->size() : QSize(kDialogWidth + 80, 600);
-  const int width = std::min(kDialogWidth, std::max(320, area.width() - 32));
+  const int width = parent ? dialogWidthIn(parent->window()->size(), kDialogWidth) : kDialogWidth;
   resize(width, hasHeightForWidth() ? heightForWidth(width) : sizeHint().height());
 }
 

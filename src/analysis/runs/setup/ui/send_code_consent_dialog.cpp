@@ -3,11 +3,11 @@
 #include "ai/providers/ui/endpoint_privacy_notice.h"
 #include "app/frame/buttons.h"
 #include "app/frame/dialog_closed.h"
+#include "app/frame/dialog_sizing.h"
 
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace corvane {
 
@@ -45,8 +45,7 @@ SendCodeConsentDialog::SendCodeConsentDialog(EndpointReach reach, const QString&
   proceed->setAutoDefault(false);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(proceed, &QPushButton::clicked, this, &QDialog::accept);
-  const QSize area = parent ? parent->window()->size() : QSize(kDialogWidth + 80, 600);
-  const int width = std::min(kDialogWidth, std::max(320, area.width() - 32));
+  const int width = parent ? dialogWidthIn(parent->window()->size(), kDialogWidth) : kDialogWidth;
   resize(width, fittingHeight(width));
 }
 
