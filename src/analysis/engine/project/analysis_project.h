@@ -64,6 +64,8 @@ class AnalysisProject {
   bool hasFolder() const { return hasFolder_; }
   // The last segment of the resolved folder, or of the chosen one before the first preparation.
   QString name() const;
+  // The root of a run: key "root", the lens's first kind, titled with the name and the lens label.
+  ExpansionTarget rootEntry() const;
 
   // Kept by the first successful preparation; the sandbox is charged on the UI thread only.
   ProjectSandbox* sandbox() { return sandbox_ ? &*sandbox_ : nullptr; }
