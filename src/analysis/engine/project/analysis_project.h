@@ -69,6 +69,7 @@ class AnalysisProject {
 
   // Kept by the first successful preparation; the sandbox is charged on the UI thread only.
   ProjectSandbox* sandbox() { return sandbox_ ? &*sandbox_ : nullptr; }
+  const ProjectSandbox* sandbox() const { return sandbox_ ? &*sandbox_ : nullptr; }
   const ProjectSurvey* survey() const { return survey_ ? &*survey_ : nullptr; }
 
   // Prepares the project once. A stop during that walk ("cancelled") is not kept, so the next
