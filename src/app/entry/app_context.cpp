@@ -89,6 +89,7 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
       analysisIndexer({mapStore, settings, aiSettings, embeddingIndex, embeddingProgress, aiJobs,
                        [this](const QString& mapId) -> DatabaseWorkQueue& { return histories.queue(mapId); },
                        embedderFactory(onnxRuntime, dataFolder)}),
+      analysisActions(analysisActionServices()),
       connectionTest({.client = [this] { return std::shared_ptr<const AiClient>(aiClient.client()); },
                       .outputLimits = learnedLimits.outputs,
                       .runtimeInstallerFor = localRuntimes.installerLookup()}),
@@ -120,6 +121,24 @@ AppContext::AppContext(SecureStorage& secureStorage, const QString& defaultDataD
   themeMode.build();
   textScale.build();
   mapSort.build();
+}
+
+AnalysisActionServices AppContext::analysisActionServices() {
+  AnalysisActionServices services;
+  services.database = &mapStore;
+  services.histories = &histories;
+  services.current = &currentAnalysis;
+  services.runSummaries = &runSummaries;
+  services.documents = &documents;
+  services.mapList = &mapList;
+  services.jobs = &aiJobs;
+  services.settings = &settings;
+  services.aiSettings = [this] { return aiSettings.value(); };
+  services.runtimeDrivers = &runtimeDrivers;
+  services.learnedLimit = [this](const QString& key) { return learnedLimits.contexts->entryFor(key); };
+  services.client = [this] { return aiClient.client(); };
+  services.indexer = &analysisIndexer;
+  return services;
 }
 
 ChatServices AppContext::chatServices() {

@@ -8,6 +8,7 @@
 #include "ai/providers/limits/learned_limits.h"
 #include "ai/providers/tools/tool_set_registry.h"
 #include "analysis/engine/index/analysis_indexer.h"
+#include "analysis/runs/actions/analysis_actions.h"
 #include "analysis/runs/journal/analysis_providers.h"
 #include "analysis/runs/journal/current_analysis.h"
 #include "app/updates/installer_download.h"
@@ -110,6 +111,9 @@ struct AppContext {
   AiJobRegistry aiJobs;
   // Indexes analysed maps for search after each session, one job per map.
   AnalysisIndexer analysisIndexer;
+  // Every action that starts or changes a map's analysis, one per map at a time, and the per-map
+  // state the analysis screens watch.
+  AnalysisActions analysisActions;
   // Tests the provider settings being edited with the saved settings' client.
   ConnectionTest connectionTest;
   // Holds the codebase analysis's default set and the article tools from the start.
@@ -123,6 +127,7 @@ struct AppContext {
   ChatControllers chats;
 
   ChatServices chatServices();
+  AnalysisActionServices analysisActionServices();
 
   // A fresh notifier for the session just unlocked (the one before is disposed), already loading.
   void buildAiSettings();

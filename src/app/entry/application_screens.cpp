@@ -31,7 +31,9 @@
 namespace corvane {
 
 ApplicationScreens::ApplicationScreens(AppContext& context, PlatformServices& services, QString assetsFolder)
-    : context_(context), services_(services), assetsFolder_(std::move(assetsFolder)) {}
+    : context_(context), services_(services), assetsFolder_(std::move(assetsFolder)) {
+  context_.analysisActions.setFilePicker(services_.filePicker.get());
+}
 
 QWidget* ApplicationScreens::makeApplication(AppClosingState& closing, ExitModelUnloader& unloader) {
   auto* stack = new PageStack(makeHome());

@@ -1,15 +1,12 @@
 #include "analysis/engine/manual/manual_expansion.h"
 
 #include "ai/map/apply/edit_batch.h"
-#include "ai/providers/limits/model_limit_key.h"
-#include "analysis/engine/folder/folder_scan.h"
 #include "analysis/engine/manual/manual_node.h"
-#include "analysis/engine/project/analysis_model_check.h"
+#include "analysis/engine/project/project_readiness.h"
 #include "analysis/engine/requests/analysed_tree_view.h"
 #include "analysis/engine/requests/project_request_builder.h"
 #include "analysis/engine/setup/analysis_model_row.h"
 #include "analysis/engine/setup/analysis_models.h"
-#include "analysis/engine/setup/runtime_model_check.h"
 #include "analysis/runs/journal/analysis_journal.h"
 #include "app/log/log.h"
 #include "app/log/log_fields.h"
@@ -75,24 +72,13 @@ QCoro::Task<ManualPrepareOutcome> prepareSteps(ManualExpansionServices services,
     co_return refused(status.detail.value_or(manual_text::startFailed));
   }
 
-  const QString baseUrl = effectiveBaseUrl(settings);
-  QCoro::Task<AnalysisModelPresence> probing = runtimeModelCheck(*services.runtimeDrivers, settings.providerId, baseUrl, *model);
-  const AnalysisModelPresence presence = co_await probing;
-  if (stopped(stop)) co_return refused(manual_text::startFailed);
-  const AnalysisModelRowState status = analysisModelStatus(settings, presence, std::nullopt, std::nullopt);
-  if (status.problem) co_return refused(status.detail.value_or(manual_text::startFailed));
-  const AiSettings runSettings = status.effectiveSettings;
-
-  const std::optional<ContextLimit> learned =
-      services.learnedLimit ? services.learnedLimit(modelLimitKey(baseUrl, runSettings.model, runSettings.providerId)) : std::nullopt;
-  const AnalysisModelCheck check = checkAnalysisModel(services.fileSystem, learned, *lens, run->rootPath, runSettings);
-  if (!check.ready()) co_return refused(check.refusal.value_or(manual_text::startFailed));
-  const std::shared_ptr<AnalysisProject> project = check.project;
-
-  QCoro::Task<ProjectPrepareOutcome> preparing = project->prepare(stop);
-  const ProjectPrepareOutcome prepared = co_await preparing;
-  if (stopped(stop)) co_return refused(manual_text::startFailed);
-  if (!prepared.ready()) co_return refused(preparationFailureText(*prepared.refusal));
+  QCoro::Task<ProjectReadiness> readying =
+      readyProjectForRun({services.fileSystem, services.runtimeDrivers, services.learnedLimit}, settings, *model, *lens, run->rootPath,
+                         stop, manual_text::startFailed);
+  ProjectReadiness readiness = co_await readying;
+  if (const QString* refusal = std::get_if<QString>(&readiness)) co_return refused(*refusal);
+  const std::shared_ptr<AnalysisProject> project = std::get<ReadyProject>(readiness).project;
+  const AiSettings runSettings = std::get<ReadyProject>(readiness).settings;
 
   // Manual requests carry no map-language line: the builder is the project's own.
   auto builder = std::make_shared<ProjectRequestBuilder>(project);
