@@ -19,6 +19,7 @@ namespace corvane {
 class AppDatabase;
 class CurrentAnalysis;
 class RunSummaryProvider;
+struct AnalysisRunSummary;
 
 // Each map's slot for the stop token of the action now running for it. Watchers hear a change
 // of the slot and the stop of the token it holds.
@@ -73,7 +74,6 @@ class ProjectFolderOfMap : public QObject {
   QHash<QString, QString> folders_;
 };
 
-#ifndef Q_MOC_RUN
 // The run summary a (map, sheet) shows: the map's latest run when it is on that sheet (or no
 // sheet is asked for), else the sheet's own latest run read again. It follows the per-map
 // summary: whenever that one changes, the map's sheet summaries are read again.
@@ -96,6 +96,5 @@ class SheetRunSummaryProvider : public QObject {
   RunSummaryProvider& maps_;
   QHash<QPair<QString, QString>, std::optional<AnalysisRunSummary>> values_;
 };
-#endif
 
 } // namespace corvane

@@ -1,0 +1,160 @@
+#include "analysis/runs/actions/current_analysis_carry_on.h"
+
+#include "analysis/engine/folder/folder_scan.h"
+#include "analysis/engine/run/create_analysis_engine.h"
+#include "analysis/engine/run/run_request.h"
+#include "analysis/runs/actions/analysis_actions.h"
+#include "analysis/runs/actions/follow_up_check.h"
+#include "analysis/runs/actions/run_handover.h"
+#include "analysis/runs/journal/analysis_journal.h"
+#include "analysis/runs/journal/current_analysis.h"
+#include "analysis/runs/journal/run_events.h"
+#include "analysis/runs/resume/resume_limits.h"
+#include "analysis/runs/resume/resume_plan.h"
+#include "analysis/runs/resume/unrecorded_nodes.h"
+#include "app/log/log.h"
+#include "app/log/log_fields.h"
+#include "storage/store/app_database.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace corvane {
+
+namespace {
+
+const QString& couldNot() { return follow_up_text::carryOnFallback; }
+
+// The refusal of a plan that cannot be carried on, or none.
+std::optional<QString> planRefusal(const std::optional<RunResumePlan>& plan, const AnalysisProject& project,
+                                   const AiSettings& settings) {
+  if (!plan || !plan->rootRunNode() || plan->run().perspective != enumName(project.lens()) ||
+      plan->run().modelId != settings.model)
+    return couldNot();
+  if (!plan->mapExists) return carry_on_text::mapGone;
+  if (!plan->sheetExists) return carry_on_text::sheetGone;
+  return std::nullopt;
+}
+
+// The run's stored limits, cut to the levels of the lens; without a read budget of its own the
+// session reads what the prepared sandbox allows.
+AnalysisLimits carriedOnLimits(const RunResumePlan& plan, AnalysisProject& project) {
+  AnalysisLimits limits = resumeLimits(plan);
+  limits.maxLevel = std::min<std::int64_t>(limits.maxLevel, lensInfo(project.lens()).levelKinds.size() - 1);
+  if (!limits.readBudgetBytes) limits.readBudgetBytes = project.sandbox()->readAllowance();
+  return limits;
+}
+
+// The earlier runs a reanalysis of only what changed was based on, which it reuses again, newest
+// first; those reverted or pruned since are gone from it.
+QList<AnalysisRunSnapshot> earlierRunsToReuse(AnalysisJournal& journal, const RunResumePlan& plan) {
+  QList<AnalysisRunSnapshot> runs;
+  if (!plan.reanalysis || plan.reanalysis->everything) return runs;
+  for (const QString& id : plan.reanalysis->basedOn)
+    if (id != plan.run().id)
+      if (std::optional<AnalysisRunSnapshot> earlier = journal.readRun(id); earlier && isNotReverted(earlier->run))
+        runs << std::move(*earlier);
+  std::stable_sort(runs.begin(), runs.end(), [](const AnalysisRunSnapshot& a, const AnalysisRunSnapshot& b) {
+    return a.run.startedAt != b.run.startedAt ? a.run.startedAt > b.run.startedAt : a.run.id < b.run.id;
+  });
+  return runs;
+}
+
+RunRequest requestOf(const AnalysisRun& run, const AnalysisRunNode& root) {
+  return RunRequest{.runId = run.id,
+                    .rootPath = run.rootPath,
+                    .mapId = run.mapId,
+                    .sheetId = run.sheetId.value_or(QString()),
+                    .language = run.language,
+                    .lens = run.perspective,
+                    .modelId = run.modelId,
+                    .rootKey = root.key,
+                    .rootKind = root.kind,
+                    .rootTitle = root.title};
+}
+
+// The map's title, or the project's name when the map row cannot be read: the run is going by
+// now, and only its title is at stake.
+QString titleOf(AppDatabase& database, const QString& mapId, const AnalysisProject& project) {
+  try {
+    if (const auto map = database.getMapRow(mapId)) return map->title;
+  } catch (...) {
+    Log::debug(QStringLiteral("[analysis] the title of a carried-on map could not be read"),
+               LogFields{ErrorLogField(QStringLiteral("err"), std::current_exception())});
+  }
+  return project.name();
+}
+
+} // namespace
+
+QCoro::Task<ActionOutcome> carryOnCurrentAnalysis(AnalysisActions& actions, std::shared_ptr<AnalysisProject> project, QString runId,
+                                                  AiSettings settings) {
+  const AnalysisActionServices& services = actions.services();
+  const std::shared_ptr<bool> alive = actions.aliveFlag();
+  AppDatabase& database = *services.database;
+  if (!project->sandbox()) co_return ActionRefused{preparationFailureText(QStringLiteral("folder"))};
+  AnalysisJournal journal(database);
+  const std::optional<AnalysisRun> stored = journal.runById(runId);
+  if (!stored) co_return ActionRefused{couldNot()};
+  if (isRunGoing(*services.current, runId)) co_return ActionRefused{action_text::stillGoing};
+
+  AiJobAcquireResult acquired = services.jobs->acquire(AiActivityKind::analysis, stored->mapId, project->name());
+  if (const AiJobBusy* busy = std::get_if<AiJobBusy>(&acquired)) {
+    const std::optional<AiJobBlocker> notice = modelBusyNotice(busy->blocking, AiActivityKind::analysis, carry_on_text::busyAction);
+    co_return ActionRefused{notice ? notice->text : QStringLiteral("The model is in use.")};
+  }
+  // The lease goes back with this frame unless an engine took it.
+  std::optional<AiJobLease> lease = std::move(std::get<AiJobGranted>(acquired).lease);
+  std::shared_ptr<AnalysisRunEngine> engine;
+  std::exception_ptr failure;
+  try {
+    const std::optional<RunResumePlan> plan = buildResumePlan(database, runId);
+    if (const std::optional<QString> refusal = planRefusal(plan, *project, settings)) co_return ActionRefused{*refusal};
+    const AnalysisRun& run = plan->run();
+
+    const AnalysisLimits limits = carriedOnLimits(*plan, *project);
+    journal.setLimits(runId, runLimitsOf(limits));
+    const QStringList gone = plan->deletedPendingKeys();
+    if (!gone.isEmpty()) journal.markDeletedFromMap(runId, gone);
+    QCoro::Task<QList<RemovedBranchRows>> removing = removeUnrecordedNodes(database, services.histories->queue(run.mapId), *plan);
+    const QList<RemovedBranchRows> removed = co_await removing;
+    if (!*alive) co_return ActionRefused{couldNot()};
+    journal.appendEvents(runId, {resumedEvent()});
+
+    AnalysisEngineSetup setup = actionEngineSetup(actions, requestOf(run, *plan->rootRunNode()), limits, std::move(*lease));
+    lease.reset();
+    setup.resume = plan->forEngine();
+    setup.earlierRuns = earlierRunsToReuse(journal, *plan);
+    setup.reanalysis = plan->reanalysis.has_value();
+    setup.everything = plan->reanalysis && plan->reanalysis->everything;
+    const QString folder = project->sandbox()->root();
+    setup.stamper = std::make_shared<EvidenceStamper>(openProjectSandbox(folder, services.fileSystem));
+    AnalysisEngineSource source{.project = project,
+                                .client = services.client(),
+                                .settings = settings,
+                                .rootNodeId = plan->sheetRootNodeId.value_or(QString()),
+                                .startedAt = run.startedAt,
+                                .indexer = services.indexer};
+    engine = actions.makeEngine(std::move(source), std::move(setup));
+    handOverRun(actions, engine, folder, settings);
+    Log::debug(QStringLiteral("[analysis] run carried on"),
+               LogFields{EnumLogField(QStringLiteral("lens"), run.perspective), EnumLogField(QStringLiteral("model"), run.modelId),
+                         CountLogField(QStringLiteral("known"), plan->snapshot.nodes.size()),
+                         CountLogField(QStringLiteral("pending"), plan->pendingCount()),
+                         CountLogField(QStringLiteral("gone"), gone.size()),
+                         CountLogField(QStringLiteral("unrecorded"), plan->unrecordedNodes.size()),
+                         CountLogField(QStringLiteral("removed"), removedNodeCount(removed))});
+    co_return StartedAnalysis{engine, titleOf(database, run.mapId, *project)};
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (engine) {
+    engine->close();
+    services.current->drop(engine.get());
+  }
+  lease.reset();
+  Log::error(QStringLiteral("[analysis] the run could not be carried on"), LogFields{ErrorLogField(QStringLiteral("err"), failure)});
+  co_return ActionRefused{couldNot()};
+}
+
+} // namespace corvane
