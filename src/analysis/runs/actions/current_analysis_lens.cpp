@@ -73,13 +73,7 @@ QCoro::Task<ActionOutcome> analyseAnotherLensCurrentAnalysis(AnalysisActions& ac
     for (const AnalysisRun& run : AnalysisJournal(database).runsOfMap(mapId))
       if (runCoversLens(run, project->lens(), sheetIds)) co_return ActionRefused{lensTakenNote(project->lens())};
 
-    NewRunPlan plan{.runId = services.newId(),
-                    .mapId = mapId,
-                    .sheetId = services.newId(),
-                    .rootNodeId = services.newId(),
-                    .startedAt = services.now(),
-                    .mapLanguage = std::move(mapLanguage),
-                    .limits = limits};
+    NewRunPlan plan = newSheetRunPlan(services, mapId, std::move(mapLanguage), limits);
     const MapDocument lensMap = newRunLensMap(*project, plan);
     MapSheet sheet = lensMap.sheets.first();
     sheet.displayOrder = document.sheets.size();

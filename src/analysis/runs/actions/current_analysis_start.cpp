@@ -24,13 +24,7 @@ ActionOutcome startNewCurrentAnalysis(AnalysisActions& actions, std::shared_ptr<
   bool mapWritten = false;
   std::exception_ptr failure;
   try {
-    NewRunPlan plan{.runId = services.newId(),
-                    .mapId = mapId,
-                    .sheetId = services.newId(),
-                    .rootNodeId = services.newId(),
-                    .startedAt = services.now(),
-                    .mapLanguage = std::move(mapLanguage),
-                    .limits = limits};
+    NewRunPlan plan = newSheetRunPlan(services, mapId, std::move(mapLanguage), limits);
     const MapDocument document = newRunLensMap(*project, plan);
     engine = buildNewRunEngine(actions, project, settings, std::move(std::get<AiJobLease>(taken)), std::move(plan));
 

@@ -28,6 +28,17 @@ std::variant<AiJobLease, ActionRefused> takeModelForRun(AiJobRegistry& jobs, con
   return std::move(std::get<AiJobGranted>(acquired).lease);
 }
 
+NewRunPlan newSheetRunPlan(const AnalysisActionServices& services, const QString& mapId, std::optional<QString> mapLanguage,
+                           const AnalysisLimits& limits) {
+  return NewRunPlan{.runId = services.newId(),
+                    .mapId = mapId,
+                    .sheetId = services.newId(),
+                    .rootNodeId = services.newId(),
+                    .startedAt = services.now(),
+                    .mapLanguage = std::move(mapLanguage),
+                    .limits = limits};
+}
+
 std::shared_ptr<AnalysisRunEngine> buildNewRunEngine(AnalysisActions& actions, const std::shared_ptr<AnalysisProject>& project,
                                                      const AiSettings& settings, AiJobLease lease, NewRunPlan plan) {
   const AnalysisActionServices& services = actions.services();

@@ -20,6 +20,7 @@
 namespace corvane {
 
 class AnalysisActions;
+struct AnalysisActionServices;
 class AnalysisRunEngine;
 class AppDatabase;
 class CurrentAnalysis;
@@ -47,6 +48,10 @@ struct NewRunPlan {
   bool reanalysis = false;
   bool everything = false;
 };
+
+// A run into a sheet still to be written on `mapId`: new run, sheet and root ids, starting now.
+NewRunPlan newSheetRunPlan(const AnalysisActionServices& services, const QString& mapId, std::optional<QString> mapLanguage,
+                           const AnalysisLimits& limits);
 
 // The engine of a new run of the prepared project: its resolved folder, its lens and the
 // settings' model, the project's root entry, evidence stamped from the folder. It takes the
