@@ -88,7 +88,8 @@ QCoro::Task<ActionOutcome> analyseAnotherLensCurrentAnalysis(AnalysisActions& ac
     });
     co_await writing;
     written = sheet;
-    if (services.documents) services.documents->invalidate(mapId);
+    // A service disposed while the sheet was written tells no screen of it.
+    if (services.documents && actions.alive()) services.documents->invalidate(mapId);
     handOverRun(actions, engine, project->sandbox()->root(), settings);
     Log::debug(QStringLiteral("[analysis] another lens begun"),
                LogFields{EnumLogField(QStringLiteral("lens"), project->lens()), CountLogField(QStringLiteral("sheets"), sheet.displayOrder + 1)});
@@ -100,7 +101,7 @@ QCoro::Task<ActionOutcome> analyseAnotherLensCurrentAnalysis(AnalysisActions& ac
   if (written) {
     QCoro::Task<void> removing = removeLensSheet(database, services.histories->queue(mapId), *written);
     co_await removing;
-    if (services.documents) services.documents->invalidate(mapId);
+    if (services.documents && actions.alive()) services.documents->invalidate(mapId);
   }
   co_return ActionRefused{follow_up_text::againFallback};
 }
