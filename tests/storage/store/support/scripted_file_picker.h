@@ -31,8 +31,9 @@ class ScriptedFilePicker : public FilePicker {
     lastGroups = std::move(groups);
     co_return std::optional<QString>(nextSavePath);
   }
-  QCoro::Task<std::optional<QString>> folder(QString, QString, QString acceptLabel = {}) override {
+  QCoro::Task<std::optional<QString>> folder(QString title, QString, QString acceptLabel = {}) override {
     ++opened;
+    folderTitles << title;
     folderLabels << acceptLabel;
     if (!folders.isEmpty()) co_return folders.takeFirst();
     co_return std::optional<QString>(nextFolder);
@@ -41,6 +42,7 @@ class ScriptedFilePicker : public FilePicker {
   QList<FileTypeGroup> lastGroups;
   QStringList suggestedNames;
   QStringList folderLabels;
+  QStringList folderTitles;
 };
 
 } // namespace corvane::test
