@@ -6,8 +6,10 @@
 #include "analysis/runs/actions/analysis_actions.h"
 #include "analysis/runs/actions/follow_up_check.h"
 #include "analysis/runs/actions/run_handover.h"
+#include "analysis/runs/actions/run_limits.h"
 #include "analysis/runs/journal/analysis_journal.h"
 #include "analysis/runs/journal/current_analysis.h"
+#include "analysis/runs/journal/earlier_runs_of_sheet.h"
 #include "analysis/runs/journal/run_events.h"
 #include "analysis/runs/resume/resume_limits.h"
 #include "analysis/runs/resume/resume_plan.h"
@@ -16,7 +18,6 @@
 #include "app/log/log_fields.h"
 #include "storage/store/app_database.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace corvane {
@@ -36,27 +37,13 @@ std::optional<QString> planRefusal(const std::optional<RunResumePlan>& plan, con
   return std::nullopt;
 }
 
-// The run's stored limits, cut to the levels of the lens; without a read budget of its own the
-// session reads what the prepared sandbox allows.
-AnalysisLimits carriedOnLimits(const RunResumePlan& plan, AnalysisProject& project) {
-  AnalysisLimits limits = resumeLimits(plan);
-  limits.maxLevel = std::min<std::int64_t>(limits.maxLevel, lensInfo(project.lens()).levelKinds.size() - 1);
-  if (!limits.readBudgetBytes) limits.readBudgetBytes = project.sandbox()->readAllowance();
-  return limits;
-}
-
-// The earlier runs a reanalysis of only what changed was based on, which it reuses again, newest
-// first; those reverted or pruned since are gone from it.
-QList<AnalysisRunSnapshot> earlierRunsToReuse(AnalysisJournal& journal, const RunResumePlan& plan) {
+// The earlier runs a reanalysis of only what changed was based on, which it reuses again.
+QList<AnalysisRunSnapshot> earlierRunsToReuse(AppDatabase& database, const RunResumePlan& plan) {
   QList<AnalysisRunSnapshot> runs;
   if (!plan.reanalysis || plan.reanalysis->everything) return runs;
-  for (const QString& id : plan.reanalysis->basedOn)
-    if (id != plan.run().id)
-      if (std::optional<AnalysisRunSnapshot> earlier = journal.readRun(id); earlier && isNotReverted(earlier->run))
-        runs << std::move(*earlier);
-  std::stable_sort(runs.begin(), runs.end(), [](const AnalysisRunSnapshot& a, const AnalysisRunSnapshot& b) {
-    return a.run.startedAt != b.run.startedAt ? a.run.startedAt > b.run.startedAt : a.run.id < b.run.id;
-  });
+  const AnalysisRun& run = plan.run();
+  for (AnalysisRunSnapshot& earlier : earlierRunsOfSheet(database, run.mapId, run.sheetId.value_or(QString()), run.id))
+    if (plan.reanalysis->basedOn.contains(earlier.run.id)) runs << std::move(earlier);
   return runs;
 }
 
@@ -112,7 +99,7 @@ QCoro::Task<ActionOutcome> carryOnCurrentAnalysis(AnalysisActions& actions, std:
     if (const std::optional<QString> refusal = planRefusal(plan, *project, settings)) co_return ActionRefused{*refusal};
     const AnalysisRun& run = plan->run();
 
-    const AnalysisLimits limits = carriedOnLimits(*plan, *project);
+    const AnalysisLimits limits = limitsForLens(*project, resumeLimits(*plan));
     journal.setLimits(runId, runLimitsOf(limits));
     const QStringList gone = plan->deletedPendingKeys();
     if (!gone.isEmpty()) journal.markDeletedFromMap(runId, gone);
@@ -124,7 +111,7 @@ QCoro::Task<ActionOutcome> carryOnCurrentAnalysis(AnalysisActions& actions, std:
     AnalysisEngineSetup setup = actionEngineSetup(actions, requestOf(run, *plan->rootRunNode()), limits, std::move(*lease));
     lease.reset();
     setup.resume = plan->forEngine();
-    setup.earlierRuns = earlierRunsToReuse(journal, *plan);
+    setup.earlierRuns = earlierRunsToReuse(database, *plan);
     setup.reanalysis = plan->reanalysis.has_value();
     setup.everything = plan->reanalysis && plan->reanalysis->everything;
     const QString folder = project->sandbox()->root();
