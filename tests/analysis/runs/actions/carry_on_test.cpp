@@ -78,6 +78,7 @@ TEST_F(CarryOnTest, AsksOnlyTheOpenNodesLeftAfterRepairingWhatTheInterruptionLef
   const std::optional<AnalysisRunSnapshot> run = journal.readRun("run-1");
   ASSERT_TRUE(run);
   EXPECT_EQ(run->run.state, AnalysisRunState::finished);
+  EXPECT_EQ(run->run.modelId, "qwen3.8:27b") << "the settings' model id, never the catalogue's name of it";
   for (const AnalysisRunNode& node : run->nodes)
     if (node.key == "layer.l5") {
       EXPECT_EQ(node.status, AnalysisNodeStatus::leaf);
