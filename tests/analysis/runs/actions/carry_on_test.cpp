@@ -213,6 +213,17 @@ TEST_F(CarryOnTest, CarriesOnWithTheLimitsAndEarlierRunsTheStoppedRunCalledFor) 
   }
 }
 
+TEST_F(CarryOnTest, CarriesOnTheNewestRunOfTheSheetAskedForElseTheMapsNewest) {
+  storeRun("on-sc", {}, 1'700'000'000'000);
+  // The map's newest run builds a sheet that is gone: carrying that one on is refused.
+  storeRun("elsewhere", [](AnalysisRun& run) { run.sheetId = "gone"; }, 1'800'000'000'000);
+  const QString sheetGone = "The sheet this analysis was building is gone, so there is nothing to carry on.";
+  EXPECT_EQ(refusalText(carryOn()), sheetGone);
+  EXPECT_EQ(refusalText(carryOn("no-runs-here")), sheetGone);
+  ASSERT_TRUE(startedEngine(carryOn("sc")));
+  EXPECT_EQ(current.engine()->runId(), "on-sc");
+}
+
 TEST_F(CarryOnTest, AFailureOnTheWayGivesTheModelBackAndLeavesTheCurrentAnalysisAsItWas) {
   capturedLog();
   storeRun("case");
