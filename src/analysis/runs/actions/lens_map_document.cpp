@@ -4,6 +4,7 @@
 #include "model/reserved_attributes.h"
 #include "storage/store/app_database.h"
 #include "storage/store/maps/stamped_upserts.h"
+#include "view/canvas/analysis_marks.h"
 
 namespace corvane {
 
@@ -34,9 +35,9 @@ MapDocument buildLensMapDocument(const LensMapParts& parts) {
   root.text = parts.projectName;
   root.createdAt = parts.time;
   root.modifiedAt = parts.time;
-  root.attributes = setReservedAttributes({}, {{QStringLiteral("cvx.analysisKey"), parts.rootKey},
-                                               {QStringLiteral("cvx.analysisRunId"), parts.runId},
-                                               {QStringLiteral("cvx.analysisRunAt"), analysisTimestamp(parts.time)}});
+  root.attributes = setReservedAttributes({}, {{analysis_attribute::key, parts.rootKey},
+                                               {analysis_attribute::runId, parts.runId},
+                                               {analysis_attribute::runAt, analysisTimestamp(parts.time)}});
   document.nodes << root;
   return document;
 }
