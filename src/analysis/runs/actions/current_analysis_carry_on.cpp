@@ -7,6 +7,7 @@
 #include "analysis/runs/actions/follow_up_check.h"
 #include "analysis/runs/actions/run_handover.h"
 #include "analysis/runs/actions/run_limits.h"
+#include "analysis/runs/actions/run_start_steps.h"
 #include "analysis/runs/journal/analysis_journal.h"
 #include "analysis/runs/journal/current_analysis.h"
 #include "analysis/runs/journal/earlier_runs_of_sheet.h"
@@ -60,18 +61,6 @@ RunRequest requestOf(const AnalysisRun& run, const AnalysisRunNode& root) {
                     .rootTitle = root.title};
 }
 
-// The map's title, or the project's name when the map row cannot be read: the run is going by
-// now, and only its title is at stake.
-QString titleOf(AppDatabase& database, const QString& mapId, const AnalysisProject& project) {
-  try {
-    if (const auto map = database.getMapRow(mapId)) return map->title;
-  } catch (...) {
-    Log::debug(QStringLiteral("[analysis] the title of a carried-on map could not be read"),
-               LogFields{ErrorLogField(QStringLiteral("err"), std::current_exception())});
-  }
-  return project.name();
-}
-
 } // namespace
 
 QCoro::Task<ActionOutcome> carryOnCurrentAnalysis(AnalysisActions& actions, std::shared_ptr<AnalysisProject> project, QString runId,
@@ -85,13 +74,10 @@ QCoro::Task<ActionOutcome> carryOnCurrentAnalysis(AnalysisActions& actions, std:
   if (!stored) co_return ActionRefused{couldNot()};
   if (isRunGoing(*services.current, runId)) co_return ActionRefused{action_text::stillGoing};
 
-  AiJobAcquireResult acquired = services.jobs->acquire(AiActivityKind::analysis, stored->mapId, project->name());
-  if (const AiJobBusy* busy = std::get_if<AiJobBusy>(&acquired)) {
-    const std::optional<AiJobBlocker> notice = modelBusyNotice(busy->blocking, AiActivityKind::analysis, carry_on_text::busyAction);
-    co_return ActionRefused{notice ? notice->text : QStringLiteral("The model is in use.")};
-  }
+  std::variant<AiJobLease, ActionRefused> taken = takeAnalysisModel(*services.jobs, stored->mapId, project->name(), carry_on_text::busyAction);
+  if (const ActionRefused* busy = std::get_if<ActionRefused>(&taken)) co_return *busy;
   // The lease goes back with this frame unless an engine took it.
-  std::optional<AiJobLease> lease = std::move(std::get<AiJobGranted>(acquired).lease);
+  std::optional<AiJobLease> lease = std::move(std::get<AiJobLease>(taken));
   std::shared_ptr<AnalysisRunEngine> engine;
   std::exception_ptr failure;
   try {
@@ -131,16 +117,12 @@ QCoro::Task<ActionOutcome> carryOnCurrentAnalysis(AnalysisActions& actions, std:
                          CountLogField(QStringLiteral("gone"), gone.size()),
                          CountLogField(QStringLiteral("unrecorded"), plan->unrecordedNodes.size()),
                          CountLogField(QStringLiteral("removed"), removedNodeCount(removed))});
-    co_return StartedAnalysis{engine, titleOf(database, run.mapId, *project)};
+    co_return StartedAnalysis{engine, startedTitle(database, run.mapId, project->name())};
   } catch (...) {
     failure = std::current_exception();
   }
-  if (engine) {
-    engine->close();
-    services.current->drop(engine.get());
-  }
   lease.reset();
-  Log::error(QStringLiteral("[analysis] the run could not be carried on"), LogFields{ErrorLogField(QStringLiteral("err"), failure)});
+  abandonStart(*services.current, engine, QStringLiteral("[analysis] the run could not be carried on"), failure);
   co_return ActionRefused{couldNot()};
 }
 
