@@ -6,8 +6,11 @@
 #include "analysis/runs/actions/analysis_actions.h"
 #include "analysis/runs/actions/follow_up_check.h"
 #include "analysis/runs/actions/run_handover.h"
+#include "analysis/runs/actions/run_limits.h"
+#include "analysis/runs/actions/run_start_steps.h"
 #include "analysis/runs/journal/analysis_journal.h"
 #include "analysis/runs/journal/current_analysis.h"
+#include "analysis/runs/journal/earlier_runs_of_sheet.h"
 #include "analysis/runs/journal/run_events.h"
 #include "analysis/runs/resume/resume_limits.h"
 #include "analysis/runs/resume/resume_plan.h"
@@ -16,7 +19,6 @@
 #include "app/log/log_fields.h"
 #include "storage/store/app_database.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace corvane {
@@ -36,27 +38,13 @@ std::optional<QString> planRefusal(const std::optional<RunResumePlan>& plan, con
   return std::nullopt;
 }
 
-// The run's stored limits, cut to the levels of the lens; without a read budget of its own the
-// session reads what the prepared sandbox allows.
-AnalysisLimits carriedOnLimits(const RunResumePlan& plan, AnalysisProject& project) {
-  AnalysisLimits limits = resumeLimits(plan);
-  limits.maxLevel = std::min<std::int64_t>(limits.maxLevel, lensInfo(project.lens()).levelKinds.size() - 1);
-  if (!limits.readBudgetBytes) limits.readBudgetBytes = project.sandbox()->readAllowance();
-  return limits;
-}
-
-// The earlier runs a reanalysis of only what changed was based on, which it reuses again, newest
-// first; those reverted or pruned since are gone from it.
-QList<AnalysisRunSnapshot> earlierRunsToReuse(AnalysisJournal& journal, const RunResumePlan& plan) {
+// The earlier runs a reanalysis of only what changed was based on, which it reuses again.
+QList<AnalysisRunSnapshot> earlierRunsToReuse(AppDatabase& database, const RunResumePlan& plan) {
   QList<AnalysisRunSnapshot> runs;
   if (!plan.reanalysis || plan.reanalysis->everything) return runs;
-  for (const QString& id : plan.reanalysis->basedOn)
-    if (id != plan.run().id)
-      if (std::optional<AnalysisRunSnapshot> earlier = journal.readRun(id); earlier && isNotReverted(earlier->run))
-        runs << std::move(*earlier);
-  std::stable_sort(runs.begin(), runs.end(), [](const AnalysisRunSnapshot& a, const AnalysisRunSnapshot& b) {
-    return a.run.startedAt != b.run.startedAt ? a.run.startedAt > b.run.startedAt : a.run.id < b.run.id;
-  });
+  const AnalysisRun& run = plan.run();
+  for (AnalysisRunSnapshot& earlier : earlierRunsOfSheet(database, run.mapId, run.sheetId.value_or(QString()), run.id))
+    if (plan.reanalysis->basedOn.contains(earlier.run.id)) runs << std::move(earlier);
   return runs;
 }
 
@@ -73,18 +61,6 @@ RunRequest requestOf(const AnalysisRun& run, const AnalysisRunNode& root) {
                     .rootTitle = root.title};
 }
 
-// The map's title, or the project's name when the map row cannot be read: the run is going by
-// now, and only its title is at stake.
-QString titleOf(AppDatabase& database, const QString& mapId, const AnalysisProject& project) {
-  try {
-    if (const auto map = database.getMapRow(mapId)) return map->title;
-  } catch (...) {
-    Log::debug(QStringLiteral("[analysis] the title of a carried-on map could not be read"),
-               LogFields{ErrorLogField(QStringLiteral("err"), std::current_exception())});
-  }
-  return project.name();
-}
-
 } // namespace
 
 QCoro::Task<ActionOutcome> carryOnCurrentAnalysis(AnalysisActions& actions, std::shared_ptr<AnalysisProject> project, QString runId,
@@ -98,13 +74,10 @@ QCoro::Task<ActionOutcome> carryOnCurrentAnalysis(AnalysisActions& actions, std:
   if (!stored) co_return ActionRefused{couldNot()};
   if (isRunGoing(*services.current, runId)) co_return ActionRefused{action_text::stillGoing};
 
-  AiJobAcquireResult acquired = services.jobs->acquire(AiActivityKind::analysis, stored->mapId, project->name());
-  if (const AiJobBusy* busy = std::get_if<AiJobBusy>(&acquired)) {
-    const std::optional<AiJobBlocker> notice = modelBusyNotice(busy->blocking, AiActivityKind::analysis, carry_on_text::busyAction);
-    co_return ActionRefused{notice ? notice->text : QStringLiteral("The model is in use.")};
-  }
+  std::variant<AiJobLease, ActionRefused> taken = takeAnalysisModel(*services.jobs, stored->mapId, project->name(), carry_on_text::busyAction);
+  if (const ActionRefused* busy = std::get_if<ActionRefused>(&taken)) co_return *busy;
   // The lease goes back with this frame unless an engine took it.
-  std::optional<AiJobLease> lease = std::move(std::get<AiJobGranted>(acquired).lease);
+  std::optional<AiJobLease> lease = std::move(std::get<AiJobLease>(taken));
   std::shared_ptr<AnalysisRunEngine> engine;
   std::exception_ptr failure;
   try {
@@ -112,7 +85,7 @@ QCoro::Task<ActionOutcome> carryOnCurrentAnalysis(AnalysisActions& actions, std:
     if (const std::optional<QString> refusal = planRefusal(plan, *project, settings)) co_return ActionRefused{*refusal};
     const AnalysisRun& run = plan->run();
 
-    const AnalysisLimits limits = carriedOnLimits(*plan, *project);
+    const AnalysisLimits limits = limitsForLens(*project, resumeLimits(*plan));
     journal.setLimits(runId, runLimitsOf(limits));
     const QStringList gone = plan->deletedPendingKeys();
     if (!gone.isEmpty()) journal.markDeletedFromMap(runId, gone);
@@ -124,7 +97,7 @@ QCoro::Task<ActionOutcome> carryOnCurrentAnalysis(AnalysisActions& actions, std:
     AnalysisEngineSetup setup = actionEngineSetup(actions, requestOf(run, *plan->rootRunNode()), limits, std::move(*lease));
     lease.reset();
     setup.resume = plan->forEngine();
-    setup.earlierRuns = earlierRunsToReuse(journal, *plan);
+    setup.earlierRuns = earlierRunsToReuse(database, *plan);
     setup.reanalysis = plan->reanalysis.has_value();
     setup.everything = plan->reanalysis && plan->reanalysis->everything;
     const QString folder = project->sandbox()->root();
@@ -144,16 +117,12 @@ QCoro::Task<ActionOutcome> carryOnCurrentAnalysis(AnalysisActions& actions, std:
                          CountLogField(QStringLiteral("gone"), gone.size()),
                          CountLogField(QStringLiteral("unrecorded"), plan->unrecordedNodes.size()),
                          CountLogField(QStringLiteral("removed"), removedNodeCount(removed))});
-    co_return StartedAnalysis{engine, titleOf(database, run.mapId, *project)};
+    co_return StartedAnalysis{engine, startedTitle(database, run.mapId, project->name())};
   } catch (...) {
     failure = std::current_exception();
   }
-  if (engine) {
-    engine->close();
-    services.current->drop(engine.get());
-  }
   lease.reset();
-  Log::error(QStringLiteral("[analysis] the run could not be carried on"), LogFields{ErrorLogField(QStringLiteral("err"), failure)});
+  abandonStart(*services.current, engine, QStringLiteral("[analysis] the run could not be carried on"), failure);
   co_return ActionRefused{couldNot()};
 }
 

@@ -12,9 +12,8 @@ namespace corvane {
 
 class AnalysisActions;
 
-// The set-up every action gives the engine of the run it sets going: the run and its limits, the
-// model's lease, the map's highlight of what the run writes, the open map's paced reloads, and the
-// service's alive flag, which the screens' callbacks read.
+// The set-up of the run an action sets going: the run, its limits and the model's lease (the
+// screens' seams are filled when the actions build the engine).
 AnalysisEngineSetup actionEngineSetup(AnalysisActions& actions, RunRequest request, AnalysisLimits limits, AiJobLease lease);
 
 // Makes `engine` the application's current analysis in place of the one held before, which is

@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+namespace corvane {
+
+inline void PrintTo(const AnalysisLimits& limits, std::ostream* out) { *out << limits.toJson().dump() << " maxLevel " << limits.maxLevel; }
+
+} // namespace corvane
+
 namespace corvane::test {
 
 using testing::ResponderTurn;
@@ -93,6 +99,8 @@ class CarryOnFixture : public ShopRunFixture {
   AiSettings aiSettings = responder.settings().copyWith({.loaded = true});
   runtimes::LocalRuntimeDrivers drivers{[] { return std::make_unique<runtimes::OllamaDriver>(); }, [] { return nullptr; }};
   bool failEngineFactory = false;
+  // A job of another kind holding the model.
+  std::optional<AiJobLease> chat;
   AnalysisActions actions{services()};
 
  private:

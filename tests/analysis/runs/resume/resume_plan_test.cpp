@@ -129,6 +129,28 @@ TEST_F(ResumePlanTest, TakesOffTheMapOnlyUnrecordedNodesThatHoldNothingOfTheUser
   EXPECT_EQ(count("nodes", "id IN ('mixed', 'A8', 'theirs', 'note', 'm2-root')"), 5);
 }
 
+TEST_F(ResumePlanTest, ReadsTheParentsOfManyUnrecordedNodesInSlicesOfFourHundred) {
+  QList<MapNode> nodes;
+  for (int i = 0; i < 450; ++i) nodes << written(QStringLiteral("u%1").arg(i, 3, 10, QChar(u'0')), "m2-root", std::nullopt);
+  nodes << written("u000.c", "u000", std::nullopt);  // goes with its parent's branch
+  storeMap(nodes);
+  storeRun({});
+  const std::optional<RunResumePlan> plan = buildResumePlan(store, "run-1");
+  ASSERT_TRUE(plan);
+  ASSERT_EQ(plan->unrecordedNodes.size(), 451);
+
+  DatabaseWorkQueue queue(store);
+  QList<RemovedBranchRows> removed;
+  const QStringList statements = statementsOf([&] { removed = awaitTask(removeUnrecordedNodes(store, queue, *plan)); });
+  QList<qsizetype> slices;
+  for (const QString& statement : statements)
+    if (statement.startsWith("SELECT id, parent_id FROM nodes WHERE id IN (")) slices << statement.count(u'?');
+  EXPECT_EQ(slices, (QList<qsizetype>{400, 51}));
+  EXPECT_EQ(removed.size(), 450);
+  EXPECT_EQ(removedNodeCount(removed), 451);
+  EXPECT_EQ(count("nodes", "map_id = 'm2'"), 1) << "only the root is left";
+}
+
 TEST_F(ResumePlanTest, JudgesABranchDeeperThanAnyStackOnce) {
   storeMap({});
   storeRun({});
