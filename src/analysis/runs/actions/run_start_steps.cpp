@@ -17,15 +17,20 @@
 
 namespace corvane {
 
-std::variant<AiJobLease, ActionRefused> takeModelForRun(AiJobRegistry& jobs, const AnalysisProject& project, const QString& mapId,
-                                                        const QString& action) {
-  if (!project.sandbox()) return ActionRefused{preparationFailureText(QStringLiteral("folder"))};
-  AiJobAcquireResult acquired = jobs.acquire(AiActivityKind::analysis, mapId, project.name());
+std::variant<AiJobLease, ActionRefused> takeAnalysisModel(AiJobRegistry& jobs, const QString& mapId, const QString& projectName,
+                                                          const QString& action) {
+  AiJobAcquireResult acquired = jobs.acquire(AiActivityKind::analysis, mapId, projectName);
   if (const AiJobBusy* busy = std::get_if<AiJobBusy>(&acquired)) {
     const std::optional<AiJobBlocker> notice = modelBusyNotice(busy->blocking, AiActivityKind::analysis, action);
     return ActionRefused{notice ? notice->text : QStringLiteral("The model is in use.")};
   }
   return std::move(std::get<AiJobGranted>(acquired).lease);
+}
+
+std::variant<AiJobLease, ActionRefused> takeModelForRun(AiJobRegistry& jobs, const AnalysisProject& project, const QString& mapId,
+                                                        const QString& action) {
+  if (!project.sandbox()) return ActionRefused{preparationFailureText(QStringLiteral("folder"))};
+  return takeAnalysisModel(jobs, mapId, project.name(), action);
 }
 
 NewRunPlan newSheetRunPlan(const AnalysisActionServices& services, const QString& mapId, std::optional<QString> mapLanguage,

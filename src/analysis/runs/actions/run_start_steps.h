@@ -25,9 +25,12 @@ class AnalysisRunEngine;
 class AppDatabase;
 class CurrentAnalysis;
 
-// The model taken for a new run of the prepared project: as the map's analysis job, labelled
-// with the project's name. Refused when the project's folder was never resolved, and while another
-// job holds the model with the notice naming that job and what the user wanted to do (`action`).
+// The model taken as the map's analysis job, labelled with the project's name; or, while another
+// job holds it, the refusal naming that job and what the user wanted to do (`action`).
+std::variant<AiJobLease, ActionRefused> takeAnalysisModel(AiJobRegistry& jobs, const QString& mapId, const QString& projectName,
+                                                          const QString& action);
+
+// The same for a new run of the prepared project, refused when its folder was never resolved.
 std::variant<AiJobLease, ActionRefused> takeModelForRun(AiJobRegistry& jobs, const AnalysisProject& project, const QString& mapId,
                                                         const QString& action);
 
