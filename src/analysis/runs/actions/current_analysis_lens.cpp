@@ -32,7 +32,7 @@ QCoro::Task<void> writeOnQueue(DatabaseWorkQueue& queue, std::function<void()> w
   QCoro::Task<bool> settling = runAndSettle(queue, std::move(job));
   const bool done = co_await settling;
   if (*failure) std::rethrow_exception(*failure);
-  if (!done) throw StateError(QStringLiteral("The lens sheet was not written: an earlier write to the map failed"));
+  if (!done) throw StateError(QStringLiteral("The write to the map did not run: an earlier write to it failed"));
 }
 
 // The sheet and root of a lens whose run could not start leave the map again.
