@@ -294,8 +294,11 @@ TEST_F(AnalyseAgainTest, AnotherLensAddsTheLastSheetAndItsRootAndRunsIntoIt) {
 
 TEST_F(AnalyseAgainTest, AFailedLensStartLeavesNoSheetOrRoot) {
   seedRun("architecture", 1'000);
+  const std::shared_ptr<AnalysisRunEngine> earlier = startedEngine(again());
+  ASSERT_TRUE(earlier);
   capturedLog();
   const Left before = left();
+  const qsizetype asked = responder.keysAsked().size();
   struct Case {
     const char* name;
     bool failFactory;
@@ -313,13 +316,13 @@ TEST_F(AnalyseAgainTest, AFailedLensStartLeavesNoSheetOrRoot) {
     failEngineFactory = false;
     if (c.refusingTable) db().execute("DROP TRIGGER refuse");
     EXPECT_EQ(left(), before);
-    expectFree();
+    expectFree(earlier.get());
   }
   EXPECT_EQ(capturedLog().count("[analysis] another lens could not be begun"), 3);
 
-  // A step after the sheet was written fails: the sheet and its root go again.
-  const QMetaObject::Connection failing = QObject::connect(&actions.projectFolderOfMap(), &ProjectFolderOfMap::changed, [] {
-    throw std::runtime_error("the folder state could not be told");
+  // A step after the new engine was held fails: the sheet and its root go again.
+  const QMetaObject::Connection failing = QObject::connect(&current, &CurrentAnalysis::engineTaken, [] {
+    throw std::runtime_error("the held engine could not be told");
   });
   EXPECT_EQ(refusalText(anotherLens(AnalysisLens::features)), kCouldNotStart);
   QObject::disconnect(failing);
@@ -327,7 +330,7 @@ TEST_F(AnalyseAgainTest, AFailedLensStartLeavesNoSheetOrRoot) {
   EXPECT_EQ(after.counts, before.counts);
   EXPECT_EQ(after.sheets, before.sheets);
   expectFree();
-  EXPECT_TRUE(responder.keysAsked().isEmpty()) << "no session asked the model";
+  EXPECT_EQ(responder.keysAsked().size(), asked) << "no session of the lens asked the model";
 }
 
 TEST_F(AnalyseAgainTest, AMapThatIsGoneHasNothingToAnalyse) {

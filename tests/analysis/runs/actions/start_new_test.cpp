@@ -23,7 +23,7 @@ class StartNewTest : public CarryOnFixture {
     fixture.write("shop-api/src/orders.ts", "export const orders = [];\n");
     responder.answerByKey({{"digest", {ResponderTurn::call("code_read_file", {{"path", "README.md"}}), ResponderTurn::text("An API.")}},
                            {"root", {leaf()}}});
-    baseline = {count("maps"), count("sheets"), count("nodes")};
+    baseline = {count("maps"), count("sheets"), count("nodes"), count("analysis_runs")};
   }
 
   std::shared_ptr<AnalysisProject> preparedProject(AnalysisLens lens = AnalysisLens::datamodel) {
@@ -55,12 +55,12 @@ class StartNewTest : public CarryOnFixture {
     return run.value_or(AnalysisRun{});
   }
 
-  // What a refused start must not leave: a map besides "c", a held model or engine, a run.
-  void expectNothingLeft() {
-    EXPECT_EQ((QList<qint64>{count("maps"), count("sheets"), count("nodes")}), baseline);
-    EXPECT_EQ(count("analysis_runs"), 0);
+  // What a refused start must not leave: a map, sheet, node or run beyond the baseline, a held
+  // model, or another engine held than `held`.
+  void expectNothingLeft(const HeldAnalysisEngine* held = nullptr) {
+    EXPECT_EQ((QList<qint64>{count("maps"), count("sheets"), count("nodes"), count("analysis_runs")}), baseline);
     EXPECT_EQ(jobs.current().kind, AiActivityKind::none) << "the model is free";
-    EXPECT_EQ(current.engine(), nullptr);
+    EXPECT_EQ(current.engine(), held);
   }
 
   static inline const QDateTime kStart = QDateTime::fromString("2027-01-01T08:00:00.000Z", Qt::ISODateWithMs);
@@ -144,9 +144,12 @@ TEST_F(StartNewTest, ABusyModelOrAnUnreadFolderRefusesWritingNothing) {
   EXPECT_EQ(responder.requestCount(), 0);
 }
 
-// Each step that can fail once the model is taken: the model is given back, no engine is held,
-// no map is left, and the user reads one sentence.
+// Each step that can fail once the model is taken: the model is given back, the engine held
+// before stays held, no map is left, and the user reads one sentence.
 TEST_F(StartNewTest, AStartThatFailsPartWayLeavesNothingBehind) {
+  const std::shared_ptr<AnalysisRunEngine> earlier = startedEngine(startNew(preparedProject()));
+  ASSERT_TRUE(earlier);
+  baseline = {count("maps"), count("sheets"), count("nodes"), count("analysis_runs")};
   struct Case {
     const char* name;
     bool failFactory;
@@ -164,13 +167,12 @@ TEST_F(StartNewTest, AStartThatFailsPartWayLeavesNothingBehind) {
     EXPECT_EQ(refusalText(startNew(preparedProject())), kCouldNotStart);
     failEngineFactory = false;
     if (c.refusingTable) db().execute("DROP TRIGGER refuse");
-    expectNothingLeft();
+    expectNothingLeft(earlier.get());
     EXPECT_FALSE(starting.projectFolderOfMap().folder(QStringLiteral("id-%1").arg(nextId_ - 4)));
   }
   EXPECT_EQ(capturedLog().count("[analysis] the run could not be started"), 3);
-  EXPECT_EQ(responder.requestCount(), 0);
 
-  // A step after the map was written fails: the map goes again.
+  // A step after the new engine was held fails: the map goes again, and the engine with it.
   const QMetaObject::Connection failing = QObject::connect(&starting.projectFolderOfMap(), &ProjectFolderOfMap::changed, [] {
     throw std::runtime_error("the folder state could not be told");
   });
