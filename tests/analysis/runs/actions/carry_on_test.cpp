@@ -74,6 +74,7 @@ TEST_F(CarryOnTest, AsksOnlyTheOpenNodesLeftAfterRepairingWhatTheInterruptionLef
   EXPECT_EQ(responder.keysAsked().mid(6),
             QStringList({"layer.l4", "layer.l7", "layer.l8", "layer.l9", "layer.l10", "layer.l11", "layer.l12"}));
   EXPECT_EQ(count("nodes", "id = ?", {unrecorded}), 0) << "the node the journal never knew left the map";
+  EXPECT_TRUE(history("c").undoList().isEmpty()) << "the repair is no step of the map's history";
   EXPECT_TRUE(idOf("layer.l6").isEmpty()) << "and was not written again";
   const std::optional<AnalysisRunSnapshot> run = journal.readRun("run-1");
   ASSERT_TRUE(run);
@@ -190,7 +191,11 @@ TEST_F(CarryOnTest, CarriesOnWithTheLimitsAndEarlierRunsTheStoppedRunCalledFor) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     forgetRuns();
-    if (c.reanalysis) storeRun("earlier", [](AnalysisRun& run) { run.state = AnalysisRunState::finished; }, 1'700'000'000'000);
+    // Two earlier runs of the sheet; the reanalysis was based on one of them only.
+    if (c.reanalysis) {
+      storeRun("earlier", [](AnalysisRun& run) { run.state = AnalysisRunState::finished; }, 1'700'000'000'000);
+      storeRun("unrelated", [](AnalysisRun& run) { run.state = AnalysisRunState::finished; }, 1'600'000'000'000);
+    }
     storeRun("case", c.run);
     if (c.reanalysis) journal.appendEvents("case", {reanalysisEvent({"earlier"}, c.everything)});
     const qsizetype builtBefore = built().size();
