@@ -4,6 +4,7 @@
 #include "analysis/runs/journal/analysis_journal.h"
 #include "analysis/runs/journal/run_events.h"
 #include "large_map.h"
+#include "run_rows.h"
 #include "storage/sql/statement.h"
 #include "storage/store/id_chunks.h"
 #include "unlocked_database.h"
@@ -24,15 +25,8 @@ const QString kSheet = QStringLiteral("s");
 struct Bench : bench::UnlockedDatabase {
   Bench() {
     store.insertMapDocument(bench::largeMap(1));
-    journal.createRun(runOf(QStringLiteral("t"), 0, QStringLiteral("template")), node(std::nullopt, QStringLiteral("root"), 0));
-    QList<AnalysisRunNode> layers;
-    for (int i = 0; i < 40; ++i) layers << node(QStringLiteral("root"), QStringLiteral("l%1").arg(i), 1);
-    journal.recordExpansion(QStringLiteral("t"), {node(std::nullopt, QStringLiteral("root"), 0), layers, 100, true});
-    for (int i = 0; i < 40; ++i) {
-      QList<AnalysisRunNode> modules;
-      for (int j = 0; j < (i == 0 ? 48 : 49); ++j) modules << node(layers[i].key, QStringLiteral("l%1.m%2").arg(i).arg(j), 2);
-      journal.recordExpansion(QStringLiteral("t"), {layers[i], modules, 100, true});
-    }
+    journal.createRun(runOf(QStringLiteral("t"), 0, QStringLiteral("template")), bench::runNode(std::nullopt, QStringLiteral("root"), 0));
+    bench::expandToTwoThousandNodes(journal, QStringLiteral("t"));
     QList<AnalysisRunEvent> events;
     for (int i = 0; i < kEventsPerRun; ++i)
       events << nodesAddedEvent(QStringLiteral("root"), QStringLiteral("n0"), {{QStringLiteral("l%1").arg(i), QStringLiteral("n%1").arg(i), QString()}}, {}, {});
@@ -54,20 +48,6 @@ struct Bench : bench::UnlockedDatabase {
     return run;
   }
 
-  static AnalysisRunNode node(std::optional<QString> parentKey, QString key, int level) {
-    AnalysisRunNode built;
-    built.key = std::move(key);
-    built.parentKey = std::move(parentKey);
-    built.kind = QStringLiteral("module");
-    built.title = QStringLiteral("A module of ordinary name ") + built.key;
-    built.detail = QStringLiteral("What the module does, in a sentence of ordinary length.");
-    built.evidence = {QStringLiteral("src/") + built.key + QStringLiteral(".ts")};
-    built.evidenceStamps = {{built.evidence.first(), {1'234, 1'700'000'000'000}}};
-    built.level = level;
-    built.status = AnalysisNodeStatus::expanded;
-    return built;
-  }
-
   QString columnsOf(const QString& table, const QStringList& without) {
     QStringList columns;
     for (const sql::SqlRow& row : store.connection().selectRows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
@@ -85,7 +65,7 @@ struct Bench : bench::UnlockedDatabase {
         const QString id = QStringLiteral("r%1").arg(i);
         AnalysisRun run = runOf(id, 1'000 + i, kSheet);
         run.state = AnalysisRunState::finished;
-        journal.createRun(run, node(std::nullopt, QStringLiteral("root"), 0));
+        journal.createRun(run, bench::runNode(std::nullopt, QStringLiteral("root"), 0));
         db.execute(QStringLiteral("DELETE FROM analysis_run_nodes WHERE run_id = ?"), {id});
         db.execute(QStringLiteral("INSERT INTO analysis_run_nodes (run_id, %1) SELECT ?, %1 FROM analysis_run_nodes WHERE run_id = 't'")
                        .arg(nodeColumns),

@@ -1,13 +1,10 @@
 #include "analysis/runs/actions/current_analysis_lens.h"
 
 #include "ai/map/apply/settled_steps.h"
-#include "analysis/engine/folder/folder_scan.h"
-#include "analysis/engine/run/run_request.h"
 #include "analysis/runs/actions/analysis_actions.h"
 #include "analysis/runs/actions/follow_up_check.h"
 #include "analysis/runs/actions/lens_map_document.h"
 #include "analysis/runs/actions/run_handover.h"
-#include "analysis/runs/actions/run_limits.h"
 #include "analysis/runs/actions/run_start_steps.h"
 #include "analysis/runs/journal/analysis_journal.h"
 #include "app/log/log.h"
@@ -60,13 +57,11 @@ QCoro::Task<ActionOutcome> analyseAnotherLensCurrentAnalysis(AnalysisActions& ac
                                                              AiSettings settings) {
   const AnalysisActionServices& services = actions.services();
   AppDatabase& database = *services.database;
-  if (!project->sandbox()) co_return ActionRefused{preparationFailureText(QStringLiteral("folder"))};
+  // The lease goes back with this frame unless the engine took it.
   std::variant<AiJobLease, ActionRefused> taken =
-      takeAnalysisModel(*services.jobs, mapId, project->name(), QStringLiteral("analyse the project under another lens"));
+      takeModelForRun(*services.jobs, *project, mapId, QStringLiteral("analyse the project under another lens"));
   if (const ActionRefused* refused = std::get_if<ActionRefused>(&taken)) co_return *refused;
 
-  // The lease goes back with this frame unless the engine took it.
-  std::optional<AiJobLease> lease = std::move(std::get<AiJobLease>(taken));
   std::shared_ptr<AnalysisRunEngine> engine;
   std::optional<MapSheet> written;
   std::exception_ptr failure;
@@ -78,55 +73,24 @@ QCoro::Task<ActionOutcome> analyseAnotherLensCurrentAnalysis(AnalysisActions& ac
     for (const AnalysisRun& run : AnalysisJournal(database).runsOfMap(mapId))
       if (runCoversLens(run, project->lens(), sheetIds)) co_return ActionRefused{lensTakenNote(project->lens())};
 
-    const ExpansionTarget root = project->rootEntry();
-    const QString runId = services.newId();
-    const QDateTime startedAt = services.now();
-    const QString sheetId = services.newId();
-    const QString rootNodeId = services.newId();
-    const QString folder = project->sandbox()->root();
-    const MapDocument parts = buildLensMapDocument(LensMapParts{.lens = project->lens(),
-                                                                .mapId = mapId,
-                                                                .time = startedAt,
-                                                                .projectName = project->name(),
-                                                                .rootNodeId = rootNodeId,
-                                                                .rootKey = root.key,
-                                                                .runId = runId,
-                                                                .sheetId = sheetId});
-    MapSheet sheet = parts.sheets.first();
+    NewRunPlan plan = newSheetRunPlan(services, mapId, std::move(mapLanguage), limits);
+    const MapDocument lensMap = newRunLensMap(*project, plan);
+    MapSheet sheet = lensMap.sheets.first();
     sheet.displayOrder = document.sheets.size();
-    const MapNode rootNode = parts.nodes.first();
+    const MapNode root = lensMap.nodes.first();
+    engine = buildNewRunEngine(actions, project, settings, std::move(std::get<AiJobLease>(taken)), std::move(plan));
 
-    RunRequest request{.runId = runId,
-                       .rootPath = folder,
-                       .mapId = mapId,
-                       .sheetId = sheetId,
-                       .language = runLanguage(mapLanguage),
-                       .lens = enumName(project->lens()),
-                       .modelId = settings.model,
-                       .rootKey = root.key,
-                       .rootKind = root.kind,
-                       .rootTitle = root.title};
-    AnalysisEngineSetup setup = actionEngineSetup(actions, std::move(request), limitsForLens(*project, limits), std::move(*lease));
-    lease.reset();
-    setup.stamper = std::make_shared<EvidenceStamper>(openProjectSandbox(folder, services.fileSystem));
-    AnalysisEngineSource source{.project = project,
-                                .client = services.client(),
-                                .settings = settings,
-                                .rootNodeId = rootNodeId,
-                                .startedAt = startedAt,
-                                .indexer = services.indexer};
-    engine = actions.makeEngine(std::move(source), std::move(setup));
-
-    QCoro::Task<void> writing = writeOnQueue(services.histories->queue(mapId), [&database, sheet, rootNode] {
+    QCoro::Task<void> writing = writeOnQueue(services.histories->queue(mapId), [&database, sheet, root] {
       database.connection().inTransaction([&] {
         createLensSheet(database, sheet);
-        database.writeNodeRow(rootNode.toRow());
+        database.writeNodeRow(root.toRow());
       });
     });
     co_await writing;
     written = sheet;
-    if (services.documents) services.documents->invalidate(mapId);
-    handOverRun(actions, engine, folder, settings);
+    // A service disposed while the sheet was written tells no screen of it.
+    if (services.documents && actions.alive()) services.documents->invalidate(mapId);
+    handOverRun(actions, engine, project->sandbox()->root(), settings);
     Log::debug(QStringLiteral("[analysis] another lens begun"),
                LogFields{EnumLogField(QStringLiteral("lens"), project->lens()), CountLogField(QStringLiteral("sheets"), sheet.displayOrder + 1)});
     co_return StartedAnalysis{engine, startedTitle(database, mapId, project->name())};
@@ -137,7 +101,7 @@ QCoro::Task<ActionOutcome> analyseAnotherLensCurrentAnalysis(AnalysisActions& ac
   if (written) {
     QCoro::Task<void> removing = removeLensSheet(database, services.histories->queue(mapId), *written);
     co_await removing;
-    if (services.documents) services.documents->invalidate(mapId);
+    if (services.documents && actions.alive()) services.documents->invalidate(mapId);
   }
   co_return ActionRefused{follow_up_text::againFallback};
 }
