@@ -232,11 +232,16 @@ TEST_F(CarryOnTest, CarriesOnTheNewestRunOfTheSheetAskedForElseTheMapsNewest) {
 TEST_F(CarryOnTest, AFailureOnTheWayGivesTheModelBackAndLeavesTheCurrentAnalysisAsItWas) {
   capturedLog();
   storeRun("case");
+  // The engine of an earlier run, ended, is the current analysis.
+  auto earlier = std::make_shared<HeldEngineStandIn>("before", "other-map");
+  current.take(earlier);
+  earlier->start();
+  earlier->end();
   db().execute("CREATE TRIGGER no_resume BEFORE INSERT ON analysis_run_events WHEN NEW.kind = 'resumed' "
                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   EXPECT_EQ(refusalText(carryOn()), "The analysis could not be carried on. Try again.");
   EXPECT_EQ(jobs.current().kind, AiActivityKind::none);
-  EXPECT_EQ(current.engine(), nullptr);
+  EXPECT_EQ(current.engine(), earlier.get());
   EXPECT_TRUE(actions.actionStopTokens().token("c") == nullptr) << "the map's slot is free again";
   EXPECT_TRUE(capturedLog().contains("[analysis] the run could not be carried on"));
   db().execute("DROP TRIGGER no_resume");
@@ -244,12 +249,15 @@ TEST_F(CarryOnTest, AFailureOnTheWayGivesTheModelBackAndLeavesTheCurrentAnalysis
   failEngineFactory = true;
   EXPECT_EQ(refusalText(carryOn()), "The analysis could not be carried on. Try again.");
   EXPECT_EQ(jobs.current().kind, AiActivityKind::none);
-  EXPECT_EQ(current.engine(), nullptr);
+  EXPECT_EQ(current.engine(), earlier.get());
+  EXPECT_EQ(earlier->closeCalls, 0) << "the engine held before is left as it was";
 
   // A later carry-on starts again from the journal.
   failEngineFactory = false;
   const std::shared_ptr<AnalysisRunEngine> engine = startedEngine(carryOn());
   ASSERT_TRUE(engine);
+  EXPECT_EQ(current.engine(), engine.get());
+  EXPECT_EQ(earlier->closeCalls, 1) << "the engine held before is closed once the new one is held";
   EXPECT_EQ(journal.runById("case")->state, AnalysisRunState::finished);
   int resumed = 0;
   for (const AnalysisRunEvent& event : journal.eventsOf("case")) resumed += event.kind == "resumed" ? 1 : 0;
