@@ -7,10 +7,13 @@
 #include "analysis/runs/journal/run_events.h"
 #include "analysis/runs/resume/resume_plan.h"
 #include "large_map.h"
+#include "run_rows.h"
 #include "unlocked_database.h"
 #include "view/canvas/analysis_marks.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 namespace corvane {
 namespace {
@@ -60,14 +63,8 @@ struct Bench : bench::UnlockedDatabase {
     QList<AnalysisRunNode> nodes;
     QHash<int, QList<AddedNodeEntry>> addedUnder;
     for (int i = 0; i < kRunNodes; ++i) {
-      AnalysisRunNode node;
-      node.key = keyOf(i);
-      if (i > 0) node.parentKey = keyOf((i - 1) / 2);
-      node.kind = QStringLiteral("module");
-      node.title = map.nodes[i].text;
-      node.detail = QStringLiteral("What the module does, in a sentence of ordinary length.");
-      node.evidence = {QStringLiteral("src/") + node.key + QStringLiteral(".ts")};
-      node.level = int(std::log2(i + 1));
+      AnalysisRunNode node =
+          bench::runNode(i > 0 ? std::optional(keyOf((i - 1) / 2)) : std::nullopt, keyOf(i), int(std::log2(i + 1)));
       node.status = i < kRunNodes / 2 ? AnalysisNodeStatus::expanded : AnalysisNodeStatus::pending;
       node.mapNodeId = map.nodes[i].id;
       if (i > 0) addedUnder[(i - 1) / 2] << AddedNodeEntry{node.key, map.nodes[i].id, hashOf(map.nodes[i])};

@@ -58,7 +58,8 @@ ResumePlan RunResumePlan::forEngine() const {
   ResumePlan plan;
   plan.runAt = runAt.value_or(analysisTimestamp(snapshot.run.startedAt));
   plan.nodeIdsByKey = nodeIdsByKey;
-  const QStringList gone = deletedPendingKeys();
+  const QStringList deleted = deletedPendingKeys();
+  const QSet<QString> gone(deleted.cbegin(), deleted.cend());
   for (const QString& key : openKeys())
     if (!gone.contains(key)) plan.incompleteKeys << key;
   plan.nodeCount = int(snapshot.nodes.size());

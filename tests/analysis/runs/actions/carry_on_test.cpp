@@ -74,6 +74,7 @@ TEST_F(CarryOnTest, AsksOnlyTheOpenNodesLeftAfterRepairingWhatTheInterruptionLef
   EXPECT_EQ(responder.keysAsked().mid(6),
             QStringList({"layer.l4", "layer.l7", "layer.l8", "layer.l9", "layer.l10", "layer.l11", "layer.l12"}));
   EXPECT_EQ(count("nodes", "id = ?", {unrecorded}), 0) << "the node the journal never knew left the map";
+  EXPECT_TRUE(history("c").undoList().isEmpty()) << "the repair is no step of the map's history";
   EXPECT_TRUE(idOf("layer.l6").isEmpty()) << "and was not written again";
   const std::optional<AnalysisRunSnapshot> run = journal.readRun("run-1");
   ASSERT_TRUE(run);
@@ -190,7 +191,11 @@ TEST_F(CarryOnTest, CarriesOnWithTheLimitsAndEarlierRunsTheStoppedRunCalledFor) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     forgetRuns();
-    if (c.reanalysis) storeRun("earlier", [](AnalysisRun& run) { run.state = AnalysisRunState::finished; }, 1'700'000'000'000);
+    // Two earlier runs of the sheet; the reanalysis was based on one of them only.
+    if (c.reanalysis) {
+      storeRun("earlier", [](AnalysisRun& run) { run.state = AnalysisRunState::finished; }, 1'700'000'000'000);
+      storeRun("unrelated", [](AnalysisRun& run) { run.state = AnalysisRunState::finished; }, 1'600'000'000'000);
+    }
     storeRun("case", c.run);
     if (c.reanalysis) journal.appendEvents("case", {reanalysisEvent({"earlier"}, c.everything)});
     const qsizetype builtBefore = built().size();
@@ -227,11 +232,16 @@ TEST_F(CarryOnTest, CarriesOnTheNewestRunOfTheSheetAskedForElseTheMapsNewest) {
 TEST_F(CarryOnTest, AFailureOnTheWayGivesTheModelBackAndLeavesTheCurrentAnalysisAsItWas) {
   capturedLog();
   storeRun("case");
+  // The engine of an earlier run, ended, is the current analysis.
+  auto earlier = std::make_shared<HeldEngineStandIn>("before", "other-map");
+  current.take(earlier);
+  earlier->start();
+  earlier->end();
   db().execute("CREATE TRIGGER no_resume BEFORE INSERT ON analysis_run_events WHEN NEW.kind = 'resumed' "
                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   EXPECT_EQ(refusalText(carryOn()), "The analysis could not be carried on. Try again.");
   EXPECT_EQ(jobs.current().kind, AiActivityKind::none);
-  EXPECT_EQ(current.engine(), nullptr);
+  EXPECT_EQ(current.engine(), earlier.get());
   EXPECT_TRUE(actions.actionStopTokens().token("c") == nullptr) << "the map's slot is free again";
   EXPECT_TRUE(capturedLog().contains("[analysis] the run could not be carried on"));
   db().execute("DROP TRIGGER no_resume");
@@ -239,12 +249,15 @@ TEST_F(CarryOnTest, AFailureOnTheWayGivesTheModelBackAndLeavesTheCurrentAnalysis
   failEngineFactory = true;
   EXPECT_EQ(refusalText(carryOn()), "The analysis could not be carried on. Try again.");
   EXPECT_EQ(jobs.current().kind, AiActivityKind::none);
-  EXPECT_EQ(current.engine(), nullptr);
+  EXPECT_EQ(current.engine(), earlier.get());
+  EXPECT_EQ(earlier->closeCalls, 0) << "the engine held before is left as it was";
 
   // A later carry-on starts again from the journal.
   failEngineFactory = false;
   const std::shared_ptr<AnalysisRunEngine> engine = startedEngine(carryOn());
   ASSERT_TRUE(engine);
+  EXPECT_EQ(current.engine(), engine.get());
+  EXPECT_EQ(earlier->closeCalls, 1) << "the engine held before is closed once the new one is held";
   EXPECT_EQ(journal.runById("case")->state, AnalysisRunState::finished);
   int resumed = 0;
   for (const AnalysisRunEvent& event : journal.eventsOf("case")) resumed += event.kind == "resumed" ? 1 : 0;

@@ -162,6 +162,11 @@ TEST_F(ResumePlanTest, JudgesABranchDeeperThanAnyStackOnce) {
 
   document.nodes.last().noteHtml = "<p>the deepest is mine</p>";
   EXPECT_TRUE(unrecordedRemovableNodes(store, journal, document, "m2-s", "m2-root", run).isEmpty());
+
+  // Parents that name each other (a damaged map) keep their nodes, and the walk ends.
+  MapDocument looped = store.loadMapDocument("m2");
+  looped.nodes << written("x", "y", std::nullopt) << written("y", "x", std::nullopt) << written("z", "m2-root", std::nullopt);
+  EXPECT_EQ(unrecordedRemovableNodes(store, journal, looped, "m2-s", "m2-root", run), QSet<QString>{"z"});
 }
 
 TEST_F(ResumePlanTest, CarriesOnWithTheStoredLimitsAndTwiceTheReadAfterAReadLimit) {
