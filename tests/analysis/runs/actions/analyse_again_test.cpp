@@ -233,6 +233,21 @@ TEST_F(AnalyseAgainTest, AnAnalysisStillGoingOrABusyModelRefusesAnother) {
   EXPECT_EQ(left(), before);
 }
 
+// Stop pressed while the checks run: nothing to show, nothing started, the slot empty again.
+TEST_F(AnalyseAgainTest, AStopDuringTheChecksEndsWithAnEmptyRefusal) {
+  seedRun("finished", 1'000);
+  for (const bool anotherLensAsked : {false, true}) {
+    const std::shared_ptr<CancelToken> stop = CancelToken::create();
+    stop->cancel(QStringLiteral("stopped"));
+    const ActionOutcome outcome = anotherLensAsked ? awaitTask(actions.analyseAnotherLens("c", AnalysisLens::features, stop))
+                                                   : awaitTask(actions.analyseAgain("c", stop));
+    EXPECT_EQ(refusalText(outcome), QString());
+    EXPECT_TRUE(built().isEmpty());
+    EXPECT_FALSE(actions.actionStopTokens().token("c"));
+    expectFree();
+  }
+}
+
 TEST_F(AnalyseAgainTest, AFailedStartAgainGivesTheModelBackAndKeepsTheJournal) {
   for (int i = 1; i <= 5; ++i) seedRun(QStringLiteral("r%1").arg(i), 1'000 * i);
   capturedLog();
