@@ -116,6 +116,7 @@ void runCommandBatch(const QList<EditCommandPtr>& steps, BatchPhase phase, const
 
 std::optional<QSet<QString>> CommandBatch::writtenNodeIds() const {
   QSet<QString> ids;
+  ids.reserve(steps_.size());
   for (const EditCommandPtr& step : steps_) {
     const std::optional<QSet<QString>> written = step->writtenNodeIds();
     if (!written) return std::nullopt;
