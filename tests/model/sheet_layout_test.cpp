@@ -151,6 +151,48 @@ TEST(SheetLayout, ASheetOfStoredPointsIsPlacedWithoutMeasuringWhereTheFullRunPla
   EXPECT_FALSE(stored.positions.contains("n19"));  // below the folded n3
 }
 
+// A placed tree in which a few branches' children lost their points: under a branch on the
+// right, a mix of stored and free siblings lower down, a branch on the left and a branch below a
+// folded node.
+TEST(SheetLayout, FreeBranchesOfAStoredSheetAreLaidOutAloneWhereTheFullRunPlacesThem) {
+  QList<MapNode> nodes{node("root")};
+  for (int i = 1; i < 260; ++i) {
+    MapNode child = node(QStringLiteral("n%1").arg(i), i <= 6 ? QStringLiteral("root") : QStringLiteral("n%1").arg((i - 1) / 6));
+    child.collapsed = i == 4;
+    if (i <= 6 && i % 2 == 0) child.positionSide = PositionSide::topOrLeft;
+    nodes.append(child);
+  }
+  NodeMeasurer placing;
+  for (const MapNode& placedNode : placeUnpositionedNodes(nodes, "root", placing))
+    for (MapNode& n : nodes)
+      if (n.id == placedNode.id) n = placedNode;
+  const QString parentOf[] = {"n1", "n2", "n4"};
+  const QSet<QString> cleared{"n116", "n118"};
+  MapNodeChanges clear;
+  clear.clearPosition = true;
+  for (MapNode& n : nodes)
+    if (std::find(std::begin(parentOf), std::end(parentOf), n.parentId.value_or("")) != std::end(parentOf) ||
+        cleared.contains(n.id))
+      n = n.copyWith(clear);
+
+  NodeMeasurer counting;
+  const SheetLayout alone = layoutSheet(nodes, "root", &counting);
+  EXPECT_LT(counting.freshMeasureCount(), nodes.size() / 2);
+  EXPECT_EQ(alone.placedBeside, 6 + 6 + 2);
+  // An unplaced floating node far off makes the layout run in full over every node.
+  MapNode unplaced = node("u");
+  unplaced.nodeType = NodeType::floating;
+  NodeMeasurer fresh;
+  const SheetLayout full = layoutSheet(nodes + QList<MapNode>{unplaced}, "root", &fresh);
+  EXPECT_EQ(full.placedBeside, alone.placedBeside + 1);
+  ASSERT_EQ(full.positions.size(), alone.positions.size() + 1);
+  const QPointF shift = full.positions.value("root") - alone.positions.value("root");
+  for (auto at = alone.positions.cbegin(); at != alone.positions.cend(); ++at)
+    EXPECT_EQ(full.positions.value(at.key()), at.value() + shift) << at.key().toStdString();
+  EXPECT_FALSE(alone.positions.contains("n25")); // below the folded n4
+  EXPECT_TRUE(alone.positions.contains("n7"));
+}
+
 TEST(SheetLayout, FloatingNodesStandApart) {
   MapNode first = node("f1");
   first.nodeType = NodeType::floating;
