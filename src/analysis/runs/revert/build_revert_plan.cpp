@@ -32,6 +32,14 @@ const JournalJson* beforeValue(const UpdatedNodeRecord& record, const char* fiel
   return found == record.before.end() ? nullptr : &*found;
 }
 
+// The role a node had before the run; the run records a node without one as the empty text.
+std::optional<QString> beforeRole(const UpdatedNodeRecord& record) {
+  const JournalJson* role = beforeValue(record, "role");
+  std::optional<QString> text = role ? textOf(*role) : std::nullopt;
+  if (text && text->isEmpty()) return std::nullopt;
+  return text;
+}
+
 // The texts of a recorded list as a JSON list column; "[]" for anything else.
 QString textListColumn(const JournalJson* value) {
   QStringList texts;
@@ -266,10 +274,9 @@ class RevertPlanner {
         columns.insert(QStringLiteral("style_json"), textOf(*style));
         columns.insert(QStringLiteral("icons_json"), textListColumn(beforeValue(record, "icons")));
         columns.insert(QStringLiteral("tags_json"), textListColumn(beforeValue(record, "tags")));
-        const JournalJson* role = beforeValue(record, "role");
         const auto pending = plan_.attributeRewrites.constFind(node.id);
         const NodeAttributeList& base = pending != plan_.attributeRewrites.cend() ? pending->newList : node.attributes;
-        const ReservedAttributeChanges roleBack{{analysis_attribute::role, role ? textOf(*role) : std::nullopt}};
+        const ReservedAttributeChanges roleBack{{analysis_attribute::role, beforeRole(record)}};
         plan_.attributeRewrites.insert(node.id, {setReservedAttributes(base, roleBack), node.attributes});
       }
       if (columns.isEmpty()) return;
