@@ -7,6 +7,7 @@
 #include "analysis/runs/journal/run_change_summary.h"
 #include "analysis/runs/journal/user_touches.h"
 #include "model/reserved_attributes.h"
+#include "model/subtree_ids.h"
 #include "storage/store/app_database.h"
 #include "storage/store/id_chunks.h"
 #include "view/canvas/analysis_marks.h"
@@ -198,28 +199,14 @@ class RevertPlanner {
     }
   }
 
-  // The node and everything below it in the tree after the moves, each counted once.
-  int branchSize(const QString& root) const {
-    QSet<QString> seen{root};
-    QStringList open{root};
-    while (!open.isEmpty()) {
-      const QString id = open.takeLast();
-      for (const QString& child : children_.value(id))
-        if (!seen.contains(child)) {
-          seen.insert(child);
-          open << child;
-        }
-    }
-    return int(seen.size());
-  }
-
   void collectRemovals() {
     for (const QString& id : candidateOrder_) {
       if (plan_.kept.contains(id)) continue;
       const auto parent = parentAfter_.constFind(id);
       if (parent != parentAfter_.cend() && isCandidate(*parent) && !plan_.kept.contains(*parent)) continue;
       plan_.removalRoots << id;
-      plan_.removedCount += branchSize(id);
+      // The branch in the tree after the moves, each node counted once.
+      plan_.removedCount += int(subtreeIds(id, children_).size());
     }
   }
 

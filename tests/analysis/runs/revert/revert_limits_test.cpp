@@ -1,6 +1,7 @@
 #include "revert_plan_fixture.h"
 
 #include "held_engine_stand_in.h"
+#include "journal_fixture.h"
 #include "model/commands/add_child_node_command.h"
 
 #include <functional>
@@ -16,11 +17,7 @@ class RevertOfLatestTest : public RevertPlanFixture {
     run.id = QStringLiteral("run-2");
     run.sheetId = sheetId;
     run.startedAt = QDateTime::fromMSecsSinceEpoch(kRunStartMs + 60'000);
-    AnalysisRunNode root;
-    root.key = QStringLiteral("root");
-    root.kind = QStringLiteral("system");
-    root.title = QStringLiteral("shop");
-    journal.createRun(run, root);
+    journal.createRun(run, JournalFixture::rootNode());
   }
 };
 

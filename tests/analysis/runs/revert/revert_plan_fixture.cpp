@@ -1,6 +1,7 @@
 #include "revert_plan_fixture.h"
 
 #include "analysis/runs/revert/revert_plan.h"
+#include "journal_fixture.h"
 #include "merge_nodes.h"
 #include "model/commands/add_relation_command.h"
 
@@ -22,19 +23,10 @@ AnalysisRunNode runNodeOf(const MapNode& node) {
 } // namespace
 
 RevertPlanFixture::RevertPlanFixture() {
-  AnalysisRun run;
-  run.id = kRun;
+  AnalysisRun run = JournalFixture::runOf(kRun, kRunStartMs, QStringLiteral("s"));
   run.mapId = QStringLiteral("m");
-  run.sheetId = QStringLiteral("s");
   run.rootPath = QStringLiteral("/projects/shop/");
-  run.perspective = QStringLiteral("architecture");
-  run.modelId = QStringLiteral("qwen3:8b");
-  run.maxLevel = 3;
-  run.startedAt = QDateTime::fromMSecsSinceEpoch(kRunStartMs);
-  AnalysisRunNode root;
-  root.key = QStringLiteral("root");
-  root.kind = QStringLiteral("system");
-  root.title = QStringLiteral("shop");
+  AnalysisRunNode root = JournalFixture::rootNode();
   root.mapNodeId = QStringLiteral("r");
   journal.createRun(run, root);
 
