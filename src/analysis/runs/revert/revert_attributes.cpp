@@ -1,6 +1,8 @@
 #include "analysis/runs/revert/revert_attributes.h"
 
 #include "analysis/runs/journal/journal_json.h"
+#include "app/log/json_depth.h"
+#include "app/log/ordered_json_reader.h"
 #include "storage/store/app_database.h"
 
 namespace corvane {
@@ -14,7 +16,9 @@ QString jsonString(const JournalJson& value) { return QString::fromStdString(val
 NodeAttributeList parseAttributeList(const std::optional<QString>& attributesJson) {
   NodeAttributeList list;
   if (!attributesJson || attributesJson->isEmpty()) return list;
-  const std::optional<JournalJson> json = readJournalJson(attributesJson);
+  const QByteArray utf8 = attributesJson->toUtf8();
+  const std::optional<JournalJson> json =
+      tryParseOrderedJson(std::string_view(utf8.constData(), size_t(utf8.size())), nullptr, kMaxJsonDepth);
   if (!json || !json->is_array()) return list;
   for (const JournalJson& entry : *json) {
     if (!entry.is_object()) continue;
