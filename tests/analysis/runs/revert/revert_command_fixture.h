@@ -1,10 +1,9 @@
 #pragma once
 
-#include "analysis/runs/actions/analysis_actions.h"
-#include "analysis/runs/journal/analysis_providers.h"
 #include "analysis/runs/revert/revert_plan.h"
 #include "analysis/runs/revert/revert_run.h"
 #include "journal_fixture.h"
+#include "revert_actions.h"
 #include "revert_plan_fixture.h"
 #include "revert_tables.h"
 
@@ -15,15 +14,7 @@ namespace corvane::test {
 class RevertCommandFixture : public RevertPlanFixture {
  public:
   AnalysisActions& actions() {
-    if (!actions_) {
-      AnalysisActionServices services;
-      services.database = &store;
-      services.histories = &histories;
-      services.current = &current;
-      services.runSummaries = &summaries;
-      services.documents = &documents;
-      actions_ = std::make_unique<AnalysisActions>(services);
-    }
+    if (!actions_) actions_ = revertActions(store, histories, current, summaries, documents);
     return *actions_;
   }
   std::optional<QString> revert() { return revertRun(actions(), plan()); }
