@@ -1,5 +1,6 @@
 #include "analysis/runs/revert/revert_preview_texts.h"
 #include "analysis/runs/revert/ui/revert_preview_dialog.h"
+#include "revert_previews.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,17 +11,6 @@
 
 namespace corvane::test {
 namespace {
-
-RevertPlan preview(int removed, int edited, int holding) {
-  RevertPlan plan;
-  plan.runId = QStringLiteral("run-1");
-  plan.mapId = QStringLiteral("m");
-  plan.name = QStringLiteral("shop");
-  plan.removedCount = removed;
-  for (int i = 0; i < edited; ++i) plan.kept.insert(QStringLiteral("e%1").arg(i), RevertKeepReason::edited);
-  for (int i = 0; i < holding; ++i) plan.kept.insert(QStringLiteral("h%1").arg(i), RevertKeepReason::holdsKept);
-  return plan;
-}
 
 struct TextCase {
   int removed;
@@ -44,7 +34,7 @@ TEST(RevertPreviewTexts, SayWhatIsRemovedAndWhatIsKept) {
        "Keeps 2 nodes that hold nodes that stay. They become ordinary nodes of the map."},
   };
   for (const TextCase& c : cases) {
-    const RevertPlan plan = preview(c.removed, c.edited, c.holding);
+    const RevertPlan plan = revertPreview(c.removed, c.edited, c.holding);
     EXPECT_EQ(revertRemovesText(plan, c.lens), c.removes);
     EXPECT_EQ(revertKeepsText(plan), c.keeps) << c.removes.toStdString();
   }
@@ -79,12 +69,12 @@ class RevertPreviewDialogTest : public ::testing::Test {
 };
 
 TEST_F(RevertPreviewDialogTest, ShowsTheRemovesLineTheKeepsLineOnlyWhenSomethingStaysAndTheUndoNote) {
-  RevertPreviewDialog withKeeps(preview(4, 1, 0), AnalysisLens::features);
+  RevertPreviewDialog withKeeps(revertPreview(4, 1, 0), AnalysisLens::features);
   EXPECT_EQ(withKeeps.findChild<QLabel*>("ca_revert_removes")->text(),
             "Removes 4 nodes the Features analysis of shop added, with what was written on them.");
   EXPECT_EQ(withKeeps.findChild<QLabel*>("ca_revert_keeps")->text(), "Keeps 1 node you changed. It becomes an ordinary node of the map.");
 
-  RevertPreviewDialog removesOnly(preview(4, 0, 0), std::nullopt);
+  RevertPreviewDialog removesOnly(revertPreview(4, 0, 0), std::nullopt);
   EXPECT_EQ(removesOnly.findChild<QLabel*>("ca_revert_keeps"), nullptr);
   QStringList texts;
   for (const QLabel* label : removesOnly.findChildren<QLabel*>()) texts << label->text();
@@ -95,7 +85,7 @@ TEST_F(RevertPreviewDialogTest, ShowsTheRemovesLineTheKeepsLineOnlyWhenSomething
 }
 
 TEST_F(RevertPreviewDialogTest, OnlyRevertConfirmsEveryOtherWayOutIsCancel) {
-  const RevertPlan plan = preview(2, 0, 0);
+  const RevertPlan plan = revertPreview(2, 0, 0);
   EXPECT_EQ(answered(plan, [](RevertPreviewDialog& d) { d.findChild<QPushButton*>("ca_revert_confirm")->click(); }), true);
   EXPECT_EQ(answered(plan, [](RevertPreviewDialog& d) { d.findChild<QPushButton*>("ca_revert_cancel")->click(); }), false);
   EXPECT_EQ(answered(plan,
