@@ -2,6 +2,8 @@
 #include "analysis/engine/hashes/field_hashes.h"
 #include "analysis/runs/revert/revert_texts.h"
 #include "held_engine_stand_in.h"
+#include "model/commands/rename_node_command.h"
+#include "view/canvas/analysis_marks.h"
 #include "revert_command_fixture.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +162,34 @@ TEST_F(RevertCommandTest, AHeldEngineOfTheRunThatIsOverIsLetGoAndClosedBeforeThe
   EXPECT_EQ(engine->closeCalls, 1);
   EXPECT_EQ(closedBeforeThePush, 1);
   EXPECT_EQ(nodeIds(), kAfter);
+}
+
+// What a revert deleted comes back on undo: the contributions of the run's updates, those on its
+// removed branches, and the analysis attributes of a node it kept, beside a visible attribute
+// written meanwhile from outside the history.
+TEST_F(RevertCommandTest, UndoBringsBackContributionsAndAttributesKeepingAVisibleOneWrittenMeanwhile) {
+  const auto addContribution = [&](const QString& id, const QString& nodeId) {
+    db().execute("INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at) "
+                 "VALUES (?, ?, 'm', 'analysis', 'qwen3:8b', 5)",
+                 {id, nodeId});
+  };
+  addContribution("cb", "b");
+  addContribution("cx", "x");
+  appendEvents({nodeUpdatedEvent("b", "b", JournalJson::object(), QString(), std::nullopt, {"cb"})});
+  history().push(std::make_shared<RenameNodeCommand>(store, stored("y"), QStringLiteral("My y")));
+  const NodeAttributeList analysedY = stored("y").attributes;
+  const QMap<QString, QStringList> before = tables();
+
+  ASSERT_EQ(revert(), std::nullopt);
+  EXPECT_EQ(count("ai_contributions"), 0);
+  EXPECT_EQ(stored("y").attributes, NodeAttributeList{});
+  store.writeAttributes("y", {{"owner", "ana"}}, true, {});
+
+  history().undo();
+  EXPECT_EQ(count("ai_contributions", "id IN ('cb', 'cx')"), 2);
+  EXPECT_EQ(stored("y").attributes, NodeAttributeList({{"owner", "ana"}}) + analysedY);
+  store.writeAttributes("y", {}, true, {});
+  EXPECT_EQ(tables(), before);
 }
 
 // A damaged journal can hold a before value of another type: the node's text must not be lost to it.
