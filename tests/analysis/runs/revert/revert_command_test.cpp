@@ -5,6 +5,7 @@
 #include "model/commands/rename_node_command.h"
 #include "view/canvas/analysis_marks.h"
 #include "revert_command_fixture.h"
+#include "support/captured_log.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,19 @@ TEST_F(RevertCommandTest, UndoBringsBackContributionsAndAttributesKeepingAVisibl
   EXPECT_EQ(stored("y").attributes, NodeAttributeList({{"owner", "ana"}}) + analysedY);
   store.writeAttributes("y", {}, true, {});
   EXPECT_EQ(tables(), before);
+}
+
+TEST_F(RevertCommandTest, TheStepsLogWhatTheyDidAndARefusedUndoIsNoFailure) {
+  capturedLog();
+  ASSERT_EQ(revert(), std::nullopt);
+  analyseAgain();
+  const qsizetype failuresBefore = capturedLog().count("[cmd] database work failed");
+  history().undo();
+  const QString log = capturedLog();
+  EXPECT_TRUE(log.contains(Log::renderText("[analysis] run reverted", {CountLogField("removed", 4), CountLogField("kept", 0)}))) << log.toStdString();
+  EXPECT_TRUE(log.contains("[analysis] revert not undone: the sheet was analysed again"));
+  EXPECT_TRUE(log.contains("[cmd] step refused"));
+  EXPECT_EQ(log.count("[cmd] database work failed"), failuresBefore);
 }
 
 // A damaged journal can hold a before value of another type: the node's text must not be lost to it.
