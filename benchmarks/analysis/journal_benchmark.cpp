@@ -8,6 +8,7 @@
 #include "analysis/runs/journal/run_readings.h"
 #include "bare_rows.h"
 #include "large_map.h"
+#include "run_rows.h"
 #include "storage/sql/statement.h"
 #include "unlocked_database.h"
 
@@ -38,16 +39,7 @@ struct Bench : bench::UnlockedDatabase {
   }
 
   static AnalysisRunNode node(std::optional<QString> parentKey, QString key, int level) {
-    AnalysisRunNode built;
-    built.key = std::move(key);
-    built.parentKey = std::move(parentKey);
-    built.kind = QStringLiteral("module");
-    built.title = QStringLiteral("A module of ordinary name ") + built.key;
-    built.detail = QStringLiteral("What the module does, in a sentence of ordinary length.");
-    built.evidence = {QStringLiteral("src/") + built.key + QStringLiteral(".ts")};
-    built.evidenceStamps = {{built.evidence.first(), {1'234, 1'700'000'000'000}}};
-    built.level = level;
-    return built;
+    return bench::runNode(std::move(parentKey), std::move(key), level);
   }
 
   sql::Connection& db() { return store.connection(); }
@@ -118,15 +110,7 @@ BENCHMARK(BM_RunChangeSummaryFloor)->Unit(benchmark::kMillisecond);
 
 // A run of 2,000 nodes: the root's 40 children with 49 children each, then a few events.
 void expandRun(Bench& bench) {
-  QList<AnalysisRunNode> layers;
-  for (int i = 0; i < 40; ++i) layers << Bench::node(QStringLiteral("root"), QStringLiteral("l%1").arg(i), 1);
-  bench.journal.recordExpansion(QStringLiteral("r"), {Bench::node(std::nullopt, QStringLiteral("root"), 0), layers, 100, true});
-  for (int i = 0; i < 40; ++i) {
-    QList<AnalysisRunNode> modules;
-    for (int j = 0; j < (i == 0 ? 48 : 49); ++j)
-      modules << Bench::node(layers[i].key, QStringLiteral("l%1.m%2").arg(i).arg(j), 2);
-    bench.journal.recordExpansion(QStringLiteral("r"), {layers[i], modules, 100, true});
-  }
+  bench::expandToTwoThousandNodes(bench.journal, QStringLiteral("r"));
   bench.journal.appendEvents(QStringLiteral("r"), {bannerDismissedEvent(), resumedEvent()});
 }
 

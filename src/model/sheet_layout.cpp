@@ -3,6 +3,7 @@
 #include "app/log/log.h"
 #include "model/layout_run.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace corvane {
@@ -91,6 +92,61 @@ bool placeAtStoredPointsOnly(LayoutRun& run, const StoredPositions& stored) {
   return true;
 }
 
+// Places every node the layout reaches as the full run would when all of them keep their stored
+// points but for the children of a few branches: each branch whose node keeps its point and has
+// children without one is laid out on its own, the rest is put at its stored points. A branch's
+// places depend only on its node's place and on its own nodes, so only those are measured and
+// laid out. False (with the run's places and sizes left half set) when the root has children
+// without a point or a floating node needs laying out.
+bool placeAroundFreeBranches(LayoutRun& run, const StoredPositions& stored, NodeMeasurer& measure) {
+  const SheetTree& tree = run.tree;
+  const QList<MapNode>& nodes = tree.nodes();
+  const int root = tree.rootIndex();
+  for (int i = 0; i < nodes.size(); ++i) {
+    const MapNode& node = nodes[i];
+    if (!isFloating(node) || i == root) continue;
+    if (!node.hasPosition() || (!node.collapsed && !run.children[size_t(i)].empty())) return false;
+  }
+  run.positions.assign(run.positions.size(), std::nullopt);
+  run.positions[size_t(root)] = layout::rootCentre;
+  const auto allStored = [&](int index) {
+    const std::vector<int>& kids = run.children[size_t(index)];
+    return std::all_of(kids.begin(), kids.end(), [&](int kid) { return stored[size_t(kid)].has_value(); });
+  };
+  if (!allStored(root)) return false;
+  std::vector<int> branches;
+  // The root's children are laid out whether or not the root is folded.
+  std::vector<int> pending = run.children[size_t(root)];
+  while (!pending.empty()) {
+    const int index = pending.back();
+    pending.pop_back();
+    run.positions[size_t(index)] = stored[size_t(index)];
+    if (run.node(index).collapsed) continue;
+    if (!allStored(index)) {
+      branches.push_back(index);
+      continue;
+    }
+    const std::vector<int>& kids = run.children[size_t(index)];
+    pending.insert(pending.end(), kids.begin(), kids.end());
+  }
+  // A subtree's room counts its folded children too: every node of a branch is measured.
+  for (const int branch : branches) {
+    std::vector<int> below{branch};
+    while (!below.empty()) {
+      const int index = below.back();
+      below.pop_back();
+      run.sizes[size_t(index)] = measure.measure(nodes[index], false);
+      const std::vector<int>& kids = run.children[size_t(index)];
+      below.insert(below.end(), kids.begin(), kids.end());
+    }
+  }
+  run.analysed = analysedNodeIds(nodes, nodes[root].id);
+  for (const int branch : branches) placeNodeAt(run, stored, branch, *stored[size_t(branch)]);
+  for (int i = 0; i < nodes.size(); ++i)
+    if (isFloating(nodes[i]) && i != root) run.positions[size_t(i)] = storedCentre(nodes[i], false);
+  return true;
+}
+
 SheetLayout finish(const LayoutRun& run) {
   MarginFit fit;
   for (const auto& position : run.positions)
@@ -139,7 +195,7 @@ SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, Node
   LayoutRun run(tree);
   buildChildren(run);
   const StoredPositions stored = storedPositions(run);
-  if (placeAtStoredPointsOnly(run, stored)) return finish(run);
+  if (placeAtStoredPointsOnly(run, stored) || placeAroundFreeBranches(run, stored, measure)) return finish(run);
   run.positions.assign(run.positions.size(), std::nullopt);
   for (int i = 0; i < nodes.size(); ++i) run.sizes[size_t(i)] = measure.measure(nodes[i], i == root);
   run.analysed = analysedNodeIds(nodes, nodes[root].id);

@@ -9,6 +9,10 @@ QSet<QString> subtreeIds(const QString& rootId, const QList<MapNode>& nodes, con
   QHash<QString, QStringList> children;
   for (const MapNode& node : nodes)
     if (node.parentId && node.id != sheetRootId) children[*node.parentId].append(node.id);
+  return subtreeIds(rootId, children);
+}
+
+QSet<QString> subtreeIds(const QString& rootId, const QHash<QString, QStringList>& children) {
   QSet<QString> ids{rootId};
   QStringList pending{rootId};
   while (!pending.isEmpty()) {

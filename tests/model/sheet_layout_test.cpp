@@ -115,40 +115,86 @@ TEST(SheetLayout, OnlyNodesPlacedBesideTheirParentsMakePlacesDependOnSizes) {
   for (const auto& c : cases) EXPECT_EQ(layOut(c.nodes).layout.placedBeside, c.beside) << c.name;
 }
 
-TEST(SheetLayout, ASheetOfStoredPointsIsPlacedWithoutMeasuringWhereTheFullRunPlacesIt) {
-  // A tree with a folded branch and a folded floating node, every node at a stored point.
+// A tree of `count` nodes "n1", "n2"... below "root", six children a node, the root's children on
+// alternating sides and `folded` collapsed.
+QList<MapNode> sixChildTree(int count, const QString& folded) {
   QList<MapNode> nodes{node("root")};
-  for (int i = 1; i < 200; ++i) {
+  for (int i = 1; i < count; ++i) {
     MapNode child = node(QStringLiteral("n%1").arg(i), i <= 6 ? QStringLiteral("root") : QStringLiteral("n%1").arg((i - 1) / 6));
-    child.collapsed = i == 3;
+    child.collapsed = child.id == folded;
     if (i <= 6 && i % 2 == 0) child.positionSide = PositionSide::topOrLeft;
     nodes.append(child);
   }
-  MapNode folded = placed(node("f"), -2600, -900);
-  folded.nodeType = NodeType::floating;
-  folded.collapsed = true;
-  nodes += QList<MapNode>{folded, node("f1", "f")};
+  return nodes;
+}
+
+// Every node without a point placed as the position back-fill places it.
+void placeUnplaced(QList<MapNode>& nodes) {
   NodeMeasurer placing;
   for (const MapNode& placedNode : placeUnpositionedNodes(nodes, "root", placing))
     for (MapNode& n : nodes)
       if (n.id == placedNode.id) n = placedNode;
+}
+
+// The nodes with an unplaced floating node far off, which makes the layout run in full.
+QList<MapNode> withUnplacedFloatingNode(const QList<MapNode>& nodes) {
+  MapNode unplaced = node("u");
+  unplaced.nodeType = NodeType::floating;
+  return nodes + QList<MapNode>{unplaced};
+}
+
+// The full run placed every node of `shortcut` where it did, shifted alike, and the floating node.
+void expectTheFullRunsPlaces(const SheetLayout& shortcut, const SheetLayout& full) {
+  EXPECT_EQ(full.placedBeside, shortcut.placedBeside + 1);
+  ASSERT_EQ(full.positions.size(), shortcut.positions.size() + 1);
+  const QPointF shift = full.positions.value("root") - shortcut.positions.value("root");
+  for (auto at = shortcut.positions.cbegin(); at != shortcut.positions.cend(); ++at)
+    EXPECT_EQ(full.positions.value(at.key()), at.value() + shift) << at.key().toStdString();
+}
+
+TEST(SheetLayout, ASheetOfStoredPointsIsPlacedWithoutMeasuringWhereTheFullRunPlacesIt) {
+  // A tree with a folded branch and a folded floating node, every node at a stored point.
+  QList<MapNode> nodes = sixChildTree(200, "n3");
+  MapNode folded = placed(node("f"), -2600, -900);
+  folded.nodeType = NodeType::floating;
+  folded.collapsed = true;
+  nodes += QList<MapNode>{folded, node("f1", "f")};
+  placeUnplaced(nodes);
 
   NodeMeasurer counting;
   const SheetLayout stored = layoutSheet(nodes, "root", &counting);
   EXPECT_EQ(stored.placedBeside, 0);
   EXPECT_EQ(counting.freshMeasureCount(), 0);
-  // An unplaced floating node far off makes the layout run in full; the others keep their places.
-  MapNode unplaced = node("u");
-  unplaced.nodeType = NodeType::floating;
-  const SheetLayout full = layoutSheet(nodes + QList<MapNode>{unplaced}, "root", &counting);
-  EXPECT_EQ(full.placedBeside, 1);
+  const SheetLayout full = layoutSheet(withUnplacedFloatingNode(nodes), "root", &counting);
   EXPECT_GT(counting.freshMeasureCount(), 0);
-  ASSERT_EQ(full.positions.size(), stored.positions.size() + 1);
-  const QPointF shift = full.positions.value("root") - stored.positions.value("root");
-  for (auto at = stored.positions.cbegin(); at != stored.positions.cend(); ++at)
-    EXPECT_EQ(full.positions.value(at.key()), at.value() + shift) << at.key().toStdString();
+  expectTheFullRunsPlaces(stored, full);
   EXPECT_FALSE(stored.positions.contains("f1"));
   EXPECT_FALSE(stored.positions.contains("n19"));  // below the folded n3
+}
+
+// A placed tree in which a few branches' children lost their points: under a branch on the
+// right, a mix of stored and free siblings lower down, a branch on the left and a branch below a
+// folded node.
+TEST(SheetLayout, FreeBranchesOfAStoredSheetAreLaidOutAloneWhereTheFullRunPlacesThem) {
+  QList<MapNode> nodes = sixChildTree(260, "n4");
+  placeUnplaced(nodes);
+  const QString parentOf[] = {"n1", "n2", "n4"};
+  const QSet<QString> cleared{"n116", "n118"};
+  MapNodeChanges clear;
+  clear.clearPosition = true;
+  for (MapNode& n : nodes)
+    if (std::find(std::begin(parentOf), std::end(parentOf), n.parentId.value_or("")) != std::end(parentOf) ||
+        cleared.contains(n.id))
+      n = n.copyWith(clear);
+
+  NodeMeasurer counting;
+  const SheetLayout alone = layoutSheet(nodes, "root", &counting);
+  EXPECT_LT(counting.freshMeasureCount(), nodes.size() / 2);
+  EXPECT_EQ(alone.placedBeside, 6 + 6 + 2);
+  NodeMeasurer fresh;
+  expectTheFullRunsPlaces(alone, layoutSheet(withUnplacedFloatingNode(nodes), "root", &fresh));
+  EXPECT_FALSE(alone.positions.contains("n25")); // below the folded n4
+  EXPECT_TRUE(alone.positions.contains("n7"));
 }
 
 TEST(SheetLayout, FloatingNodesStandApart) {

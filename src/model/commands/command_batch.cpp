@@ -2,6 +2,7 @@
 
 #include "app/log/app_error.h"
 #include "app/log/log.h"
+#include "model/commands/node_row_step.h"
 
 #include <algorithm>
 
@@ -47,11 +48,52 @@ QString stackTraceOf(const std::exception_ptr& error) {
   }
 }
 
+const NodeRowStep* rowStepOf(const EditCommandPtr& step) { return dynamic_cast<const NodeRowStep*>(step.get()); }
+
+// The end of the run of node-row steps of one map and database that starts at `begin`.
+qsizetype rowStepRunEnd(const QList<EditCommandPtr>& steps, qsizetype begin) {
+  const NodeRowStep* first = rowStepOf(steps[begin]);
+  if (!first) return begin;
+  qsizetype end = begin + 1;
+  for (; end < steps.size(); ++end) {
+    const NodeRowStep* next = rowStepOf(steps[end]);
+    if (!next || &next->database() != &first->database() || next->mapId() != first->mapId()) break;
+  }
+  return end;
+}
+
+// Writes the run's rows in one go, as its steps one after another would. False when that write
+// failed, leaving nothing of it: the steps then run one by one so that the failing one is found.
+bool writeRowStepRun(const QList<EditCommandPtr>& steps, qsizetype begin, qsizetype end, BatchPhase phase) {
+  const NodeRowStep& first = *rowStepOf(steps[begin]);
+  QList<NodeRowUpdate> updates;
+  updates.reserve(end - begin);
+  for (qsizetype i = begin; i < end; ++i) updates.append(rowStepOf(steps[i])->rowUpdate(phase == BatchPhase::undo));
+  try {
+    first.database().updateNodesInTurn(first.mapId(), updates);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 } // namespace
 
 void runCommandBatch(const QList<EditCommandPtr>& steps, BatchPhase phase, const QString& batchLabel) {
   QList<EditCommandPtr> ran;
+  qsizetype oneByOneUntil = 0;
   for (qsizetype i = 0; i < steps.size(); ++i) {
+    // A collapse of every branch is thousands of one-row writes: each alone would take the map's
+    // counter, raise its vector and look for tombstones again.
+    if (i >= oneByOneUntil) {
+      const qsizetype runEnd = rowStepRunEnd(steps, i);
+      if (runEnd - i > 1 && writeRowStepRun(steps, i, runEnd, phase)) {
+        ran.append(steps.mid(i, runEnd - i));
+        i = runEnd - 1;
+        continue;
+      }
+      oneByOneUntil = runEnd;
+    }
     try {
       runStep(*steps[i], phase);
       ran.append(steps[i]);
@@ -74,6 +116,7 @@ void runCommandBatch(const QList<EditCommandPtr>& steps, BatchPhase phase, const
 
 std::optional<QSet<QString>> CommandBatch::writtenNodeIds() const {
   QSet<QString> ids;
+  ids.reserve(steps_.size());
   for (const EditCommandPtr& step : steps_) {
     const std::optional<QSet<QString>> written = step->writtenNodeIds();
     if (!written) return std::nullopt;

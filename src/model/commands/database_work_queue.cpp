@@ -1,6 +1,7 @@
 #include "model/commands/database_work_queue.h"
 
 #include "app/log/log.h"
+#include "model/commands/step_refusal.h"
 #include "storage/sql/connection.h"
 #include "storage/store/app_database.h"
 #include "storage/store/session/database_instance.h"
@@ -10,6 +11,11 @@ namespace corvane {
 namespace {
 
 void logFailure(const std::exception_ptr& error) {
+  // A refusal is a step declining to run on a map that no longer allows it, not a fault.
+  if (stepRefusalText(error)) {
+    Log::debug(QStringLiteral("[cmd] step refused"));
+    return;
+  }
   Log::error(QStringLiteral("[cmd] database work failed"), {}, error);
 }
 

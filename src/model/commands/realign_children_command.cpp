@@ -97,8 +97,12 @@ void RealignChildrenCommand::execute() {
     return;
   }
   const QList<MapNode> working = rebalance_ ? balanceRootSides(sheetNodes_, rootNodeId_, measurer_) : sheetNodes_;
+  // Only a rebalance changes sides.
   QHash<QString, PositionSide> sides;
-  for (const MapNode& node : working) sides.insert(node.id, node.positionSide);
+  if (rebalance_) {
+    sides.reserve(working.size());
+    for (const MapNode& node : working) sides.insert(node.id, node.positionSide);
+  }
   const QHash<QString, MapNode> placed = layoutMovedSubtree(working, targetIds(), rootNodeId_, measurer_);
 
   QHash<QString, NodePosition> positions;

@@ -1,17 +1,17 @@
 #include "model/commands/toggle_collapse_command.h"
 
-#include "storage/store/app_database.h"
-
 namespace corvane {
 
 QString ToggleCollapseCommand::label() const {
   return node_.collapsed ? QStringLiteral("Expand node") : QStringLiteral("Collapse node");
 }
 
-void ToggleCollapseCommand::write(bool collapsed) {
-  schema::NodesCompanion changes;
-  changes.collapsed = collapsed;
-  database_.updateNode(node_, changes);
+NodeRowUpdate ToggleCollapseCommand::rowUpdate(bool undoing) const {
+  NodeRowUpdate update{node_.id, {}};
+  update.changes.collapsed = undoing ? node_.collapsed : !node_.collapsed;
+  return update;
 }
+
+void ToggleCollapseCommand::write(bool undoing) { database_.updateNode(node_, rowUpdate(undoing).changes); }
 
 } // namespace corvane

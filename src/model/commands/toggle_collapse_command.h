@@ -1,24 +1,27 @@
 #pragma once
 
 #include "model/commands/edit_command.h"
+#include "model/commands/node_row_step.h"
 #include "model/map_node.h"
 
 namespace corvane {
 
-class AppDatabase;
-
 // Collapses an expanded node or expands a collapsed one; the label follows the node as held.
-class ToggleCollapseCommand : public EditCommand {
+class ToggleCollapseCommand : public EditCommand, public NodeRowStep {
  public:
   ToggleCollapseCommand(AppDatabase& database, MapNode node) : database_(database), node_(std::move(node)) {}
 
   QString label() const override;
-  void execute() override { write(!node_.collapsed); }
-  void undo() override { write(node_.collapsed); }
+  void execute() override { write(false); }
+  void undo() override { write(true); }
   std::optional<QSet<QString>> writtenNodeIds() const override { return QSet<QString>{node_.id}; }
 
+  AppDatabase& database() const override { return database_; }
+  const QString& mapId() const override { return node_.mapId; }
+  NodeRowUpdate rowUpdate(bool undoing) const override;
+
  private:
-  void write(bool collapsed);
+  void write(bool undoing);
 
   AppDatabase& database_;
   MapNode node_;

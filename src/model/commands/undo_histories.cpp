@@ -42,7 +42,9 @@ UndoHistories::MapEditing& UndoHistories::editing(const QString& mapId) {
   history.setReloadCallback([this, mapId](const std::optional<QSet<QString>>& written) {
     documents_.refreshNodes(mapId, written);
   });
-  history.setWriteFailedCallback([this, mapId] { emit writeFailed(mapId, writeFailedMessage()); });
+  history.setWriteFailedCallback([this, mapId](const std::optional<QString>& refusal) {
+    emit writeFailed(mapId, refusal.value_or(writeFailedMessage()));
+  });
   return *maps_.emplace(mapId, std::move(editing)).first->second;
 }
 

@@ -18,7 +18,8 @@ class MapDocumentProvider;
 // The undo history and the database work queue of every map, created empty on first request.
 // A saved step stamps the map's modified time; every step, saved or not, has the map's cached
 // document read again once its writes settled (only the node rows it wrote, when it names them); a step that could not be saved is announced once
-// through `writeFailed`, which the editor shows in its message bar.
+// through `writeFailed`, which the editor shows in its message bar: with the step's own sentence
+// when it refused (`StepRefusal`), else `writeFailedMessage()`.
 class UndoHistories : public QObject {
   Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "app/log/log.h"
 #include "model/commands/database_work_queue.h"
+#include "model/commands/step_refusal.h"
 
 namespace corvane {
 
@@ -92,7 +93,7 @@ void UndoHistory::run(HistoryVerb verb, const EditCommandPtr& command, std::func
         notifyChanged();
       },
       [this, verb, command, onSaved = std::move(onSaved), settled = std::move(settled)](DatabaseWorkQueue::Outcome outcome,
-                                                                                         std::exception_ptr) {
+                                                                                         std::exception_ptr failure) {
                    std::optional<QSet<QString>> written;
                    if (outcome == DatabaseWorkQueue::Outcome::done) {
                      written = command->writtenNodeIds();
@@ -101,7 +102,8 @@ void UndoHistory::run(HistoryVerb verb, const EditCommandPtr& command, std::func
                      // The later entries of the redo list were made on top of the change that
                      // could not be redone; without it they no longer fit the map.
                      if (verb == HistoryVerb::redo) redoList_.clear();
-                     if (outcome == DatabaseWorkQueue::Outcome::failed && writeFailedCallback_) writeFailedCallback_();
+                     if (outcome == DatabaseWorkQueue::Outcome::failed && writeFailedCallback_)
+                       writeFailedCallback_(stepRefusalText(failure));
                    }
                    if (settled) settled(outcome == DatabaseWorkQueue::Outcome::done);
                    notifyListeners();

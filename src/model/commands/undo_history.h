@@ -63,8 +63,10 @@ class UndoHistory {
   // given node rows when the step was saved and names all it wrote, else whole.
   using ReloadCallback = std::function<void(const std::optional<QSet<QString>>& writtenNodeIds)>;
   void setReloadCallback(ReloadCallback callback) { reloadCallback_ = std::move(callback); }
-  // Once per failed step; the jobs dropped behind it are not reported again.
-  void setWriteFailedCallback(Callback callback) { writeFailedCallback_ = std::move(callback); }
+  // Once per failed step, with the step's own sentence when it refused (`StepRefusal`); the jobs
+  // dropped behind it are not reported again.
+  using WriteFailedCallback = std::function<void(const std::optional<QString>& refusal)>;
+  void setWriteFailedCallback(WriteFailedCallback callback) { writeFailedCallback_ = std::move(callback); }
 
  private:
   void run(HistoryVerb verb, const EditCommandPtr& command, std::function<void()> onSaved, Settled settled = {});
@@ -80,7 +82,7 @@ class UndoHistory {
   Callback changeCallback_;
   Callback stepStartCallback_;
   ReloadCallback reloadCallback_;
-  Callback writeFailedCallback_;
+  WriteFailedCallback writeFailedCallback_;
 };
 
 // The debug line "[cmd] command run" with the verb and the number of parts.

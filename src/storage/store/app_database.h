@@ -33,6 +33,12 @@ struct NodePosition {
   std::optional<double> y;
 };
 
+// One node's columns to update, with the node's id.
+struct NodeRowUpdate {
+  QString nodeId;
+  schema::NodesCompanion changes;
+};
+
 // The one application database with the map store's operations: the road by which a map enters
 // and leaves the database. Every operation runs on the session's open DatabaseInstance (opening
 // it on first use), so it fails with DatabaseClosedError while the session is locked.
@@ -92,6 +98,10 @@ class AppDatabase : public QObject {
   void updateNode(const MapNode& node, const schema::NodesCompanion& changes);
   // Every companion written with modified_at = now, as one stamped write.
   void updateNodes(const QString& mapId, const QHash<QString, schema::NodesCompanion>& changes);
+  // The updates as that many updateNode calls in turn would write them, each its own stamped
+  // write with its own revision counter, in one transaction and without the per-write round of
+  // the map's counter, vector and tombstones.
+  void updateNodesInTurn(const QString& mapId, const QList<NodeRowUpdate>& updates);
   void writeNodeCompanions(const QString& mapId, const QHash<QString, schema::NodesCompanion>& changes);
   // One stamped insert-or-update of one node row (`id` and `map_id` present).
   void writeNodeRow(const schema::NodesCompanion& node);

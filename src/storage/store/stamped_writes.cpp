@@ -27,14 +27,16 @@ QString syncedTable(const QString& table) {
 const QString kVectorRaise = QStringLiteral(
     " ON CONFLICT(map_id, participant_id) DO UPDATE SET max_counter = MAX(max_counter, excluded.max_counter)");
 
-// Gives the map a participant id when it has none and takes its next revision counter. The
-// participant id is made only for a map that has none yet, once in its life, not for every write.
-RowStamp takeRevision(sql::Connection& db, const QString& mapId) {
-  db.write(QStringLiteral("UPDATE maps SET rev_counter_next = COALESCE(rev_counter_next, 1) + 1 WHERE id = ?"), {mapId},
-           {QStringLiteral("maps"), ChangeKind::update});
+// Gives the map a participant id when it has none and takes its next `count` revision counters;
+// the stamp carries the first. The participant id is made only for a map that has none yet, once
+// in its life, not for every write.
+RowStamp takeRevisions(sql::Connection& db, const QString& mapId, qint64 count) {
+  db.write(QStringLiteral("UPDATE maps SET rev_counter_next = COALESCE(rev_counter_next, 1) + ? WHERE id = ?"),
+           {count, mapId}, {QStringLiteral("maps"), ChangeKind::update});
   RowStamp stamp;
   const auto rows = db.selectRows(
-      QStringLiteral("SELECT participant_id AS author, rev_counter_next - 1 AS counter FROM maps WHERE id = ?"), {mapId});
+      QStringLiteral("SELECT participant_id AS author, rev_counter_next - ? AS counter FROM maps WHERE id = ?"),
+      {count, mapId});
   if (rows.isEmpty()) return stamp;
   const sql::SqlValue author = rows.first().value(QStringLiteral("author"));
   const sql::SqlValue counter = rows.first().value(QStringLiteral("counter"));
@@ -48,6 +50,8 @@ RowStamp takeRevision(sql::Connection& db, const QString& mapId) {
   }
   return stamp;
 }
+
+RowStamp takeRevision(sql::Connection& db, const QString& mapId) { return takeRevisions(db, mapId, 1); }
 
 // Raises the map's own version-vector entry to its last taken counter.
 void raiseOwnVersion(sql::Connection& db, const QString& mapId) {
@@ -115,6 +119,25 @@ void writeStampedInPlace(sql::Connection& db, const QString& table, const QStrin
       db.notifier().notify({{table, ChangeKind::update}});
       raiseOwnVersion(db, mapId);
     }
+    removeTombstonesOfWrittenRows(db, table, mapId, ids);
+  });
+}
+
+void writeEachStampedInPlace(sql::Connection& db, const QString& table, const QString& mapId, const QStringList& ids,
+                             const std::function<void(const QList<RowStamp>&)>& write) {
+  if (ids.isEmpty()) return;
+  syncedTable(table);
+  db.inTransaction([&] {
+    // The writes in turn would each take the next counter: they are taken together, and each
+    // write's rows get the one that write would have taken.
+    const RowStamp first = takeRevisions(db, mapId, ids.size());
+    QList<RowStamp> stamps(ids.size(), first);
+    if (first.counter)
+      for (qsizetype i = 0; i < stamps.size(); ++i) stamps[i].counter = *first.counter + i;
+    write(stamps);
+    db.notifier().notify({{table, ChangeKind::update}});
+    // Each write would raise the entry to its own counter; the last one's is what stays.
+    raiseOwnVersion(db, mapId);
     removeTombstonesOfWrittenRows(db, table, mapId, ids);
   });
 }

@@ -30,6 +30,15 @@ struct RowStamp {
 void writeStampedInPlace(sql::Connection& db, const QString& table, const QString& mapId, const QStringList& ids,
                          const std::function<void(const std::optional<RowStamp>&)>& write, bool skipStamp = false);
 
+// As writeStampedInPlace called once for each entry of `ids` in turn, each writing that one row,
+// all in one transaction: each write takes its own counter, the map's next for the first and the
+// one after for each next, so that every row, the map's counter and its version vector end as
+// those writes would leave them. `write` gets the stamps in the order of `ids` and must put each
+// on its row as writeStampedInPlace's does. An id may come more than once; its row keeps the last
+// write. Nothing for an empty id list.
+void writeEachStampedInPlace(sql::Connection& db, const QString& table, const QString& mapId, const QStringList& ids,
+                             const std::function<void(const QList<RowStamp>&)>& write);
+
 // Takes one revision counter of the map (giving it a participant id first when it has none) and
 // stamps the rows `ids` of `table` with it: origin id (kept when set, else the row's id), author
 // and counter; raises the map's own version-vector entry. Nothing for an empty id list.

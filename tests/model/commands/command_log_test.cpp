@@ -4,6 +4,7 @@
 #include "app/log/errors.h"
 #include "app/log/log.h"
 #include "model/commands/command_batch.h"
+#include "model/commands/step_refusal.h"
 
 #include <QFile>
 
@@ -47,6 +48,15 @@ TEST_F(CommandLogTest, HistoryStepsAndBatchFailuresWriteTheirLines) {
   EXPECT_TRUE(log.contains("[batch] step failed phase=execute step=2 of=3")) << log.toStdString();
   EXPECT_TRUE(log.contains("[batch] finished with failures phase=execute failed=1 of=3"));
   EXPECT_TRUE(log.contains("[cmd] database work failed"));
+}
+
+TEST_F(CommandLogTest, ARefusedStepIsLoggedAtDebugLevelOnly) {
+  ASSERT_TRUE(Log::openSink(logPath));
+  history().push(scripted("refused", journal, [] { throw StepRefusal(QStringLiteral("Not now.")); }));
+  const QString log = logText();
+  EXPECT_TRUE(log.contains("[cmd] step refused")) << log.toStdString();
+  EXPECT_FALSE(log.contains("[cmd] database work failed")) << log.toStdString();
+  EXPECT_FALSE(log.contains("Not now.")) << log.toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "app/log/errors.h"
 #include "model/commands/command_batch.h"
+#include "model/commands/step_refusal.h"
 
 namespace corvane::test {
 namespace {
@@ -178,6 +179,29 @@ TEST_F(UndoHistoryTest, AFailedUndoOrRedoTakesTheEntryOutOfTheHistory) {
   EXPECT_EQ(history().nextUndoLabel(), std::nullopt);
   EXPECT_FALSE(history().canRedo());
   EXPECT_EQ(writeFailures.count(), 2);
+}
+
+// A step that refuses leaves the history as a failed one does, but the user reads its own
+// sentence, once; any other failure keeps the generic one.
+TEST_F(UndoHistoryTest, ARefusedStepSaysItsOwnSentenceOnceAndLeavesBothLists) {
+  const QString refusal = QStringLiteral("This can no longer be undone.");
+  auto refusing = scripted("refusing", journal, {}, [&] {
+    db().execute("UPDATE maps SET title = 'Half' WHERE id = 'm'");
+    throw StepRefusal(refusal);
+  });
+  history().push(titling("retitle", "Renamed"));
+  history().push(refusing);
+  history().undo();
+  EXPECT_EQ(title(), "Renamed");
+  EXPECT_EQ(history().nextUndoLabel(), "retitle");
+  EXPECT_FALSE(history().canRedo());
+  ASSERT_EQ(writeFailures.count(), 1);
+  EXPECT_EQ(writeFailures.first().at(0).toString(), "m");
+  EXPECT_EQ(writeFailures.first().at(1).toString(), refusal);
+
+  history().push(scripted("failing", journal, [] { fail(); }));
+  ASSERT_EQ(writeFailures.count(), 2);
+  EXPECT_EQ(writeFailures.last().at(1).toString(), UndoHistories::writeFailedMessage());
 }
 
 // A push made while the map's queue is busy (from inside a running job) waits for it; when that

@@ -28,16 +28,6 @@ QString catalogueName(const AiSettings& settings) {
   return entry && !entry->displayName.isEmpty() ? entry->displayName : settings.model;
 }
 
-bool isFolder(const ProjectFileSystem& fileSystem, const QString& path) {
-  try {
-    return fileSystem.kind(path) == FsKind::directory;
-  } catch (...) {
-    Log::debug(QStringLiteral("[analysis] the folder of a manual expansion could not be looked at"),
-               LogFields{ErrorLogField(QStringLiteral("err"), std::current_exception())});
-  }
-  return false;
-}
-
 QString answerName(const ManualAnswer& answer) {
   switch (answer.index()) {
     case 0: return QStringLiteral("refused");
@@ -59,7 +49,8 @@ QCoro::Task<ManualPrepareOutcome> prepareSteps(ManualExpansionServices services,
 
   std::variant<ManualNode, QString> checked = checkManualNode(database, info, mapId, nodeId, sheetId);
   if (const QString* refusal = std::get_if<QString>(&checked)) co_return refused(*refusal);
-  const bool folder = isFolder(*services.fileSystem, run->rootPath);
+  const bool folder =
+      isFolderOnThisComputer(*services.fileSystem, run->rootPath, QStringLiteral("[analysis] the folder of a manual expansion could not be looked at"));
   if (stopped(stop)) co_return refused(manual_text::startFailed);
   if (!folder) co_return refused(manual_text::folderMoved);
 

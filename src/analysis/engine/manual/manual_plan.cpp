@@ -68,9 +68,7 @@ QString enumName(ManualField field) {
 }
 
 int maxChildrenForSession(const ManualSession& session) {
-  nlohmann::json stored = nlohmann::json::object();
-  for (auto it = session.run.limits.cbegin(); it != session.run.limits.cend(); ++it) stored[it.key().toStdString()] = it.value();
-  return int(AnalysisLimits::fromJson(session.run.maxLevel, stored).maxChildrenPerNode);
+  return int(storedLimitsOf(session.run).maxChildrenPerNode);
 }
 
 QString manualRunTimestamp(const ManualSession& session, const AnalysedTree& tree) {

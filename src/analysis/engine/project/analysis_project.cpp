@@ -94,6 +94,15 @@ QString AnalysisProject::name() const {
   return path.section(u'/', -1, -1, QString::SectionSkipEmpty);
 }
 
+ExpansionTarget AnalysisProject::rootEntry() const {
+  const LensInfo& lens = lensInfo(lens_);
+  ExpansionTarget root;
+  root.key = QStringLiteral("root");
+  root.kind = lens.levelKinds.first();
+  root.title = name() + QStringLiteral(" \u2014 ") + lens.label;
+  return root;
+}
+
 QCoro::Task<ProjectPrepareOutcome> AnalysisProject::prepare(std::shared_ptr<CancelToken> stop) {
   if (sandbox_) co_return ProjectPrepareOutcome{};
   if (!hasFolder_ || readBudgetBytes_ < kMinimumReadBudgetBytes) {

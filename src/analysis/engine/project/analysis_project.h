@@ -64,9 +64,12 @@ class AnalysisProject {
   bool hasFolder() const { return hasFolder_; }
   // The last segment of the resolved folder, or of the chosen one before the first preparation.
   QString name() const;
+  // The root of a run: key "root", the lens's first kind, titled with the name and the lens label.
+  ExpansionTarget rootEntry() const;
 
   // Kept by the first successful preparation; the sandbox is charged on the UI thread only.
   ProjectSandbox* sandbox() { return sandbox_ ? &*sandbox_ : nullptr; }
+  const ProjectSandbox* sandbox() const { return sandbox_ ? &*sandbox_ : nullptr; }
   const ProjectSurvey* survey() const { return survey_ ? &*survey_ : nullptr; }
 
   // Prepares the project once. A stop during that walk ("cancelled") is not kept, so the next

@@ -6,8 +6,19 @@
 #include "analysis/engine/setup/analysis_model_row.h"
 #include "analysis/engine/setup/analysis_models.h"
 #include "analysis/engine/setup/runtime_model_check.h"
+#include "app/log/log.h"
+#include "app/log/log_fields.h"
 
 namespace corvane {
+
+bool isFolderOnThisComputer(const ProjectFileSystem& fileSystem, const QString& path, const QString& failureLog) {
+  try {
+    return fileSystem.kind(path) == FsKind::directory;
+  } catch (...) {
+    Log::debug(failureLog, LogFields{ErrorLogField(QStringLiteral("err"), std::current_exception())});
+  }
+  return false;
+}
 
 QCoro::Task<ProjectReadiness> readyProjectForRun(ProjectReadinessServices services, AiSettings settings, QString model,
                                                  AnalysisLens lens, QString folder, std::shared_ptr<CancelToken> stop,

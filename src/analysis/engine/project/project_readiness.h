@@ -26,6 +26,10 @@ struct ProjectReadinessServices {
   std::function<std::optional<ContextLimit>(const QString& key)> learnedLimit;
 };
 
+// Whether `path` is a folder on this computer; a look-up that fails counts as no, after the
+// debug line `failureLog` with the error.
+bool isFolderOnThisComputer(const ProjectFileSystem& fileSystem, const QString& path, const QString& failureLog);
+
 // A project that was read and prepared, and the settings its analysis model runs with.
 struct ReadyProject {
   std::shared_ptr<AnalysisProject> project;

@@ -22,6 +22,12 @@ RunLimits runLimitsOf(const AnalysisLimits& limits) {
   return stored;
 }
 
+AnalysisLimits storedLimitsOf(const AnalysisRun& run) {
+  nlohmann::json stored = nlohmann::json::object();
+  for (auto it = run.limits.cbegin(); it != run.limits.cend(); ++it) stored[it.key().toStdString()] = it.value();
+  return AnalysisLimits::fromJson(run.maxLevel, stored);
+}
+
 QString analysisTimestamp(const QDateTime& instant) { return instant.toUTC().toString(Qt::ISODateWithMs); }
 
 } // namespace corvane

@@ -36,6 +36,8 @@ QString runModelId(const AiSettings& settings, const RecommendedModelLookup& cat
 
 // The limits as a run row stores them (limits_json): the integer keys of their JSON form.
 RunLimits runLimitsOf(const AnalysisLimits& limits);
+// The limits a run row holds: its limits_json read back with its max_level.
+AnalysisLimits storedLimitsOf(const AnalysisRun& run);
 
 // The cvx.analysisRunAt text of a run started at `instant`: ISO-8601 in UTC with milliseconds.
 QString analysisTimestamp(const QDateTime& instant);

@@ -42,8 +42,7 @@ ProjectSandbox* ExpansionContext::sandbox() {
 
 std::shared_ptr<ExpansionContext> defaultExpansionContext() {
   std::shared_ptr<AnalysisProject> project = AnalysisProject::defaults();
-  const LensInfo& lens = lensInfo(project->lens());
-  ExpansionTarget root{QStringLiteral("root"), lens.levelKinds.first(), 0, project->name() + QStringLiteral(" — ") + lens.label};
+  ExpansionTarget root = project->rootEntry();
   return std::make_shared<ExpansionContext>(std::move(project), std::move(root), nullptr, QSet<QString>{}, std::nullopt);
 }
 

@@ -2,10 +2,12 @@
 
 #include "ai/providers/ai_client.h"
 #include "ai/providers/limits/context_limit.h"
+#include "ai/providers/model_profile.h"
 #include "analysis/engine/folder/project_file_system.h"
 #include "analysis/engine/run/create_analysis_engine.h"
 #include "model/commands/undo_histories.h"
 #include "runtimes/local_runtime_driver.h"
+#include "runtimes/model_catalogue.h"
 #include "settings/ai_settings.h"
 
 #include <QDateTime>
@@ -51,6 +53,8 @@ struct AnalysisActionServices {
   // The learned window of a modelLimitKey, none when nothing was learned.
   std::function<std::optional<ContextLimit>(const QString& key)> learnedLimit;
   std::function<std::shared_ptr<AiClient>()> client;
+  // The recommended local models, for a model's display name.
+  RecommendedModelLookup catalogue = runtimes::catalogueLookup();
   std::shared_ptr<const ProjectFileSystem> fileSystem = localFileSystem();
   AnalysisIndexer* indexer = nullptr;
   // The system's folder dialog; none until the screens exist.

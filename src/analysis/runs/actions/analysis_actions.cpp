@@ -1,11 +1,15 @@
 #include "analysis/runs/actions/analysis_actions.h"
 
+#include "analysis/engine/run/analysis_session.h"
+#include "analysis/engine/run/run_highlight.h"
 #include "analysis/runs/journal/analysis_journal.h"
 #include "analysis/runs/journal/analysis_providers.h"
 #include "analysis/runs/journal/current_analysis.h"
+#include "app/log/fire_and_forget.h"
 #include "app/log/log.h"
 #include "app/log/log_fields.h"
 #include "platform/file_picker.h"
+#include "storage/store/maps/map_document_provider.h"
 #include "storage/store/app_database.h"
 
 #include <utility>
@@ -28,8 +32,29 @@ AnalysisActions::~AnalysisActions() { dispose(); }
 void AnalysisActions::dispose() { *alive_ = false; }
 
 std::unique_ptr<AnalysisRunEngine> AnalysisActions::makeEngine(AnalysisEngineSource source, AnalysisEngineSetup setup) const {
+  setup.alive = alive_;
+  if (!setup.highlight && services_.histories)
+    setup.highlight = runHighlight(services_.histories->aiChangeMarkers(), setup.request.mapId, setup.request.sheetId);
+  if (!setup.documents) setup.documents = services_.documents;
+  if (!source.indexer) source.indexer = services_.indexer;
   if (services_.engineFactory) return services_.engineFactory(std::move(source), std::move(setup));
   return standardEngineFactory(*services_.database, *services_.histories)(std::move(source), std::move(setup));
+}
+
+void AnalysisActions::holdEngine(std::shared_ptr<HeldAnalysisEngine> engine) {
+  CurrentAnalysis& current = *services_.current;
+  if (HeldAnalysisEngine* previous = current.engine(); previous && previous != engine.get()) {
+    closeAnalysisEngine(previous);
+    current.drop(previous);
+  }
+  current.take(std::move(engine));
+}
+
+void AnalysisActions::startSession(std::shared_ptr<AnalysisRunEngine> engine, AiSettings settings) {
+  fireAndForget([](std::shared_ptr<AnalysisRunEngine> engine, TrackedSettings* tracked, AiSettings settings) -> QCoro::Task<> {
+    QCoro::Task<RunOutcome> session = runAnalysisSession(std::move(engine), *tracked, std::move(settings));
+    co_await session;
+  }(std::move(engine), services_.settings, std::move(settings)));
 }
 
 QCoro::Task<ActionOutcome> AnalysisActions::runExclusive(QString mapId, std::shared_ptr<CancelToken> stop, Action action) {

@@ -46,8 +46,15 @@ class AnalysisActions {
   // The flag the engines' screen callbacks read (AnalysisEngineSetup::alive).
   const std::shared_ptr<bool>& aliveFlag() const { return alive_; }
   const AnalysisActionServices& services() const { return services_; }
-  // Builds an engine with the injected factory, else createAnalysisEngine on the map's queue.
+  // Builds an engine with the injected factory, else createAnalysisEngine on the map's queue. The
+  // seams the screens need are filled unless the caller set them: this service's `alive` flag,
+  // the run's highlight in the AI change markers, the map's document provider (whose reloads the
+  // engine paces) and the application's indexer.
   std::unique_ptr<AnalysisRunEngine> makeEngine(AnalysisEngineSource source, AnalysisEngineSetup setup) const;
+  // Makes `engine` the application's current analysis and closes the one held before.
+  void holdEngine(std::shared_ptr<HeldAnalysisEngine> engine);
+  // Starts the engine's session without waiting for it; its start writes the run into the journal.
+  void startSession(std::shared_ptr<AnalysisRunEngine> engine, AiSettings settings);
   // The screens point the folder dialog here once they exist.
   void setFilePicker(FilePicker* picker) { services_.filePicker = picker; }
 

@@ -4,23 +4,10 @@
 #include "analysis/engine/setup/analysis_model_row.h"
 #include "analysis/engine/setup/analysis_models.h"
 #include "analysis/runs/actions/analysis_actions.h"
-#include "app/log/log.h"
-#include "app/log/log_fields.h"
 #include "runtimes/model_catalogue.h"
 
 namespace corvane {
 namespace {
-
-// A failed look-up counts as a moved folder, after a log line.
-bool isFolderHere(const ProjectFileSystem& fileSystem, const QString& path) {
-  try {
-    return fileSystem.kind(path) == FsKind::directory;
-  } catch (...) {
-    Log::debug(QStringLiteral("[analysis] the folder of a run could not be looked at"),
-               LogFields{ErrorLogField(QStringLiteral("err"), std::current_exception())});
-  }
-  return false;
-}
 
 QString statusText(const AiSettings& settings, const QString& fallback) {
   return analysisModelStatus(settings, std::nullopt, std::nullopt, std::nullopt).detail.value_or(fallback);
@@ -33,7 +20,8 @@ QCoro::Task<FollowUpCheck> checkFollowUpRun(AnalysisActions& actions, std::share
                                             std::optional<QString> runModel) {
   const std::shared_ptr<bool> alive = actions.aliveFlag();
   const AnalysisActionServices& services = actions.services();
-  if (!isFolderHere(*services.fileSystem, projectFolder)) co_return ActionRefused{folderMovedText};
+  if (!isFolderOnThisComputer(*services.fileSystem, projectFolder, QStringLiteral("[analysis] the folder of a run could not be looked at")))
+    co_return ActionRefused{folderMovedText};
 
   const AiSettings settings = services.aiSettings();
   if (!settings.loaded) co_return ActionRefused{statusText(settings, QString())};

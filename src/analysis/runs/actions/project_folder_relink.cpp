@@ -1,28 +1,17 @@
 #include "analysis/runs/actions/analysis_actions.h"
 
+#include "analysis/engine/project/project_readiness.h"
 #include "analysis/runs/journal/analysis_journal.h"
 #include "app/log/log.h"
 #include "app/log/log_fields.h"
 #include "storage/store/app_database.h"
 
 namespace corvane {
-namespace {
-
-bool isFolderHere(const ProjectFileSystem& fileSystem, const QString& path) {
-  try {
-    return fileSystem.kind(path) == FsKind::directory;
-  } catch (...) {
-    Log::debug(QStringLiteral("[analysis] a new project location could not be looked at"),
-               LogFields{ErrorLogField(QStringLiteral("err"), std::current_exception())});
-  }
-  return false;
-}
-
-} // namespace
 
 QCoro::Task<std::optional<QString>> AnalysisActions::relinkProjectFolder(QString mapId, QString folder) {
   if (!AnalysisJournal(*services_.database).latestRun(mapId)) co_return action_text::noAnalysis;
-  if (!isFolderHere(*services_.fileSystem, folder)) co_return action_text::notAFolder;
+  if (!isFolderOnThisComputer(*services_.fileSystem, folder, QStringLiteral("[analysis] a new project location could not be looked at")))
+    co_return action_text::notAFolder;
 
   // Every run of the map, on every sheet and under every lens, names the new folder.
   const int runs = services_.database->connection().write(QStringLiteral("UPDATE analysis_runs SET root_path = ? WHERE map_id = ?"),

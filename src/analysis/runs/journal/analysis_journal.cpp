@@ -127,6 +127,33 @@ void AnalysisJournal::deleteRun(const QString& runId) {
   });
 }
 
+int AnalysisJournal::pruneRunsOfSheet(const QString& sheetId) {
+  constexpr qsizetype kKeptNewest = 3;
+  sql::Connection& db = database_.connection();
+  return db.inTransaction([&] {
+    QStringList doomed;
+    const QList<sql::SqlRow> runs = db.selectRows(
+        QStringLiteral("SELECT id, state FROM analysis_runs WHERE sheet_id = ? ORDER BY started_at_ms DESC, rowid DESC"), {sheetId});
+    const QString running = enumName(AnalysisRunState::running);
+    for (qsizetype i = kKeptNewest; i < runs.size(); ++i)
+      if (textColumn(runs[i], QStringLiteral("state")) != running) doomed << textColumn(runs[i], QStringLiteral("id"));
+    // Per slice, events and nodes go before their runs, as deleteRun does.
+    const struct {
+      const QString& table;
+      QString statement;
+    } deletions[] = {{kRunEvents, QStringLiteral("DELETE FROM analysis_run_events WHERE run_id IN (")},
+                     {kRunNodes, QStringLiteral("DELETE FROM analysis_run_nodes WHERE run_id IN (")},
+                     {kRuns, QStringLiteral("DELETE FROM analysis_runs WHERE id IN (")}};
+    for (const QStringList& slice : store::idChunks(doomed)) {
+      const sql::SqlArgs args(slice.cbegin(), slice.cend());
+      for (const auto& deletion : deletions)
+        db.write(deletion.statement + store::placeholders(slice.size()) + u')', args,
+                 changeOf(deletion.table, sql::ChangeKind::delete_));
+    }
+    return int(doomed.size());
+  });
+}
+
 void AnalysisJournal::restartRun(const QString& runId, int maxLevel) {
   sql::Connection& db = database_.connection();
   db.inTransaction([&] {

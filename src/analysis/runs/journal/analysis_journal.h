@@ -45,6 +45,9 @@ class AnalysisJournal {
   void insertRunNodes(const QString& runId, const QList<AnalysisRunNode>& nodes, qint64 firstPosition);
   // Events, nodes and run; a missing run is no error.
   void deleteRun(const QString& runId);
+  // Keeps a sheet's journal short: its three newest runs stay whatever their state, older ones
+  // only while running; the rest go with their nodes and events. Gives how many runs went.
+  int pruneRunsOfSheet(const QString& sheetId);
   // Running again: pending and beyondDepth nodes are placed again against the new depth limit.
   void restartRun(const QString& runId, int maxLevel);
   // The expanded node, its new children and the run's counters together or not at all.

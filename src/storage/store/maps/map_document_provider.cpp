@@ -91,6 +91,8 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     if (!mapRow) return false;
     QHash<QString, MapNode> reread;
     QHash<QString, QString> originIds;
+    reread.reserve(nodeIds.size());
+    originIds.reserve(nodeIds.size());
     // Rows mostly share a handful of style texts, each decoded once, as the loader does.
     QHash<QString, NodeStyle> styles;
     const QStringList ids(nodeIds.begin(), nodeIds.end());

@@ -20,6 +20,62 @@ QString updateByIdSql(const schema::ColumnMap& values) {
   return QStringLiteral("UPDATE \"nodes\" SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = ?");
 }
 
+// The companion as an edit writes it: modified now, its row id left to the row.
+schema::NodesCompanion modifiedAt(schema::NodesCompanion companion, const QDateTime& now) {
+  companion.modifiedAt = now;
+  companion.rowid = {};
+  return companion;
+}
+
+// Updates node rows one statement each, each row taking its revision stamp in the update that
+// writes it, so that it is written once and not again by a stamping update; it ends as the write
+// followed by the stamp would leave it. A row keeping its stored origin id is not given one in
+// that update, which would rewrite its entry in the origin index: the few rows without one get
+// their id in `finish`, which also reports the change when a row changed.
+class NodeRowWriter {
+ public:
+  explicit NodeRowWriter(sql::Connection& db) : db_(db) {}
+
+  void write(const QString& id, schema::NodesCompanion row, const std::optional<store::RowStamp>& stamp) {
+    const bool writesId = row.id.present();
+    if (!writesId) row.id = id;
+    bool keepsOrigin = false;
+    schema::ColumnMap values = stamp ? store::stampedColumns(row, *stamp, keepsOrigin) : row.columnMap();
+    std::erase_if(values, [&](const schema::ColumnEntry& entry) {
+      return (entry.column == QLatin1String("id") && !writesId) || (entry.column == QLatin1String("origin_id") && keepsOrigin);
+    });
+    if (keepsOrigin) keepingOrigin_ << id;
+    if (values.empty()) return;
+    schema::NodesTable::instance().requireIntegrity(values, false);
+    // Rows of one write mostly share their column set; the statement text is built once per set.
+    const bool sameColumns = std::equal(values.begin(), values.end(), columns_.begin(), columns_.end(),
+                                        [](const schema::ColumnEntry& e, const QString& c) { return e.column == c; });
+    if (!sameColumns || statement_.isEmpty()) {
+      statement_ = updateByIdSql(values);
+      columns_.clear();
+      for (const auto& entry : values) columns_ << entry.column;
+    }
+    sql::SqlArgs args = schema::columnArgs(values);
+    args.push_back(id);
+    changed_ = db_.execute(statement_, args) > 0 || changed_;
+  }
+
+  void finish() {
+    for (const QStringList& chunk : store::idChunks(keepingOrigin_))
+      db_.execute(QStringLiteral("UPDATE \"nodes\" SET origin_id = id WHERE origin_id IS NULL AND id IN (") +
+                      store::placeholders(chunk.size()) + QLatin1Char(')'),
+                  sql::SqlArgs(chunk.begin(), chunk.end()));
+    if (changed_) db_.notifier().notify({kNodesUpdate});
+  }
+
+ private:
+  sql::Connection& db_;
+  QStringList columns_;
+  QString statement_;
+  QStringList keepingOrigin_;
+  bool changed_ = false;
+};
+
 } // namespace
 
 void AppDatabase::updateNode(const MapNode& node, const schema::NodesCompanion& changes) {
@@ -29,57 +85,32 @@ void AppDatabase::updateNode(const MapNode& node, const schema::NodesCompanion& 
 void AppDatabase::updateNodes(const QString& mapId, const QHash<QString, schema::NodesCompanion>& changes) {
   const QDateTime now = QDateTime::currentDateTimeUtc();
   QHash<QString, schema::NodesCompanion> stamped;
-  for (auto it = changes.begin(); it != changes.end(); ++it) {
-    schema::NodesCompanion companion = it.value();
-    companion.modifiedAt = now;
-    companion.rowid = {};
-    stamped.insert(it.key(), companion);
-  }
+  for (auto it = changes.begin(); it != changes.end(); ++it) stamped.insert(it.key(), modifiedAt(it.value(), now));
   writeNodeCompanions(mapId, stamped);
+}
+
+void AppDatabase::updateNodesInTurn(const QString& mapId, const QList<NodeRowUpdate>& updates) {
+  if (updates.isEmpty()) return;
+  auto& db = connection();
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  QStringList ids;
+  ids.reserve(updates.size());
+  for (const NodeRowUpdate& update : updates) ids << update.nodeId;
+  store::writeEachStampedInPlace(db, QStringLiteral("nodes"), mapId, ids, [&](const QList<store::RowStamp>& stamps) {
+    NodeRowWriter writer(db);
+    for (qsizetype i = 0; i < updates.size(); ++i)
+      writer.write(updates[i].nodeId, modifiedAt(updates[i].changes, now), stamps[i]);
+    writer.finish();
+  });
 }
 
 void AppDatabase::writeNodeCompanions(const QString& mapId, const QHash<QString, schema::NodesCompanion>& changes) {
   if (changes.isEmpty()) return;
   auto& db = connection();
-  const schema::TableObject& table = schema::NodesTable::instance();
-  // Each row takes its revision stamp in the update that writes it, so that it is written once and
-  // not again by a stamping update; it ends as the write followed by the stamp would leave it. A
-  // row keeping its stored origin id is not given one in that update, which would rewrite its
-  // entry in the origin index: the few rows without one get their id after.
   store::writeStampedInPlace(db, QStringLiteral("nodes"), mapId, changes.keys(), [&](const std::optional<store::RowStamp>& stamp) {
-    // Rows of one write mostly share their column set; the statement text is built once per set.
-    QStringList columns;
-    QString statement;
-    QStringList keepingOrigin;
-    bool changed = false;
-    for (auto it = changes.begin(); it != changes.end(); ++it) {
-      schema::NodesCompanion row = it.value();
-      const bool writesId = row.id.present();
-      if (!writesId) row.id = it.key();
-      bool keepsOrigin = false;
-      schema::ColumnMap values = stamp ? store::stampedColumns(row, *stamp, keepsOrigin) : row.columnMap();
-      std::erase_if(values, [&](const schema::ColumnEntry& entry) {
-        return (entry.column == QLatin1String("id") && !writesId) || (entry.column == QLatin1String("origin_id") && keepsOrigin);
-      });
-      if (keepsOrigin) keepingOrigin << it.key();
-      if (values.empty()) continue;
-      table.requireIntegrity(values, false);
-      const bool sameColumns = std::equal(values.begin(), values.end(), columns.begin(), columns.end(),
-                                          [](const schema::ColumnEntry& e, const QString& c) { return e.column == c; });
-      if (!sameColumns || statement.isEmpty()) {
-        statement = updateByIdSql(values);
-        columns.clear();
-        for (const auto& entry : values) columns << entry.column;
-      }
-      sql::SqlArgs args = schema::columnArgs(values);
-      args.push_back(it.key());
-      changed = db.execute(statement, args) > 0 || changed;
-    }
-    for (const QStringList& chunk : store::idChunks(keepingOrigin))
-      db.execute(QStringLiteral("UPDATE \"nodes\" SET origin_id = id WHERE origin_id IS NULL AND id IN (") +
-                     store::placeholders(chunk.size()) + QLatin1Char(')'),
-                 sql::SqlArgs(chunk.begin(), chunk.end()));
-    if (changed) db.notifier().notify({kNodesUpdate});
+    NodeRowWriter writer(db);
+    for (auto it = changes.begin(); it != changes.end(); ++it) writer.write(it.key(), it.value(), stamp);
+    writer.finish();
   });
 }
 

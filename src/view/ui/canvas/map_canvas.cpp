@@ -78,9 +78,9 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
   // A reload means the store has what the last drop wrote: draw from the layout again.
   const bool dropShown = drag_.hasPending();
   drag_.clearPending();
-  std::optional<SheetLayout> laidOut;
-  if (sameSheet && !dropShown && (patchInPlace(laidOut) || (!laidOut && patchReshaped(laidOut)))) return;
-  rebuild(!sameSheet, std::move(laidOut));
+  std::optional<Relaid> relaid;
+  if (sameSheet && !dropShown && (patchInPlace(relaid) || (!relaid && patchReshaped(relaid)))) return;
+  rebuild(!sameSheet, std::move(relaid));
 }
 
 void MapCanvas::setMeasurer(NodeMeasurer* measurer) {
@@ -218,7 +218,7 @@ QList<MapNode> MapCanvas::shownSheetNodes() const {
   return nodes;
 }
 
-bool MapCanvas::patchInPlace(std::optional<SheetLayout>& laidOut) {
+bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   const MapSheet* shown = sheet();
   if (!shown || !edges_ || drag_.active() || relayoutDeferred_ || shown->rootNodeId != rootId_) return false;
   // Every shown node is compared with the sheet's node in the new document, in order, without
@@ -286,8 +286,9 @@ bool MapCanvas::patchInPlace(std::optional<SheetLayout>& laidOut) {
   if (foldsChanged) {
     SheetLayout placed = layoutSheet(nodes, rootId_, &sizes);
     if (!keepsEveryPlace(placed)) {
-      // The rebuild lays out the same nodes: it takes this layout instead of running it again.
-      laidOut = std::move(placed);
+      // The rebuild lays out the same nodes: it takes them and this layout instead of running it
+      // again.
+      laidOut = Relaid{std::move(placed), nodes};
       return false;
     }
     refolded = std::move(placed);
@@ -350,7 +351,7 @@ bool MapCanvas::patchInPlace(std::optional<SheetLayout>& laidOut) {
   return true;
 }
 
-bool MapCanvas::patchReshaped(std::optional<SheetLayout>& laidOut) {
+bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   const MapSheet* shown = sheet();
   if (!shown || !edges_ || drag_.active() || relayoutDeferred_ || cutBranchRootId_ || shown->rootNodeId != rootId_ ||
       sheetNodes_.isEmpty())
@@ -415,7 +416,7 @@ bool MapCanvas::patchReshaped(std::optional<SheetLayout>& laidOut) {
     if (moved.size() * 4 > placed->positions.size()) {
       // Most of the sheet moved (a shift into the margin moves all of it): the rebuild takes the
       // layout instead of running it again.
-      laidOut = std::move(placed);
+      laidOut = Relaid{std::move(*placed), nodes};
       return false;
     }
   }
@@ -734,10 +735,10 @@ void MapCanvas::keepOnScreen(const QString& nodeId, QPointF before) {
     animator_.jumpTo(pannedBy(animator_.transform(), -moved * scale()));
 }
 
-void MapCanvas::rebuild(bool firstLayout, std::optional<SheetLayout> laidOut) {
+void MapCanvas::rebuild(bool firstLayout, std::optional<Relaid> relaid) {
   ++rebuilds_;
   const MapSheet* shown = sheet();
-  sheetNodes_ = shownSheetNodes();
+  sheetNodes_ = relaid ? std::move(relaid->nodes) : shownSheetNodes();
   rootId_ = shown ? shown->rootNodeId : QString();
   QHash<QString, NodeView> kept;
   for (ShownNode& entry : shown_)
@@ -750,7 +751,7 @@ void MapCanvas::rebuild(bool firstLayout, std::optional<SheetLayout> laidOut) {
   const QString anchorId = selected_.value_or(rootId_);
   const bool hadAnchor = layout_.positions.contains(anchorId);
   const QPointF before = layout_.positions.value(anchorId);
-  layout_ = laidOut ? std::move(*laidOut) : layoutSheet(sheetNodes_, rootId_, &measurer());
+  layout_ = relaid ? std::move(relaid->layout) : layoutSheet(sheetNodes_, rootId_, &measurer());
   laidOut_ = true;
   rebuildShown(std::move(kept));
   rebuildEdges();

@@ -178,23 +178,30 @@ class MapCanvas : public QWidget {
   const MapSheet* sheet() const;
   bool aiChangeBannerShown() const;
   NodeMeasurer& measurer();
-  // Lays the sheet out (or takes `laidOut`, its layout already run) and builds everything shown.
-  void rebuild(bool firstLayout, std::optional<SheetLayout> laidOut = std::nullopt);
+  // A layout that a patch ran before it gave up, with the shown nodes it ran on: the new sheet's
+  // nodes as shownSheetNodes picks them, patched into the kept list instead of copied.
+  struct Relaid {
+    SheetLayout layout;
+    QList<MapNode> nodes;
+  };
+  // Lays the sheet out (or takes `relaid`, run on the shown nodes already) and builds everything
+  // shown.
+  void rebuild(bool firstLayout, std::optional<Relaid> relaid = std::nullopt);
   // The shown sheet's nodes, without a cut branch.
   QList<MapNode> shownSheetNodes() const;
   // A reload that moves no node but those whose stored points changed: the changed nodes' sizes,
   // places, views and index entries, the relation ends and (when a node moved) the connectors are
   // patched; the layout run and the other views are skipped. A fold on a sheet of stored points
   // shows and hides nodes the same way when no other node moves. False, with nothing shown
-  // changed, when other nodes may have to move; `laidOut` then holds the new sheet's layout if it
-  // was run.
-  bool patchInPlace(std::optional<SheetLayout>& laidOut);
+  // changed, when other nodes may have to move; `laidOut` then holds the new sheet's layout and
+  // nodes if it was run.
+  bool patchInPlace(std::optional<Relaid>& laidOut);
   // A reload that adds, removes or re-parents nodes, or changes what places them: the sheet is laid
   // out again, and the nodes that appeared, went, changed or moved are patched (their slots,
   // sizes, views, index entries, anchors, boxes and connectors) while the others keep theirs. False,
   // with nothing shown changed, when the shown nodes cannot be matched up in order or too many
-  // of them moved; `laidOut` then holds the new layout if it was run.
-  bool patchReshaped(std::optional<SheetLayout>& laidOut);
+  // of them moved; `laidOut` then holds the new layout and nodes if it was run.
+  bool patchReshaped(std::optional<Relaid>& laidOut);
   // On a sheet of stored points only: the layout of `nodes`, the shown sheet with nodes added,
   // removed or changed (`earlierSlots` the place of each among the shown nodes or -1, `edited` the
   // added and changed ones), by the layout's own arithmetic; none when some node would then be

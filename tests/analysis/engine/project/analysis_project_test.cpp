@@ -97,5 +97,25 @@ TEST_F(AnalysisProjectTest, RefusalsNameTheirReason) {
   EXPECT_EQ(test::awaitTask(gone.prepare(nullptr)).refusal, "folder");
 }
 
+// The root entry names the folder the sandbox resolved, the chosen one before that.
+TEST_F(AnalysisProjectTest, TheRootEntryNamesTheProjectUnderItsLens) {
+  fixture.mkdir("shop-api");
+  fixture.write("shop-api/src/a.ts", "a\n");
+  fixture.link("shop-link", "shop-api");
+  AnalysisProject project(fixture.path("shop-link/"), disk, true, 49'152, 600s, AnalysisLens::datamodel);
+  EXPECT_EQ(project.rootEntry().title, "shop-link \u2014 Data model");
+  ASSERT_TRUE(test::awaitTask(project.prepare(nullptr)).ready());
+
+  const ExpansionTarget root = project.rootEntry();
+  EXPECT_EQ(root.key, "root");
+  EXPECT_EQ(root.kind, lensInfo(AnalysisLens::datamodel).levelKinds.first());
+  EXPECT_EQ(root.level, 0);
+  EXPECT_EQ(root.title, "shop-api \u2014 Data model");
+  EXPECT_EQ(project.name(), "shop-api");
+  EXPECT_TRUE(root.ancestors.empty());
+  EXPECT_TRUE(root.siblingKeys.isEmpty());
+  EXPECT_TRUE(root.evidenceHints.isEmpty());
+}
+
 } // namespace
 } // namespace corvane

@@ -1,6 +1,8 @@
 #include "actions_fixture.h"
 
 #include "held_engine_stand_in.h"
+#include "model/commands/undo_histories.h"
+#include "storage/store/maps/map_document_provider.h"
 #include "support/await_task.h"
 #include "support/captured_log.h"
 #include "support/wait_until.h"
@@ -279,6 +281,40 @@ TEST_F(AnalysisActionsTest, ACancelABlankPathAFileOrANewFolderThatCannotBeLooked
     EXPECT_FALSE(service.projectFolderOfMap().folder(c.mapId));
   }
   EXPECT_TRUE(capturedLog().contains("[analysis] a new project location could not be looked at"));
+}
+
+TEST_F(AnalysisActionsTest, AnEngineIsBuiltWithTheSeamsTheScreensNeedAndReplacesTheEngineHeldBefore) {
+  MapDocumentProvider documents(store);
+  UndoHistories histories(store, documents);
+  std::optional<AnalysisEngineSetup> given;
+  AnalysisActionServices withFactory = services();
+  withFactory.histories = &histories;
+  withFactory.documents = &documents;
+  withFactory.engineFactory = [&given](AnalysisEngineSource, AnalysisEngineSetup setup) {
+    given = std::move(setup);
+    return std::unique_ptr<AnalysisRunEngine>();
+  };
+  AnalysisActions service(withFactory);
+  AnalysisEngineSetup setup;
+  setup.request.mapId = kMap;
+  setup.request.sheetId = "m1-s0";
+  service.makeEngine({}, std::move(setup));
+  ASSERT_TRUE(given);
+  EXPECT_EQ(given->alive, service.aliveFlag()) << "the screens' callbacks follow this service";
+  EXPECT_EQ(given->documents.data(), &documents);
+  ASSERT_TRUE(given->highlight);
+  given->highlight({"m1-s0-b-first"});
+  EXPECT_EQ(histories.aiChangeMarkers().sheetMarks(kMap, "m1-s0").nodeIds, QSet<QString>{"m1-s0-b-first"});
+
+  auto ended = std::make_shared<HeldEngineStandIn>("r0", kMap);
+  service.holdEngine(ended);
+  ended->start();
+  ended->end();
+  auto next = std::make_shared<HeldEngineStandIn>("r1", kMap);
+  service.holdEngine(next);
+  EXPECT_EQ(current.engine(), next.get());
+  EXPECT_EQ(ended->closeCalls, 1) << "the engine held before is closed";
+  EXPECT_EQ(next->closeCalls, 0);
 }
 
 } // namespace

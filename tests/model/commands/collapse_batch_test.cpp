@@ -1,0 +1,99 @@
+#include "commands_fixture.h"
+
+#include "model/commands/command_batch.h"
+#include "model/commands/toggle_collapse_command.h"
+
+namespace corvane::test {
+namespace {
+
+// A batch of collapse toggles is written in one go; the rows, counters, vector and tombstones must
+// end as the same toggles written one after another leave them.
+class CollapseBatchTest : public CommandsFixture {
+ protected:
+  CollapseBatchTest() {
+    insertMap("n", "t", {node("n-r", std::nullopt, 0, 0, "n", "t"), node("n-a", "n-r", 200, -60, "n", "t"),
+                         node("n-b", "n-r", 200, 60, "n", "t"), node("n-a1", "n-a", 400, -60, "n", "t")});
+    for (const QString mapId : {"m", "n"}) {
+      // A map that never had a participant gets one from the first write of the batch.
+      db().execute("UPDATE maps SET participant_id = NULL, shared_at = 5 WHERE id = ?", {mapId});
+      // "a" was deleted in another copy once; its tombstone goes when it is written again.
+      db().execute("INSERT INTO deletions (id, map_id, table_name, origin_id, rev_author, rev_counter, deleted_at) "
+                   "VALUES (?, ?, 'nodes', ?, 'peer', 1, 5)",
+                   {mapId + "-tomb", mapId, prefixed(mapId, "a")});
+    }
+  }
+  static QString prefixed(const QString& mapId, const QString& id) { return mapId == "m" ? id : mapId + "-" + id; }
+  // Toggles of the root, a branch, a leaf, the branch once more (built on the same copy) and a
+  // node no longer there.
+  QList<EditCommandPtr> toggles(const QString& mapId) {
+    QList<EditCommandPtr> steps;
+    for (const QString id : {"r", "a", "a1", "a"})
+      steps << std::make_shared<ToggleCollapseCommand>(store, stored(prefixed(mapId, id)));
+    steps << std::make_shared<ToggleCollapseCommand>(store, node(prefixed(mapId, "gone"), std::nullopt, 0, 0, mapId));
+    return steps;
+  }
+  // What the writes left on the map, counters taken relative to `base`.
+  struct Outcome {
+    QList<QList<sql::SqlValue>> nodes; // collapsed, counter taken, authored by the map, origin
+    qint64 countersTaken = 0;
+    qint64 vectorRaise = 0;
+    qint64 tombstones = 0;
+    bool operator==(const Outcome&) const = default;
+  };
+  Outcome outcome(const QString& mapId, qint64 base) {
+    Outcome result;
+    const sql::SqlValue participant = value("SELECT participant_id FROM maps WHERE id = ?", {mapId});
+    EXPECT_TRUE(std::holds_alternative<QString>(participant));
+    for (const QString id : {"r", "a", "b", "a1"}) {
+      const sql::SqlRow row = nodeRow(prefixed(mapId, id));
+      const qint64 counter = std::get<qint64>(row["rev_counter"]);
+      result.nodes.append({row["collapsed"], counter > base ? sql::SqlValue(counter - base) : sql::SqlValue(),
+                           sql::SqlValue(qint64(row["rev_author"] == participant)),
+                           sql::SqlValue(qint64(row["origin_id"] == sql::SqlValue(prefixed(mapId, id))))});
+    }
+    result.countersTaken = counterOf(mapId) - base;
+    result.vectorRaise =
+        std::get<qint64>(value("SELECT max_counter FROM map_version_vectors WHERE map_id = ? AND participant_id = ?",
+                               {mapId, participant})) - base;
+    result.tombstones = count("deletions", "map_id = ?", {mapId});
+    return result;
+  }
+};
+
+TEST_F(CollapseBatchTest, ABatchOfTogglesEndsAsTheTogglesWrittenOneByOne) {
+  const qint64 batchBase = counterOf("m");
+  const qint64 aloneBase = counterOf("n");
+  const QList<EditCommandPtr> alone = toggles("n");
+  auto batch = std::make_shared<CommandBatch>("Collapse all", toggles("m"));
+  history().push(batch);
+  for (const EditCommandPtr& step : alone) step->execute();
+  const Outcome executed = outcome("n", aloneBase);
+  EXPECT_EQ(outcome("m", batchBase), executed);
+  EXPECT_EQ(executed.countersTaken, 5);
+  EXPECT_EQ(executed.tombstones, 0);
+  EXPECT_EQ(executed.nodes[1][0], sql::SqlValue(qint64(1))) << "the branch is collapsed";
+
+  history().undo();
+  for (auto step = alone.rbegin(); step != alone.rend(); ++step) (*step)->undo();
+  EXPECT_EQ(outcome("m", batchBase), outcome("n", aloneBase));
+  EXPECT_EQ(nodeRow("a")["collapsed"], sql::SqlValue(qint64(0)));
+  EXPECT_EQ(document().nodes.size(), 4);
+}
+
+// When the joint write fails the toggles run one by one, so the failing one is found and those
+// before it are taken back: nothing of the batch stays and the user is told once.
+TEST_F(CollapseBatchTest, AFailingToggleTakesTheWholeBatchBack) {
+  db().execute("CREATE TEMP TRIGGER refuse_a1 BEFORE UPDATE OF collapsed ON nodes WHEN NEW.id = 'a1' "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  QList<EditCommandPtr> steps;
+  for (const QString id : {"r", "a", "a1", "b"}) steps << std::make_shared<ToggleCollapseCommand>(store, stored(id));
+  std::optional<bool> saved;
+  history().push(std::make_shared<CommandBatch>("Collapse all", steps), [&](bool wasSaved) { saved = wasSaved; });
+  EXPECT_EQ(saved, false);
+  EXPECT_FALSE(history().canUndo());
+  EXPECT_EQ(writeFailures.count(), 1);
+  EXPECT_EQ(count("nodes", "collapsed = 1"), 0);
+}
+
+} // namespace
+} // namespace corvane::test
