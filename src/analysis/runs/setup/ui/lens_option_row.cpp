@@ -62,12 +62,6 @@ class LensOptionAccessible : public QAccessibleWidget {
  public:
   explicit LensOptionAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
 
-  QString text(QAccessible::Text kind) const override {
-    const auto* row = static_cast<const LensOptionRow*>(widget());
-    if (kind == QAccessible::Name) return row->accessibleName();
-    if (kind == QAccessible::Description) return row->accessibleDescription();
-    return QAccessibleWidget::text(kind);
-  }
   QAccessible::State state() const override {
     QAccessible::State state = QAccessibleWidget::state();
     const bool chosen = static_cast<const LensOptionRow*>(widget())->selected();
