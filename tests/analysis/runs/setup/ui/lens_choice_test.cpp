@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -58,6 +59,25 @@ TEST(LensOptionRow, ATapAsksForTheLensButTheChoiceStaysWithTheList) {
   row.setSelected(true);
   EXPECT_TRUE(row.selected());
   EXPECT_TRUE(test::waitUntil([&] { return row.selectionBlend() == 1.0; }, 2s)) << "the change is drawn to its end";
+}
+
+TEST(LensOptionRow, TheChosenRowHasATwoPixelAccentBorderAndTheOthersAOnePixelOutline) {
+  const auto topEdge = [](bool selected) {
+    LensOptionRow row(AnalysisLens::architecture, selected, {});
+    row.resize(300, row.heightForWidth(300));
+    const QImage image = row.grab().toImage();
+    return std::tuple{image.pixelColor(150, 0), image.pixelColor(150, 1), image.pixelColor(150, 4)};
+  };
+  const QColor accent = QApplication::palette().color(QPalette::Highlight);
+  const auto [chosenOuter, chosenInner, chosenGround] = topEdge(true);
+  EXPECT_EQ(chosenOuter.rgb(), accent.rgb());
+  EXPECT_EQ(chosenInner.rgb(), accent.rgb()) << "two pixels deep";
+  EXPECT_NE(chosenGround.rgb(), accent.rgb());
+  const auto [otherOuter, otherInner, otherGround] = topEdge(false);
+  EXPECT_NE(otherOuter.rgb(), accent.rgb());
+  EXPECT_NE(otherOuter.rgb(), otherGround.rgb()) << "an outline is drawn";
+  EXPECT_EQ(otherInner.rgb(), otherGround.rgb()) << "one pixel deep";
+  EXPECT_NE(chosenGround.rgb(), otherGround.rgb()) << "the chosen row is tinted";
 }
 
 TEST(LensOptionRow, IsAnnouncedAsAButtonWithItsSelectedState) {
