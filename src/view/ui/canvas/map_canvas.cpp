@@ -330,8 +330,9 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     index_.move(*at, reachAt(*at));
     boxes->insert(node.id, boxAt(*at));
   }
+  bool refoldedAnew = false;
   if (refolded) {
-    applyRefold(std::move(*refolded), shift, *refoldedAnchors, *boxes);
+    refoldedAnew = applyRefold(std::move(*refolded), shift, *refoldedAnchors, *boxes);
     anchors = std::move(refoldedAnchors);
   }
   EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
@@ -340,7 +341,8 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   // Connectors run between centres: unless some moved, showed or hid they stay; relations end at
   // the boxes.
   std::shared_ptr<EdgePainter> patched =
-      sheetShifted ? std::make_shared<EdgePainter>(EdgePainter::shifted(std::move(input), *edges_, shift))
+      refoldedAnew ? std::make_shared<EdgePainter>(std::move(input))
+      : sheetShifted ? std::make_shared<EdgePainter>(EdgePainter::shifted(std::move(input), *edges_, shift))
       : refolded   ? std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_))
       : moved  ? std::make_shared<EdgePainter>(std::move(input))
                : std::make_shared<EdgePainter>(std::move(input), *edges_);
@@ -710,10 +712,13 @@ std::optional<QPointF> MapCanvas::sharedShift(const SheetLayout& refolded) const
   return shift.value_or(QPointF());
 }
 
-void MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
+bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
   NodeMeasurer& sizes = measurer();
+  // Where the fold hides most of what was shown (a collapse of every branch), filing the few
+  // nodes left costs less than taking each hidden one out.
+  const bool fileAnew = refolded.positions.size() * 2 < layout_.positions.size();
   // The nodes that stay keep their entries, moved with the whole index.
-  if (!shift.isNull()) index_.translate(shift);
+  if (!shift.isNull() && !fileAnew) index_.translate(shift);
   std::vector<int> nowShown;
   for (int i = 0; i < sheetNodes_.size(); ++i) {
     const MapNode& node = std::as_const(sheetNodes_)[i];
@@ -729,12 +734,19 @@ void MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anch
     }
     entry.view.reset();
     shownIndex_.remove(node.id);
+    if (fileAnew) continue;
     index_.remove(i);
     anchors.remove(node.id);
     boxes.remove(node.id);
   }
   layout_ = std::move(refolded);
-  if (!shift.isNull()) {
+  if (fileAnew) {
+    anchors.clear();
+    boxes.clear();
+    anchors.reserve(shownIndex_.size());
+    boxes.reserve(shownIndex_.size());
+  }
+  if (!shift.isNull() || fileAnew) {
     for (int i = 0; i < sheetNodes_.size(); ++i) {
       ShownNode& entry = shown_[size_t(i)];
       if (!entry.placed) continue;
@@ -743,11 +755,16 @@ void MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anch
       boxes.insert(idAt(i), boxAt(i));
     }
   }
+  if (fileAnew) {
+    rebuildIndex();
+    return true;
+  }
   for (int i : nowShown) {
     index_.insert(i, reachAt(i));
     anchors.insert(idAt(i), centreAt(i));
     boxes.insert(idAt(i), boxAt(i));
   }
+  return false;
 }
 
 void MapCanvas::keepOnScreen(const QString& nodeId, QPointF before) {

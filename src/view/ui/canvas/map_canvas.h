@@ -215,8 +215,9 @@ class MapCanvas : public QWidget {
   // did not all move alike.
   std::optional<QPointF> sharedShift(const SheetLayout& refolded) const;
   // Shows the nodes `refolded` places and hides the others, each one's size, view, index entry,
-  // anchor and box, moves the nodes that stay by `shift`, and makes it the layout.
-  void applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes);
+  // anchor and box, moves the nodes that stay by `shift`, and makes it the layout. True when it
+  // filed the shown nodes anew (most were hidden), so the connectors are best resolved anew too.
+  bool applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes);
   // On a sheet of stored points only (`SheetLayout::placedBeside` 0): the new centres of the
   // changed nodes in `changed` (indexes into `nodes`, the new sheet) that moved, and the new
   // extent; none when the whole sheet shifts.
