@@ -205,6 +205,23 @@ void BM_FoldToFrame(benchmark::State& state) {
   });
 }
 
+// Folding (then, next round, unfolding) the branch that holds the sheet's top-most node below
+// the root's children: the sheet shifts into its margin, so every node shown moves.
+void BM_EdgeFoldToFrame(benchmark::State& state) {
+  timePreparedEdits(state, [](Editor& editor, MapEditorCanvas& page) -> EditCommandPtr {
+    const QList<MapNode> nodes = page.shownNodes();
+    const QString rootId = page.shownSheet().rootNodeId;
+    const MapNode* top = nullptr;
+    for (const MapNode& node : nodes)
+      if (node.parentId && *node.parentId != rootId && node.hasPosition() && (!top || *node.positionY < *top->positionY))
+        top = &node;
+    if (!top) throw std::runtime_error("no node below the root's children has a place");
+    for (const MapNode& node : nodes)
+      if (node.id == *top->parentId) return std::make_shared<ToggleCollapseCommand>(editor.store, node);
+    throw std::runtime_error("the top-most node's parent is not on the sheet");
+  });
+}
+
 // Adding a child to the node in the middle of the sheet as the add action builds it: placed
 // among the sheet's nodes, with the realign of its new siblings.
 void BM_AddChildToFrame(benchmark::State& state) {
@@ -324,6 +341,10 @@ BENCHMARK(BM_RenameToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'00
 BENCHMARK(BM_FoldToFrame)->Apply([](auto* b) {
   for (int placed : {1, 0})
     for (int size : {10'000, 50'000}) b->Args({size, 0, placed});
+  b->ArgNames({"nodes", "flat", "placed"})->Unit(benchmark::kMillisecond)->UseRealTime();
+});
+BENCHMARK(BM_EdgeFoldToFrame)->Apply([](auto* b) {
+  for (int size : {10'000, 50'000}) b->Args({size, 0, 1});
   b->ArgNames({"nodes", "flat", "placed"})->Unit(benchmark::kMillisecond)->UseRealTime();
 });
 BENCHMARK(BM_AddChildToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000, 50'000}); });

@@ -8,6 +8,14 @@ namespace corvane {
 void SpatialIndex::clear() {
   levels_.clear();
   rects_.clear();
+  origin_ = {};
+}
+
+void SpatialIndex::translate(QPointF shift) { origin_ += shift; }
+
+QRectF SpatialIndex::rectOf(int item) const {
+  const QRectF& filed = rects_[size_t(item)];
+  return filed.isNull() ? filed : filed.translated(origin_);
 }
 
 SpatialIndex::CellRange SpatialIndex::cellsOf(const QRectF& rect, double cellSize) {
@@ -27,8 +35,9 @@ SpatialIndex::Level& SpatialIndex::levelFor(const QRectF& rect) {
   return levels_[level];
 }
 
-void SpatialIndex::insert(int item, const QRectF& rect) {
+void SpatialIndex::insert(int item, const QRectF& placed) {
   if (size_t(item) >= rects_.size()) rects_.resize(size_t(item) + 1);
+  const QRectF rect = placed.translated(-origin_);
   rects_[size_t(item)] = rect;
   Level& level = levelFor(rect);
   const CellRange range = cellsOf(rect, level.cellSize);
@@ -37,7 +46,7 @@ void SpatialIndex::insert(int item, const QRectF& rect) {
 }
 
 void SpatialIndex::move(int item, const QRectF& rect) {
-  if (rects_[size_t(item)] == rect) return;
+  if (rects_[size_t(item)] == rect.translated(-origin_)) return;
   unfile(item);
   insert(item, rect);
 }
@@ -87,8 +96,9 @@ qsizetype SpatialIndex::entryCount() const {
   return count;
 }
 
-std::vector<int> SpatialIndex::query(const QRectF& area) const {
+std::vector<int> SpatialIndex::query(const QRectF& placed) const {
   std::vector<int> found;
+  const QRectF area = placed.translated(-origin_);
   // A huge area (fit on a big sheet) covers more cells than there are items: scan the items.
   double cellCount = 0;
   qsizetype filled = 0;
@@ -118,8 +128,9 @@ std::vector<int> SpatialIndex::query(const QRectF& area) const {
   return found;
 }
 
-int SpatialIndex::itemAt(QPointF point) const {
+int SpatialIndex::itemAt(QPointF placed) const {
   int top = -1;
+  const QPointF point = placed - origin_;
   for (const Level& level : levels_) {
     const auto cell = level.cells.constFind(
         cellKey(int(std::floor(point.x() / level.cellSize)), int(std::floor(point.y() / level.cellSize))));

@@ -29,13 +29,16 @@ class SpatialIndex {
   // Numbers every item `item` as `numberOf[item]` instead, or takes it out where that is -1; the
   // numbers then run below `count`. One pass over the entries, without filing anything anew.
   void renumber(const std::vector<int>& numberOf, int count);
+  // Moves every item by `shift` at once: the cells stay as they are filed and the index answers in
+  // coordinates moved by it, so a whole sheet shifted into its margin is not filed anew.
+  void translate(QPointF shift);
 
   // Items whose rectangle intersects `area`, ascending (drawing order), each once.
   std::vector<int> query(const QRectF& area) const;
   // The topmost item whose rectangle contains `point`, or -1.
   int itemAt(QPointF point) const;
 
-  const QRectF& rectOf(int item) const { return rects_[size_t(item)]; }
+  QRectF rectOf(int item) const;
   int size() const { return int(rects_.size()); }
   // Cell entries over all levels (for tests of the bound above).
   qsizetype entryCount() const;
@@ -55,6 +58,9 @@ class SpatialIndex {
 
   double cellSize_;
   std::vector<Level> levels_;
+  // Where the filed coordinates stand in the caller's: items are filed and kept at their
+  // rectangles less this.
+  QPointF origin_;
   std::vector<QRectF> rects_;
 };
 

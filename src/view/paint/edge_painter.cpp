@@ -238,6 +238,20 @@ EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earl
   return layer;
 }
 
+EdgePainter EdgePainter::shifted(EdgePainterInput input, const EdgePainter& earlier, QPointF shift) {
+  auto moved = std::make_shared<Connectors>(*earlier.connectors_);
+  moved->index.translate(shift);
+  for (std::optional<Connector>& connector : moved->list) {
+    if (!connector) continue;
+    connector->from += shift;
+    connector->to += shift;
+  }
+  EdgePainter layer = refiled(std::move(input), EdgePainter(earlier.input_, std::move(moved)));
+  layer.refiledFrom_.reset();
+  layer.refiledSlots_.clear();
+  return layer;
+}
+
 size_t qHash(const EdgePainter::Connector& connector, size_t seed) {
   return qHashMulti(seed, connector.from.x(), connector.from.y(), connector.to.x(), connector.to.y(),
                     connector.color.rgba());

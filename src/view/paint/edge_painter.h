@@ -75,6 +75,11 @@ class EdgePainter {
   // knows every other one kept its ends; colours that differ from `earlier`'s resolve them all.
   static EdgePainter refiled(EdgePainterInput input, const EdgePainter& earlier, const std::vector<int>& earlierSlots,
                              const std::vector<int>* touched = nullptr);
+  // The layer of `input` after a fold that also moved every node shown before and after by
+  // `shift` (the whole sheet shifted into its margin): `earlier`'s connectors are moved by it,
+  // their index translated rather than filed anew, and then refiled as above. Every connector
+  // moved, so a comparison with `earlier` looks at all of them.
+  static EdgePainter shifted(EdgePainterInput input, const EdgePainter& earlier, QPointF shift);
 
   // Draws what crosses `visible` (scene coordinates); an empty rectangle draws everything.
   void paint(QPainter& painter, const QRectF& visible = {}) const;

@@ -283,6 +283,11 @@ TEST_P(CanvasReloadTest, EveryStepAndItsUndoShowWhatAFreshCanvasShows) {
       // A fold on a sheet of stored places that moves no other node patches the shown nodes.
       EXPECT_EQ(reloaded->rebuildCount(), rebuildsBefore) << step.name;
     }
+    if (placed && (name == "collapse all but the find results" || name == "expand all")) {
+      // Folding every branch shifts the whole sheet into its margin: the shown nodes, their index
+      // entries and connectors are moved with it instead of built again.
+      EXPECT_EQ(reloaded->rebuildCount(), rebuildsBefore) << step.name;
+    }
     if (GetParam() == std::string("six_children_placed") && (name == "add child" || name == "delete a branch")) {
       // A node added beside its siblings or a branch removed where every node keeps a stored
       // place moves no other: the shown nodes are renumbered and patched. (On the flat sheet the

@@ -189,6 +189,29 @@ TEST(SpatialIndex, AnswersLikeAFullScanAlsoAfterItemsMovedOrRemoved) {
     }
   }
   expectLikeAFullScan("after renumbered items moved and opened numbers filled");
+  // The whole sheet shifted into its margin: every item moves at once, twice over, and what is
+  // moved, removed or inserted afterwards is filed in the caller's coordinates as before.
+  for (const QPointF shift : {QPointF(137.5, -64.25), QPointF(-2000, 3100)}) {
+    index.translate(shift);
+    for (QRectF& rect : rects)
+      if (!rect.isNull()) rect.translate(shift);
+    expectLikeAFullScan("after a translation");
+  }
+  for (int i = 0; i < rects.size(); i += 10)
+    if (!rects[i].isNull()) EXPECT_EQ(index.rectOf(i), rects[i]);
+  for (int i = 1; i < rects.size(); i += 5) {
+    if (rects[i].isNull()) {
+      rects[i] = QRectF(random.bounded(5000.0), random.bounded(5000.0), 50, 20);
+      index.insert(i, rects[i]);
+    } else if (i % 2 == 0) {
+      rects[i] = QRectF();
+      index.remove(i);
+    } else {
+      rects[i] = rects[i].translated(-300, 45);
+      index.move(i, rects[i]);
+    }
+  }
+  expectLikeAFullScan("after items moved, removed and inserted in a translated index");
 }
 
 TEST(SpatialIndex, LongRectanglesTakeABoundedNumberOfCellsAndAnswerLikeAFullScan) {

@@ -283,19 +283,24 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     if (!moved) return false;
   }
   std::optional<SheetLayout> refolded;
+  QPointF shift;
   if (foldsChanged) {
     SheetLayout placed = layoutSheet(nodes, rootId_, &sizes);
-    if (!keepsEveryPlace(placed)) {
+    const std::optional<QPointF> movedBy = sharedShift(placed);
+    if (!movedBy) {
       // The rebuild lays out the same nodes: it takes them and this layout instead of running it
       // again.
       laidOut = Relaid{std::move(placed), nodes};
       return false;
     }
     refolded = std::move(placed);
+    shift = *movedBy;
   }
+  const bool sheetShifted = !shift.isNull();
 
   sheetNodes_ = nodes;
   const QString anchorId = selected_.value_or(rootId_);
+  const bool hadAnchor = layout_.positions.contains(anchorId);
   const QPointF anchorBefore = layout_.positions.value(anchorId);
   std::shared_ptr<const AnchorMap> anchors = edges_->input().anchors;
   if (moved) {
@@ -325,8 +330,9 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     index_.move(*at, reachAt(*at));
     boxes->insert(node.id, boxAt(*at));
   }
+  bool refoldedAnew = false;
   if (refolded) {
-    applyRefold(std::move(*refolded), *refoldedAnchors, *boxes);
+    refoldedAnew = applyRefold(std::move(*refolded), shift, *refoldedAnchors, *boxes);
     anchors = std::move(refoldedAnchors);
   }
   EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
@@ -335,7 +341,9 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   // Connectors run between centres: unless some moved, showed or hid they stay; relations end at
   // the boxes.
   std::shared_ptr<EdgePainter> patched =
-      refolded ? std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_))
+      refoldedAnew ? std::make_shared<EdgePainter>(std::move(input))
+      : sheetShifted ? std::make_shared<EdgePainter>(EdgePainter::shifted(std::move(input), *edges_, shift))
+      : refolded   ? std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_))
       : moved  ? std::make_shared<EdgePainter>(std::move(input))
                : std::make_shared<EdgePainter>(std::move(input), *edges_);
   releaseOffThread(std::exchange(edges_, std::move(patched)));
@@ -343,7 +351,8 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   if (moved || foldsChanged) {
     // A chip's side follows its node's place beside its parent; a fold adds or takes one.
     rebuildChips();
-    if (moved && moved->positions.contains(anchorId)) keepOnScreen(anchorId, anchorBefore);
+    if ((moved && moved->positions.contains(anchorId)) || (sheetShifted && hadAnchor))
+      keepOnScreen(anchorId, anchorBefore);
   } else {
     moveChipsOf(resized);
   }
@@ -689,17 +698,27 @@ std::optional<SheetLayout> MapCanvas::movedStoredPlaces(const QList<MapNode>& no
   return moved;
 }
 
-bool MapCanvas::keepsEveryPlace(const SheetLayout& refolded) const {
-  if (refolded.placedBeside != 0) return false;
+std::optional<QPointF> MapCanvas::sharedShift(const SheetLayout& refolded) const {
+  if (refolded.placedBeside != 0) return std::nullopt;
+  std::optional<QPointF> shift;
   for (auto place = refolded.positions.cbegin(); place != refolded.positions.cend(); ++place) {
     const auto was = layout_.positions.constFind(place.key());
-    if (was != layout_.positions.cend() && (was->x() != place->x() || was->y() != place->y())) return false;
+    if (was == layout_.positions.cend()) continue;
+    if (!shift) shift = *place - *was;
+    // Exactly, not nearly: a node moved by the shift must stand where a fresh layout puts it.
+    const QPointF movedThere = *was + *shift;
+    if (movedThere.x() != place->x() || movedThere.y() != place->y()) return std::nullopt;
   }
-  return true;
+  return shift.value_or(QPointF());
 }
 
-void MapCanvas::applyRefold(SheetLayout refolded, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
+bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
   NodeMeasurer& sizes = measurer();
+  // Where the fold hides most of what was shown (a collapse of every branch), filing the few
+  // nodes left costs less than taking each hidden one out.
+  const bool fileAnew = refolded.positions.size() * 2 < layout_.positions.size();
+  // The nodes that stay keep their entries, moved with the whole index.
+  if (!shift.isNull() && !fileAnew) index_.translate(shift);
   std::vector<int> nowShown;
   for (int i = 0; i < sheetNodes_.size(); ++i) {
     const MapNode& node = std::as_const(sheetNodes_)[i];
@@ -715,16 +734,37 @@ void MapCanvas::applyRefold(SheetLayout refolded, AnchorMap& anchors, QHash<QStr
     }
     entry.view.reset();
     shownIndex_.remove(node.id);
+    if (fileAnew) continue;
     index_.remove(i);
     anchors.remove(node.id);
     boxes.remove(node.id);
   }
   layout_ = std::move(refolded);
+  if (fileAnew) {
+    anchors.clear();
+    boxes.clear();
+    anchors.reserve(shownIndex_.size());
+    boxes.reserve(shownIndex_.size());
+  }
+  if (!shift.isNull() || fileAnew) {
+    for (int i = 0; i < sheetNodes_.size(); ++i) {
+      ShownNode& entry = shown_[size_t(i)];
+      if (!entry.placed) continue;
+      if (entry.view) entry.view->setCentre(centreAt(i));
+      anchors.insert(idAt(i), centreAt(i));
+      boxes.insert(idAt(i), boxAt(i));
+    }
+  }
+  if (fileAnew) {
+    rebuildIndex();
+    return true;
+  }
   for (int i : nowShown) {
     index_.insert(i, reachAt(i));
     anchors.insert(idAt(i), centreAt(i));
     boxes.insert(idAt(i), boxAt(i));
   }
+  return false;
 }
 
 void MapCanvas::keepOnScreen(const QString& nodeId, QPointF before) {

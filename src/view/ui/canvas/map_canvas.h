@@ -209,12 +209,15 @@ class MapCanvas : public QWidget {
   std::optional<SheetLayout> reshapedStoredPlaces(const QList<MapNode>& nodes, const std::vector<int>& earlierSlots,
                                                   const std::vector<int>& edited,
                                                   const std::vector<qsizetype>& removed) const;
-  // Whether `refolded`, the layout after a fold, places every node by its stored point and keeps
-  // each node shown before and after at its centre (a fold can shift the whole sheet).
-  bool keepsEveryPlace(const SheetLayout& refolded) const;
+  // Where `refolded`, the layout after a fold, places every node by its stored point: the one
+  // shift that takes each node shown before and after from its centre to its new one, exactly
+  // (none moved: zero; a fold can shift the whole sheet into its margin). None when the nodes
+  // did not all move alike.
+  std::optional<QPointF> sharedShift(const SheetLayout& refolded) const;
   // Shows the nodes `refolded` places and hides the others, each one's size, view, index entry,
-  // anchor and box, and makes it the layout.
-  void applyRefold(SheetLayout refolded, AnchorMap& anchors, QHash<QString, QRectF>& boxes);
+  // anchor and box, moves the nodes that stay by `shift`, and makes it the layout. True when it
+  // filed the shown nodes anew (most were hidden), so the connectors are best resolved anew too.
+  bool applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes);
   // On a sheet of stored points only (`SheetLayout::placedBeside` 0): the new centres of the
   // changed nodes in `changed` (indexes into `nodes`, the new sheet) that moved, and the new
   // extent; none when the whole sheet shifts.
