@@ -48,6 +48,12 @@ QString offeredMapLanguage(const QString& language) {
   return mapLanguageNames().contains(language) ? language : mapLanguageNames().first();
 }
 
+QString mapLanguageCaption() { return QStringLiteral("Map language"); }
+
+QString mapLanguageHint() {
+  return QStringLiteral("What the map is written in. Names from the code are kept as they are spelled there.");
+}
+
 QString systemLocaleName() {
   static const QString name = QLocale::system().name();
   return name;

@@ -12,6 +12,9 @@ const QStringList& mapLanguageNames();
 QString languageForLocale(const QString& localeName);
 // The name the language list shows for a map language: itself when it is offered, else "English".
 QString offeredMapLanguage(const QString& language);
+// The caption of the language row and the line under its list.
+QString mapLanguageCaption();
+QString mapLanguageHint();
 // The platform's locale name, read the first time it is asked for and kept from then on.
 QString systemLocaleName();
 

@@ -45,6 +45,8 @@ TEST(MapLanguageTest, TheListShowsEnglishForALanguageItDoesNotOffer) {
   EXPECT_EQ(offeredMapLanguage("Klingon"), "English");
   EXPECT_EQ(offeredMapLanguage("dutch"), "English");
   EXPECT_EQ(offeredMapLanguage(""), "English");
+  EXPECT_EQ(mapLanguageCaption(), "Map language");
+  EXPECT_EQ(mapLanguageHint(), "What the map is written in. Names from the code are kept as they are spelled there.");
 }
 
 TEST(MapLanguageTest, TheSystemLocaleNameIsReadOnceAndGivesAnOfferedLanguage) {
