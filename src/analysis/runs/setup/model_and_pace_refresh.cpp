@@ -1,6 +1,7 @@
 #include "analysis/runs/setup/model_and_pace_refresh.h"
 
 #include "analysis/engine/setup/analysis_models.h"
+#include "analysis/engine/setup/runtime_model_check.h"
 #include "app/log/fire_and_forget.h"
 
 namespace corvane {
@@ -21,6 +22,13 @@ struct ModelAndPaceRefresh::State {
 
   bool current(int refresh) const { return shown && number == refresh; }
 };
+
+ModelAndPaceRefresh::Services ModelAndPaceRefresh::standard(PaceStore& paces, runtimes::LocalRuntimeDrivers& drivers) {
+  return {.readPace = [&paces](QString model, QString runtimeId) { return paces.read(std::move(model), std::move(runtimeId)); },
+          .checkModel = [&drivers](QString runtimeId, QString baseUrl, QString model) {
+            return runtimeModelCheck(drivers, std::move(runtimeId), std::move(baseUrl), std::move(model));
+          }};
+}
 
 ModelAndPaceRefresh::ModelAndPaceRefresh(AiSettingsSource& settings, Services services, std::function<void()> rebuild)
     : settings_(&settings), state_(std::make_shared<State>(State{std::move(services), std::move(rebuild)})) {}

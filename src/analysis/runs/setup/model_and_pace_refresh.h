@@ -1,7 +1,9 @@
 #pragma once
 
+#include "analysis/engine/run/pace_store.h"
 #include "analysis/engine/setup/analysis_budget.h"
 #include "analysis/engine/setup/analysis_model_row.h"
+#include "runtimes/local_runtime_driver.h"
 #include "settings/ai_settings_source.h"
 
 #include <QCoroTask>
@@ -32,6 +34,9 @@ class ModelAndPaceRefresh {
     // Whether the runtime of that id at that base URL has the model.
     std::function<QCoro::Task<AnalysisModelPresence>(QString runtimeId, QString baseUrl, QString model)> checkModel;
   };
+
+  // The stored paces and the runtimes' own answers; both must outlive every refresh.
+  static Services standard(PaceStore& paces, runtimes::LocalRuntimeDrivers& drivers);
 
   // `rebuild` is called once for each change of what this holds.
   ModelAndPaceRefresh(AiSettingsSource& settings, Services services, std::function<void()> rebuild);
