@@ -2,6 +2,7 @@
 
 #include "runtimes/ollama_driver.h"
 #include "support/captured_log.h"
+#include "support/loaded_ai_settings.h"
 #include "support/loopback_http_server.h"
 #include "support/sealed_settings.h"
 #include "support/wait_until.h"
@@ -17,12 +18,7 @@ using test::CannedResponse;
 using test::LoopbackHttpServer;
 
 AiSettings ollamaAt(QString baseUrl, QString chatModel = "qwen2.5:7b") {
-  AiSettings settings;
-  settings.loaded = true;
-  settings.providerId = "ollama";
-  settings.model = std::move(chatModel);
-  settings.baseUrl = std::move(baseUrl);
-  return settings;
+  return test::loadedAiSettings("ollama", std::move(chatModel), std::move(baseUrl));
 }
 
 // The refresh with the application's own services: the stored pace in a real sealed settings

@@ -3,6 +3,7 @@
 #include "analysis/engine/setup/analysis_models.h"
 #include "app/log/fire_and_forget.h"
 #include "storage/store/coroutine_waiters.h"
+#include "support/loaded_ai_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,10 @@ namespace {
 
 using Presence = AnalysisModelPresence;
 
-AiSettings loaded(QString providerId, QString model = {}, QString baseUrl = {}) {
-  AiSettings settings;
-  settings.loaded = true;
-  settings.providerId = std::move(providerId);
-  settings.model = std::move(model);
-  settings.baseUrl = std::move(baseUrl);
-  return settings;
-}
+using test::loadedAiSettings;
 
 TEST(ModelAndPaceRefreshTest, OnlyTheLoadedFlagTheProviderOrTheBaseUrlCallForAskingAgain) {
-  const AiSettings base = loaded("ollama", "qwen2.5:7b", "http://192.168.1.20:11434");
+  const AiSettings base = loadedAiSettings("ollama", "qwen2.5:7b", "http://192.168.1.20:11434");
   auto with = [&](auto change) {
     AiSettings settings = base;
     change(settings);
@@ -104,7 +98,7 @@ class ModelAndPaceRefreshFixture : public ::testing::Test {
   }
 
   std::shared_ptr<FakeRuntime> runtime = std::make_shared<FakeRuntime>();
-  AiSettingsSource settings{loaded("ollama", "qwen2.5:7b", "http://192.168.1.20:11434")};
+  AiSettingsSource settings{loadedAiSettings("ollama", "qwen2.5:7b", "http://192.168.1.20:11434")};
   int rebuilds = 0;
 };
 
@@ -126,10 +120,10 @@ TEST_F(ModelAndPaceRefreshFixture, TheFirstSettingsAskForThePaceThenTheRuntimeAb
 
   // A blank base URL asks the runtime at its usual address.
   runtime->answer = Presence::missing;
-  settings.set(loaded("lmstudio", "qwen/qwen3.8-27b"));
+  settings.set(loadedAiSettings("lmstudio", "qwen/qwen3.8-27b"));
   ASSERT_EQ(runtime->checks.size(), 2);
   EXPECT_EQ(runtime->checks[1].runtimeId, "lmstudio");
-  EXPECT_EQ(runtime->checks[1].baseUrl, effectiveBaseUrl(loaded("lmstudio")));
+  EXPECT_EQ(runtime->checks[1].baseUrl, effectiveBaseUrl(loadedAiSettings("lmstudio")));
   EXPECT_EQ(runtime->checks[1].model, "qwen/qwen3.8-27b");
   EXPECT_EQ(refresh->presence(), Presence::missing);
 }
@@ -143,13 +137,13 @@ TEST_F(ModelAndPaceRefreshFixture, EachSettingsChangeAsksAgainOnlyWhenItCouldCha
   EXPECT_TRUE(runtime->paceReads.isEmpty());
   EXPECT_EQ(rebuilds, 0) << "nothing held, nothing to clear";
 
-  settings.set(loaded("ollama", "qwen2.5:7b", "http://192.168.1.20:11434"));
+  settings.set(loadedAiSettings("ollama", "qwen2.5:7b", "http://192.168.1.20:11434"));
   EXPECT_EQ(runtime->checks.size(), 1);
   EXPECT_EQ(refresh->presence(), Presence::present);
 
   // Another chat model: the analysis model is the same, so nothing is asked and nothing cleared.
   const int before = rebuilds;
-  settings.set(loaded("ollama", "llama3.2:3b", "http://192.168.1.20:11434"));
+  settings.set(loadedAiSettings("ollama", "llama3.2:3b", "http://192.168.1.20:11434"));
   EXPECT_EQ(runtime->checks.size(), 1);
   EXPECT_EQ(runtime->paceReads.size(), 1);
   EXPECT_EQ(refresh->presence(), Presence::present);
@@ -157,7 +151,7 @@ TEST_F(ModelAndPaceRefreshFixture, EachSettingsChangeAsksAgainOnlyWhenItCouldCha
 
   // Another address: cleared at once (the row shows it is checking), then asked again.
   runtime->holdChecks = true;
-  settings.set(loaded("ollama", "llama3.2:3b", "http://127.0.0.1:11434"));
+  settings.set(loadedAiSettings("ollama", "llama3.2:3b", "http://127.0.0.1:11434"));
   EXPECT_EQ(refresh->presence(), std::nullopt);
   ASSERT_EQ(runtime->checks.size(), 2);
   EXPECT_EQ(runtime->checks[1].baseUrl, "http://127.0.0.1:11434");
@@ -172,7 +166,7 @@ TEST_F(ModelAndPaceRefreshFixture, AHostedProviderClearsWhatWasKnownAndAsksNothi
   ASSERT_TRUE(refresh->pace());
   const int before = rebuilds;
 
-  settings.set(loaded("anthropic", "claude"));
+  settings.set(loadedAiSettings("anthropic", "claude"));
   EXPECT_EQ(refresh->presence(), std::nullopt);
   EXPECT_EQ(refresh->pace(), std::nullopt);
   EXPECT_EQ(rebuilds, before + 1) << "both cleared in one rebuild";
@@ -180,7 +174,7 @@ TEST_F(ModelAndPaceRefreshFixture, AHostedProviderClearsWhatWasKnownAndAsksNothi
   EXPECT_EQ(runtime->paceReads.size(), 1);
 
   // A custom endpoint has no analysis model either.
-  settings.set(loaded("custom", "m", "http://10.0.0.2:8000/v1"));
+  settings.set(loadedAiSettings("custom", "m", "http://10.0.0.2:8000/v1"));
   EXPECT_EQ(runtime->checks.size(), 1);
   EXPECT_EQ(rebuilds, before + 1) << "nothing left to clear";
 }
@@ -230,7 +224,7 @@ TEST_F(ModelAndPaceRefreshFixture, AnswersArrivingAfterTheSetUpWasLeftChangeNoth
   runtime->holdPaceReads = true;
   again->start();
   again->leave();
-  settings.set(loaded("lmstudio"));
+  settings.set(loadedAiSettings("lmstudio"));
   runtime->holdPaceReads = false;
   runtime->paceGate.wakeAll();
   EXPECT_EQ(runtime->paceReads.size(), 2);

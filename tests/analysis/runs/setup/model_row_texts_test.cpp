@@ -1,5 +1,7 @@
 #include "analysis/runs/setup/model_row_texts.h"
 
+#include "support/loaded_ai_settings.h"
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -7,14 +9,7 @@ namespace {
 
 using Presence = AnalysisModelPresence;
 
-AiSettings settingsFor(QString providerId, QString model, QString baseUrl = {}, bool loaded = true) {
-  AiSettings settings;
-  settings.loaded = loaded;
-  settings.providerId = std::move(providerId);
-  settings.model = std::move(model);
-  settings.baseUrl = std::move(baseUrl);
-  return settings;
-}
+using test::loadedAiSettings;
 
 // What the model row shows for each state the row can be in: its buttons (caption and key, in
 // order) and whether its status text is a wait or a problem.
@@ -26,13 +21,13 @@ TEST(ModelRowTextsTest, EveryModelStateShowsItsButtonsAndTheToneOfItsStatus) {
     QStringList keys;
     bool waiting;
   };
-  const AiSettings local = settingsFor("ollama", "qwen3.8:27b");
-  const AiSettings remote = settingsFor("lmstudio", "qwen/qwen3.8-27b", "http://192.168.1.5:1234/v1");
+  const AiSettings local = loadedAiSettings("ollama", "qwen3.8:27b");
+  const AiSettings remote = loadedAiSettings("lmstudio", "qwen/qwen3.8-27b", "http://192.168.1.5:1234/v1");
   const std::vector<Case> cases{
-      {"settings loading", analysisModelStatus(settingsFor("ollama", "qwen3.8:27b", {}, false), {}, {}, {}), {}, {}, true},
-      {"hosted provider", analysisModelStatus(settingsFor("anthropic", "claude"), {}, {}, {}), {"Open Settings"},
+      {"settings loading", analysisModelStatus(AiSettings::defaults(), {}, {}, {}), {}, {}, true},
+      {"hosted provider", analysisModelStatus(loadedAiSettings("anthropic", "claude"), {}, {}, {}), {"Open Settings"},
        {"ca_btn_open_ai_settings"}, false},
-      {"not configured", analysisModelStatus(settingsFor("custom", ""), {}, {}, {}), {"Open Settings"},
+      {"not configured", analysisModelStatus(loadedAiSettings("custom", ""), {}, {}, {}), {"Open Settings"},
        {"ca_btn_open_ai_settings"}, false},
       {"checking", analysisModelStatus(local, {}, {}, {}), {}, {}, true},
       {"unreachable here", analysisModelStatus(local, Presence::unreachable, {}, {}), {"Set up Ollama", "Check again"},
