@@ -6,11 +6,14 @@ namespace corvane {
 
 namespace {
 
-std::int64_t lastLevelOf(AnalysisLens lens) { return lensInfo(lens).levelKinds.size() - 1; }
+std::int64_t lastLevelOf(const LensInfo& lens) { return lens.levelKinds.size() - 1; }
+std::int64_t lastLevelOf(AnalysisLens lens) { return lastLevelOf(lensInfo(lens)); }
 
 } // namespace
 
-std::int64_t maxLevelForDepth(AnalysisDepth depth, AnalysisLens lens) {
+std::int64_t maxLevelForDepth(AnalysisDepth depth, AnalysisLens lens) { return maxLevelForDepth(depth, lensInfo(lens)); }
+
+std::int64_t maxLevelForDepth(AnalysisDepth depth, const LensInfo& lens) {
   return std::min<std::int64_t>(depthLevels(depth), lastLevelOf(lens));
 }
 

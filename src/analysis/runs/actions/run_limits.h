@@ -12,6 +12,7 @@ namespace corvane {
 // The deepest level a run of the depth asks about under the lens: the depth's levels, at most
 // the lens's last level.
 std::int64_t maxLevelForDepth(AnalysisDepth depth, AnalysisLens lens);
+std::int64_t maxLevelForDepth(AnalysisDepth depth, const LensInfo& lens);
 
 // The limits of a new run of the depth under the lens: the usual attempts, failures in a row and
 // children per node, no read or time budget.

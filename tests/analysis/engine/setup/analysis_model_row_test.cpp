@@ -2,6 +2,7 @@
 #include "analysis/engine/setup/analysis_models.h"
 
 #include "runtimes/model_catalogue.h"
+#include "support/loaded_ai_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ using Problem = AnalysisModelProblem;
 constexpr auto kNeeds = "Qwen 3.8 (27B) on Ollama or LM Studio: choose Ollama or LM Studio in Settings.";
 
 AiSettings settingsFor(QString providerId, QString model, QString baseUrl = {}) {
-  AiSettings settings;
-  settings.loaded = true;
-  settings.providerId = std::move(providerId);
-  settings.model = std::move(model);
-  settings.baseUrl = std::move(baseUrl);
-  return settings;
+  return test::loadedAiSettings(std::move(providerId), std::move(model), std::move(baseUrl));
 }
 
 TEST(AnalysisModelRowTest, EveryStateOfTheModelRowHasItsTextsAndActions) {
