@@ -26,6 +26,8 @@ QString folderProblemText(RepoFolderProblem problem) {
   return {};
 }
 
+namespace {
+
 std::optional<RepoFolderProblem> folderProblemOf(const QString& path, const ProjectFileSystem& fileSystem) {
   try {
     FsKind kind = fileSystem.kind(path);
@@ -49,11 +51,24 @@ std::optional<RepoFolderProblem> folderProblemOf(const QString& path, const Proj
   }
 }
 
+} // namespace
+
 QCoro::Task<std::optional<RepoFolderProblem>> validateProjectFolder(QString path,
                                                                    std::shared_ptr<const ProjectFileSystem> fileSystem) {
   QCoro::Task<std::optional<RepoFolderProblem>> checking =
       runOnWorker([path = std::move(path), fileSystem = std::move(fileSystem)] { return folderProblemOf(path, *fileSystem); });
   co_return co_await checking;
+}
+
+QCoro::Task<std::optional<QString>> realPathOfFolder(QString path, std::shared_ptr<const ProjectFileSystem> fileSystem) {
+  QCoro::Task<std::optional<QString>> resolving = runOnWorker([path = std::move(path), fileSystem = std::move(fileSystem)] {
+    try {
+      return std::optional<QString>(fileSystem->resolve(path));
+    } catch (...) {
+      return std::optional<QString>();
+    }
+  });
+  co_return co_await resolving;
 }
 
 } // namespace corvane

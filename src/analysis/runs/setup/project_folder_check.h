@@ -19,12 +19,12 @@ QString folderProblemText(RepoFolderProblem problem);
 
 // Whether `path` can be analysed: it names a folder (a link to a folder counts as one) whose
 // listing can be read; an empty folder passes. A file-system failure reads as `unreadable`;
-// any other failure reaches the caller. Blocks on the disk: call it on a worker.
-std::optional<RepoFolderProblem> folderProblemOf(const QString& path, const ProjectFileSystem& fileSystem);
-
-// folderProblemOf on a worker, so that a slow or hung disk never freezes the dialog. Await on
-// the UI thread.
+// any other failure reaches the caller. Asks the disk on a worker, so that a slow or hung disk
+// never freezes the dialog; await on the UI thread.
 QCoro::Task<std::optional<RepoFolderProblem>> validateProjectFolder(QString path,
                                                                    std::shared_ptr<const ProjectFileSystem> fileSystem);
+
+// The folder's real path (every link followed), asked on a worker; none when it cannot be resolved.
+QCoro::Task<std::optional<QString>> realPathOfFolder(QString path, std::shared_ptr<const ProjectFileSystem> fileSystem);
 
 } // namespace corvane

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -109,6 +110,14 @@ TEST_F(ProjectFolderCheckTest, TheCheckRunsOffTheUiThreadWhileTheDiskHangs) {
   EXPECT_FALSE(checking.isReady());
   release.set_value();
   EXPECT_EQ(awaitTask(std::move(checking)), std::nullopt);
+}
+
+TEST_F(ProjectFolderCheckTest, TheRealPathFollowsLinksAndIsNoneForAPathThatLeadsNowhere) {
+  const QString real = QFileInfo(root.filePath("project")).canonicalFilePath();
+  EXPECT_EQ(awaitTask(realPathOfFolder(root.filePath("to-project"), localFileSystem())), real);
+  EXPECT_EQ(awaitTask(realPathOfFolder(root.filePath("project/./src/.."), localFileSystem())), real);
+  EXPECT_EQ(awaitTask(realPathOfFolder(root.filePath("to-nothing"), localFileSystem())), std::nullopt);
+  EXPECT_EQ(awaitTask(realPathOfFolder(root.filePath("gone"), localFileSystem())), std::nullopt);
 }
 
 TEST(FolderProblemTextTest, EachProblemHasItsLineAndName) {
