@@ -1,3 +1,4 @@
+#include "analysis/runs/setup/existing_analysis_texts.h"
 #include "analysis/runs/setup/maps_made_from_folder.h"
 #include "journal_fixture.h"
 
@@ -80,6 +81,37 @@ TEST_F(MapsMadeFromFolderTest, LensesOfLiveAndOfOnlyRevertedSheetsAreTaken) {
 
   EXPECT_EQ(lensesWithoutSheet(MapAnalysisOverview{}),
             QList<AnalysisLens>({AnalysisLens::architecture, AnalysisLens::features, AnalysisLens::datamodel, AnalysisLens::techstack}));
+}
+
+TEST_F(MapsMadeFromFolderTest, TheDetailLineNamesTheLiveLensesInSheetOrderAndTheNewestRunsDate) {
+  const qint64 march5Noon = 1'741'176'000'000;  // 2025-03-05 12:00 UTC
+  addRun("a1", "m1", "/work/project", march5Noon - 2'000, 0, "features");
+  addRun("a2", "m1", "/work/project", march5Noon - 1'000, 1, "architecture");
+  addRun("a3", "m1", "/work/project", march5Noon, 2, "datamodel");
+  db().execute(QStringLiteral("UPDATE analysis_runs SET state = 'reverted' WHERE id = 'a3'"));
+  setTitle("m1", "Shop");
+  const QLocale us(QLocale::English, QLocale::UnitedStates);
+  const FolderMapEntry map = mapsMadeFromFolder(store, QStringLiteral("/work/project"), std::nullopt)[0];
+  const struct {
+    int further;
+    const char* detail;
+  } cases[] = {
+      {0, "\u201CShop\u201D \u00B7 Features, Architecture \u00B7 Mar 5, 2025"},
+      {1, "\u201CShop\u201D \u00B7 Features, Architecture \u00B7 Mar 5, 2025 \u00B7 1 more map of it"},
+      {2, "\u201CShop\u201D \u00B7 Features, Architecture \u00B7 Mar 5, 2025 \u00B7 2 more maps of it"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(existingMapDetail(map, c.further, us), QString::fromUtf8(c.detail));
+
+  db().execute(QStringLiteral("UPDATE analysis_runs SET state = 'reverted'"));
+  const FolderMapEntry reverted = mapsMadeFromFolder(store, QStringLiteral("/work/project"), std::nullopt)[0];
+  EXPECT_EQ(existingMapDetail(reverted, 0, us), QString::fromUtf8("\u201CShop\u201D \u00B7 reverted \u00B7 Mar 5, 2025"));
+}
+
+TEST(ExistingAnalysisTextsTest, AddLensLabelsAndTheNoteOnSmallerProjects) {
+  EXPECT_EQ(addLensLabel(AnalysisLens::features), "Analyse the Features lens");
+  EXPECT_EQ(smallerProjectsNote(5), "And 5 smaller projects, not listed: choose the folder of one to analyse it on its own.");
+  EXPECT_EQ(smallerProjectsNote(1), "And 1 smaller project, not listed: choose the folder of one to analyse it on its own.");
+  EXPECT_EQ(smallerProjectsNote(1'200), "And 1,200 smaller projects, not listed: choose the folder of one to analyse it on its own.");
 }
 
 } // namespace
