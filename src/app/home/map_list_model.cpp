@@ -1,16 +1,8 @@
 #include "app/home/map_list_model.h"
 
-namespace corvane {
+#include "app/log/time_text.h"
 
-QString abbreviatedDate(const QDate& date, const QLocale& locale) {
-  const QString pattern = locale.dateFormat(QLocale::ShortFormat);
-  const qsizetype day = pattern.indexOf(QLatin1Char('d'));
-  const qsizetype month = pattern.indexOf(QLatin1Char('M'));
-  const qsizetype year = pattern.indexOf(QLatin1Char('y'));
-  if (year >= 0 && year < month) return locale.toString(date, QStringLiteral("yyyy MMM d"));
-  if (day >= 0 && day < month) return locale.toString(date, QStringLiteral("d MMM yyyy"));
-  return locale.toString(date, QStringLiteral("MMM d, yyyy"));
-}
+namespace corvane {
 
 QString mapDateText(const schema::DbMap& map, MapSort sort, const QLocale& locale) {
   if (sort == MapSort::lastOpened && map.lastOpened) {

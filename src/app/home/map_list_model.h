@@ -14,10 +14,6 @@
 
 namespace corvane {
 
-// The locale's medium date: its own order of day, month and year, the month abbreviated
-// ("Mar 5, 2025").
-QString abbreviatedDate(const QDate& date, const QLocale& locale = QLocale());
-
 // "Opened <date>" under Last opened for a map that was opened, else "Changed <date>"; the date
 // in local time as year, abbreviated month and day in the locale's order.
 QString mapDateText(const schema::DbMap& map, MapSort sort, const QLocale& locale = QLocale());

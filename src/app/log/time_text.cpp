@@ -10,6 +10,16 @@ QString formatDurationHms(std::chrono::milliseconds duration) {
       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString abbreviatedDate(const QDate& date, const QLocale& locale) {
+  const QString pattern = locale.dateFormat(QLocale::ShortFormat);
+  const qsizetype day = pattern.indexOf(QLatin1Char('d'));
+  const qsizetype month = pattern.indexOf(QLatin1Char('M'));
+  const qsizetype year = pattern.indexOf(QLatin1Char('y'));
+  if (year >= 0 && year < month) return locale.toString(date, QStringLiteral("yyyy MMM d"));
+  if (day >= 0 && day < month) return locale.toString(date, QStringLiteral("d MMM yyyy"));
+  return locale.toString(date, QStringLiteral("MMM d, yyyy"));
+}
+
 QString formatClockTime(const QDateTime& instant) { return instant.toString(QStringLiteral("HH:mm")); }
 
 std::optional<QDateTime> tryParseDateTime(const QString& text) {

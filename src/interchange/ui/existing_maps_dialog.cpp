@@ -4,7 +4,6 @@
 #include "app/frame/clamped_text.h"
 #include "app/frame/dialog_closed.h"
 #include "app/log/time_text.h"
-#include "app/home/map_list_model.h"
 #include "interchange/ui/export_widgets.h"
 #include "settings/ui/settings_widgets.h"
 

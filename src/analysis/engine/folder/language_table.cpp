@@ -1,6 +1,7 @@
 #include "analysis/engine/folder/language_table.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 namespace corvane {
@@ -117,6 +118,16 @@ LanguageInfo languageOfExtension(const QString& extension) {
 }
 
 bool isLanguageTableExtension(const QString& extension) { return byExtension().contains(extension); }
+
+bool isSourceLanguage(const QString& name) {
+  static const QSet<QString> source = [] {
+    QSet<QString> built;
+    for (const LanguageRow& row : rows())
+      if (row.source) built.insert(QString::fromUtf8(row.name));
+    return built;
+  }();
+  return source.contains(name);
+}
 
 int languageTableExtensions() { return int(byExtension().size()); }
 

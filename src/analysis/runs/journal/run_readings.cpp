@@ -109,9 +109,10 @@ std::optional<MapAnalysisOverview> readMapAnalysisOverview(AppDatabase& database
     if (!newest) continue;
     const auto lens = lensByName(newest->perspective);
     if (!lens) continue;
-    if (live)
+    if (live) {
       overview.lensBySheet.insert(sheetId, *lens);
-    else
+      overview.liveSheets << sheetId;
+    } else
       revertedLenses.insert(*lens);
   }
   for (const AnalysisLens lens : overview.lensBySheet) revertedLenses.erase(lens);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <set>
@@ -30,6 +31,8 @@ struct MapAnalysisOverview {
   AnalysisRun latestRun;
   // Sheets with a run that is not reverted, and the lens of their newest run.
   QHash<QString, AnalysisLens> lensBySheet;
+  // The keys of lensBySheet in the map's sheet order.
+  QStringList liveSheets;
   // Lenses whose sheets hold only reverted runs, and that no sheet above has.
   std::set<AnalysisLens> revertedOnlyLenses;
   int staleNodeCount = 0;
