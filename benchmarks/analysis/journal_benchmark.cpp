@@ -26,15 +26,7 @@ constexpr int kChildren = 12;
 struct Bench : bench::UnlockedDatabase {
   explicit Bench(int mapNodes = 1) {
     store.insertMapDocument(bench::largeMap(mapNodes));
-    AnalysisRun run;
-    run.id = QStringLiteral("r");
-    run.mapId = QStringLiteral("m");
-    run.sheetId = QStringLiteral("s");
-    run.rootPath = QStringLiteral("/project");
-    run.perspective = QStringLiteral("architecture");
-    run.modelId = QStringLiteral("model");
-    run.maxLevel = 4;
-    run.startedAt = QDateTime::currentDateTime();
+    const AnalysisRun run = bench::benchRun(QStringLiteral("model"), 4);
     journal.createRun(run, node(std::nullopt, QStringLiteral("root"), 0));
   }
 

@@ -36,14 +36,7 @@ struct Bench : bench::UnlockedDatabase {
   }
 
   static AnalysisRun runOf(const QString& id, qint64 startedMs, const QString& sheetId) {
-    AnalysisRun run;
-    run.id = id;
-    run.mapId = QStringLiteral("m");
-    run.sheetId = sheetId;
-    run.rootPath = QStringLiteral("/project");
-    run.perspective = QStringLiteral("architecture");
-    run.modelId = QStringLiteral("model");
-    run.maxLevel = 3;
+    AnalysisRun run = bench::benchRun(QStringLiteral("model"), 3, id, sheetId);
     run.startedAt = QDateTime::fromMSecsSinceEpoch(startedMs);
     return run;
   }

@@ -50,15 +50,7 @@ struct Bench : bench::UnlockedDatabase {
     map.nodes[0].attributes << NodeAttribute{analysis_attribute::runAt, QStringLiteral("2027-01-01T00:00:00.000Z")};
     store.insertMapDocument(map);
 
-    AnalysisRun run;
-    run.id = QStringLiteral("r");
-    run.mapId = QStringLiteral("m");
-    run.sheetId = QStringLiteral("s");
-    run.rootPath = QStringLiteral("/project");
-    run.perspective = QStringLiteral("architecture");
-    run.modelId = QStringLiteral("qwen3.8:27b");
-    run.maxLevel = 12;
-    run.startedAt = QDateTime::currentDateTime();
+    AnalysisRun run = bench::benchRun(QStringLiteral("qwen3.8:27b"), 12);
     run.state = AnalysisRunState::cancelled;
     QList<AnalysisRunNode> nodes;
     QHash<int, QList<AddedNodeEntry>> addedUnder;

@@ -2,12 +2,27 @@
 
 #include "analysis/runs/journal/analysis_journal.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
 namespace corvane::bench {
+
+// A run of the map "m" on its sheet "s" over the project "/project", started now.
+inline AnalysisRun benchRun(QString modelId, int maxLevel, QString id = QStringLiteral("r"), QString sheetId = QStringLiteral("s")) {
+  AnalysisRun run;
+  run.id = std::move(id);
+  run.mapId = QStringLiteral("m");
+  run.sheetId = std::move(sheetId);
+  run.rootPath = QStringLiteral("/project");
+  run.perspective = QStringLiteral("architecture");
+  run.modelId = std::move(modelId);
+  run.maxLevel = maxLevel;
+  run.startedAt = QDateTime::currentDateTime();
+  return run;
+}
 
 // A run node of ordinary size: a module with a title, a one-sentence detail and one stamped file.
 inline AnalysisRunNode runNode(std::optional<QString> parentKey, QString key, int level) {
