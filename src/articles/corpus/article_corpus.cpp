@@ -3,6 +3,8 @@
 #include "articles/corpus/corpus_failure_report.h"
 #include "articles/corpus/corpus_store.h"
 
+#include <exception>
+
 namespace corvane {
 
 namespace {
@@ -210,8 +212,22 @@ QCoro::Task<std::shared_ptr<ArticleCorpus>> CorpusDataset::open() {
   }
   QCoro::Task<nlohmann::json> fetchingPapers = store->fetchFile(names->papersIndex, true);
   QCoro::Task<nlohmann::json> fetchingSearch = store->fetchFile(names->searchIndex, true);
-  nlohmann::json papersIndex = co_await fetchingPapers;
-  nlohmann::json searchIndex = co_await fetchingSearch;
+  // Both indexes download side by side; when the first fails the second still ends here, so no
+  // request outlives the opening that asked for it.
+  nlohmann::json papersIndex;
+  std::exception_ptr papersFailure;
+  try {
+    papersIndex = co_await fetchingPapers;
+  } catch (...) {
+    papersFailure = std::current_exception();
+  }
+  nlohmann::json searchIndex;
+  try {
+    searchIndex = co_await fetchingSearch;
+  } catch (...) {
+    if (!papersFailure) throw;
+  }
+  if (papersFailure) std::rethrow_exception(papersFailure);
   checkDatasetIndex(papersIndex, names->version);
   checkDatasetIndex(searchIndex, names->version);
   co_return std::make_shared<ArticleCorpus>(store, names->version, std::move(papersIndex), std::move(searchIndex));
