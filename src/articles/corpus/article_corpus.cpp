@@ -4,6 +4,7 @@
 #include "articles/corpus/corpus_store.h"
 
 #include <exception>
+#include <utility>
 
 namespace corvane {
 
@@ -37,6 +38,26 @@ void checkFormatVersion(const nlohmann::json& holder, qint64 supported) {
   const nlohmann::json& version = member(holder, "format_version");
   if (!version.is_number_integer()) raiseCorpusFailure(CorpusFailure::format, QStringLiteral("pin"));
   if (version.get<qint64>() > supported) raiseCorpusFailure(CorpusFailure::tooNew, QStringLiteral("pin"));
+}
+
+// Two reads started side by side both end before a failure of either is passed on: a read left
+// behind would keep its download going past the caller that asked for it.
+QCoro::Task<std::pair<nlohmann::json, nlohmann::json>> awaitBoth(QCoro::Task<nlohmann::json> first,
+                                                                  QCoro::Task<nlohmann::json> second) {
+  std::pair<nlohmann::json, nlohmann::json> both;
+  std::exception_ptr failure;
+  try {
+    both.first = co_await first;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    both.second = co_await second;
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
+  co_return both;
 }
 
 } // namespace
@@ -167,11 +188,11 @@ QCoro::Task<std::optional<PaperRecord>> ArticleCorpus::paperRecord(QString arxiv
   // Both chunks are requested before either is awaited.
   QCoro::Task<nlohmann::json> readingMeta = readJson(QStringLiteral("papers"), *metaFile);
   QCoro::Task<nlohmann::json> readingText = readJson(QStringLiteral("papers"), *textFile);
-  const nlohmann::json meta = co_await readingMeta;
-  const nlohmann::json textChunk = co_await readingText;
-  const nlohmann::json* metaEntry = firstWithId(meta, arxivId);
+  QCoro::Task<std::pair<nlohmann::json, nlohmann::json>> reading = awaitBoth(std::move(readingMeta), std::move(readingText));
+  const std::pair<nlohmann::json, nlohmann::json> read = co_await reading;
+  const nlohmann::json* metaEntry = firstWithId(read.first, arxivId);
   if (!metaEntry) co_return std::nullopt;
-  const nlohmann::json* textEntry = firstWithId(textChunk, arxivId);
+  const nlohmann::json* textEntry = firstWithId(read.second, arxivId);
   co_return paperRecordFrom(*metaEntry, textEntry ? *textEntry : nlohmann::json::object());
 }
 
@@ -212,25 +233,11 @@ QCoro::Task<std::shared_ptr<ArticleCorpus>> CorpusDataset::open() {
   }
   QCoro::Task<nlohmann::json> fetchingPapers = store->fetchFile(names->papersIndex, true);
   QCoro::Task<nlohmann::json> fetchingSearch = store->fetchFile(names->searchIndex, true);
-  // Both indexes download side by side; when the first fails the second still ends here, so no
-  // request outlives the opening that asked for it.
-  nlohmann::json papersIndex;
-  std::exception_ptr papersFailure;
-  try {
-    papersIndex = co_await fetchingPapers;
-  } catch (...) {
-    papersFailure = std::current_exception();
-  }
-  nlohmann::json searchIndex;
-  try {
-    searchIndex = co_await fetchingSearch;
-  } catch (...) {
-    if (!papersFailure) throw;
-  }
-  if (papersFailure) std::rethrow_exception(papersFailure);
-  checkDatasetIndex(papersIndex, names->version);
-  checkDatasetIndex(searchIndex, names->version);
-  co_return std::make_shared<ArticleCorpus>(store, names->version, std::move(papersIndex), std::move(searchIndex));
+  QCoro::Task<std::pair<nlohmann::json, nlohmann::json>> fetching = awaitBoth(std::move(fetchingPapers), std::move(fetchingSearch));
+  std::pair<nlohmann::json, nlohmann::json> indexes = co_await fetching;
+  checkDatasetIndex(indexes.first, names->version);
+  checkDatasetIndex(indexes.second, names->version);
+  co_return std::make_shared<ArticleCorpus>(store, names->version, std::move(indexes.first), std::move(indexes.second));
 }
 
 } // namespace corvane
