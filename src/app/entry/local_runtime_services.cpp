@@ -98,4 +98,11 @@ QCoro::Task<> LocalRuntimeServices::showDownloadsSheet(QWidget* parent, QString 
   co_await runtimes::showModelDownloadsSheet({.manager = &downloads_, .drivers = &drivers_}, parent, std::move(baseUrl), std::move(runtimeId));
 }
 
+QCoro::Task<> LocalRuntimeServices::downloadModelAndShow(QWidget* parent, QString baseUrl, QString runtimeId,
+                                                       std::optional<QString> model) {
+  if (model) fireAndForget(ignoreResult(downloads_.start(baseUrl, *model, runtimeId)));
+  QCoro::Task<> shown = showDownloadsSheet(parent, std::move(baseUrl), std::move(runtimeId));
+  co_await shown;
+}
+
 } // namespace corvane

@@ -10,6 +10,8 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <optional>
+
 namespace corvane {
 
 // The local-runtime services of one application run: the installers, one set-up flow per runtime
@@ -27,6 +29,9 @@ class LocalRuntimeServices {
   LocalRuntimeStatusProbe statusProbe();
   QCoro::Task<> showSetupSheet(QWidget* parent, QString runtimeId, QString baseUrl, QString model);
   QCoro::Task<> showDownloadsSheet(QWidget* parent, QString baseUrl, QString runtimeId);
+  // Starts fetching `model` into the runtime when one is given (the transfer goes on by itself),
+  // then shows the runtime's downloads sheet over `parent`; completes when the sheet closes.
+  QCoro::Task<> downloadModelAndShow(QWidget* parent, QString baseUrl, QString runtimeId, std::optional<QString> model);
 
  private:
   runtimes::LocalRuntimeDrivers& drivers_;
