@@ -68,6 +68,17 @@ void drawDownloadArrow(QPainter& painter) {
   painter.drawPath(tray);
 }
 
+void drawFolder(QPainter& painter) {
+  painter.drawPolygon(QPolygonF{{3, 6}, {9, 6}, {11, 8}, {21, 8}, {21, 19}, {3, 19}});
+}
+
+void drawFolderOpen(QPainter& painter) {
+  painter.drawPolyline(QPolygonF{{4, 19}, {3, 19}, {3, 6}, {9, 6}, {11, 8}, {19, 8}, {19, 11}});
+  painter.drawPolygon(QPolygonF{{4, 19}, {7, 11}, {22, 11}, {19, 19}});
+}
+
+void drawChevronRight(QPainter& painter) { painter.drawPolyline(QPolygonF{{9, 6}, {15, 12}, {9, 18}}); }
+
 void drawLink(QPainter& painter) {
   painter.drawRoundedRect(QRectF(3, 9, 10, 6), 3, 3);
   painter.drawRoundedRect(QRectF(11, 9, 10, 6), 3, 3);

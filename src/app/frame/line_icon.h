@@ -34,6 +34,12 @@ void drawCross(QPainter& painter);
 void drawCheckCircle(QPainter& painter);
 // A circle with an "i" in it: for your information.
 void drawInfoCircle(QPainter& painter);
+// A closed folder.
+void drawFolder(QPainter& painter);
+// An open folder, its front flap tipped forward.
+void drawFolderOpen(QPainter& painter);
+// A chevron pointing right; turn the painter a quarter for one pointing down.
+void drawChevronRight(QPainter& painter);
 // A four-pointed star with a small cross beside it: AI.
 void drawSparkle(QPainter& painter);
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QButtonGroup>
+#include "app/frame/segmented_choice.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -28,22 +29,6 @@ class NoteCard : public QFrame {
   Q_OBJECT
  public:
   explicit NoteCard(const QString& text, QWidget* parent = nullptr);
-};
-
-// A row of exclusive segments; at most one is checked (none when the value matches no segment).
-class SegmentedChoice : public QWidget {
-  Q_OBJECT
- public:
-  SegmentedChoice(const QStringList& labels, const QString& keyPrefix, QWidget* parent = nullptr);
-  // -1 checks none.
-  void setSelected(int index);
-  int selected() const;
-
- signals:
-  void chosen(int index);
-
- private:
-  QButtonGroup group_;
 };
 
 // A group of controls that grows open and shrinks shut over 200 ms, so the controls below it

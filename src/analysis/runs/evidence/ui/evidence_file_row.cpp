@@ -34,11 +34,6 @@ void drawOpenSign(QPainter& painter) {
   painter.drawPolyline(QPolygonF{{14, 4}, {20, 4}, {20, 10}});
 }
 
-// A folder.
-void drawFolderSign(QPainter& painter) {
-  painter.drawPolygon(QPolygonF{{3, 6}, {9, 6}, {11, 8}, {21, 8}, {21, 19}, {3, 19}});
-}
-
 // Whether the button shows rather than opens: decided by the path and, where the file is
 // already there, by what it is on disk (an executable bit turns "Open file" into a reveal).
 // Without a folder the path's own rule tells what the button would do.
@@ -147,7 +142,7 @@ void EvidenceFileRow::updateAction() {
   const QString text = reveal ? QStringLiteral("Show in folder") : QStringLiteral("Open file");
   action_->setToolTip(text);
   action_->setAccessibleName(text);
-  action_->setIcon(lineIcon(reveal ? drawFolderSign : drawOpenSign, palette()));
+  action_->setIcon(lineIcon(reveal ? drawFolder : drawOpenSign, palette()));
 }
 
 void EvidenceFileRow::fitPath() {
