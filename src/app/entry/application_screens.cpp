@@ -2,12 +2,16 @@
 
 #include "ai/map/extend/extend_session.h"
 #include "ai/map/grounding/grounding_queries.h"
+#include "analysis/engine/run/pace_store.h"
+#include "analysis/runs/setup/map_language.h"
+#include "analysis/runs/setup/ui/analyse_project_dialog.h"
 #include "app/about/ui/about_tab.h"
 #include "app/log/fire_and_forget.h"
 #include "app/entry/app_context.h"
 #include "app/frame/message_bar.h"
 #include "app/frame/page_stack.h"
 #include "app/home/ui/home_screen.h"
+#include "app/home/ui/settings_in_front.h"
 #include "app/home/ui/shell_screens.h"
 #include "app/startup/install_channel.h"
 #include "app/startup/version_label.h"
@@ -35,6 +39,8 @@ ApplicationScreens::ApplicationScreens(AppContext& context, PlatformServices& se
   context_.analysisActions.setFilePicker(services_.filePicker.get());
 }
 
+ApplicationScreens::~ApplicationScreens() = default;
+
 QWidget* ApplicationScreens::makeApplication(AppClosingState& closing, ExitModelUnloader& unloader) {
   auto* stack = new PageStack(makeHome());
   pages_ = stack;
@@ -61,6 +67,7 @@ QWidget* ApplicationScreens::makeHome() {
   services.exportSelectedMaps = [this](HomeScreenContext home, QList<QString> mapIds) {
     return exportSelectedMaps(exportServices(), {home.screen, home.messages, home.leaveSelection, home.refreshList}, std::move(mapIds));
   };
+  services.openAnalyseProjectDialog = [this](QWidget* from) { return openAnalyseProjectDialog(from); };
   services.importFromHome = [this](HomeScreenContext home) {
     return importFromHome(importServices(), {home.screen, home.messages, home.leaveSelection, home.refreshList});
   };
@@ -114,6 +121,47 @@ std::shared_ptr<const ExtendAiServices> ApplicationScreens::extendAiServices() {
   };
   ai->pinArticleDataEarly = [context] { return context->grounding.pinArticleDataEarly(); };
   return ai;
+}
+
+AnalyseProjectDialogServices ApplicationScreens::analyseProjectServices() {
+  if (!paces_) paces_ = std::make_unique<PaceStore>(context_.settings);
+  AnalyseProjectDialogServices analyse;
+  analyse.database = &context_.mapStore;
+  analyse.actions = &context_.analysisActions;
+  analyse.aiSettings = &context_.aiSettings;
+  analyse.jobs = &context_.aiJobs;
+  analyse.contextLimits = context_.learnedLimits.contexts.get();
+  analyse.settings = &context_.settings;
+  analyse.systemLocaleName = systemLocaleName();
+  analyse.modelAndPace = ModelAndPaceRefresh::standard(*paces_, context_.runtimeDrivers);
+  analyse.analysisModelDownload =
+      analysisModelDownloadsOf(context_.localRuntimes.modelSetup(), context_.localRuntimes.downloads());
+  analyse.runtimeSetup = runtimeSetupOf(context_.localRuntimes.provisioners());
+  return analyse;
+}
+
+AnalyseProjectDialogOpeners ApplicationScreens::analyseProjectOpeners() {
+  AnalyseProjectDialogOpeners openers;
+  openers.openAiSettings = [this](QWidget* over) {
+    return openSettingsInFront(over, [this](QWidget* page) { return settingsServices(page); }, SettingsTab::ai);
+  };
+  openers.downloadModelAndShow = [this](QWidget* over, QString endpoint, QString runtimeId, std::optional<QString> model) {
+    return context_.localRuntimes.downloadModelAndShow(over, std::move(endpoint), std::move(runtimeId), std::move(model));
+  };
+  openers.provisioner = [this](const QString& runtimeId) -> runtimes::RuntimeProvisioner& {
+    return context_.localRuntimes.provisioner(runtimeId);
+  };
+  return openers;
+}
+
+QCoro::Task<> ApplicationScreens::openAnalyseProjectDialog(QWidget* from) {
+  QPointer<QWidget> home(from);
+  QCoro::Task<std::optional<MapToOpen>> showing =
+      showAnalyseProjectDialog(from, analyseProjectServices(), analyseProjectOpeners());
+  const std::optional<MapToOpen> map = co_await std::move(showing);
+  if (!map || !home) co_return;
+  QCoro::Task<> editing = openMapEditor(home, map->mapId, map->title);
+  co_await std::move(editing);
 }
 
 ShareDialogServices ApplicationScreens::shareServices() {

@@ -24,13 +24,17 @@ struct ShareDialogServices;
 class AppClosingState;
 class ExitModelUnloader;
 class MessageBarHost;
+class PaceStore;
 class PageStack;
+struct AnalyseProjectDialogOpeners;
+struct AnalyseProjectDialogServices;
 
 // Builds the screens of the unlocked application from the services of the run: the shell with
 // its page stack and message bar, the home screen, and the settings screen with its tabs.
 class ApplicationScreens {
  public:
   ApplicationScreens(AppContext& context, PlatformServices& services, QString assetsFolder);
+  ~ApplicationScreens();
 
   // The application shown while the database is unlocked.
   QWidget* makeApplication(AppClosingState& closing, ExitModelUnloader& unloader);
@@ -41,6 +45,9 @@ class ApplicationScreens {
   // The AI tab; with `diagnose` it runs the connection test once shown ("Run diagnostics").
   // Completes once the settings screen has closed.
   QCoro::Task<> openAiSettings(QWidget* from, bool diagnose);
+  // "Analyse a project" over `from`; a start or "Open it" closes it and opens the map's editor.
+  // Completes once the dialog closed and the editor it led to, if any, was left.
+  QCoro::Task<> openAnalyseProjectDialog(QWidget* from);
 
  private:
   QWidget* makeHome();
@@ -51,6 +58,8 @@ class ApplicationScreens {
   ImportServices importServices();
   ShareDialogServices shareServices();
   std::shared_ptr<const ExtendAiServices> extendAiServices();
+  AnalyseProjectDialogServices analyseProjectServices();
+  AnalyseProjectDialogOpeners analyseProjectOpeners();
 
   AppContext& context_;
   PlatformServices& services_;
@@ -63,6 +72,8 @@ class ApplicationScreens {
   std::shared_ptr<bool> backupRunning_ = std::make_shared<bool>(false);
   std::unique_ptr<ImporterRegistry> importers_;
   std::shared_ptr<bool> importRunning_ = std::make_shared<bool>(false);
+  // The stored paces the analysis set-up reads; made on first use.
+  std::unique_ptr<PaceStore> paces_;
 };
 
 } // namespace corvane

@@ -23,6 +23,7 @@ class LocalRuntimeServices {
 
   runtimes::ModelDownloadManager& downloads() { return downloads_; }
   runtimes::RuntimeProvisioner& provisioner(const QString& runtimeId) { return provisioners_.provisionerFor(runtimeId); }
+  runtimes::RuntimeProvisioners& provisioners() { return provisioners_; }
   RuntimeInstallerLookup installerLookup();
 
   LocalModelSetup modelSetup();

@@ -5,11 +5,13 @@
 #include <QStringList>
 
 #include <optional>
+#include <stdexcept>
 
 namespace corvane::test {
 
 // Stands in for the native file dialogs: answers with the files, save path or folders a test
-// sets, or as if the user cancelled, and records what each dialog was asked to show.
+// sets, as if the user cancelled, or as a dialog that fails to open, and records what each
+// dialog was asked to show.
 class ScriptedFilePicker : public FilePicker {
  public:
   QStringList nextFiles;
@@ -17,6 +19,8 @@ class ScriptedFilePicker : public FilePicker {
   // Answers of the folder dialog in turn; once they run out, `nextFolder` answers.
   QList<std::optional<QString>> folders;
   std::optional<QString> nextFolder;
+  // Set: the folder dialog cannot be opened and throws this text.
+  std::optional<QString> folderFailure;
   int opened = 0;
 
   QCoro::Task<QStringList> openFiles(QString, QList<FileTypeGroup> groups, QString, bool) override {
@@ -31,10 +35,12 @@ class ScriptedFilePicker : public FilePicker {
     lastGroups = std::move(groups);
     co_return std::optional<QString>(nextSavePath);
   }
-  QCoro::Task<std::optional<QString>> folder(QString title, QString, QString acceptLabel = {}) override {
+  QCoro::Task<std::optional<QString>> folder(QString title, QString startFolder, QString acceptLabel = {}) override {
     ++opened;
     folderTitles << title;
     folderLabels << acceptLabel;
+    folderStarts << startFolder;
+    if (folderFailure) throw std::runtime_error(folderFailure->toStdString());
     if (!folders.isEmpty()) co_return folders.takeFirst();
     co_return std::optional<QString>(nextFolder);
   }
@@ -43,6 +49,7 @@ class ScriptedFilePicker : public FilePicker {
   QStringList suggestedNames;
   QStringList folderLabels;
   QStringList folderTitles;
+  QStringList folderStarts;
 };
 
 } // namespace corvane::test
