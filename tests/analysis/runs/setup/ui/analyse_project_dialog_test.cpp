@@ -7,11 +7,12 @@
 #include "app/frame/fading_switch.h"
 #include "app/log/fire_and_forget.h"
 #include "runtimes/setup/runtime_provisioner.h"
+#include "runtimes/setup/setup_installer.h"
+#include "support/accessible_alerts.h"
 #include "support/loaded_ai_settings.h"
 #include "support/scripted_file_picker.h"
 #include "support/wait_until.h"
 
-#include <QAccessible>
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
@@ -43,12 +44,17 @@ class GatedRuntimeDriver : public runtimes::test::ScriptedRuntimeDriver {
   }
 };
 
-// Counts the alerts each element sends to assistive technology, by its object name.
-QMap<QString, int>* alertCounts = nullptr;
-void countAlerts(QAccessibleEvent* event) {
-  if (event->type() != QAccessible::Alert || !alertCounts) return;
-  (*alertCounts)[event->object() ? event->object()->objectName() : QString()] += 1;
-}
+// A runtime already installed here: the set-up only waits for it to answer.
+class InstalledRuntime : public runtimes::SetupInstaller {
+ public:
+  QCoro::Task<bool> isInstalled() override { co_return true; }
+  bool countsReachableAsInstalled() const override { return true; }
+  QCoro::AsyncGenerator<runtimes::InstallProgress> install(CancelScope&) override {
+    throw runtimes::InstallFailed("nothing to install");
+    co_return;
+  }
+  QCoro::Task<> startService(QString, std::optional<int>, const CancelScope&) override { co_return; }
+};
 
 struct DownloadShown {
   QString endpoint;
@@ -77,8 +83,6 @@ class AnalyseProjectDialogTest : public ::testing::Test {
     }
     driver.gate->cancel(QStringLiteral("done"));
     test::waitUntil([] { return false; }, 50ms);
-    QAccessible::installUpdateHandler(nullptr);
-    alertCounts = nullptr;
   }
 
   AnalyseProjectDialogServices services() {
@@ -145,7 +149,8 @@ class AnalyseProjectDialogTest : public ::testing::Test {
   GatedRuntimeDriver driver;
   runtimes::RuntimeProvisioners provisioners{[this](const QString& runtimeId) {
     return std::make_unique<runtimes::RuntimeProvisioner>(
-        runtimes::RuntimeProvisioner::Services{.providerId = runtimeId, .driver = &driver});
+        runtimes::RuntimeProvisioner::Services{
+            .providerId = runtimeId, .driver = &driver, .installer = std::make_shared<InstalledRuntime>()});
   }};
   AnalysisModelPresence presence = AnalysisModelPresence::present;
   QList<FolderMapEntry> existingMaps;
@@ -259,44 +264,46 @@ TEST_F(AnalyseProjectDialogTest, TheBodyListsItsPiecesInOrderAndTheReasonsAsThey
 }
 
 TEST_F(AnalyseProjectDialogTest, EachChangeOfTheEstimateTheReasonsAndTheStartProblemIsAnnouncedOnce) {
-  QMap<QString, int> counts;
-  alertCounts = &counts;
-  QAccessible::installUpdateHandler(countAlerts);
-  QAccessible::setActive(true);
-  EXPECT_TRUE(QAccessible::isActive());
+  test::AccessibleAlerts alerts;
   open();
-  EXPECT_EQ(counts.value("ca_budget_summary"), 0);
-  EXPECT_EQ(counts.value("ca_blocked_reason"), 0) << "the first reasons are no change";
+  const auto counts = [&] {
+    QMap<QString, int> by;
+    for (const char* name : {"ca_budget_summary", "ca_blocked_reason", "ca_start_problem"}) by[name] = alerts.from(find(name));
+    return by;
+  };
+  // Opening checks the model: "Checking …" joined the reasons and left them, once each.
+  EXPECT_EQ(counts().value("ca_blocked_reason"), 2);
+  EXPECT_EQ(counts().value("ca_budget_summary"), 0);
 
-  // "Still reading the folder…", then none (nothing is announced for none); the estimate appears.
+  // "Still reading the folder…", then none (nothing is read out for none); the estimate appears.
   chooseFolder();
-  EXPECT_EQ(counts.value("ca_blocked_reason"), 1);
-  EXPECT_EQ(counts.value("ca_budget_summary"), 1);
+  EXPECT_EQ(counts().value("ca_blocked_reason"), 3);
+  EXPECT_EQ(counts().value("ca_budget_summary"), 1);
 
   // A choice that leaves the estimate as it is announces nothing; one that changes it, once.
   const QString before = dialog->state().view().estimate.value_or(QString());
   dialog->state().chooseMapLanguage(QStringLiteral("German"));
-  EXPECT_EQ(counts.value("ca_budget_summary"), 1);
+  EXPECT_EQ(counts().value("ca_budget_summary"), 1);
   dialog->state().chooseDepth(AnalysisDepth::deep);
   ASSERT_NE(dialog->state().view().estimate.value_or(QString()), before);
-  EXPECT_EQ(counts.value("ca_budget_summary"), 2);
+  EXPECT_EQ(counts().value("ca_budget_summary"), 2);
 
   // Each refused start shows its problem once; the problem is cleared when the next start begins.
   for (int start = 1; start <= 2; ++start) {
     find<QPushButton>("ca_btn_analyse")->click();
     ASSERT_TRUE(test::waitUntil([&] { return starts == start && shown("ca_start_problem"); }));
-    EXPECT_EQ(counts.value("ca_start_problem"), start);
+    EXPECT_EQ(counts().value("ca_start_problem"), start);
   }
   // A lens choice clears it: nothing is read out for an empty line.
   dialog->state().chooseLens(AnalysisLens::features);
   EXPECT_FALSE(shown("ca_start_problem"));
-  EXPECT_EQ(counts.value("ca_start_problem"), 2);
+  EXPECT_EQ(counts().value("ca_start_problem"), 2);
 
   // The model going missing brings its reason.
   presence = AnalysisModelPresence::missing;
   fireAndForget(dialog->state().refreshModelAndPace());
   ASSERT_TRUE(test::waitUntil([&] { return shown("ca_blocked_reason"); }));
-  EXPECT_EQ(counts.value("ca_blocked_reason"), 2);
+  EXPECT_EQ(counts().value("ca_blocked_reason"), 5) << "checking, then the missing model";
 }
 
 TEST_F(AnalyseProjectDialogTest, WhileTheRuntimeSetUpRunsTheDialogHasNoCloseAndIgnoresEscape) {
@@ -339,6 +346,8 @@ TEST_F(AnalyseProjectDialogTest, WhileTheRuntimeSetUpRunsTheDialogHasNoCloseAndI
 }
 
 TEST_F(AnalyseProjectDialogTest, OpenSettingsAsksTheRuntimeAgainOnceTheyClose) {
+  // A runtime on another computer that does not answer: the way out is Settings.
+  ai.set(test::loadedAiSettings(QStringLiteral("ollama"), QStringLiteral("llama3.2"), QStringLiteral("http://192.168.1.20:11434")));
   presence = AnalysisModelPresence::unreachable;
   open();
   auto* settings = find<QPushButton>("ca_btn_open_ai_settings");
