@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <stdexcept>
 
 namespace corvane::test {
 
@@ -17,6 +18,8 @@ class ScriptedFilePicker : public FilePicker {
   // Answers of the folder dialog in turn; once they run out, `nextFolder` answers.
   QList<std::optional<QString>> folders;
   std::optional<QString> nextFolder;
+  // The folder dialog cannot be opened: it throws instead of answering.
+  bool folderFails = false;
   int opened = 0;
 
   QCoro::Task<QStringList> openFiles(QString, QList<FileTypeGroup> groups, QString, bool) override {
@@ -35,6 +38,7 @@ class ScriptedFilePicker : public FilePicker {
     ++opened;
     folderTitles << title;
     folderLabels << acceptLabel;
+    if (folderFails) throw std::runtime_error("no folder dialog on this system");
     if (!folders.isEmpty()) co_return folders.takeFirst();
     co_return std::optional<QString>(nextFolder);
   }
