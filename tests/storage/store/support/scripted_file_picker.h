@@ -10,8 +10,7 @@
 namespace corvane::test {
 
 // Stands in for the native file dialogs: answers with the files, save path or folders a test
-// sets, as if the user cancelled, or as a dialog that fails to open, and records what each
-// dialog was asked to show.
+// sets, or as if the user cancelled, and records what each dialog was asked to show.
 class ScriptedFilePicker : public FilePicker {
  public:
   QStringList nextFiles;
@@ -19,8 +18,8 @@ class ScriptedFilePicker : public FilePicker {
   // Answers of the folder dialog in turn; once they run out, `nextFolder` answers.
   QList<std::optional<QString>> folders;
   std::optional<QString> nextFolder;
-  // Set: the folder dialog cannot be opened and throws this text.
-  std::optional<QString> folderFailure;
+  // The folder dialog cannot be opened: it throws instead of answering.
+  bool folderFails = false;
   int opened = 0;
 
   QCoro::Task<QStringList> openFiles(QString, QList<FileTypeGroup> groups, QString, bool) override {
@@ -35,12 +34,11 @@ class ScriptedFilePicker : public FilePicker {
     lastGroups = std::move(groups);
     co_return std::optional<QString>(nextSavePath);
   }
-  QCoro::Task<std::optional<QString>> folder(QString title, QString startFolder, QString acceptLabel = {}) override {
+  QCoro::Task<std::optional<QString>> folder(QString title, QString, QString acceptLabel = {}) override {
     ++opened;
     folderTitles << title;
     folderLabels << acceptLabel;
-    folderStarts << startFolder;
-    if (folderFailure) throw std::runtime_error(folderFailure->toStdString());
+    if (folderFails) throw std::runtime_error("no folder dialog on this system");
     if (!folders.isEmpty()) co_return folders.takeFirst();
     co_return std::optional<QString>(nextFolder);
   }
@@ -49,7 +47,6 @@ class ScriptedFilePicker : public FilePicker {
   QStringList suggestedNames;
   QStringList folderLabels;
   QStringList folderTitles;
-  QStringList folderStarts;
 };
 
 } // namespace corvane::test
