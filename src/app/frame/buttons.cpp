@@ -31,6 +31,12 @@ QPushButton* textButton(const QString& text, const QString& objectName) {
   return button;
 }
 
+QPushButton* outlinedButton(const QString& text, const QString& objectName) {
+  auto* button = new QPushButton(text);
+  button->setObjectName(objectName);
+  return button;
+}
+
 QColor errorColor(const QPalette& palette) {
   return palette.color(QPalette::Window).lightness() < 128 ? QColor(0xF2, 0xB8, 0xB5) : QColor(0xB3, 0x26, 0x1E);
 }

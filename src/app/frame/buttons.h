@@ -14,6 +14,9 @@ void makeFilled(QPushButton* button, QColor fill = {});
 // A flat button with text only, for the secondary actions.
 QPushButton* textButton(const QString& text, const QString& objectName);
 
+// A plain push button, which this style draws outlined, for the actions beside a filled one.
+QPushButton* outlinedButton(const QString& text, const QString& objectName);
+
 // The colour of destructive actions, readable on the palette's window colour.
 QColor errorColor(const QPalette& palette);
 

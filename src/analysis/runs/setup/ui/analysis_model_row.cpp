@@ -15,6 +15,7 @@ namespace corvane {
 namespace {
 
 constexpr int kButtonGap = 8;
+constexpr int kButtonHeight = 32;
 
 // The get-model button: filled, in a soft tint of the accent rather than the accent itself,
 // since the form's one main action is "Analyse".
@@ -27,20 +28,23 @@ QColor tonalFill(const QPalette& palette) {
                           float(window.blueF() + (accent.blueF() - window.blueF()) * t));
 }
 
-QPushButton* actionButton(AnalysisModelAction action, const std::optional<QString>& getModelLabel, const QPalette& palette) {
+QPushButton* styledButton(AnalysisModelAction action, const std::optional<QString>& getModelLabel, const QPalette& palette) {
   const QString caption = modelActionCaption(action, getModelLabel);
   const QString key = modelActionKey(action);
   switch (action) {
     case AnalysisModelAction::getModel: return filledButton(caption, key, tonalFill(palette));
-    case AnalysisModelAction::checkAgain: {
-      auto* outlined = new QPushButton(caption);
-      outlined->setObjectName(key);
-      return outlined;
-    }
+    case AnalysisModelAction::checkAgain: return outlinedButton(caption, key);
     case AnalysisModelAction::openSettings:
     case AnalysisModelAction::showDownloads: return textButton(caption, key);
   }
   return textButton(caption, key);
+}
+
+// Every button of the row as tall as the filled one.
+QPushButton* actionButton(AnalysisModelAction action, const std::optional<QString>& getModelLabel, const QPalette& palette) {
+  QPushButton* button = styledButton(action, getModelLabel, palette);
+  button->setMinimumHeight(kButtonHeight);
+  return button;
 }
 
 } // namespace

@@ -19,16 +19,13 @@ namespace corvane {
 namespace {
 
 constexpr int kIconSize = 20;
+constexpr int kButtonHeight = 32;
 
+// The row's buttons stand as tall as the filled one among them.
 QPushButton* actionButton(QPushButton* button, std::function<void()> action) {
+  button->setMinimumHeight(kButtonHeight);
   if (action) QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
   return button;
-}
-
-QPushButton* outlinedButton(const QString& key, std::function<void()> action) {
-  auto* button = new QPushButton;
-  button->setObjectName(key);
-  return actionButton(button, std::move(action));
 }
 
 } // namespace
@@ -53,11 +50,10 @@ ExistingAnalysesNotice::ExistingAnalysesNotice(Callbacks callbacks, QWidget* par
   auto* buttons = new QWidget;
   auto* flow = new FlowLayout(buttons, 4, 4, Qt::AlignRight);
   flow->setContentsMargins(0, 4, 0, 0);
-  separate_ = outlinedButton(QStringLiteral("ca_existing_separate"), std::move(callbacks.separate));
-  separate_->setText(QStringLiteral("Create a separate map"));
-  open_ = outlinedButton(QStringLiteral("ca_existing_open"), std::move(callbacks.open));
-  open_->setText(QStringLiteral("Open it"));
-  addLens_ = outlinedButton(QStringLiteral("ca_existing_add_lens"), std::move(callbacks.addLens));
+  separate_ = actionButton(outlinedButton(QStringLiteral("Create a separate map"), QStringLiteral("ca_existing_separate")),
+                           std::move(callbacks.separate));
+  open_ = actionButton(outlinedButton(QStringLiteral("Open it"), QStringLiteral("ca_existing_open")), std::move(callbacks.open));
+  addLens_ = actionButton(outlinedButton({}, QStringLiteral("ca_existing_add_lens")), std::move(callbacks.addLens));
   reanalyse_ = actionButton(filledButton(QStringLiteral("Re-analyse project"), QStringLiteral("ca_existing_reanalyse")),
                             std::move(callbacks.reanalyse));
   for (QPushButton* button : {separate_, open_, addLens_, reanalyse_}) flow->addWidget(button);

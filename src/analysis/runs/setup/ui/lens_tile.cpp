@@ -63,6 +63,8 @@ LensTile::LensTile(AnalysisLens lens, bool showLevels, QWidget* parent) : QAbstr
     muted_ << levels;
     texts->addWidget(levels);
   }
+  // A tile stretched to its neighbour's height keeps its texts together at the top.
+  texts->addStretch(1);
   row_->addLayout(texts, 1);
   applyColours();
 }
