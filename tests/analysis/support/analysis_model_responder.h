@@ -57,6 +57,12 @@ class AnalysisModelResponder {
   static std::shared_ptr<AiClient> clientFor(const AiSettings& settings);
 
   int requestCount() const { return int(server_.requests().size()); }
+  // How many requests went to `path` (the runtime's own calls, such as a model's pull).
+  int requestsTo(const QByteArray& path) const {
+    int count = 0;
+    for (const test::RecordedRequest& request : server_.requests()) count += request.path == path ? 1 : 0;
+    return count;
+  }
   nlohmann::json messages(int request) const;
   // Every request's text as sent, for checking what never reached the model.
   QByteArray body(int request) const { return server_.requests().at(request).body; }

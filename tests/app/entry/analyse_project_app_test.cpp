@@ -1,0 +1,253 @@
+#include "analysis/engine/run/analysis_run_engine.h"
+#include "analysis/runs/setup/ui/analyse_project_dialog.h"
+#include "analysis_model_responder.h"
+#include "app/entry/app_context.h"
+#include "app/entry/app_engine.h"
+#include "app/frame/page_stack.h"
+#include "app/ui/application_shell.h"
+#include "app/ui/database_gate.h"
+#include "editor/screen/ui/map_editor_screen.h"
+#include "project_fixture.h"
+#include "runtimes/ui/model_downloads_sheet.h"
+#include "settings/ui/settings_screen.h"
+#include "support/await_task.h"
+#include "support/scripted_file_picker.h"
+#include "support/screen_helpers.h"
+#include "support/wait_until.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AnalysisModelResponder;
+using testing::ResponderTurn;
+
+// The running application with a real database, the runtime and model scripted on the loopback
+// server and a scripted folder dialog: analyses set up from the home screen's action.
+class AnalyseProjectAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    handle = createAppEngine(0, nullptr);
+    engine = static_cast<AppEngine*>(handle->self);
+    window.resize(1000, 760);
+    ASSERT_NE(handle->createView(handle->self, &window), nullptr);
+    for (const char* plugin : {"window_manager", "secure_storage", "url_launcher"}) {
+      ASSERT_TRUE(handle->registerPlugin(handle->self, plugin));
+    }
+    auto scripted = std::make_unique<test::ScriptedFilePicker>();
+    picker = scripted.get();
+    engine->services().filePicker = std::move(scripted);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return (gate = qobject_cast<DatabaseGate*>(engine->rootView()->screen())) &&
+                                             gate->screen() && gate->screen()->objectName() == "protect_screen"; }));
+    test::type(gate->screen(), "passphrase", kPassphrase);
+    test::type(gate->screen(), "confirm_passphrase", kPassphrase);
+    test::click(gate->screen(), "unlock_submit");
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ApplicationShell*>(gate->screen()) != nullptr; }));
+    context = engine->context();
+    ASSERT_TRUE(test::waitUntil([&] { return context->aiSettings.value().loaded; }));
+    AiSettings settings = responder.settings();
+    settings.loaded = true;
+    test::awaitTask(context->aiSettingsNotifier->save(settings));
+    ASSERT_TRUE(test::waitUntil([&] { return context->aiSettings.value().baseUrl == settings.baseUrl; }));
+    writeWorkspace();
+  }
+  void TearDown() override {
+    if (dialog()) dialog()->done(QDialog::Rejected);
+    if (auto* running = dynamic_cast<AnalysisRunEngine*>(context ? context->currentAnalysis.engine() : nullptr)) {
+      running->stop();
+      if (running->sharedSession()) test::awaitTask(running->sharedSession()->wait());
+    }
+    test::settleFor(100ms);
+    handle->shutdown(handle->self);
+  }
+
+  // A workspace of 25 packages, "packages/app" the largest.
+  void writeWorkspace() {
+    fixture.write("package.json", R"({"name":"shop","workspaces":["packages/*"]})");
+    fixture.write("README.md", "# Shop\n");
+    for (int i = 0; i < 25; ++i) {
+      const QString name = i == 0 ? QStringLiteral("app") : QStringLiteral("p%1").arg(i, 2, 10, QChar(u'0'));
+      fixture.write("packages/" + name + "/package.json", QStringLiteral(R"({"name":"%1"})").arg(name).toUtf8());
+      for (int file = 0; file < (i == 0 ? 4 : 1); ++file)
+        fixture.write(QStringLiteral("packages/%1/src/f%2.ts").arg(name).arg(file), "export const x = 1;\n");
+    }
+    fixture.commitAll("workspace");
+  }
+
+  QWidget* shell() const { return gate->screen(); }
+  PageStack* pages() const { return shell()->findChild<PageStack*>(); }
+  AnalyseProjectDialog* dialog() const {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* found = qobject_cast<AnalyseProjectDialog*>(widget); found && found->isVisible()) return found;
+    return nullptr;
+  }
+  template <typename Widget = QWidget>
+  Widget* inDialog(const QString& name) const {
+    return dialog() ? dialog()->findChild<Widget*>(name) : nullptr;
+  }
+  bool shownInDialog(const QString& name) const {
+    QWidget* widget = inDialog(name);
+    return widget && widget->isVisibleTo(dialog());
+  }
+  void openDialog() {
+    auto* analyse = shell()->findChild<QToolButton*>("btn_analyse_project");
+    ASSERT_NE(analyse, nullptr);
+    analyse->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
+  }
+  // The folder through the field's button, read to its summary and its maps looked up.
+  void pickWorkspace() {
+    picker->nextFolder = fixture.root();
+    inDialog<QPushButton>("ca_btn_pick_folder")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return shownInDialog("ca_repo_headline") && shownInDialog("ca_subproject_list"); }));
+  }
+  void chooseApp() {
+    auto* row = inDialog<QAbstractButton>("ca_subproject_packages/app");
+    ASSERT_NE(row, nullptr);
+    row->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+      return row->isChecked() && !dialog()->state().fields().reading && dialog()->state().fields().existingMaps;
+    }));
+  }
+  void analyse() {
+    auto* button = inDialog<QPushButton>("ca_btn_analyse");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return button->isEnabled(); }))
+        << dialog()->state().view().blockingReasons.join(" | ").toStdString();
+    button->click();
+  }
+  MapEditorScreen* editor() const { return pages() ? qobject_cast<MapEditorScreen*>(pages()->currentWidget()) : nullptr; }
+
+  const QString kPassphrase = QStringLiteral("analyse in the app 12");
+  CorvaneEngine* handle = nullptr;
+  AppEngine* engine = nullptr;
+  QWidget window;
+  DatabaseGate* gate = nullptr;
+  AppContext* context = nullptr;
+  test::ScriptedFilePicker* picker = nullptr;
+  AnalysisModelResponder responder;
+  testing::ProjectFixture fixture;
+};
+
+TEST_F(AnalyseProjectAppTest, ASubProjectAnalysedFromHomeOpensItsNewMapWhileTheRunGoes) {
+  // The first analysis of packages/app: its model reads the digest and makes the root a leaf.
+  responder.answerByKey({{"digest", {ResponderTurn::text("A shop.")}},
+                         {"root", {ResponderTurn::call("map_declare_leaf", {{"reason", "small"}})}}});
+  openDialog();
+  pickWorkspace();
+  EXPECT_TRUE(inDialog<QLabel>("ca_repo_headline")->text().startsWith("28 source files"))
+      << inDialog<QLabel>("ca_repo_headline")->text().toStdString();
+  EXPECT_EQ(inDialog<QLabel>("ca_subproject_not_listed")->text(),
+            "And 5 smaller projects, not listed: choose the folder of one to analyse it on its own.");
+  chooseApp();
+  EXPECT_FALSE(shownInDialog("ca_existing_map_notice"));
+  analyse();
+  ASSERT_TRUE(test::waitUntil([&] { return editor() != nullptr; }, 5s))
+      << (dialog() ? dialog()->state().view().startProblem.value_or("-").toStdString() + " starting " +
+                         std::to_string(dialog()->state().fields().starting)
+                   : std::string("no dialog"));
+  EXPECT_EQ(dialog(), nullptr);
+  const QString firstMap = editor()->mapId();
+  ASSERT_TRUE(test::waitUntil([&] { return !context->currentAnalysis.engine() || context->currentAnalysis.engine()->ended(); }));
+
+  // Back home, the dialog again: the stored folder comes back without a click, and the map just
+  // made is offered for packages/app until a separate map is chosen.
+  pages()->pop();
+  ASSERT_TRUE(test::waitUntil([&] { return editor() == nullptr; }));
+  responder.answerByKey({{"digest", {ResponderTurn::held()}}});
+  const int picks = picker->opened;
+  openDialog();
+  ASSERT_TRUE(test::waitUntil([&] { return shownInDialog("ca_subproject_list"); }));
+  EXPECT_EQ(picker->opened, picks);
+  chooseApp();
+  ASSERT_TRUE(test::waitUntil([&] { return shownInDialog("ca_existing_map_notice"); }));
+  EXPECT_TRUE(dialog()->state().view().blockingReasons.contains(
+      "This folder already has a map: choose above what to do with it."));
+  EXPECT_FALSE(inDialog<QPushButton>("ca_btn_analyse")->isEnabled());
+  inDialog<QPushButton>("ca_existing_separate")->click();
+  EXPECT_FALSE(shownInDialog("ca_existing_map_notice"));
+
+  // Another lens and depth, then Analyse: the editor gets the new map while its run is held.
+  auto* lens = inDialog<QWidget>("ca_lens_datamodel");
+  ASSERT_NE(lens, nullptr);
+  QTest::mouseClick(lens, Qt::LeftButton);
+  EXPECT_EQ(dialog()->state().fields().lens, AnalysisLens::datamodel);
+  dialog()->state().chooseDepth(AnalysisDepth::deep);
+  analyse();
+  ASSERT_TRUE(test::waitUntil([&] { return editor() != nullptr; }));
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_NE(editor()->mapId(), firstMap);
+  const HeldAnalysisEngine* held = context->currentAnalysis.engine();
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->mapId(), editor()->mapId());
+  EXPECT_FALSE(held->ended()) << "the run goes on behind the editor";
+}
+
+TEST_F(AnalyseProjectAppTest, AFolderDialogThatCannotOpenSaysSoAndLeavesNoFolder) {
+  picker->folderFails = true;
+  openDialog();
+  inDialog<QPushButton>("ca_btn_pick_folder")->click();
+  ASSERT_TRUE(test::waitUntil([&] { return shownInDialog("ca_folder_problem"); }));
+  EXPECT_EQ(inDialog<QLabel>("ca_folder_problem")->text(), "The folder chooser could not be opened on this system.");
+  EXPECT_TRUE(inDialog<QPushButton>("ca_btn_pick_folder")->isEnabled());
+  EXPECT_EQ(dialog()->state().view().blockingReasons.value(0), "Choose a project folder.");
+  EXPECT_FALSE(shownInDialog("ca_repo_summary"));
+}
+
+TEST_F(AnalyseProjectAppTest, GetTheModelSetsTheRuntimeUpThenPullsTheModelAndShowsTheDownloads) {
+  responder.listModels({QStringLiteral("llama3.2")});
+  openDialog();
+  ASSERT_TRUE(test::waitUntil([&] { return shownInDialog("ca_btn_get_model"); }));
+  inDialog<QPushButton>("ca_btn_get_model")->click();
+  EXPECT_TRUE(test::waitUntil([&] { return shownInDialog("ca_provision_body"); }));
+
+  // The runtime answers without the model: the card gives way, the model's pull starts on the
+  // runtime and the downloads sheet opens over the dialog.
+  QDialog* sheet = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* shown = qobject_cast<runtimes::ModelDownloadsSheet*>(widget); shown && shown->isVisible()) sheet = shown;
+    return sheet != nullptr;
+  }));
+  EXPECT_FALSE(shownInDialog("ca_provision_body"));
+  ASSERT_TRUE(test::waitUntil([&] { return responder.requestsTo("/api/pull") > 0; }));
+  sheet->reject();
+  ASSERT_TRUE(test::waitUntil([&] { return !sheet || !sheet->isVisible(); }));
+}
+
+TEST_F(AnalyseProjectAppTest, ClosingOpenSettingsAsksTheRuntimeAgain) {
+  // A runtime on another computer that is not answering: Settings is the way out.
+  responder.failModelList();
+  AiSettings away = responder.settings();
+  away.loaded = true;
+  away.baseUrl = QStringLiteral("http://192.168.1.20:9");
+  test::awaitTask(context->aiSettingsNotifier->save(away));
+  openDialog();
+  ASSERT_TRUE(test::waitUntil([&] { return shownInDialog("ca_btn_open_ai_settings"); }));
+  const int checks = dialog()->state().modelCheckCounter();
+  inDialog<QPushButton>("ca_btn_open_ai_settings")->click();
+  QDialog* front = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (front = dialog()->findChild<QDialog*>("settings_in_front")) && front->isVisible(); }));
+  EXPECT_EQ(QApplication::activeModalWidget(), front) << "in front of the dialog, not kept from use by it";
+  EXPECT_EQ(pages()->depth(), 1) << "nothing pushed behind the dialog";
+  auto* screen = front->findChild<SettingsScreen*>();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->tabs()->currentIndex(), int(SettingsTab::ai));
+  QTest::mouseClick(front->findChild<QToolButton*>("settings_back"), Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return dialog()->state().modelCheckCounter() > checks; }));
+  EXPECT_TRUE(dialog()->isVisible());
+}
+
+} // namespace
+} // namespace corvane
