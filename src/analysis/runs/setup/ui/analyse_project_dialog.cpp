@@ -37,6 +37,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+#include <vector>
+
 namespace corvane {
 
 namespace {
@@ -64,7 +67,7 @@ FolderScanSummary::Shown summaryShown(const FolderSummaryContent& content) {
 
 AnalyseProjectDialog::AnalyseProjectDialog(AnalyseProjectDialogServices services, AnalyseProjectDialogOpeners openers,
                                            QWidget* parent)
-    : OwnerPlacedDialog(parent), openers_(std::move(openers)) {
+    : OwnerPlacedDialog(parent), openers_(std::move(openers)), given_(std::make_unique<GivenValues>()) {
   setObjectName(QStringLiteral("analyse_project_dialog"));
   setWindowTitle(QStringLiteral("Analyse a project"));
   setModal(true);
@@ -225,24 +228,64 @@ QWidget* AnalyseProjectDialog::buildForm() {
   return form;
 }
 
+// What each piece was last given: a rebuild of the state updates only the pieces whose values
+// changed, so a choice costs little more than the paint it leads to.
+struct AnalyseProjectDialog::GivenValues {
+  using FolderField = std::tuple<std::optional<QString>, std::optional<RepoFolderProblem>, bool, bool>;
+  // Shown, the read it shows, whether it still runs, and what it came to.
+  using Summary = std::tuple<bool, int, bool, std::size_t>;
+  using Subprojects = std::tuple<bool, std::vector<Subproject>, qint64, std::optional<QString>>;
+  // Shown, the lookup it came from, the map, the lens, further maps, starting.
+  using Existing = std::tuple<bool, int, QString, QString, AnalysisLens, int, bool>;
+
+  std::optional<FolderField> folderField;
+  std::optional<Summary> summary;
+  std::optional<Subprojects> subprojects;
+  std::optional<Existing> existing;
+  std::optional<AnalysisLens> lens;
+  std::optional<std::pair<AnalysisLens, AnalysisDepth>> depth;
+  std::optional<QString> language;
+  std::optional<AnalysisModelRowState> modelRow;
+
+  // Keeps `now` and says whether it differs from what was given before.
+  template <typename T>
+  static bool update(std::optional<T>& given, T now) {
+    if (given && *given == now) return false;
+    given = std::move(now);
+    return true;
+  }
+};
+
 void AnalyseProjectDialog::render() {
   const AnalyseProjectDialogView& view = state_->view();
+  const AnalyseProjectDialogFields& fields = state_->fields();
   const ProjectFolderFieldState& field = state_->folderField();
-  folderField_->setValues({field.folder(), field.problem(), field.picking(), field.pickerFailed()});
+  GivenValues& given = *given_;
+  if (given.update(given.folderField, {field.folder(), field.problem(), field.picking(), field.pickerFailed()}))
+    folderField_->setValues({field.folder(), field.problem(), field.picking(), field.pickerFailed()});
 
-  summary_->setVisible(view.summaryShown);
-  if (view.summaryShown) summary_->setShown(summaryShown(view.summary));
-  subprojects_->setVisible(view.subprojectsShown);
-  if (view.subprojectsShown) {
-    subprojects_->setValues(view.subprojects, view.wholeFolderSourceFiles,
-                            view.subproject ? std::optional<QString>(view.subproject->path) : std::nullopt);
+  if (given.update(given.summary, {view.summaryShown, fields.folderReadCounter, fields.reading, view.summary.index()})) {
+    summary_->setVisible(view.summaryShown);
+    if (view.summaryShown) summary_->setShown(summaryShown(view.summary));
   }
-  existing_->setVisible(view.existingMapShown && view.existingMap);
-  if (view.existingMapShown && view.existingMap) existing_->setValues(*view.existingMap, view.lens, view.furtherMaps, view.starting);
-  lenses_->setLens(view.lens);
-  depth_->setValues(view.lens, view.depth);
-  language_->setLanguage(view.mapLanguage);
-  modelRow_->setState(view.modelRow);
+  const std::optional<QString> chosen = view.subproject ? std::optional<QString>(view.subproject->path) : std::nullopt;
+  if (given.update(given.subprojects, {view.subprojectsShown, view.subprojects, qint64(view.wholeFolderSourceFiles), chosen})) {
+    subprojects_->setVisible(view.subprojectsShown);
+    if (view.subprojectsShown) subprojects_->setValues(view.subprojects, view.wholeFolderSourceFiles, chosen);
+  }
+  const bool existingShown = view.existingMapShown && view.existingMap;
+  const GivenValues::Existing existing{existingShown, fields.folderReadCounter,
+                                       existingShown ? view.existingMap->overview.mapId : QString(),
+                                       existingShown ? view.existingMap->title : QString(), view.lens, view.furtherMaps,
+                                       view.starting};
+  if (given.update(given.existing, existing)) {
+    existing_->setVisible(existingShown);
+    if (existingShown) existing_->setValues(*view.existingMap, view.lens, view.furtherMaps, view.starting);
+  }
+  if (given.update(given.lens, view.lens)) lenses_->setLens(view.lens);
+  if (given.update(given.depth, {view.lens, view.depth})) depth_->setValues(view.lens, view.depth);
+  if (given.update(given.language, view.mapLanguage)) language_->setLanguage(view.mapLanguage);
+  if (given.update(given.modelRow, view.modelRow)) modelRow_->setState(view.modelRow);
 
   const QString privacyKey = view.privacyNoticeShown
                                  ? QStringLiteral("%1|%2").arg(int(view.endpointReach)).arg(view.providerLabel)
@@ -255,8 +298,9 @@ void AnalyseProjectDialog::render() {
   estimate_->setEstimate(RunEstimate{view.estimate.value_or(QString())});
   reasons_->setVisible(view.reasonsShown);
   reasons_->setValues(view.reasonsShown ? view.blockingReasons : QStringList(), view.reasonsShown ? view.blocker : std::nullopt);
-  startProblem_->setVisible(view.startProblem && !view.startProblem->isEmpty());
-  startProblem_->setText(view.startProblem.value_or(QString()));
+  const bool problemShown = view.startProblem && !view.startProblem->isEmpty();
+  startProblem_->setVisible(problemShown);
+  if (startProblem_->text() != view.startProblem.value_or(QString())) startProblem_->setText(view.startProblem.value_or(QString()));
 
   renderFrame(view);
   announceChanges(view);

@@ -99,7 +99,10 @@ class AnalyseProjectDialog : public OwnerPlacedDialog {
   void followWindowWidth();
   void openMap(QString mapId, QString title);
 
+  struct GivenValues;
+
   AnalyseProjectDialogOpeners openers_;
+  std::unique_ptr<GivenValues> given_;
   std::unique_ptr<AnalyseProjectDialogState> state_;
   std::optional<MapToOpen> mapToOpen_;
   // None until the user uses the toggle: the window's width decides meanwhile.
