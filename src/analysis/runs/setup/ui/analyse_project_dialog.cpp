@@ -22,7 +22,6 @@
 #include "app/frame/dialog_sizing.h"
 #include "app/frame/fading_switch.h"
 #include "app/frame/keyed_widget_slot.h"
-#include "app/frame/plain_text.h"
 #include "app/frame/scroll_edge_tracker.h"
 #include "app/frame/scroll_edges.h"
 #include "app/log/fire_and_forget.h"
@@ -50,12 +49,7 @@ const QString kPrivacy = QStringLiteral(
     "An analysis reads the folder you choose and sends the contents of its files to the same AI server as the rest of "
     "the AI features. Nothing else about the folder is kept except its path and the map you get.");
 
-QLabel* wrappedText(const QString& text, const QString& objectName) {
-  QLabel* label = plainLabel(text);
-  label->setObjectName(objectName);
-  label->setWordWrap(true);
-  return label;
-}
+QLabel* wrappedText(const QString& text, const QString& objectName) { return new ToneLabel(text, objectName); }
 
 FolderScanSummary::Shown summaryShown(const FolderSummaryContent& content) {
   if (const auto* refused = std::get_if<FolderScanRefused>(&content)) return *refused;

@@ -1,10 +1,10 @@
 #include "analysis/runs/setup/ui/analyse_project_dialog_reasons.h"
 
 #include "ai/providers/ui/ai_job_blocker_banner.h"
+#include "analysis/runs/setup/ui/tone_label.h"
 #include "app/frame/buttons.h"
 #include "app/frame/keyed_widget_slot.h"
 #include "app/frame/line_icon.h"
-#include "app/frame/plain_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -72,9 +72,7 @@ void AnalyseProjectDialogReasons::buildRows() {
     icon->setPixmap(mark);
     icon->setFixedSize(18, 18);
     line->addWidget(icon, 0, Qt::AlignTop);
-    QLabel* text = plainLabel(reason);
-    text->setWordWrap(true);
-    line->addWidget(text, 1);
+    line->addWidget(new ToneLabel(reason, QStringLiteral("ca_blocked_reason_text")), 1);
     layout->addWidget(row);
   }
 }

@@ -28,8 +28,25 @@ void ToneLabel::setSmall() {
   setFont(small);
 }
 
+int ToneLabel::heightForWidth(int width) const {
+  if (measuredText_ != text() || measuredWrap_ != wordWrap()) {
+    measuredText_ = text();
+    measuredWrap_ = wordWrap();
+    heights_.clear();
+  }
+  for (const auto& [measured, height] : heights_)
+    if (measured == width) return height;
+  // A pass asks at a few widths (the minimum and the one given); more are not worth keeping.
+  if (heights_.size() >= 4) heights_.removeFirst();
+  const int height = QLabel::heightForWidth(width);
+  heights_.append({width, height});
+  return height;
+}
+
 void ToneLabel::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
+  const QEvent::Type type = event->type();
+  if (type == QEvent::FontChange || type == QEvent::StyleChange || type == QEvent::ContentsRectChange) heights_.clear();
   if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) && !applying_) applyTone();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QLabel>
+#include <QList>
+
+#include <utility>
 
 namespace corvane {
 
@@ -17,6 +20,9 @@ class ToneLabel : public QLabel {
   void setTone(Tone tone);
   Tone tone() const { return tone_; }
   void setSmall();
+  // Layouts ask a wrapped label for its height at a width on every pass, and QLabel lays its
+  // text out anew each time: the answer is kept until the text, the font or the margins change.
+  int heightForWidth(int width) const override;
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -25,6 +31,9 @@ class ToneLabel : public QLabel {
   void applyTone();
 
   Tone tone_;
+  mutable QString measuredText_;
+  mutable bool measuredWrap_ = true;
+  mutable QList<std::pair<int, int>> heights_;  // width, height
   bool applying_ = false;
 };
 

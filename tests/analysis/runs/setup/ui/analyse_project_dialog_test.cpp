@@ -1,4 +1,5 @@
 #include "analysis/runs/setup/ui/analyse_project_dialog.h"
+#include "analysis/runs/setup/ui/tone_label.h"
 
 #include "../../../../runtimes/ui/scripted_runtime_driver.h"
 #include "analysis/engine/setup/analysis_models.h"
@@ -368,6 +369,24 @@ TEST_F(AnalyseProjectDialogTest, OpenItClosesTheDialogWithTheMapToOpen) {
   find<QPushButton>("ca_existing_open")->click();
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(dialog->mapToOpen(), (MapToOpen{QStringLiteral("m7"), QStringLiteral("Shop")}));
+}
+
+TEST(ToneLabelTest, AKeptHeightGoesWithTheTextTheFontAndTheMargins) {
+  ToneLabel label(QStringLiteral("short"), QStringLiteral("label"));
+  const int one = label.heightForWidth(120);
+  EXPECT_EQ(label.heightForWidth(120), one);
+  label.setText(QStringLiteral("a much longer text that wraps over several lines at this narrow width"));
+  const int several = label.heightForWidth(120);
+  EXPECT_GT(several, one);
+  QFont larger = label.font();
+  larger.setPointSizeF(larger.pointSizeF() * 2);
+  label.setFont(larger);
+  EXPECT_GT(label.heightForWidth(120), several);
+  const int before = label.heightForWidth(120);
+  label.setContentsMargins(0, 10, 0, 10);
+  EXPECT_EQ(label.heightForWidth(120), before + 20);
+  label.setWordWrap(false);
+  EXPECT_LT(label.heightForWidth(120), before);
 }
 
 } // namespace
