@@ -259,7 +259,11 @@ TEST_F(AnalyseProjectDialogStateTest, ClosingDuringAReadAndAStartStopsBothAndSho
   ASSERT_TRUE(waitUntil([&] { return ticked; }, 2s));
 
   const int rebuildsBefore = rebuilds;
+  const int readCounter = state->fields().folderReadCounter;
+  const int checkCounter = state->modelCheckCounter();
   state->leave();
+  EXPECT_EQ(state->fields().folderReadCounter, readCounter + 1) << "late answers are dropped";
+  EXPECT_EQ(state->modelCheckCounter(), checkCounter + 1);
   EXPECT_EQ(start->reason(), "the set-up was left");
   EXPECT_EQ(read->reason(), "the set-up was left");
   files->releaseReads();
