@@ -25,6 +25,11 @@ TEST_F(AnalyseProjectDialogStateTest, TheReasonsAndAnalyseFollowTheFolderTheMode
     bool existingShown = false;
   };
   const QString checking = "Checking Ollama for " + analysisModelName() + "\u2026";
+  const auto withAMap = [](DialogStateHarness& f) { f.mapsOfFolder = {existingMap("m1", "Shop")}; };
+  const auto chooseShopAndItsMaps = [](DialogStateHarness& f) {
+    f.choose("shop");
+    ASSERT_TRUE(waitUntil([&] { return f.state->fields().existingMaps.has_value(); }));
+  };
   const std::vector<Case> cases{
       {"no folder", {}, {}, {"Choose a project folder."}, false},
       {"no folder, model still checked",
@@ -62,21 +67,12 @@ TEST_F(AnalyseProjectDialogStateTest, TheReasonsAndAnalyseFollowTheFolderTheMode
        {},
        false,
        true},
-      {"an existing map of the folder",
-       [](DialogStateHarness& f) { f.mapsOfFolder = {existingMap("m1", "Shop")}; },
-       [](DialogStateHarness& f) {
-         f.choose("shop");
-         ASSERT_TRUE(waitUntil([&] { return f.state->fields().existingMaps.has_value(); }));
-       },
-       {"This folder already has a map: choose above what to do with it."},
-       false,
-       false,
-       true},
+      {"an existing map of the folder", withAMap, chooseShopAndItsMaps,
+       {"This folder already has a map: choose above what to do with it."}, false, false, true},
       {"an existing map, a separate map chosen",
-       [](DialogStateHarness& f) { f.mapsOfFolder = {existingMap("m1", "Shop")}; },
-       [](DialogStateHarness& f) {
-         f.choose("shop");
-         ASSERT_TRUE(waitUntil([&] { return f.state->fields().existingMaps.has_value(); }));
+       withAMap,
+       [&](DialogStateHarness& f) {
+         chooseShopAndItsMaps(f);
          f.state->chooseSeparateMap();
        },
        {},
