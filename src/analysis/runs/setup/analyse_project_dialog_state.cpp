@@ -34,6 +34,10 @@ AnalyseProjectDialogState::AnalyseProjectDialogState(AnalyseProjectDialogService
       folderField_(std::make_unique<ProjectFolderFieldState>(
           services_, [this](std::optional<QString> folder) { fireAndForget(chooseFolder(std::move(folder))); })) {
   view_ = computeView();
+  // The dialog follows one signal: the field's own changes come through it as well.
+  connect(folderField_.get(), &ProjectFolderFieldState::changed, this, [this] {
+    if (shown_) emit changed();
+  });
 }
 
 AnalyseProjectDialogState::~AnalyseProjectDialogState() { leave(); }

@@ -59,7 +59,8 @@ struct AnalyseProjectDialogFields {
 
 // The analyse-a-project dialog without its widgets: the folder read and its sub-projects, the
 // maps already made from the folder, the choices, the model's check and set-up, and the starts.
-// Every change emits `changed` once, after `view` was computed again. All of it runs on the UI
+// Every change emits `changed` once, after `view` was computed again; so does every change of the
+// folder field (`folderField`), whose state is its own. All of it runs on the UI
 // thread; answers of an older folder read or model check, and every answer after `leave`, are
 // dropped.
 class AnalyseProjectDialogState : public QObject {

@@ -74,7 +74,7 @@ struct AnalyseProjectDialogServices {
   // --- the application's stores and holders
   AppDatabase* database = nullptr;          // the maps made from a folder
   AnalysisActions* actions = nullptr;       // the starts and the actions on an existing map
-  AiSettingsSource* aiSettings = nullptr;   // followed while the dialog is shown
+  AiSettingsSource* aiSettings = nullptr;   // required: followed while the dialog is shown
   AiJobRegistry* jobs = nullptr;            // who holds the model; none: nobody
   ContextLimitStore* contextLimits = nullptr;  // the learned windows; none: nothing learned
   TrackedSettings* settings = nullptr;      // where the last folder is kept
@@ -93,7 +93,8 @@ struct AnalyseProjectDialogServices {
   std::function<QCoro::Task<std::optional<QString>>(QString path)> realPathOfFolder;
 
   // --- the model
-  // The stored pace and the runtime's answer whether it has the model (`runtimeModelCheck`).
+  // Required: the stored pace and the runtime's answer whether it has the model
+  // (`ModelAndPaceRefresh::standard` gives the `PaceStore`'s and `runtimeModelCheck`).
   ModelAndPaceRefresh::Services modelAndPace;
   AnalysisModelDownloads analysisModelDownload;
   RuntimeSetupAccess runtimeSetup;

@@ -19,8 +19,9 @@ class ProjectFolderFieldState : public QObject {
   Q_OBJECT
 
  public:
-  // Uses the services' picker, folder validator and last-folder store; `onChosen` gets an accepted
-  // folder, or none when a folder was refused.
+  // Uses the services' picker, folder validator and last-folder store, which must outlive the
+  // field (the dialog state owns both); `onChosen` gets an accepted folder, or none when a folder
+  // was refused.
   ProjectFolderFieldState(const AnalyseProjectDialogServices& services, std::function<void(std::optional<QString>)> onChosen,
                           QObject* parent = nullptr);
   ~ProjectFolderFieldState() override;

@@ -29,22 +29,12 @@ class AnalyseAgainTest : public CarryOnFixture {
   // row of it, in `state`.
   void seedRun(const QString& id, qint64 startedMs, AnalysisRunState state = AnalysisRunState::finished,
                const QString& sheet = QStringLiteral("sc"), const QString& lens = QStringLiteral("architecture")) {
-    AnalysisRun run;
-    run.id = id;
-    run.mapId = "c";
-    run.sheetId = sheet;
-    run.rootPath = fixture.root();
-    run.perspective = lens;
-    run.modelId = seededModel;
-    run.maxLevel = 2;
-    run.startedAt = QDateTime::fromMSecsSinceEpoch(startedMs);
-    run.language = QStringLiteral("German");
-    AnalysisRunNode root;
-    root.key = "root";
-    root.kind = "system";
-    root.title = "shop \u2014 Architecture";
-    root.mapNodeId = "R";
-    journal.createRun(run, root);
+    storeShopRun(id, startedMs, [&](AnalysisRun& run, AnalysisRunNode&) {
+      run.sheetId = sheet;
+      run.perspective = lens;
+      run.modelId = seededModel;
+      run.language = QStringLiteral("German");
+    });
     AnalysisRunNode child;
     child.key = "layer.x";
     child.parentKey = "root";

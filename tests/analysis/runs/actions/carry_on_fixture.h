@@ -92,6 +92,29 @@ class CarryOnFixture : public ShopRunFixture {
     return {};
   }
 
+  // Stores a run of the shop on map "c" into sheet "sc", finished and rooted on node "R", as `edit`
+  // leaves the run and its root.
+  AnalysisRun storeShopRun(const QString& id, qint64 startedMs,
+                           const std::function<void(AnalysisRun&, AnalysisRunNode&)>& edit = {}) {
+    AnalysisRun run;
+    run.id = id;
+    run.mapId = "c";
+    run.sheetId = "sc";
+    run.rootPath = fixture.root();
+    run.perspective = "architecture";
+    run.modelId = aiSettings.model;
+    run.maxLevel = 2;
+    run.startedAt = QDateTime::fromMSecsSinceEpoch(startedMs);
+    AnalysisRunNode root;
+    root.key = "root";
+    root.kind = "system";
+    root.title = "shop \u2014 Architecture";
+    root.mapNodeId = "R";
+    if (edit) edit(run, root);
+    journal.createRun(run, root);
+    return run;
+  }
+
   AiJobRegistry jobs;
   CurrentAnalysis current;
   RunSummaryProvider summaries{store, current};

@@ -31,27 +31,13 @@ class CarryOnTest : public CarryOnFixture {
   // A run of map "c" into sheet "sc" as `edit` leaves it, its root on "R" already expanded and its
   // digest taken, so that carrying it on asks nothing.
   AnalysisRun storeRun(const QString& id, const std::function<void(AnalysisRun&)>& edit = {}, qint64 startedMs = 1'800'000'000'000) {
-    AnalysisRun run;
-    run.id = id;
-    run.mapId = "c";
-    run.sheetId = "sc";
-    run.rootPath = fixture.root();
-    run.perspective = "architecture";
-    run.modelId = aiSettings.model;
-    run.maxLevel = 2;
-    run.startedAt = QDateTime::fromMSecsSinceEpoch(startedMs);
-    run.state = AnalysisRunState::cancelled;
-    run.digest = "A small shop.";
-    run.limits = runLimitsOf(AnalysisLimits());
-    if (edit) edit(run);
-    AnalysisRunNode root;
-    root.key = "root";
-    root.kind = "system";
-    root.title = "shop — Architecture";
-    root.status = AnalysisNodeStatus::expanded;
-    root.mapNodeId = "R";
-    journal.createRun(run, root);
-    return run;
+    return storeShopRun(id, startedMs, [&](AnalysisRun& run, AnalysisRunNode& root) {
+      run.state = AnalysisRunState::cancelled;
+      run.digest = "A small shop.";
+      run.limits = runLimitsOf(AnalysisLimits());
+      if (edit) edit(run);
+      root.status = AnalysisNodeStatus::expanded;
+    });
   }
   void forgetRuns() {
     for (const AnalysisRun& run : journal.runsOfMap("c")) journal.deleteRun(run.id);

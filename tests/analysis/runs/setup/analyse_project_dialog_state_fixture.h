@@ -4,6 +4,8 @@
 #include "analysis/engine/setup/analysis_models.h"
 #include "analysis/runs/setup/analyse_project_dialog_state.h"
 #include "app/log/fire_and_forget.h"
+#include "analysis/engine/folder/local_file_system.h"
+#include "app/log/errors.h"
 #include "counting_file_system.h"
 #include "runtimes/model_catalogue.h"
 #include "settings/ai_settings_source.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <memory>
 
 namespace corvane::test {
@@ -33,6 +36,28 @@ class Notifier : public QObject {
   void fired();
 };
 
+// The disk, except that a folder named "locked" cannot be listed, as for one the app may not read
+// (modes do not bind when the tests run as root), and one named "vanishing" cannot be resolved, as
+// for one gone between its check and its walk.
+class LockedFolderFileSystem final : public ProjectFileSystem {
+ public:
+  QString resolve(const QString& path) const override {
+    if (QFileInfo(path).fileName() == u"vanishing") throw FileSystemException(QStringLiteral("No such file or directory."), ENOENT);
+    return disk_->resolve(path);
+  }
+  FsKind kind(const QString& path) const override { return disk_->kind(path); }
+  std::int64_t size(const QString& path) const override { return disk_->size(path); }
+  FileBytes readBytes(const QString& path, std::int64_t limit) const override { return disk_->readBytes(path, limit); }
+  std::vector<DirectoryEntry> list(const QString& path) const override {
+    if (QFileInfo(path).fileName() == u"locked") throw FileSystemException(QStringLiteral("Permission denied."), EACCES);
+    return disk_->list(path);
+  }
+  std::optional<std::int64_t> modifiedMs(const QString& path) const override { return disk_->modifiedMs(path); }
+
+ private:
+  std::shared_ptr<const ProjectFileSystem> disk_ = localFileSystem();
+};
+
 // The dialog's state over temporary folders behind a counting file system, with the model's
 // runtime, the pace, the maps of a folder, the consent, the start and the runtime set-up
 // scripted; each records how it was asked.
@@ -42,6 +67,8 @@ class DialogStateHarness {
     write("shop/src/cart.ts", "export const cart = [];\nexport const total = 0;\n");
     write("shop/README.md", "# Shop\n");
     QDir(root.path()).mkpath("empty");
+    write("locked/main.ts", "export {};\n");
+    write("vanishing/main.ts", "export {};\n");
     write("a-file.txt", "not a folder\n");
     // A workspace of three packages, largest first: api (3 files), web (2), tools (1).
     write("monorepo/package.json", R"({"name": "mono", "workspaces": ["packages/*"]})");
@@ -127,6 +154,7 @@ class DialogStateHarness {
     };
     built.startNew = [this](std::shared_ptr<AnalysisProject> project, QString language, AnalysisLimits limits, AiSettings) {
       starts << StartCall{project->folder(), language, limits};
+      if (throwOnStart) throw std::runtime_error("the store went away");
       return startAnswer;
     };
     built.openMap = [this](QString mapId, QString title) { openedMaps << QStringList{mapId, title}; };
@@ -157,7 +185,7 @@ class DialogStateHarness {
   };
 
   QTemporaryDir root;
-  std::shared_ptr<testing::CountingFileSystem> files = std::make_shared<testing::CountingFileSystem>(localFileSystem());
+  std::shared_ptr<testing::CountingFileSystem> files = std::make_shared<testing::CountingFileSystem>(std::make_shared<LockedFolderFileSystem>());
   AiSettingsSource aiSettings{loadedAiSettings("ollama", QString(), "http://127.0.0.1:11434")};
   AiJobRegistry jobs;
   std::optional<AiJobLease> chat;  // a chat reply holding the model
@@ -187,6 +215,7 @@ class DialogStateHarness {
   int consentAsked = 0;
   bool consentAnswer = true;
   ActionOutcome startAnswer = ActionRefused{QStringLiteral("The model is in use.")};
+  bool throwOnStart = false;
   QList<StartCall> starts;
   QList<QStringList> openedMaps;
   int rebuilds = 0;

@@ -78,22 +78,8 @@ class AnalyseProjectDialogStartTest : public CarryOnFixture {
 
   // A finished run of the shop on map "c", so the folder has a map.
   void seedRun() {
-    AnalysisRun run;
-    run.id = "earlier";
-    run.mapId = "c";
-    run.sheetId = "sc";
-    run.rootPath = fixture.root();
-    run.perspective = "architecture";
-    run.modelId = aiSettings.model;
-    run.maxLevel = 2;
-    run.startedAt = QDateTime::fromMSecsSinceEpoch(1'000);
-    AnalysisRunNode root;
-    root.key = "root";
-    root.kind = "system";
-    root.title = "shop \u2014 Architecture";
-    root.mapNodeId = "R";
-    journal.createRun(run, root);
-    journal.endRun(run.id, AnalysisRunState::finished, true, std::nullopt);
+    storeShopRun("earlier", 1'000);
+    journal.endRun("earlier", AnalysisRunState::finished, true, std::nullopt);
   }
 
   QList<qint64> rowCounts() { return {count("maps"), count("sheets"), count("nodes"), count("analysis_runs")}; }

@@ -25,6 +25,11 @@ TEST_F(AnalyseProjectDialogStateTest, TheReasonsAndAnalyseFollowTheFolderTheMode
     bool existingShown = false;
   };
   const QString checking = "Checking Ollama for " + analysisModelName() + "\u2026";
+  const auto withAMap = [](DialogStateHarness& f) { f.mapsOfFolder = {existingMap("m1", "Shop")}; };
+  const auto chooseShopAndItsMaps = [](DialogStateHarness& f) {
+    f.choose("shop");
+    ASSERT_TRUE(waitUntil([&] { return f.state->fields().existingMaps.has_value(); }));
+  };
   const std::vector<Case> cases{
       {"no folder", {}, {}, {"Choose a project folder."}, false},
       {"no folder, model still checked",
@@ -42,6 +47,11 @@ TEST_F(AnalyseProjectDialogStateTest, TheReasonsAndAnalyseFollowTheFolderTheMode
        {"Still reading the folder\u2026"},
        false},
       {"an empty folder", {}, [](DialogStateHarness& f) { f.choose("empty"); }, {"There is no source text to read in this folder."}, false},
+      {"a folder gone before its walk",
+       {},
+       [](DialogStateHarness& f) { f.choose("vanishing"); },
+       {"The project folder cannot be read. Check that it still exists."},
+       false},
       {"the model being checked",
        [](DialogStateHarness& f) { f.holdModelChecks = true; },
        [](DialogStateHarness& f) { f.choose("shop"); },
@@ -57,21 +67,12 @@ TEST_F(AnalyseProjectDialogStateTest, TheReasonsAndAnalyseFollowTheFolderTheMode
        {},
        false,
        true},
-      {"an existing map of the folder",
-       [](DialogStateHarness& f) { f.mapsOfFolder = {existingMap("m1", "Shop")}; },
-       [](DialogStateHarness& f) {
-         f.choose("shop");
-         ASSERT_TRUE(waitUntil([&] { return f.state->fields().existingMaps.has_value(); }));
-       },
-       {"This folder already has a map: choose above what to do with it."},
-       false,
-       false,
-       true},
+      {"an existing map of the folder", withAMap, chooseShopAndItsMaps,
+       {"This folder already has a map: choose above what to do with it."}, false, false, true},
       {"an existing map, a separate map chosen",
-       [](DialogStateHarness& f) { f.mapsOfFolder = {existingMap("m1", "Shop")}; },
-       [](DialogStateHarness& f) {
-         f.choose("shop");
-         ASSERT_TRUE(waitUntil([&] { return f.state->fields().existingMaps.has_value(); }));
+       withAMap,
+       [&](DialogStateHarness& f) {
+         chooseShopAndItsMaps(f);
          f.state->chooseSeparateMap();
        },
        {},
@@ -144,6 +145,20 @@ TEST_F(AnalyseProjectDialogStateTest, ARefusedStartShowsItsMessageUntilTheLensCh
   EXPECT_EQ(view().analyseLabel, "Analyse");
 }
 
+TEST_F(AnalyseProjectDialogStateTest, AStartThatThrowsResetsTheStateAndPassesTheErrorOn) {
+  open();
+  choose("shop");
+  startAnswer = ActionRefused{QStringLiteral("an earlier problem")};
+  awaitTask(state->start(*view().usableSettings));
+  ASSERT_TRUE(view().startProblem);
+  throwOnStart = true;
+  EXPECT_THROW(awaitTask(state->start(*view().usableSettings)), std::runtime_error);
+  EXPECT_FALSE(state->fields().starting);
+  EXPECT_FALSE(state->fields().startStop);
+  EXPECT_FALSE(view().startProblem) << "errors are not shown in the dialog";
+  EXPECT_TRUE(view().analyseEnabled);
+}
+
 TEST_F(AnalyseProjectDialogStateTest, StopWhilePreparingReturnsToAnalyseWithNoMessageAndStartsNothing) {
   open();
   choose("shop");
@@ -155,6 +170,10 @@ TEST_F(AnalyseProjectDialogStateTest, StopWhilePreparingReturnsToAnalyseWithNoMe
   EXPECT_TRUE(view().stopShown);
   const std::shared_ptr<CancelToken> token = state->fields().startStop;
   ASSERT_TRUE(token);
+
+  state->chooseSubproject(Subproject{"src", "package.json", 1});
+  EXPECT_FALSE(state->fields().subproject) << "no other choice while starting";
+  EXPECT_FALSE(state->fields().reading);
 
   state->stopStart();
   EXPECT_EQ(token->reason(), "stopped");
@@ -236,7 +255,11 @@ TEST_F(AnalyseProjectDialogStateTest, ClosingDuringAReadAndAStartStopsBothAndSho
   ASSERT_TRUE(waitUntil([&] { return ticked; }, 2s));
 
   const int rebuildsBefore = rebuilds;
+  const int readCounter = state->fields().folderReadCounter;
+  const int checkCounter = state->modelCheckCounter();
   state->leave();
+  EXPECT_EQ(state->fields().folderReadCounter, readCounter + 1) << "late answers are dropped";
+  EXPECT_EQ(state->modelCheckCounter(), checkCounter + 1);
   EXPECT_EQ(start->reason(), "the set-up was left");
   EXPECT_EQ(read->reason(), "the set-up was left");
   files->releaseReads();
@@ -432,6 +455,8 @@ TEST_F(AnalyseProjectDialogStateTest, TheFieldShowsWhyAFolderOrThePickerFailed) 
       {"the picker fails", [](DialogStateHarness& f) { f.picker.folderFails = true; },
        "The folder chooser could not be opened on this system.", false},
       {"a cancelled picker", [](DialogStateHarness&) {}, std::nullopt, false},
+      {"a folder that cannot be listed", [](DialogStateHarness& f) { f.picker.nextFolder = f.folder("locked"); },
+       "The app is not allowed to read this folder. Check its permissions, or choose another one.", false},
       {"an empty folder", [](DialogStateHarness& f) { f.picker.nextFolder = f.folder("empty"); }, std::nullopt, true},
   };
   for (const Case& c : cases) {
