@@ -10,7 +10,9 @@
 #include "analysis/runs/setup/ui/run_estimate_line.h"
 #include "analysis/runs/setup/ui/tone_label.h"
 #include "runtimes/ui/runtime_setup_panel.h"
+#include "app/frame/buttons.h"
 #include "app/frame/plain_text.h"
+#include "app/ui/theme.h"
 #include "support/accessible_alerts.h"
 #include "support/loaded_ai_settings.h"
 
@@ -262,6 +264,26 @@ TEST(AnalysisModelRow, TheStatusIsReadOutOncePerChange) {
   row.setState(analysisModelStatus(local, Presence::unreachable, {}, {}));
   EXPECT_EQ(alerts.from(status), 2);
   EXPECT_EQ(alerts.total(), 2);
+}
+
+TEST(AnalysisModelRow, ItsTonesFollowATurnOfTheTheme) {
+  const AiSettings local = loadedAiSettings("ollama", "qwen3.8:27b");
+  QApplication::setPalette(lightPalette());
+  QWidget window;
+  auto* row = new AnalysisModelRow({}, &window);
+  row->setState(analysisModelStatus(local, Presence::missing, {}, {}));
+  window.show();
+  const auto* status = child<QLabel>(*row, QStringLiteral("ca_model_status"));
+  EXPECT_EQ(status->palette().color(QPalette::WindowText), errorColor(lightPalette()));
+  QApplication::setPalette(darkPalette());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(status->palette().color(QPalette::WindowText), errorColor(darkPalette()));
+  EXPECT_EQ(child<QLabel>(*row, QStringLiteral("ca_model"))->palette().color(QPalette::WindowText),
+            darkPalette().color(QPalette::WindowText));
+  row->setState(analysisModelStatus(local, {}, {}, {}));
+  EXPECT_EQ(status->palette().color(QPalette::WindowText), darkPalette().color(QPalette::PlaceholderText));
+  QApplication::setPalette(QPalette());
+  QCoreApplication::processEvents();
 }
 
 TEST(RunEstimateLine, SaysWhetherTheSentenceChanged) {
