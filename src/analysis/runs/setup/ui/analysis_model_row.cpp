@@ -20,12 +20,8 @@ constexpr int kButtonHeight = 32;
 // The get-model button: filled, in a soft tint of the accent rather than the accent itself,
 // since the form's one main action is "Analyse".
 QColor tonalFill(const QPalette& palette) {
-  const QColor accent = palette.color(QPalette::Highlight);
   const QColor window = palette.color(QPalette::Window);
-  const double t = window.lightness() < 128 ? 0.45 : 0.25;
-  return QColor::fromRgbF(float(window.redF() + (accent.redF() - window.redF()) * t),
-                          float(window.greenF() + (accent.greenF() - window.greenF()) * t),
-                          float(window.blueF() + (accent.blueF() - window.blueF()) * t));
+  return mixColors(window, palette.color(QPalette::Highlight), window.lightness() < 128 ? 0.45 : 0.25);
 }
 
 QPushButton* styledButton(AnalysisModelAction action, const std::optional<QString>& getModelLabel, const QPalette& palette) {

@@ -2,6 +2,7 @@
 
 #include "analysis/runs/formats/number_formats.h"
 #include "analysis/runs/setup/existing_analysis_texts.h"
+#include "analysis/runs/setup/ui/choice_accessible.h"
 #include "analysis/runs/setup/ui/tone_label.h"
 #include "app/frame/clamped_text.h"
 #include "app/frame/line_icon.h"
@@ -88,50 +89,18 @@ class ChoiceRow : public QAbstractButton {
   ClampedText* subtitle_ = nullptr;
 };
 
-// Read out as a radio button: one selectable choice of an exclusive group.
-class ChoiceRowAccessible : public QAccessibleWidget {
- public:
-  explicit ChoiceRowAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::RadioButton) {}
-
-  QAccessible::State state() const override {
-    QAccessible::State state = QAccessibleWidget::state();
-    const bool chosen = static_cast<const QAbstractButton*>(widget())->isChecked();
-    state.checkable = true;
-    state.checked = chosen;
-    state.selectable = true;
-    state.selected = chosen;
-    return state;
-  }
-  QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-  void doAction(const QString& action) override {
-    if (action == pressAction())
-      static_cast<QAbstractButton*>(widget())->click();
-    else
-      QAccessibleWidget::doAction(action);
-  }
-};
-
-// The list holding the rows: a group, so the radio rows form one set of exclusive choices.
-class ChoiceGroupAccessible : public QAccessibleWidget {
- public:
-  explicit ChoiceGroupAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Grouping) {}
-};
-
 QAccessibleInterface* choiceAccessible(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
-  if (object->property("subprojectChoice").toBool()) return new ChoiceRowAccessible(static_cast<QWidget*>(object));
-  if (object->property("subprojectChoices").toBool()) return new ChoiceGroupAccessible(static_cast<QWidget*>(object));
+  if (object->property("subprojectChoice").toBool()) return new ChoiceAccessible(static_cast<QWidget*>(object), QAccessible::RadioButton);
+  // The list holding the rows is a group, so the radio rows form one set of exclusive choices.
+  if (object->property("subprojectChoices").toBool()) return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
   return nullptr;
 }
 
 void setChosen(QAbstractButton* row, bool chosen) {
   if (row->isChecked() == chosen) return;
   row->setChecked(chosen);
-  QAccessible::State changed;
-  changed.checked = true;
-  changed.selected = true;
-  QAccessibleStateChangeEvent event(row, changed);
-  QAccessible::updateAccessibility(&event);
+  announceChoiceChange(row);
 }
 
 QString lastSegment(const QString& path) { return path.section(u'/', -1); }
