@@ -65,6 +65,7 @@ FolderScanSummary::FolderScanSummary(QWidget* parent) : SetupCard(Look::outlined
   found->addWidget(skipList_);
   column()->addWidget(found_);
 
+  showChevron();
   setShown(Reading{});
 }
 
@@ -96,18 +97,22 @@ void FolderScanSummary::setShown(const Shown& shown) {
 void FolderScanSummary::toggle() {
   expanded_ = !expanded_;
   showExpander();
+  showChevron();
 }
 
 void FolderScanSummary::showExpander() {
   const bool any = !skipLines_.isEmpty();
   expander_->setVisible(any);
   skipList_->setVisible(any && expanded_);
+}
+
+void FolderScanSummary::showChevron() {
   expander_->setIcon(lineIcon(expanded_ ? drawChevronDown : drawChevronRight, palette()));
 }
 
 void FolderScanSummary::changeEvent(QEvent* event) {
   SetupCard::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) showExpander();
+  if (event->type() == QEvent::PaletteChange) showChevron();
 }
 
 } // namespace corvane

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -56,6 +57,19 @@ TEST(ProjectFolderField, ShowsTheFolderWithTheHomeFolderAsTildeAndTheProblemLine
     EXPECT_EQ(shown(field, "ca_folder_problem"), c.problem != nullptr);
     if (c.problem) EXPECT_EQ(textOf(field, "ca_folder_problem"), QString::fromUtf8(c.problem));
   }
+}
+
+TEST(ProjectFolderField, TheFolderIconIsOpenUntilAFolderIsShown) {
+  ProjectFolderField field({});
+  const auto* icon = field.findChild<QLabel*>("folder_icon");
+  const QImage open = icon->pixmap().toImage();
+  field.setValues({.folder = QStringLiteral("/srv/shop")});
+  const QImage closed = icon->pixmap().toImage();
+  EXPECT_NE(open, closed);
+  field.setValues({.folder = QStringLiteral("/srv/shop"), .problem = RepoFolderProblem::missing});
+  EXPECT_EQ(icon->pixmap().toImage(), closed) << "a refused folder is still shown";
+  field.setValues({});
+  EXPECT_EQ(icon->pixmap().toImage(), open);
 }
 
 TEST(ProjectFolderField, TheWholePathIsTheHintAndTheAccessibleLabelWhileTheShownOneFitsItsWidth) {
