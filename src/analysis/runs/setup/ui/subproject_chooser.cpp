@@ -54,6 +54,7 @@ class ChoiceRow : public QAbstractButton {
   }
 
   void setTexts(const QString& title, const QString& subtitle) {
+    if (title == title_->text() && subtitle == subtitle_->text()) return;
     title_->setText(title);
     subtitle_->setText(subtitle);
     setText(title);
@@ -148,22 +149,30 @@ void SubprojectChooser::setValues(const std::vector<Subproject>& subprojects, qi
   static_cast<ChoiceRow*>(whole_)->setTexts(QStringLiteral("The whole folder"), formatSourceFileCount(wholeFolderSourceFiles));
   setChosen(whole_, !chosen);
 
-  const std::vector<Subproject> listed(subprojects.begin(),
-                                       subprojects.begin() + std::min<qsizetype>(qsizetype(subprojects.size()), kListed));
-  if (listed != listed_) {
-    // The rows after the whole folder's are made again only when the listed projects change.
-    auto* rows = static_cast<QVBoxLayout*>(rows_->layout());
-    while (rows->count() > 1) delete rows->takeAt(1)->widget();
-    for (const Subproject& subproject : listed) {
-      auto* row = new ChoiceRow(QStringLiteral("ca_subproject_") + subproject.path, [this, subproject] { choose(subproject); });
-      row->setTexts(lastSegment(subproject.path), subproject.path + QStringLiteral(" · ") + subproject.manifest +
-                                                      QStringLiteral(" · ") + formatSourceFileCount(subproject.sourceFiles));
-      rows->addWidget(row);
-    }
-    listed_ = listed;
+  listed_.assign(subprojects.begin(), subprojects.begin() + std::min<qsizetype>(qsizetype(subprojects.size()), kListed));
+  // The rows are kept and refilled in place, never deleted: the dialog may answer a tap on one by
+  // showing new values before the tap has ended.
+  auto* rows = static_cast<QVBoxLayout*>(rows_->layout());
+  while (rows->count() - 1 < qsizetype(listed_.size())) {
+    const size_t index = size_t(rows->count() - 1);
+    rows->addWidget(new ChoiceRow({}, [this, index] {
+      if (index < listed_.size()) choose(listed_[index]);
+    }));
   }
-  for (int i = 1; i < rows_->layout()->count(); ++i)
-    setChosen(static_cast<QAbstractButton*>(rows_->layout()->itemAt(i)->widget()), chosen == listed_[size_t(i - 1)].path);
+  for (int i = 1; i < rows->count(); ++i) {
+    auto* row = static_cast<ChoiceRow*>(rows->itemAt(i)->widget());
+    const size_t index = size_t(i - 1);
+    row->setVisible(index < listed_.size());
+    if (index >= listed_.size()) {
+      row->setObjectName({});
+      continue;
+    }
+    const Subproject& subproject = listed_[index];
+    row->setObjectName(QStringLiteral("ca_subproject_") + subproject.path);
+    row->setTexts(lastSegment(subproject.path), subproject.path + QStringLiteral(" · ") + subproject.manifest + QStringLiteral(" · ") +
+                                                    formatSourceFileCount(subproject.sourceFiles));
+    setChosen(row, chosen == subproject.path);
+  }
 
   const qint64 hidden = qint64(subprojects.size()) - kListed;
   notListed_->setText(hidden > 0 ? smallerProjectsNote(hidden) : QString());
