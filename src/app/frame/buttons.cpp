@@ -37,6 +37,12 @@ QPushButton* outlinedButton(const QString& text, const QString& objectName) {
   return button;
 }
 
+QColor mixColors(const QColor& from, const QColor& to, double t) {
+  const auto between = [t](double a, double b) { return float(a + (b - a) * t); };
+  return QColor::fromRgbF(between(from.redF(), to.redF()), between(from.greenF(), to.greenF()),
+                          between(from.blueF(), to.blueF()), between(from.alphaF(), to.alphaF()));
+}
+
 QColor errorColor(const QPalette& palette) {
   return palette.color(QPalette::Window).lightness() < 128 ? QColor(0xF2, 0xB8, 0xB5) : QColor(0xB3, 0x26, 0x1E);
 }

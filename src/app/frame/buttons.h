@@ -17,6 +17,9 @@ QPushButton* textButton(const QString& text, const QString& objectName);
 // A plain push button, which this style draws outlined, for the actions beside a filled one.
 QPushButton* outlinedButton(const QString& text, const QString& objectName);
 
+// The colour `t` of the way from `from` to `to` (alpha too): 0 gives `from`, 1 gives `to`.
+QColor mixColors(const QColor& from, const QColor& to, double t);
+
 // The colour of destructive actions, readable on the palette's window colour.
 QColor errorColor(const QPalette& palette);
 

@@ -20,12 +20,8 @@ constexpr int kButtonHeight = 32;
 // The get-model button: filled, in a soft tint of the accent rather than the accent itself,
 // since the form's one main action is "Analyse".
 QColor tonalFill(const QPalette& palette) {
-  const QColor accent = palette.color(QPalette::Highlight);
   const QColor window = palette.color(QPalette::Window);
-  const double t = window.lightness() < 128 ? 0.45 : 0.25;
-  return QColor::fromRgbF(float(window.redF() + (accent.redF() - window.redF()) * t),
-                          float(window.greenF() + (accent.greenF() - window.greenF()) * t),
-                          float(window.blueF() + (accent.blueF() - window.blueF()) * t));
+  return mixColors(window, palette.color(QPalette::Highlight), window.lightness() < 128 ? 0.45 : 0.25);
 }
 
 QPushButton* styledButton(AnalysisModelAction action, const std::optional<QString>& getModelLabel, const QPalette& palette) {
@@ -70,6 +66,16 @@ AnalysisModelRow::AnalysisModelRow(std::function<void(AnalysisModelAction)> onAc
   actions_->setObjectName(QStringLiteral("model_row_actions"));
   auto* flow = new FlowLayout(actions_, kButtonGap, kButtonGap);
   flow->setContentsMargins(0, 4, 0, 0);
+  for (AnalysisModelAction action : {AnalysisModelAction::getModel, AnalysisModelAction::openSettings,
+                                     AnalysisModelAction::checkAgain, AnalysisModelAction::showDownloads}) {
+    QPushButton* button = actionButton(action, std::nullopt, palette());
+    button->setParent(actions_);
+    button->hide();
+    connect(button, &QPushButton::clicked, this, [this, action] {
+      if (onAction_) onAction_(action);
+    });
+    buttons_.insert(action, button);
+  }
   column->addWidget(actions_);
   note_->hide();
   status_->hide();
@@ -93,26 +99,29 @@ void AnalysisModelRow::setState(const AnalysisModelRowState& state) {
   if (state.actions != shownActions_ || state.actionLabel != shownLabel_) {
     shownActions_ = state.actions;
     shownLabel_ = state.actionLabel;
-    makeButtons();
+    placeButtons();
   }
   actions_->setVisible(!shownActions_.isEmpty());
 }
 
-void AnalysisModelRow::makeButtons() {
-  qDeleteAll(actions_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly));
+void AnalysisModelRow::placeButtons() {
+  // The buttons are kept, never deleted: a tap on one may change the state before the tap has ended.
+  QLayout* flow = actions_->layout();
+  for (QPushButton* button : buttons_) flow->removeWidget(button);
+  for (QPushButton* button : buttons_) button->hide();
   for (AnalysisModelAction action : shownActions_) {
-    QPushButton* button = actionButton(action, shownLabel_, palette());
-    connect(button, &QPushButton::clicked, this, [this, action] {
-      if (onAction_) onAction_(action);
-    });
-    actions_->layout()->addWidget(button);
+    QPushButton* button = buttons_.value(action);
+    if (!button) continue;
+    button->setText(modelActionCaption(action, shownLabel_));
+    flow->addWidget(button);
+    button->show();
   }
 }
 
 void AnalysisModelRow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  // The filled button's colours are fixed when it is made.
-  if (event->type() == QEvent::PaletteChange && !shownActions_.isEmpty()) makeButtons();
+  // The filled button's colours are fixed when it is styled.
+  if (event->type() == QEvent::PaletteChange) makeFilled(buttons_.value(AnalysisModelAction::getModel), tonalFill(palette()));
 }
 
 } // namespace corvane

@@ -2,10 +2,13 @@
 
 #include "analysis/engine/setup/analysis_model_row.h"
 
+#include <QMap>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+
+class QPushButton;
 
 namespace corvane {
 
@@ -26,13 +29,14 @@ class AnalysisModelRow : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  void makeButtons();
+  void placeButtons();
 
   std::function<void(AnalysisModelAction)> onAction_;
   ToneLabel* model_ = nullptr;
   ToneLabel* note_ = nullptr;
   ToneLabel* status_ = nullptr;
   QWidget* actions_ = nullptr;
+  QMap<AnalysisModelAction, QPushButton*> buttons_;
   QList<AnalysisModelAction> shownActions_;
   std::optional<QString> shownLabel_;
   bool stateShown_ = false;

@@ -65,6 +65,7 @@ FolderScanSummary::FolderScanSummary(QWidget* parent) : SetupCard(Look::outlined
   found->addWidget(skipList_);
   column()->addWidget(found_);
 
+  showChevron();
   setShown(Reading{});
 }
 
@@ -80,15 +81,18 @@ void FolderScanSummary::setShown(const Shown& shown) {
   truncated_->setText(scan->survey.truncated ? scanTruncationNote(scan->limits) : QString());
   truncated_->setVisible(scan->survey.truncated);
   expander_->setText(skippedExpanderLabel(scan->survey));
-  const QStringList lines = scanSkipLines(*scan);
-  if (lines != skipLines_) {
-    skipLines_ = lines;
-    qDeleteAll(skipList_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
-    for (const QString& line : lines) {
-      auto* label = new ToneLabel(line, {}, ToneLabel::Tone::muted);
-      label->setSmall();
-      skipList_->layout()->addWidget(label);
-    }
+  skipLines_ = scanSkipLines(*scan);
+  // One label per line, kept and refilled in place.
+  QLayout* skips = skipList_->layout();
+  while (skips->count() < skipLines_.size()) {
+    auto* label = new ToneLabel({}, {}, ToneLabel::Tone::muted);
+    label->setSmall();
+    skips->addWidget(label);
+  }
+  for (int i = 0; i < skips->count(); ++i) {
+    auto* label = static_cast<QLabel*>(skips->itemAt(i)->widget());
+    label->setText(skipLines_.value(i));
+    label->setVisible(i < skipLines_.size());
   }
   showExpander();
 }
@@ -96,18 +100,22 @@ void FolderScanSummary::setShown(const Shown& shown) {
 void FolderScanSummary::toggle() {
   expanded_ = !expanded_;
   showExpander();
+  showChevron();
 }
 
 void FolderScanSummary::showExpander() {
   const bool any = !skipLines_.isEmpty();
   expander_->setVisible(any);
   skipList_->setVisible(any && expanded_);
+}
+
+void FolderScanSummary::showChevron() {
   expander_->setIcon(lineIcon(expanded_ ? drawChevronDown : drawChevronRight, palette()));
 }
 
 void FolderScanSummary::changeEvent(QEvent* event) {
   SetupCard::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) showExpander();
+  if (event->type() == QEvent::PaletteChange) showChevron();
 }
 
 } // namespace corvane

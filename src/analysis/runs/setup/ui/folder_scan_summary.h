@@ -35,6 +35,7 @@ class FolderScanSummary : public SetupCard {
  private:
   void toggle();
   void showExpander();
+  void showChevron();
 
   QWidget* reading_ = nullptr;
   ToneLabel* refused_ = nullptr;

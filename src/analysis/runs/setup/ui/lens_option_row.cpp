@@ -1,9 +1,10 @@
 #include "analysis/runs/setup/ui/lens_option_row.h"
 
 #include "analysis/runs/setup/lens_texts.h"
+#include "analysis/runs/setup/ui/choice_accessible.h"
+#include "app/frame/buttons.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,14 +15,7 @@ namespace corvane {
 
 namespace {
 
-QColor mix(const QColor& from, const QColor& to, double t) {
-  return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                          float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                          float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                          float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
-
-QColor outlineColour(const QPalette& palette) { return mix(palette.color(QPalette::Window), palette.color(QPalette::WindowText), 0.3); }
+QColor outlineColour(const QPalette& palette) { return mixColors(palette.color(QPalette::Window), palette.color(QPalette::WindowText), 0.3); }
 
 QColor tint(const QPalette& palette) {
   QColor accent = palette.color(QPalette::Highlight);
@@ -43,7 +37,7 @@ class RadioMark : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     const double t = row_.selectionBlend();
     const QColor accent = palette().color(QPalette::Highlight);
-    painter.setPen(QPen(mix(outlineColour(palette()), accent, t), 2));
+    painter.setPen(QPen(mixColors(outlineColour(palette()), accent, t), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(QRectF(3, 3, 14, 14));
     if (t <= 0) return;
@@ -57,32 +51,9 @@ class RadioMark : public QWidget {
   const LensOptionRow& row_;
 };
 
-// Read out as a button that says whether it is the chosen lens, not as a check box.
-class LensOptionAccessible : public QAccessibleWidget {
- public:
-  explicit LensOptionAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
-
-  QAccessible::State state() const override {
-    QAccessible::State state = QAccessibleWidget::state();
-    const bool chosen = static_cast<const LensOptionRow*>(widget())->selected();
-    state.checkable = true;
-    state.checked = chosen;
-    state.selectable = true;
-    state.selected = chosen;
-    return state;
-  }
-  QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-  void doAction(const QString& action) override {
-    if (action == pressAction())
-      static_cast<LensOptionRow*>(widget())->click();
-    else
-      QAccessibleWidget::doAction(action);
-  }
-};
-
 QAccessibleInterface* lensOptionAccessible(const QString& className, QObject* object) {
   if (className == QLatin1String("corvane::LensOptionRow") && object && object->isWidgetType())
-    return new LensOptionAccessible(static_cast<QWidget*>(object));
+    return new ChoiceAccessible(static_cast<QWidget*>(object), QAccessible::Button);
   return nullptr;
 }
 
@@ -115,11 +86,7 @@ void LensOptionRow::setSelected(bool selected) {
   change_.setStartValue(blend_);
   change_.setEndValue(selected ? 1.0 : 0.0);
   change_.start();
-  // The button announces its checked state itself; the selected one goes with it.
-  QAccessible::State changed;
-  changed.selected = true;
-  QAccessibleStateChangeEvent event(this, changed);
-  QAccessible::updateAccessibility(&event);
+  announceChoiceChange(this);
 }
 
 void LensOptionRow::paintEvent(QPaintEvent*) {
@@ -134,7 +101,7 @@ void LensOptionRow::paintEvent(QPaintEvent*) {
   QColor ground = tint(colours);
   ground.setAlphaF(float(ground.alphaF() * blend_));
   painter.fillPath(shape, ground);
-  painter.setPen(QPen(mix(outlineColour(colours), colours.color(QPalette::Highlight), blend_), width));
+  painter.setPen(QPen(mixColors(outlineColour(colours), colours.color(QPalette::Highlight), blend_), width));
   painter.drawPath(shape);
 }
 

@@ -36,6 +36,7 @@ class FittedPath : public QLabel {
   }
 
   void setFolder(const std::optional<QString>& folder) {
+    if (folder == folder_ && !text().isEmpty()) return;
     folder_ = folder;
     if (folder) {
       const QString whole = wholePath(*folder);
@@ -76,6 +77,7 @@ ProjectFolderField::ProjectFolderField(std::function<void()> onPick, QWidget* pa
   pathRow_->setContentsMargins(0, 0, 0, 0);
   pathRow_->setSpacing(8);
   icon_ = new QLabel;
+  icon_->setObjectName(QStringLiteral("folder_icon"));
   icon_->setFixedSize(kIconSize, kIconSize);
   pathRow_->addWidget(icon_, 0, Qt::AlignVCenter);
   path_ = new FittedPath;
@@ -93,11 +95,13 @@ ProjectFolderField::ProjectFolderField(std::function<void()> onPick, QWidget* pa
 }
 
 void ProjectFolderField::setValues(const Values& values) {
+  // The dialog gives the values again on every change of its own; the icon is drawn only when it changes.
+  const bool iconChanges = values.folder.has_value() != values_.folder.has_value() || icon_->pixmap().isNull();
   values_ = values;
   static_cast<FittedPath*>(path_)->setFolder(values.folder);
   button_->setText(values.folder ? QStringLiteral("Change") : QStringLiteral("Choose folder…"));
   button_->setEnabled(!values.picking);
-  showIcon();
+  if (iconChanges) showIcon();
   const std::optional<RepoFolderProblem> problem =
       values.problem ? values.problem
                      : (values.pickerFailed ? std::optional(RepoFolderProblem::pickerFailed) : std::nullopt);

@@ -1,19 +1,12 @@
 #include "analysis/runs/setup/ui/setup_card.h"
 
+#include "app/frame/buttons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace corvane {
-
-namespace {
-
-QColor blend(const QColor& from, const QColor& to, double t) {
-  return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t), float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                          float(from.blueF() + (to.blueF() - from.blueF()) * t));
-}
-
-} // namespace
 
 SetupCard::SetupCard(Look look, double radius, const QString& objectName, QWidget* parent)
     : QWidget(parent), look_(look), radius_(radius) {
@@ -30,7 +23,7 @@ void SetupCard::paintEvent(QPaintEvent*) {
   const QColor window = colours.color(QPalette::Window);
   const QColor text = colours.color(QPalette::WindowText);
   if (look_ == Look::outlined) {
-    painter.setPen(QPen(blend(window, text, 0.22), 1));
+    painter.setPen(QPen(mixColors(window, text, 0.22), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
     return;
@@ -42,7 +35,7 @@ void SetupCard::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(shadow);
   painter.drawRoundedRect(surface.translated(0, 1), radius_, radius_);
-  painter.setBrush(blend(window, colours.color(QPalette::Highlight), window.lightness() < 128 ? 0.22 : 0.12));
+  painter.setBrush(mixColors(window, colours.color(QPalette::Highlight), window.lightness() < 128 ? 0.22 : 0.12));
   painter.drawRoundedRect(surface, radius_, radius_);
 }
 

@@ -2,6 +2,7 @@
 
 #include "analysis/runs/formats/number_formats.h"
 #include "analysis/runs/setup/existing_analysis_texts.h"
+#include "analysis/runs/setup/ui/choice_accessible.h"
 #include "analysis/runs/setup/ui/tone_label.h"
 #include "app/frame/clamped_text.h"
 #include "app/frame/line_icon.h"
@@ -53,6 +54,7 @@ class ChoiceRow : public QAbstractButton {
   }
 
   void setTexts(const QString& title, const QString& subtitle) {
+    if (title == title_->text() && subtitle == subtitle_->text()) return;
     title_->setText(title);
     subtitle_->setText(subtitle);
     setText(title);
@@ -88,50 +90,18 @@ class ChoiceRow : public QAbstractButton {
   ClampedText* subtitle_ = nullptr;
 };
 
-// Read out as a radio button: one selectable choice of an exclusive group.
-class ChoiceRowAccessible : public QAccessibleWidget {
- public:
-  explicit ChoiceRowAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::RadioButton) {}
-
-  QAccessible::State state() const override {
-    QAccessible::State state = QAccessibleWidget::state();
-    const bool chosen = static_cast<const QAbstractButton*>(widget())->isChecked();
-    state.checkable = true;
-    state.checked = chosen;
-    state.selectable = true;
-    state.selected = chosen;
-    return state;
-  }
-  QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-  void doAction(const QString& action) override {
-    if (action == pressAction())
-      static_cast<QAbstractButton*>(widget())->click();
-    else
-      QAccessibleWidget::doAction(action);
-  }
-};
-
-// The list holding the rows: a group, so the radio rows form one set of exclusive choices.
-class ChoiceGroupAccessible : public QAccessibleWidget {
- public:
-  explicit ChoiceGroupAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Grouping) {}
-};
-
 QAccessibleInterface* choiceAccessible(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
-  if (object->property("subprojectChoice").toBool()) return new ChoiceRowAccessible(static_cast<QWidget*>(object));
-  if (object->property("subprojectChoices").toBool()) return new ChoiceGroupAccessible(static_cast<QWidget*>(object));
+  if (object->property("subprojectChoice").toBool()) return new ChoiceAccessible(static_cast<QWidget*>(object), QAccessible::RadioButton);
+  // The list holding the rows is a group, so the radio rows form one set of exclusive choices.
+  if (object->property("subprojectChoices").toBool()) return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
   return nullptr;
 }
 
 void setChosen(QAbstractButton* row, bool chosen) {
   if (row->isChecked() == chosen) return;
   row->setChecked(chosen);
-  QAccessible::State changed;
-  changed.checked = true;
-  changed.selected = true;
-  QAccessibleStateChangeEvent event(row, changed);
-  QAccessible::updateAccessibility(&event);
+  announceChoiceChange(row);
 }
 
 QString lastSegment(const QString& path) { return path.section(u'/', -1); }
@@ -179,22 +149,30 @@ void SubprojectChooser::setValues(const std::vector<Subproject>& subprojects, qi
   static_cast<ChoiceRow*>(whole_)->setTexts(QStringLiteral("The whole folder"), formatSourceFileCount(wholeFolderSourceFiles));
   setChosen(whole_, !chosen);
 
-  const std::vector<Subproject> listed(subprojects.begin(),
-                                       subprojects.begin() + std::min<qsizetype>(qsizetype(subprojects.size()), kListed));
-  if (listed != listed_) {
-    // The rows after the whole folder's are made again only when the listed projects change.
-    auto* rows = static_cast<QVBoxLayout*>(rows_->layout());
-    while (rows->count() > 1) delete rows->takeAt(1)->widget();
-    for (const Subproject& subproject : listed) {
-      auto* row = new ChoiceRow(QStringLiteral("ca_subproject_") + subproject.path, [this, subproject] { choose(subproject); });
-      row->setTexts(lastSegment(subproject.path), subproject.path + QStringLiteral(" · ") + subproject.manifest +
-                                                      QStringLiteral(" · ") + formatSourceFileCount(subproject.sourceFiles));
-      rows->addWidget(row);
-    }
-    listed_ = listed;
+  listed_.assign(subprojects.begin(), subprojects.begin() + std::min<qsizetype>(qsizetype(subprojects.size()), kListed));
+  // The rows are kept and refilled in place, never deleted: the dialog may answer a tap on one by
+  // showing new values before the tap has ended.
+  auto* rows = static_cast<QVBoxLayout*>(rows_->layout());
+  while (rows->count() - 1 < qsizetype(listed_.size())) {
+    const size_t index = size_t(rows->count() - 1);
+    rows->addWidget(new ChoiceRow({}, [this, index] {
+      if (index < listed_.size()) choose(listed_[index]);
+    }));
   }
-  for (int i = 1; i < rows_->layout()->count(); ++i)
-    setChosen(static_cast<QAbstractButton*>(rows_->layout()->itemAt(i)->widget()), chosen == listed_[size_t(i - 1)].path);
+  for (int i = 1; i < rows->count(); ++i) {
+    auto* row = static_cast<ChoiceRow*>(rows->itemAt(i)->widget());
+    const size_t index = size_t(i - 1);
+    row->setVisible(index < listed_.size());
+    if (index >= listed_.size()) {
+      row->setObjectName({});
+      continue;
+    }
+    const Subproject& subproject = listed_[index];
+    row->setObjectName(QStringLiteral("ca_subproject_") + subproject.path);
+    row->setTexts(lastSegment(subproject.path), subproject.path + QStringLiteral(" · ") + subproject.manifest + QStringLiteral(" · ") +
+                                                    formatSourceFileCount(subproject.sourceFiles));
+    setChosen(row, chosen == subproject.path);
+  }
 
   const qint64 hidden = qint64(subprojects.size()) - kListed;
   notListed_->setText(hidden > 0 ? smallerProjectsNote(hidden) : QString());

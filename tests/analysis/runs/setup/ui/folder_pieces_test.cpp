@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -56,6 +58,19 @@ TEST(ProjectFolderField, ShowsTheFolderWithTheHomeFolderAsTildeAndTheProblemLine
     EXPECT_EQ(shown(field, "ca_folder_problem"), c.problem != nullptr);
     if (c.problem) EXPECT_EQ(textOf(field, "ca_folder_problem"), QString::fromUtf8(c.problem));
   }
+}
+
+TEST(ProjectFolderField, TheFolderIconIsOpenUntilAFolderIsShown) {
+  ProjectFolderField field({});
+  const auto* icon = field.findChild<QLabel*>("folder_icon");
+  const QImage open = icon->pixmap().toImage();
+  field.setValues({.folder = QStringLiteral("/srv/shop")});
+  const QImage closed = icon->pixmap().toImage();
+  EXPECT_NE(open, closed);
+  field.setValues({.folder = QStringLiteral("/srv/shop"), .problem = RepoFolderProblem::missing});
+  EXPECT_EQ(icon->pixmap().toImage(), closed) << "a refused folder is still shown";
+  field.setValues({});
+  EXPECT_EQ(icon->pixmap().toImage(), open);
 }
 
 TEST(ProjectFolderField, TheWholePathIsTheHintAndTheAccessibleLabelWhileTheShownOneFitsItsWidth) {
@@ -160,6 +175,14 @@ TEST(FolderScanSummary, ReadingRefusedAndFoundEachShowOnlyTheirOwnLines) {
   EXPECT_TRUE(shown(summary, "ca_repo_truncated"));
 }
 
+QStringList skipLinesOf(const FolderScanSummary& summary) {
+  QStringList lines;
+  const QLayout* list = summary.findChild<QWidget*>("ca_skipped_list")->layout();
+  for (int i = 0; i < list->count(); ++i)
+    if (const auto* line = qobject_cast<QLabel*>(list->itemAt(i)->widget()); line && line->isVisibleTo(&summary)) lines << line->text();
+  return lines;
+}
+
 TEST(FolderScanSummary, TheExpanderOpensAndClosesTheSkipLines) {
   FolderScanSummary summary;
   FolderScanData scan{.survey = survey(12, {{"secret", 1}, {"binary", 2}, {"fifo", 4}})};
@@ -175,14 +198,14 @@ TEST(FolderScanSummary, TheExpanderOpensAndClosesTheSkipLines) {
   QTest::mouseClick(expander, Qt::LeftButton);
   EXPECT_TRUE(summary.expanded());
   ASSERT_TRUE(shown(summary, "ca_skipped_list"));
-  QStringList lines;
-  for (const QLabel* line : summary.findChild<QWidget*>("ca_skipped_list")->findChildren<QLabel*>()) lines << line->text();
-  EXPECT_EQ(lines, QStringList({"1 file that holds keys or passwords, never read: .env.",
-                                "2 files that are not text (images, archives, compiled output).", "4 other entries."}));
+  EXPECT_EQ(skipLinesOf(summary), QStringList({"1 file that holds keys or passwords, never read: .env.",
+                                               "2 files that are not text (images, archives, compiled output).", "4 other entries."}));
 
+  summary.setShown(FolderScanData{.survey = survey(12, {{"binary", 1}})});
+  EXPECT_TRUE(shown(summary, "ca_skipped_list")) << "a new scan keeps the list open";
+  EXPECT_EQ(skipLinesOf(summary), QStringList({"1 file that is not text (images, archives, compiled output)."}));
   summary.setShown(scan);
-  EXPECT_TRUE(shown(summary, "ca_skipped_list")) << "showing the same scan again keeps the list open";
-  EXPECT_EQ(summary.findChild<QWidget*>("ca_skipped_list")->findChildren<QLabel*>().size(), 3);
+  EXPECT_EQ(skipLinesOf(summary).size(), 3);
 
   QTest::mouseClick(expander, Qt::LeftButton);
   EXPECT_FALSE(shown(summary, "ca_skipped_list"));

@@ -10,12 +10,15 @@
 #include "analysis/runs/setup/ui/run_estimate_line.h"
 #include "analysis/runs/setup/ui/tone_label.h"
 #include "runtimes/ui/runtime_setup_panel.h"
+#include "app/frame/buttons.h"
 #include "app/frame/plain_text.h"
+#include "app/ui/theme.h"
 #include "support/accessible_alerts.h"
 #include "support/loaded_ai_settings.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 
@@ -171,10 +174,18 @@ TEST(MapLanguageField, ShowsAnOfferedLanguageOrEnglishAndCallsBackOnlyForTheUser
   EXPECT_EQ(asked, QStringList({"Ukrainian"}));
 }
 
+// The buttons the row shows, in the order it shows them.
+QList<QPushButton*> buttonsOf(const QWidget& row) {
+  QList<QPushButton*> buttons;
+  const QLayout* actions = child(row, QStringLiteral("model_row_actions"))->layout();
+  for (int i = 0; i < actions->count(); ++i)
+    if (auto* button = qobject_cast<QPushButton*>(actions->itemAt(i)->widget()); button && button->isVisibleTo(&row)) buttons << button;
+  return buttons;
+}
+
 QStringList captionsOf(const QWidget& row) {
   QStringList captions;
-  const QWidget* actions = child(row, QStringLiteral("model_row_actions"));
-  for (const QPushButton* button : actions->findChildren<QPushButton*>()) captions << button->objectName() + u'=' + button->text();
+  for (const QPushButton* button : buttonsOf(row)) captions << button->objectName() + u'=' + button->text();
   return captions;
 }
 
@@ -196,6 +207,9 @@ TEST(AnalysisModelRow, EachStateShowsItsStatusToneAndButtonsAndNoButtonRowWithou
       {"not installed, no label of its own", unlabelled, {"ca_btn_get_model=Get the model"}, ToneLabel::Tone::error},
       {"unreachable", analysisModelStatus(local, Presence::unreachable, {}, {}),
        {"ca_btn_get_model=Set up Ollama", "ca_btn_check_model=Check again"}, ToneLabel::Tone::error},
+      {"unreachable elsewhere",
+       analysisModelStatus(loadedAiSettings("lmstudio", "qwen/qwen3.8-27b", "http://192.168.1.5:1234/v1"), Presence::unreachable, {}, {}),
+       {"ca_btn_check_model=Check again", "ca_btn_open_ai_settings=Open Settings"}, ToneLabel::Tone::error},
       {"downloading", analysisModelStatus(local, Presence::missing, {}, ModelDownloadStatus::running),
        {"ca_btn_show_downloads=Show downloads"}, ToneLabel::Tone::muted},
       {"hosted", analysisModelStatus(loadedAiSettings("anthropic", "claude"), {}, {}, {}),
@@ -219,12 +233,26 @@ TEST(AnalysisModelRow, EachStateShowsItsStatusToneAndButtonsAndNoButtonRowWithou
       EXPECT_EQ(child<ToneLabel>(row, QStringLiteral("ca_model_status"))->tone(), *c.status);
     }
     asked.clear();
-    for (QPushButton* button : child(row, QStringLiteral("model_row_actions"))->findChildren<QPushButton*>()) {
+    for (QPushButton* button : buttonsOf(row)) {
       EXPECT_TRUE(button->isEnabled());
       QTest::mouseClick(button, Qt::LeftButton);
     }
     EXPECT_EQ(asked, std::vector<AnalysisModelAction>(c.state.actions.begin(), c.state.actions.end()));
   }
+}
+
+TEST(AnalysisModelRow, ATapAnsweredAtOnceWithANewStateLeavesTheRowWhole) {
+  const AiSettings local = loadedAiSettings("ollama", "qwen3.8:27b");
+  AnalysisModelRow* row = nullptr;
+  AnalysisModelRow shown([&](AnalysisModelAction) { row->setState(analysisModelStatus(local, {}, {}, {})); });
+  row = &shown;
+  shown.setState(analysisModelStatus(local, Presence::unreachable, {}, {}));
+  shown.resize(520, 200);
+  shown.show();
+  QTest::mouseClick(child<QPushButton>(shown, QStringLiteral("ca_btn_check_model")), Qt::LeftButton);
+  EXPECT_TRUE(buttonsOf(shown).isEmpty()) << "checking has no actions";
+  shown.setState(analysisModelStatus(local, Presence::unreachable, {}, {}));
+  EXPECT_EQ(captionsOf(shown), QStringList({"ca_btn_get_model=Set up Ollama", "ca_btn_check_model=Check again"}));
 }
 
 TEST(AnalysisModelRow, TheButtonsWrapEightPixelsApart) {
@@ -262,6 +290,26 @@ TEST(AnalysisModelRow, TheStatusIsReadOutOncePerChange) {
   row.setState(analysisModelStatus(local, Presence::unreachable, {}, {}));
   EXPECT_EQ(alerts.from(status), 2);
   EXPECT_EQ(alerts.total(), 2);
+}
+
+TEST(AnalysisModelRow, ItsTonesFollowATurnOfTheTheme) {
+  const AiSettings local = loadedAiSettings("ollama", "qwen3.8:27b");
+  QApplication::setPalette(lightPalette());
+  QWidget window;
+  auto* row = new AnalysisModelRow({}, &window);
+  row->setState(analysisModelStatus(local, Presence::missing, {}, {}));
+  window.show();
+  const auto* status = child<QLabel>(*row, QStringLiteral("ca_model_status"));
+  EXPECT_EQ(status->palette().color(QPalette::WindowText), errorColor(lightPalette()));
+  QApplication::setPalette(darkPalette());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(status->palette().color(QPalette::WindowText), errorColor(darkPalette()));
+  EXPECT_EQ(child<QLabel>(*row, QStringLiteral("ca_model"))->palette().color(QPalette::WindowText),
+            darkPalette().color(QPalette::WindowText));
+  row->setState(analysisModelStatus(local, {}, {}, {}));
+  EXPECT_EQ(status->palette().color(QPalette::WindowText), darkPalette().color(QPalette::PlaceholderText));
+  QApplication::setPalette(QPalette());
+  QCoreApplication::processEvents();
 }
 
 TEST(RunEstimateLine, SaysWhetherTheSentenceChanged) {

@@ -109,6 +109,22 @@ TEST(SubprojectChooser, ShowsTheGivenChoiceAndLeavesAnyChangeToTheCaller) {
   EXPECT_EQ(asked[1], std::nullopt);
 }
 
+TEST(SubprojectChooser, ATapAnsweredAtOnceWithOtherProjectsRefillsTheRows) {
+  SubprojectChooser* shown = nullptr;
+  SubprojectChooser chooser([&](std::optional<Subproject> choice) { shown->setValues(packages(2), 900, choice ? choice->path : QString()); });
+  shown = &chooser;
+  chooser.setValues(packages(5), 4'500, std::nullopt);
+  chooser.resize(480, chooser.sizeHint().height());
+  chooser.show();
+  QTest::mouseClick(chooser.findChild<QAbstractButton*>("ca_subproject_packages/pkg04"), Qt::LeftButton);
+  EXPECT_EQ(rowsOf(chooser).size(), 3);
+  EXPECT_EQ(chooser.findChild<QAbstractButton*>("ca_subproject_packages/pkg04"), nullptr);
+  chooser.setValues(packages(5), 4'500, QStringLiteral("packages/pkg03"));
+  ASSERT_EQ(rowsOf(chooser).size(), 6);
+  EXPECT_TRUE(chooser.findChild<QAbstractButton*>("ca_subproject_packages/pkg03")->isChecked());
+  EXPECT_FALSE(chooser.findChild<QAbstractButton*>("ca_subproject_packages/pkg04")->isChecked());
+}
+
 TEST(SubprojectChooser, AssistiveToolsHearRadioChoicesInOneGroup) {
   SubprojectChooser chooser({});
   const std::vector<Subproject> found = packages(2);
