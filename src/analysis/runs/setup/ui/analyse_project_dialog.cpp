@@ -155,12 +155,10 @@ AnalyseProjectDialog::AnalyseProjectDialog(AnalyseProjectDialogServices services
   connect(state_.get(), &AnalyseProjectDialogState::changed, this, &AnalyseProjectDialog::render);
   connect(&state_->folderField(), &ProjectFolderFieldState::changed, this, &AnalyseProjectDialog::render);
   if (parent) parent->window()->installEventFilter(this);
-  render();
   // The first values are no change to announce.
-  const AnalyseProjectDialogView& view = state_->view();
-  shownEstimate_ = view.estimate;
-  shownReasons_ = view.reasonsShown ? view.blockingReasons.join(u'\n') + (view.blocker ? view.blocker->text : QString()) : QString();
-  shownStartProblem_ = view.startProblem;
+  announcing_ = false;
+  render();
+  announcing_ = true;
 }
 
 AnalyseProjectDialog::~AnalyseProjectDialog() {
@@ -323,17 +321,17 @@ void AnalyseProjectDialog::renderFrame(const AnalyseProjectDialogView& view) {
 void AnalyseProjectDialog::announceChanges(const AnalyseProjectDialogView& view) {
   if (view.estimate != shownEstimate_) {
     shownEstimate_ = view.estimate;
-    if (view.estimate) announceChange(estimate_);
+    if (view.estimate && announcing_) announceChange(estimate_);
   }
   const QString reasons =
       view.reasonsShown ? view.blockingReasons.join(u'\n') + (view.blocker ? u'\n' + view.blocker->text : QString()) : QString();
   if (reasons != shownReasons_) {
     shownReasons_ = reasons;
-    if (!reasons.isEmpty()) announceChange(reasons_);
+    if (!reasons.isEmpty() && announcing_) announceChange(reasons_);
   }
   if (view.startProblem != shownStartProblem_) {
     shownStartProblem_ = view.startProblem;
-    if (view.startProblem && !view.startProblem->isEmpty()) announceChange(startProblem_);
+    if (view.startProblem && !view.startProblem->isEmpty() && announcing_) announceChange(startProblem_);
   }
 }
 

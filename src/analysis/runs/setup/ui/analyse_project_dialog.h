@@ -134,6 +134,7 @@ class AnalyseProjectDialog : public OwnerPlacedDialog {
   QPushButton* stop_ = nullptr;
   QPushButton* analyse_ = nullptr;
 
+  bool announcing_ = true;
   // What was last announced, so that only a change is.
   std::optional<QString> shownEstimate_;
   QString shownReasons_;

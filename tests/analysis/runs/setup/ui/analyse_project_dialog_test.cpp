@@ -272,13 +272,13 @@ TEST_F(AnalyseProjectDialogTest, EachChangeOfTheEstimateTheReasonsAndTheStartPro
     for (const char* name : {"ca_budget_summary", "ca_blocked_reason", "ca_start_problem"}) by[name] = alerts.from(find(name));
     return by;
   };
-  // Opening checks the model: "Checking …" joined the reasons and left them, once each.
-  EXPECT_EQ(counts().value("ca_blocked_reason"), 2);
+  // Opening checks the model: the reasons it opened with are no change; the answer changes them once.
+  EXPECT_EQ(counts().value("ca_blocked_reason"), 1);
   EXPECT_EQ(counts().value("ca_budget_summary"), 0);
 
   // "Still reading the folder…", then none (nothing is read out for none); the estimate appears.
   chooseFolder();
-  EXPECT_EQ(counts().value("ca_blocked_reason"), 3);
+  EXPECT_EQ(counts().value("ca_blocked_reason"), 2);
   EXPECT_EQ(counts().value("ca_budget_summary"), 1);
 
   // A choice that leaves the estimate as it is announces nothing; one that changes it, once.
@@ -304,7 +304,7 @@ TEST_F(AnalyseProjectDialogTest, EachChangeOfTheEstimateTheReasonsAndTheStartPro
   presence = AnalysisModelPresence::missing;
   fireAndForget(dialog->state().refreshModelAndPace());
   ASSERT_TRUE(test::waitUntil([&] { return shown("ca_blocked_reason"); }));
-  EXPECT_EQ(counts().value("ca_blocked_reason"), 5) << "checking, then the missing model";
+  EXPECT_EQ(counts().value("ca_blocked_reason"), 4) << "checking, then the missing model";
 }
 
 TEST_F(AnalyseProjectDialogTest, WhileTheRuntimeSetUpRunsTheDialogHasNoCloseAndIgnoresEscape) {
