@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 namespace corvane {
@@ -17,16 +18,19 @@ struct AnalysisRunStatus {
   }
 };
 
-class AnalysisLiveState {
- public:
-  virtual ~AnalysisLiveState() = default;
-  virtual AnalysisRunStatus status() const = 0;
-};
+// Where the canvas reads whether an analysis is at work; it signals `changed` whenever the status
+// may have moved on, and the canvas reads it again then.
+class AnalysisLiveState : public QObject {
+  Q_OBJECT
 
-// Until an analysis engine is wired in, nothing is ever running.
-class IdleAnalysisLiveState : public AnalysisLiveState {
  public:
-  AnalysisRunStatus status() const override { return {}; }
+  using QObject::QObject;
+  ~AnalysisLiveState() override;
+
+  virtual AnalysisRunStatus status() const = 0;
+
+ signals:
+  void changed();
 };
 
 } // namespace corvane

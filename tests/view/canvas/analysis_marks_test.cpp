@@ -82,7 +82,7 @@ TEST(AnalysisMarks, StaleIdsAreGroupedBySheet) {
   const auto stale = staleNodeIdsBySheet({a, b, c});
   EXPECT_EQ(stale.value("s"), QSet<QString>{"n"});
   EXPECT_EQ(stale.value("other"), QSet<QString>{"b"});
-  EXPECT_FALSE(IdleAnalysisLiveState().status().isBusyOn("m", "s"));
+  EXPECT_FALSE(AnalysisRunStatus{}.isBusyOn("", ""));
   EXPECT_TRUE((AnalysisRunStatus{"m", "s", true, false}).isBusyOn("m", "s"));
   EXPECT_FALSE((AnalysisRunStatus{"m", "s", true, true}).isBusyOn("m", "s"));
 }

@@ -31,6 +31,9 @@ struct NodePropertiesServices {
   sql::Connection* database = nullptr;
   // Opens AI research on the node once the panel has closed. Empty: the research buttons are off.
   std::function<void()> research;
+  // The analysis evidence section for the node (null when it cites no file). Empty: the evidence
+  // paths are listed as plain lines.
+  std::function<QWidget*(const MapNode& node, QWidget* parent)> evidenceSection;
 };
 
 // The read-only panel of everything attached to one node: link, evidence, tags, attributes,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/screen/ui/analysis_editor_hooks.h"
 #include "model/map_node.h"
 
 #include <QCoroTask>
@@ -63,6 +64,8 @@ struct MapEditorServices {
   // The connector images of the sheets shown last, kept across screens so that a map opened again
   // paints its first frame from them. Null: each screen keeps its own.
   KeptEdgeLayers* edgeLayers = nullptr;
+  // What the codebase analysis shows and offers in the editor; every slot empty without it.
+  AnalysisEditorHooks analysis;
 };
 
 } // namespace corvane

@@ -1,0 +1,7 @@
+#include "view/canvas/analysis_live_state.h"
+
+namespace corvane {
+
+AnalysisLiveState::~AnalysisLiveState() = default;
+
+} // namespace corvane
