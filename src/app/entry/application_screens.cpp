@@ -5,6 +5,7 @@
 #include "analysis/engine/run/pace_store.h"
 #include "analysis/runs/overview/analysis_chips.h"
 #include "analysis/runs/overview/ui/analysis_editor_parts.h"
+#include "analysis/runs/menu/ui/analysis_menu_hooks.h"
 #include "analysis/runs/setup/map_language.h"
 #include "analysis/runs/setup/ui/analyse_project_dialog.h"
 #include "app/about/ui/about_tab.h"
@@ -262,6 +263,7 @@ QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QS
   editor.systemClipboard = services_.clipboard.get();
   editor.edgeLayers = &context_.edgeLayers;
   analysisParts().fill(editor.analysis);
+  fillAnalysisMenuHooks(editor.analysis, {context_.analysisActions, context_.analysisOverviews});
   editor.shareBranch = [this](QWidget* from, QString mapId, QString mapTitle, QStringList anchors,
                               std::optional<QString> nodeTitle) {
     return openShareDialog(shareServices(), from, {std::move(mapId), std::move(mapTitle), std::move(anchors), std::move(nodeTitle)});
