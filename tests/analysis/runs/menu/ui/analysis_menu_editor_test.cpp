@@ -1,0 +1,213 @@
+// The marks dialog and the analysis entries of the map AI menu in the real editor over a real
+// database whose journal holds a run of the map.
+#include "analysis/runs/actions/analysis_actions.h"
+#include "analysis/runs/journal/analysis_providers.h"
+#include "analysis/runs/menu/ui/analysis_marks_dialog.h"
+#include "analysis/runs/menu/ui/analysis_menu_hooks.h"
+#include "editor/screen/ui/entry_popup.h"
+#include "editor/screen/ui/menu_entry.h"
+#include "journal_fixture.h"
+#include "map_editor_screen_fixture.h"
+#include "support/scripted_file_picker.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace corvane::test {
+namespace {
+
+const QString kRun = QStringLiteral("run-1");
+const QString kMovedAway = QStringLiteral("/nowhere/shop-moved-away");
+
+class AnalysisMenuEditorTest : public MapEditorScreenFixture {
+ protected:
+  AnalysisMenuEditorTest() {
+    AnalysisActionServices services;
+    services.database = &store;
+    services.histories = &histories;
+    services.current = &current;
+    services.runSummaries = &summaries;
+    services.documents = &documents;
+    services.fileSystem = localFileSystem();
+    services.filePicker = &picker;
+    services.aiSettings = [this] { return aiSettings; };
+    actions = std::make_unique<AnalysisActions>(services);
+    fillAnalysisMenuHooks(analysis, {*actions, overviews});
+  }
+  ~AnalysisMenuEditorTest() override { closeWindow(); }
+
+  // A run of map "m" on its sheet "s", from `folder`, ended in `state` (or still recorded as running).
+  void seedRun(std::optional<AnalysisRunState> state, const QString& folder = kMovedAway) {
+    AnalysisRun run = JournalFixture::runOf(kRun, 1'700'000'000'000, QStringLiteral("s"));
+    run.mapId = QStringLiteral("m");
+    run.rootPath = folder;
+    AnalysisRunNode root = JournalFixture::rootNode();
+    root.mapNodeId = QStringLiteral("r");
+    journal.createRun(run, root);
+    if (state) journal.endRun(kRun, *state, true, std::nullopt);
+  }
+  void markNode(const QString& id, const QString& attributesJson) {
+    db().execute("UPDATE nodes SET attributes_json = ? WHERE id = ?", {attributesJson, id});
+    documents.invalidate(QStringLiteral("m"));
+  }
+  QString attributesOfA() { return std::get<QString>(value("SELECT attributes_json FROM nodes WHERE id = 'a'")); }
+  EntryPopup* openMapMenu() {
+    find<QToolButton>("map_editor_ai_menu")->click();
+    settle();
+    return screen->findChild<EntryPopup*>("map_ai_menu");
+  }
+  QString rootPathOfRun() { return std::get<QString>(value("SELECT root_path FROM analysis_runs WHERE id = ?", {kRun})); }
+  template <typename T>
+  T* waitFor(const QString& name = {}) {
+    T* found = nullptr;
+    waitUntil([&] {
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* cast = qobject_cast<T*>(widget); cast && cast->isVisible() && (name.isEmpty() || cast->objectName() == name))
+          return (found = cast) != nullptr;
+      return false;
+    });
+    return found;
+  }
+
+  CurrentAnalysis current;
+  AnalysisJournal journal{store};
+  RunSummaryProvider summaries{store, current};
+  MapAnalysisOverviewProvider overviews{store, current};
+  ScriptedFilePicker picker;
+  AiSettings aiSettings = [] {
+    AiSettings local;
+    local.providerId = QStringLiteral("ollama");
+    local.baseUrl = QStringLiteral("http://127.0.0.1:11434");
+    return local;
+  }();
+  std::unique_ptr<AnalysisActions> actions;
+};
+
+TEST_F(AnalysisMenuEditorTest, TheMapMenuShowsTheSixEntriesWithTheirReasonsOnlyForAnAnalysedMap) {
+  open();
+  EntryPopup* plain = openMapMenu();
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->findChild<MenuEntryItem*>(QStringLiteral("mi_reanalyse"))) << "a map never analysed";
+  plain->close();
+  closeWindow();
+
+  seedRun(AnalysisRunState::finished);
+  open();
+  EntryPopup* menu = openMapMenu();
+  ASSERT_TRUE(menu);
+  const auto* resume = menu->findChild<MenuEntryItem*>(QStringLiteral("mi_resume_analysis"));
+  const auto* panel = menu->findChild<MenuEntryItem*>(QStringLiteral("mi_show_analysis_panel"));
+  const auto* everything = menu->findChild<MenuEntryItem*>(QStringLiteral("mi_reanalyse_everything"));
+  ASSERT_TRUE(resume && panel && everything);
+  EXPECT_FALSE(resume->isEnabled());
+  EXPECT_EQ(resume->subtitleLine(), QStringLiteral("The analysis finished: there is nothing to carry on."));
+  EXPECT_FALSE(panel->isEnabled());
+  EXPECT_TRUE(panel->subtitleLine().endsWith(QStringLiteral("Map info says how this one ended.")));
+  EXPECT_TRUE(everything->isEnabled());
+  EXPECT_EQ(everything->subtitleLine(), QStringLiteral("Asks about every node again, changed or not."));
+  menu->close();
+}
+
+TEST_F(AnalysisMenuEditorTest, ShowTheAnalysisPanelAsksForTheBannerAgain) {
+  seedRun(AnalysisRunState::cancelled);
+  open();
+  pickFrom(MenuOpener::mapMenu, {}, QStringLiteral("mi_show_analysis_panel"));
+  EXPECT_TRUE(waitUntil([&] { return actions->analysisPanelRequests().value(QStringLiteral("m")) == 1; }));
+  EXPECT_TRUE(message().isEmpty());
+}
+
+TEST_F(AnalysisMenuEditorTest, AFolderMovedRefusalOffersANewLocationThatRelinksAndRepeats) {
+  seedRun(AnalysisRunState::cancelled);
+  open();
+  pickFrom(MenuOpener::mapMenu, {}, QStringLiteral("mi_resume_analysis"));
+  const QString moved = QStringLiteral(
+      "The project folder is not where it was, so the analysis cannot be carried on. The map stays as it is.");
+  ASSERT_TRUE(waitUntil([&] { return message() == moved; })) << message().toStdString();
+  auto* relocate = screen->messages().currentBar()->findChild<QPushButton*>();
+  ASSERT_TRUE(relocate);
+  EXPECT_EQ(relocate->text(), QStringLiteral("Choose the new location…"));
+
+  // A cancelled picker changes nothing.
+  picker.folders = {std::nullopt};
+  relocate->click();
+  ASSERT_TRUE(waitUntil([&] { return picker.opened == 1; }));
+  settle();
+  EXPECT_EQ(rootPathOfRun(), kMovedAway);
+
+  // A folder that is there: the runs point at it and Resume runs again, getting past the folder check.
+  showMessageBar(screen->messages(), moved, std::nullopt, {}, {});
+  pickFrom(MenuOpener::mapMenu, {}, QStringLiteral("mi_resume_analysis"));
+  ASSERT_TRUE(waitUntil([&] { return message() == moved && screen->messages().currentBar()->findChild<QPushButton*>(); }));
+  QTemporaryDir project;
+  picker.folders = {project.path()};
+  screen->messages().currentBar()->findChild<QPushButton*>()->click();
+  ASSERT_TRUE(waitUntil([&] { return rootPathOfRun() == project.path(); }));
+  ASSERT_TRUE(waitUntil([&] { return !actions->isRunning(QStringLiteral("m")) && message() != moved; }))
+      << message().toStdString();
+  EXPECT_EQ(picker.opened, 2);
+  // The repeated Resume got past the folder check to the model's settings, which this test leaves unread.
+  EXPECT_EQ(message(), QStringLiteral("Still reading the AI settings…"));
+}
+
+TEST_F(AnalysisMenuEditorTest, AServerOffThisComputerIsAskedAboutFirstAndCancelChangesNothing) {
+  seedRun(AnalysisRunState::cancelled);
+  aiSettings.baseUrl = QStringLiteral("http://192.168.1.20:11434");
+  open();
+  const qint64 events = count("analysis_run_events");
+  pickFrom(MenuOpener::mapMenu, {}, QStringLiteral("mi_resume_analysis"));
+  QDialog* consent = waitFor<QDialog>(QStringLiteral("ca_endpoint_confirm"));
+  ASSERT_TRUE(consent);
+  consent->findChild<QPushButton*>(QStringLiteral("ca_endpoint_cancel"))->click();
+  settle();
+  settle();
+  EXPECT_TRUE(message().isEmpty()) << "the folder was never looked at: " << message().toStdString();
+  EXPECT_EQ(count("analysis_run_events"), events);
+  EXPECT_FALSE(actions->actionStopTokens().token(QStringLiteral("m")));
+}
+
+TEST_F(AnalysisMenuEditorTest, TheMarksDialogClearsAsOneUndoableStepAndDeletesAStaleNode) {
+  seedRun(AnalysisRunState::finished);
+  markNode(QStringLiteral("a"),
+           QStringLiteral(R"([{"key":"cvx.analysisKey","value":"k"},{"key":"cvx.analysisIncomplete","value":"timeout"},)"
+                          R"({"key":"cvx.analysisTruncated","value":"1"},{"key":"owner","value":"me"}])"));
+  open();
+  pickFrom(MenuOpener::nodeMenu, QStringLiteral("a"), QStringLiteral("node_analysis_marks"));
+  auto* dialog = waitFor<AnalysisMarksDialogView>();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->findChildren<QLabel*>(QStringLiteral("analysis-mark-title")).size(), 2);
+  auto* clear = dialog->findChild<QPushButton*>(QStringLiteral("analysis-marks-clear"));
+  ASSERT_TRUE(clear);
+  EXPECT_EQ(clear->text(), QStringLiteral("Clear marks"));
+  const int steps = int(histories.history(QStringLiteral("m")).undoList().size());
+  clear->click();
+  ASSERT_TRUE(waitUntil([&] { return !attributesOfA().contains(QStringLiteral("cvx.analysisIncomplete")); }));
+  EXPECT_FALSE(attributesOfA().contains(QStringLiteral("cvx.analysisTruncated")));
+  EXPECT_TRUE(attributesOfA().contains(QStringLiteral("owner")));
+  EXPECT_EQ(int(histories.history(QStringLiteral("m")).undoList().size()), steps + 1);
+  histories.history(QStringLiteral("m")).undo();
+  EXPECT_TRUE(attributesOfA().contains(QStringLiteral("cvx.analysisIncomplete")));
+  EXPECT_TRUE(attributesOfA().contains(QStringLiteral("cvx.analysisTruncated")));
+
+  // A node no longer found in the project: Delete node runs the editor's delete.
+  markNode(QStringLiteral("b"),
+           QStringLiteral(R"([{"key":"cvx.analysisKey","value":"kb"},{"key":"cvx.analysisStale","value":"true"}])"));
+  settle();
+  pickFrom(MenuOpener::nodeMenu, QStringLiteral("b"), QStringLiteral("node_analysis_marks"));
+  auto* stale = waitFor<AnalysisMarksDialogView>();
+  ASSERT_TRUE(stale);
+  EXPECT_FALSE(stale->findChild<QPushButton*>(QStringLiteral("analysis-marks-extend")));
+  stale->findChild<QPushButton*>(QStringLiteral("analysis-marks-delete"))->click();
+  QDialog* confirm = waitFor<QDialog>(QStringLiteral("delete_node_dialog"));
+  ASSERT_TRUE(confirm);
+  confirm->findChild<QPushButton*>(QStringLiteral("delete_node_confirm"))->click();
+  EXPECT_TRUE(waitUntil([&] { return count(QStringLiteral("nodes"), QStringLiteral("id = 'b'")) == 0; }));
+}
+
+} // namespace
+} // namespace corvane::test
