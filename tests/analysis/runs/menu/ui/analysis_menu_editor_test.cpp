@@ -4,6 +4,7 @@
 #include "analysis/runs/journal/analysis_providers.h"
 #include "analysis/runs/menu/ui/analysis_marks_dialog.h"
 #include "analysis/runs/menu/ui/analysis_menu_hooks.h"
+#include "editor/screen/extend_from_code_offer.h"
 #include "editor/screen/ui/entry_popup.h"
 #include "editor/screen/ui/menu_entry.h"
 #include "journal_fixture.h"
@@ -207,6 +208,30 @@ TEST_F(AnalysisMenuEditorTest, TheMarksDialogClearsAsOneUndoableStepAndDeletesAS
   ASSERT_TRUE(confirm);
   confirm->findChild<QPushButton*>(QStringLiteral("delete_node_confirm"))->click();
   EXPECT_TRUE(waitUntil([&] { return count(QStringLiteral("nodes"), QStringLiteral("id = 'b'")) == 0; }));
+}
+
+TEST_F(AnalysisMenuEditorTest, ExtendFromCodeInTheMarksDialogOpensTheExtendDialogForTheNode) {
+  seedRun(AnalysisRunState::finished);
+  markNode(QStringLiteral("a"),
+           QStringLiteral(R"([{"key":"cvx.analysisKey","value":"k"},{"key":"cvx.analysisIncomplete","value":"budget"}])"));
+  ExtendFromCodeRegistry registry;
+  QStringList opened;
+  registry.setProjectFolderLookup([](const QString&) { return std::optional<QString>(QStringLiteral("/projects/shop")); });
+  registry.setOpener([&opened](QWidget*, const MapDocument&, const MapNode& node, const QString& sheetId) -> QCoro::Task<> {
+    opened << node.id + QStringLiteral(" on ") + sheetId;
+    co_return;
+  });
+  analysis.extendFromCode = &registry;
+  open();
+  pickFrom(MenuOpener::nodeMenu, QStringLiteral("a"), QStringLiteral("node_analysis_marks"));
+  auto* dialog = waitFor<AnalysisMarksDialogView>();
+  ASSERT_TRUE(dialog);
+  auto* extend = dialog->findChild<QPushButton*>(QStringLiteral("analysis-marks-extend"));
+  ASSERT_TRUE(extend);
+  extend->click();
+  ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
+  EXPECT_EQ(opened, QStringList{QStringLiteral("a on s")});
+  EXPECT_TRUE(attributesOfA().contains(QStringLiteral("cvx.analysisIncomplete"))) << "extending clears nothing";
 }
 
 } // namespace
