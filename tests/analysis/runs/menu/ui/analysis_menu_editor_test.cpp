@@ -210,6 +210,31 @@ TEST_F(AnalysisMenuEditorTest, TheMarksDialogClearsAsOneUndoableStepAndDeletesAS
   EXPECT_TRUE(waitUntil([&] { return count(QStringLiteral("nodes"), QStringLiteral("id = 'b'")) == 0; }));
 }
 
+TEST_F(AnalysisMenuEditorTest, RevertIsPreviewedThenOneUndoEntryThatUndoTakesBack) {
+  seedRun(AnalysisRunState::finished);
+  markNode(QStringLiteral("a1"), QStringLiteral(R"([{"key":"cvx.analysisKey","value":"k1"},{"key":"cvx.analysisRunId","value":"run-1"}])"));
+  open();
+  const qsizetype steps = histories.history(QStringLiteral("m")).undoList().size();
+  pickFrom(MenuOpener::mapMenu, {}, QStringLiteral("mi_revert_analysis"));
+  QDialog* preview = waitFor<QDialog>(QStringLiteral("ca_revert_dialog"));
+  ASSERT_TRUE(preview);
+  preview->findChild<QPushButton*>(QStringLiteral("ca_revert_confirm"))->click();
+  ASSERT_TRUE(waitUntil([&] { return histories.history(QStringLiteral("m")).undoList().size() == steps + 1; }))
+      << message().toStdString();
+  EXPECT_EQ(std::get<QString>(value("SELECT state FROM analysis_runs WHERE id = ?", {kRun})), QStringLiteral("reverted"));
+
+  // Reverted: the menu says so and the entry does nothing more.
+  EntryPopup* menu = openMapMenu();
+  ASSERT_TRUE(menu);
+  const auto* revert = menu->findChild<MenuEntryItem*>(QStringLiteral("mi_revert_analysis"));
+  ASSERT_TRUE(revert);
+  EXPECT_EQ(revert->subtitleLine(), QStringLiteral("This analysis was already reverted."));
+  menu->close();
+
+  histories.history(QStringLiteral("m")).undo();
+  EXPECT_NE(std::get<QString>(value("SELECT state FROM analysis_runs WHERE id = ?", {kRun})), QStringLiteral("reverted"));
+}
+
 TEST_F(AnalysisMenuEditorTest, ExtendFromCodeInTheMarksDialogOpensTheExtendDialogForTheNode) {
   seedRun(AnalysisRunState::finished);
   markNode(QStringLiteral("a"),
