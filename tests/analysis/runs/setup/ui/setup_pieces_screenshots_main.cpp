@@ -171,6 +171,42 @@ void shootAll(const QString& folder, bool dark) {
     shoot(path(QStringLiteral("estimate")), estimate);
   }
 
+  // Every piece in the dialog's order, to see them together, wide and narrow.
+  for (int width : {640, 360}) {
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    auto* field = new ProjectFolderField({});
+    field->setValues({.folder = shop});
+    column->addWidget(field);
+    auto* summary = new FolderScanSummary;
+    summary->setShown(shopScan());
+    column->addWidget(summary);
+    auto* chooser = new SubprojectChooser({});
+    std::vector<Subproject> few = shopScan().subprojects;
+    few.resize(3);
+    chooser->setValues(few, 1'208, std::nullopt);
+    column->addWidget(chooser);
+    auto* notice = new ExistingAnalysesNotice({});
+    notice->setValues(shopMap(), AnalysisLens::architecture, 0, false);
+    column->addWidget(notice);
+    column->addWidget(new LensChooser(AnalysisLens::architecture, {}));
+    auto* depth = new DepthChooser({});
+    depth->setValues(AnalysisLens::architecture, AnalysisDepth::standard);
+    column->addWidget(depth);
+    auto* language = new MapLanguageField({});
+    language->setLanguage(QStringLiteral("English"));
+    column->addWidget(language);
+    auto* row = new AnalysisModelRow({});
+    row->setState(analysisModelStatus(local, Presence::missing, {}, {}));
+    column->addWidget(row);
+    auto* estimate = new RunEstimateLine;
+    estimate->setEstimate(estimateRun(AnalysisDepth::standard, AnalysisLimits{}, std::nullopt, 1'208));
+    column->addWidget(estimate);
+    shoot(path(QStringLiteral("form-%1").arg(width)), form, width);
+  }
+
   {
     runtimes::test::ScriptedRuntimeDriver driver;
     driver.reachable = false;
