@@ -189,7 +189,7 @@ void shootAll(const QString& folder, bool dark) {
     chooser->setValues(few, 1'208, std::nullopt);
     column->addWidget(chooser);
     auto* notice = new ExistingAnalysesNotice({});
-    notice->setValues(shopMap(), AnalysisLens::architecture, 0, false);
+    notice->setValues(testing::shopPlatformMap(), AnalysisLens::architecture, 0, false);
     column->addWidget(notice);
     column->addWidget(new LensChooser(AnalysisLens::architecture, {}));
     auto* depth = new DepthChooser({});
