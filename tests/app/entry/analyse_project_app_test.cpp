@@ -175,6 +175,20 @@ TEST_F(AnalyseProjectAppTest, AFolderDialogThatCannotOpenSaysSoAndLeavesNoFolder
   EXPECT_FALSE(shownInDialog("ca_repo_summary"));
 }
 
+TEST_F(AnalyseProjectAppTest, AWindowNarrowerThan600OpensTheDialogFillingIt) {
+  window.resize(599, 760);
+  ASSERT_TRUE(test::waitUntil([&] { return shell()->window()->width() == 599; }));
+  openDialog();
+  EXPECT_TRUE(dialog()->isExpanded());
+  EXPECT_EQ(dialog()->size(), shell()->window()->size());
+  dialog()->done(QDialog::Rejected);
+  window.resize(1000, 760);
+  ASSERT_TRUE(test::waitUntil([&] { return shell()->window()->width() == 1000 && !dialog(); }));
+  openDialog();
+  EXPECT_FALSE(dialog()->isExpanded());
+  EXPECT_EQ(dialog()->width(), AnalyseProjectDialog::kMostWidth);
+}
+
 TEST_F(AnalyseProjectAppTest, GetTheModelSetsTheRuntimeUpThenPullsTheModelAndShowsTheDownloads) {
   responder.listModels({QStringLiteral("llama3.2")});
   openDialog();
