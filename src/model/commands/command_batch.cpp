@@ -125,6 +125,16 @@ std::optional<QSet<QString>> CommandBatch::writtenNodeIds() const {
   return ids;
 }
 
+std::optional<QSet<QString>> CommandBatch::writtenNodeColumns() const {
+  QSet<QString> columns;
+  for (const EditCommandPtr& step : steps_) {
+    const std::optional<QSet<QString>> written = step->writtenNodeColumns();
+    if (!written) return std::nullopt;
+    columns.unite(*written);
+  }
+  return columns;
+}
+
 void CommandBatch::execute() { runCommandBatch(steps_, BatchPhase::execute, label_); }
 
 void CommandBatch::undo() {

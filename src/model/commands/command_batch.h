@@ -16,6 +16,7 @@ class CommandBatch : public EditCommand {
   void undo() override;
   int parts() const override { return int(steps_.size()); }
   std::optional<QSet<QString>> writtenNodeIds() const override;
+  std::optional<QSet<QString>> writtenNodeColumns() const override;
 
   const QList<EditCommandPtr>& steps() const { return steps_; }
 

@@ -25,6 +25,9 @@ class EditCommand {
   // The node rows the last step wrote, when it wrote nothing else (the map's revision counters
   // aside), so the document can read back just those; none when it wrote other rows too.
   virtual std::optional<QSet<QString>> writtenNodeIds() const { return std::nullopt; }
+  // The columns the last step wrote into those rows besides their modified time and revision
+  // stamp, so the document can read back just those; none when the command does not name them.
+  virtual std::optional<QSet<QString>> writtenNodeColumns() const { return std::nullopt; }
 };
 
 using EditCommandPtr = std::shared_ptr<EditCommand>;

@@ -12,6 +12,13 @@ NodeRowUpdate ToggleCollapseCommand::rowUpdate(bool undoing) const {
   return update;
 }
 
+std::optional<QSet<QString>> ToggleCollapseCommand::writtenNodeColumns() const {
+  // Execute and undo write the same columns.
+  QSet<QString> columns;
+  for (const schema::ColumnEntry& entry : rowUpdate(false).changes.columnMap()) columns.insert(entry.column);
+  return columns;
+}
+
 void ToggleCollapseCommand::write(bool undoing) { database_.updateNode(node_, rowUpdate(undoing).changes); }
 
 } // namespace corvane

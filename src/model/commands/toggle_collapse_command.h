@@ -15,6 +15,7 @@ class ToggleCollapseCommand : public EditCommand, public NodeRowStep {
   void execute() override { write(false); }
   void undo() override { write(true); }
   std::optional<QSet<QString>> writtenNodeIds() const override { return QSet<QString>{node_.id}; }
+  std::optional<QSet<QString>> writtenNodeColumns() const override;
 
   AppDatabase& database() const override { return database_; }
   const QString& mapId() const override { return node_.mapId; }

@@ -1,6 +1,7 @@
 #include "commands_fixture.h"
 
 #include "model/commands/command_batch.h"
+#include "model/commands/rename_node_command.h"
 #include "model/commands/toggle_collapse_command.h"
 
 namespace corvane::test {
@@ -78,6 +79,38 @@ TEST_F(CollapseBatchTest, ABatchOfTogglesEndsAsTheTogglesWrittenOneByOne) {
   EXPECT_EQ(outcome("m", batchBase), outcome("n", aloneBase));
   EXPECT_EQ(nodeRow("a")["collapsed"], sql::SqlValue(qint64(0)));
   EXPECT_EQ(document().nodes.size(), 4);
+}
+
+// A batch of toggles names the fold as all it wrote, so the document reads back just that; after
+// the push, its undo and its redo the document equals a load, down to each time's zone. A batch
+// with a step that does not name its columns names none.
+TEST_F(CollapseBatchTest, TheDocumentABatchOfTogglesLeavesEqualsALoad) {
+  QList<EditCommandPtr> steps;
+  for (const QString id : {"r", "a", "a1"}) steps << std::make_shared<ToggleCollapseCommand>(store, stored(id));
+  auto batch = std::make_shared<CommandBatch>("Collapse all", steps);
+  EXPECT_EQ(batch->writtenNodeColumns(), QSet<QString>{"collapsed"});
+  const auto expectLoaded = [&] {
+    const MapDocument shown = document();
+    const MapDocument loaded = store.loadMapDocument("m");
+    EXPECT_EQ(shown, loaded);
+    for (qsizetype i = 0; i < loaded.nodes.size() && i < shown.nodes.size(); ++i)
+      EXPECT_EQ(shown.nodes[i].toJson(), loaded.nodes[i].toJson()) << i;
+    return shown;
+  };
+  document();
+  QSignalSpy changed(&documents, &MapDocumentProvider::changed);
+  history().push(batch);
+  EXPECT_TRUE(expectLoaded().nodes[0].collapsed);
+  history().undo();
+  EXPECT_FALSE(expectLoaded().nodes[0].collapsed);
+  history().redo();
+  EXPECT_TRUE(expectLoaded().nodes[0].collapsed);
+  ASSERT_EQ(changed.count(), 3);
+  for (const QList<QVariant>& notice : changed)
+    EXPECT_EQ(notice.at(1).value<std::optional<QSet<QString>>>(), (QSet<QString>{"r", "a", "a1"})) << "patched";
+
+  const QList<EditCommandPtr> mixed{steps.first(), std::make_shared<RenameNodeCommand>(store, stored("b"), "Renamed")};
+  EXPECT_EQ(CommandBatch("Mixed", mixed).writtenNodeColumns(), std::nullopt);
 }
 
 // When the joint write fails the toggles run one by one, so the failing one is found and those

@@ -67,7 +67,8 @@ void MapDocumentProvider::invalidate(const QString& mapId) {
   emit changed(mapId, std::nullopt);
 }
 
-void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds) {
+void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds,
+                                       const std::optional<QSet<QString>>& columns) {
   const int commits = commitsWhileHeld_;
   held_ = false;
   commitsWhileHeld_ = 0;
@@ -75,7 +76,13 @@ void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional
     invalidate(mapId);
     return;
   }
-  if (commits == 1 && nodeIds && documents_.contains(mapId) && patchNodes(mapId, *nodeIds)) {
+  // A write of folds alone (a collapse of every branch) changes two columns of each row: reading
+  // back whole rows would cost most of the patch.
+  const bool foldsOnly = columns && std::all_of(columns->cbegin(), columns->cend(), [](const QString& column) {
+    return column == QLatin1String("collapsed");
+  });
+  if (commits == 1 && nodeIds && documents_.contains(mapId) &&
+      ((foldsOnly && patchFolds(mapId, *nodeIds)) || patchNodes(mapId, *nodeIds))) {
     emit this->changed(mapId, nodeIds);
     return;
   }
@@ -110,11 +117,7 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
           });
     }
     MapDocument& document = documents_[mapId];
-    PatchState& state = patchStates_[mapId];
-    if (state.places.isEmpty()) {
-      state.places.reserve(document.nodes.size());
-      for (qsizetype i = 0; i < document.nodes.size(); ++i) state.places.insert(document.nodes.at(i).id, i);
-    }
+    PatchState& state = patchStateOf(mapId);
     QSet<QString> added;
     for (auto row = reread.cbegin(); row != reread.cend(); ++row)
       if (!state.places.contains(row.key())) added.insert(row.key());
@@ -122,7 +125,11 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
       return !reread.contains(id) && state.places.contains(id);
     });
     if (added.isEmpty() && !anyGone) {
-      replaceInPlace(mapId, reread);
+      std::vector<std::pair<qsizetype, MapNode>> entries;
+      entries.reserve(size_t(reread.size()));
+      for (auto row = reread.begin(); row != reread.end(); ++row)
+        entries.emplace_back(state.places.value(row.key()), std::move(row.value()));
+      replaceInPlace(mapId, std::move(entries));
       finishPatch(document, *mapRow);
       return true;
     }
@@ -200,14 +207,67 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
   }
 }
 
-void MapDocumentProvider::replaceInPlace(const QString& mapId, QHash<QString, MapNode>& reread) {
+bool MapDocumentProvider::patchFolds(const QString& mapId, const QSet<QString>& nodeIds) {
+  try {
+    const std::optional<schema::DbMap> mapRow = database_.getMapRow(mapId);
+    if (!mapRow) return false;
+    const MapDocument& document = documents_[mapId];
+    const PatchState& state = patchStateOf(mapId);
+    std::vector<std::pair<qsizetype, MapNode>> entries;
+    entries.reserve(size_t(nodeIds.size()));
+    bool unknown = false;
+    // The stored values go through the loader's own conversions, so each node ends as a load
+    // would read it.
+    schema::LocalTimes times;
+    const QString idKey = QStringLiteral("id");
+    const QString collapsedKey = QStringLiteral("collapsed");
+    const QString modifiedKey = QStringLiteral("modified_at");
+    const QStringList ids(nodeIds.begin(), nodeIds.end());
+    for (const QStringList& chunk : store::idChunks(ids)) {
+      database_.connection().forEachRow(
+          QStringLiteral("SELECT id, collapsed, modified_at FROM nodes WHERE +map_id = ? AND id IN (") +
+              store::placeholders(chunk.size()) + QLatin1Char(')'),
+          sql::SqlArgs{mapId} + sql::SqlArgs(chunk.begin(), chunk.end()), [&](const sql::Statement& row) {
+            const std::optional<QString> id = schema::readStored<QString>(row.value(0), idKey, times);
+            const auto place = id ? state.places.constFind(*id) : state.places.cend();
+            std::optional<bool> collapsed = schema::readStored<bool>(row.value(1), collapsedKey, times);
+            std::optional<QDateTime> modifiedAt = schema::readStored<QDateTime>(row.value(2), modifiedKey, times);
+            if (place == state.places.cend() || !collapsed || !modifiedAt) {
+              unknown = true;
+              return;
+            }
+            MapNode node = document.nodes.at(*place);
+            node.collapsed = *collapsed;
+            node.modifiedAt = std::move(*modifiedAt);
+            entries.emplace_back(*place, std::move(node));
+          });
+    }
+    // A row gone or not held yet: the whole rows are read as for any other write.
+    if (unknown || entries.size() != size_t(nodeIds.size())) return false;
+    replaceInPlace(mapId, std::move(entries));
+    finishPatch(documents_[mapId], *mapRow);
+    return true;
+  } catch (...) {
+    Log::warn(QStringLiteral("[map] reading changed folds failed"),
+              {IdLogField(QStringLiteral("map"), mapId), ErrorLogField(QStringLiteral("err"), std::current_exception())});
+    return false;
+  }
+}
+
+MapDocumentProvider::PatchState& MapDocumentProvider::patchStateOf(const QString& mapId) {
+  PatchState& state = patchStates_[mapId];
+  if (state.places.isEmpty()) {
+    const MapDocument& document = documents_[mapId];
+    state.places.reserve(document.nodes.size());
+    for (qsizetype i = 0; i < document.nodes.size(); ++i) state.places.insert(document.nodes.at(i).id, i);
+  }
+  return state;
+}
+
+void MapDocumentProvider::replaceInPlace(const QString& mapId, std::vector<std::pair<qsizetype, MapNode>> entries) {
   MapDocument& document = documents_[mapId];
   PatchState& state = patchStates_[mapId];
   state.nodes.adopt(document.nodes);
-  std::vector<std::pair<qsizetype, MapNode>> entries;
-  entries.reserve(size_t(reread.size()));
-  for (auto row = reread.begin(); row != reread.end(); ++row)
-    entries.emplace_back(state.places.value(row.key()), std::move(row.value()));
   state.nodes.replace(std::move(entries));
   document.nodes = state.nodes.list();
 }

@@ -12,6 +12,8 @@
 #include <QSet>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace corvane {
 
@@ -40,7 +42,10 @@ class MapDocumentProvider : public QObject {
   // those node rows and the map row are read again into the cached document of `mapId`; after
   // more commits (someone else wrote meanwhile) or without ids the documents are dropped as after
   // any write. `changed` is emitted for the map either way, with `nodeIds` when they were patched.
-  void refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds);
+  // `columns` may name the columns the commit wrote into those rows (their modified time and
+  // revision stamp aside): when they are only folds, just those are read back.
+  void refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds,
+                    const std::optional<QSet<QString>>& columns = std::nullopt);
 
   // For a writer that commits to one map many times in a row (an analysis run): commits still
   // drop the map's document, but its `changed` waits for `sendHeldChange`, which the writer calls
@@ -60,6 +65,9 @@ class MapDocumentProvider : public QObject {
   // From a commit: held maps are marked instead of announced.
   void invalidateAll(bool fromCommit = false);
   bool patchNodes(const QString& mapId, const QSet<QString>& nodeIds);
+  // Reads back only the fold and modified time of rows the document holds; false, with nothing
+  // changed, when some row is not held or not found.
+  bool patchFolds(const QString& mapId, const QSet<QString>& nodeIds);
 
   // What lets a patch that adds and removes no node cost what it changed instead of a copy of
   // every node: the place of each node id in the cached list, and that list's versions.
@@ -67,8 +75,10 @@ class MapDocumentProvider : public QObject {
     QHash<QString, qsizetype> places;
     RecycledList<MapNode> nodes;
   };
-  // The cached list with the named rows replaced.
-  void replaceInPlace(const QString& mapId, QHash<QString, MapNode>& reread);
+  // The patch state of the cached document of `mapId`, its places filled.
+  PatchState& patchStateOf(const QString& mapId);
+  // The cached list with the rows at the given places replaced.
+  void replaceInPlace(const QString& mapId, std::vector<std::pair<qsizetype, MapNode>> entries);
 
   AppDatabase& database_;
   QHash<QString, MapDocument> documents_;
