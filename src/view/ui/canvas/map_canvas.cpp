@@ -322,10 +322,15 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     else
       staleIds_.remove(node.id);
     const auto at = shownIndex_.constFind(node.id);
-    if (at == shownIndex_.cend()) continue;
+    if (at == shownIndex_.cend()) {
+      // Hidden: measured again when a fold shows it.
+      shown_[size_t(changed[k])].sized = false;
+      continue;
+    }
     ShownNode& entry = shown_[size_t(*at)];
     if (entry.size != measured[k]) resized.insert(node.id);
     entry.size = measured[k];
+    entry.sized = true;
     entry.view.reset();
     index_.move(*at, reachAt(*at));
     boxes->insert(node.id, boxAt(*at));
@@ -509,6 +514,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     if (movedHere) reanchored.insert(node.id);
     if (!entry.placed || isEdited) {
       entry.size = sizes.measure(node, node.id == rootId_);
+      entry.sized = true;
       entry.view.reset();
     } else if (!movedHere) {
       return;
@@ -714,9 +720,12 @@ std::optional<QPointF> MapCanvas::sharedShift(const SheetLayout& refolded) const
 
 bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
   NodeMeasurer& sizes = measurer();
-  // Where the fold hides most of what was shown (a collapse of every branch), filing the few
-  // nodes left costs less than taking each hidden one out.
-  const bool fileAnew = refolded.positions.size() * 2 < layout_.positions.size();
+  // Where the fold hides most of what was shown (a collapse of every branch) or most of what is
+  // shown comes back (an expand of every branch), filing every shown node costs less than taking
+  // each hidden one out or putting each new one in.
+  const qsizetype before = layout_.positions.size();
+  const qsizetype after = refolded.positions.size();
+  const bool fileAnew = after * 2 < before || before * 2 < after;
   // The nodes that stay keep their entries, moved with the whole index.
   if (!shift.isNull() && !fileAnew) index_.translate(shift);
   std::vector<int> nowShown;
@@ -727,7 +736,8 @@ bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anch
     if (placed == entry.placed) continue;
     entry.placed = placed;
     if (placed) {
-      entry.size = sizes.measure(node, node.id == rootId_);
+      if (!entry.sized) entry.size = sizes.measure(node, node.id == rootId_);
+      entry.sized = true;
       shownIndex_.insert(node.id, i);
       nowShown.push_back(i);
       continue;
@@ -741,18 +751,24 @@ bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anch
   }
   layout_ = std::move(refolded);
   if (fileAnew) {
-    anchors.clear();
-    boxes.clear();
-    anchors.reserve(shownIndex_.size());
-    boxes.reserve(shownIndex_.size());
+    anchors = AnchorMap();
+    boxes = QHash<QString, QRectF>();
+    anchors.reserve(after);
+    boxes.reserve(after);
   }
+  const auto file = [&](int i, QPointF centre) {
+    const QString& id = idAt(i);
+    const QSizeF size = shown_[size_t(i)].size;
+    anchors.insert(id, centre);
+    boxes.insert(id, QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size));
+  };
   if (!shift.isNull() || fileAnew) {
     for (int i = 0; i < sheetNodes_.size(); ++i) {
       ShownNode& entry = shown_[size_t(i)];
       if (!entry.placed) continue;
-      if (entry.view) entry.view->setCentre(centreAt(i));
-      anchors.insert(idAt(i), centreAt(i));
-      boxes.insert(idAt(i), boxAt(i));
+      const QPointF centre = centreAt(i);
+      if (entry.view) entry.view->setCentre(centre);
+      file(i, centre);
     }
   }
   if (fileAnew) {
@@ -761,8 +777,8 @@ bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anch
   }
   for (int i : nowShown) {
     index_.insert(i, reachAt(i));
-    anchors.insert(idAt(i), centreAt(i));
-    boxes.insert(idAt(i), boxAt(i));
+    // Filed above with the rest when the sheet moved.
+    if (shift.isNull()) file(i, centreAt(i));
   }
   return false;
 }
@@ -815,6 +831,7 @@ void MapCanvas::rebuildShown(QHash<QString, NodeView> kept) {
     if (!layout_.positions.contains(node.id)) continue;
     ShownNode& entry = shown_[size_t(i)];
     entry.placed = true;
+    entry.sized = true;
     entry.size = sizes.measure(node, node.id == rootId_);
     shownIndex_.insert(node.id, i);
     const auto old = kept.find(node.id);
