@@ -13,10 +13,9 @@ NodeRowUpdate ToggleCollapseCommand::rowUpdate(bool undoing) const {
 }
 
 std::optional<QSet<QString>> ToggleCollapseCommand::writtenNodeColumns() const {
-  // Execute and undo write the same columns.
-  QSet<QString> columns;
-  for (const schema::ColumnEntry& entry : rowUpdate(false).changes.columnMap()) columns.insert(entry.column);
-  return columns;
+  // What rowUpdate writes, either way: a collapse of every branch asks thousands of toggles.
+  static const QSet<QString> fold{QStringLiteral("collapsed")};
+  return fold;
 }
 
 void ToggleCollapseCommand::write(bool undoing) { database_.updateNode(node_, rowUpdate(undoing).changes); }
