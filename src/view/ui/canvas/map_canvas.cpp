@@ -372,32 +372,55 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     return false;
   // The shown nodes are matched up with the new sheet's by id; those that stay must keep their
   // order, so that the drawing order (and every slot number) only shifts.
-  QHash<QString, int> slotOf;
-  slotOf.reserve(sheetNodes_.size());
-  for (int i = 0; i < sheetNodes_.size(); ++i) slotOf.insert(std::as_const(sheetNodes_)[i].id, i);
+  QHash<QString, int> slotOf; // filled only where it is needed
+  const auto earlierSlotOf = [&]() -> const QHash<QString, int>& {
+    if (slotOf.isEmpty()) {
+      slotOf.reserve(sheetNodes_.size());
+      for (int i = 0; i < sheetNodes_.size(); ++i) slotOf.insert(std::as_const(sheetNodes_)[i].id, i);
+    }
+    return slotOf;
+  };
   std::vector<int> earlierSlots; // per node of the new sheet
   earlierSlots.reserve(size_t(sheetNodes_.size()));
   std::vector<qsizetype> removed;
   std::vector<std::pair<qsizetype, MapNode>> inserted;
   std::vector<std::pair<qsizetype, MapNode>> replaced;
-  int last = -1;
-  // Read without detaching: the document's list is shared with the page and the provider.
+  // Read without detaching: the document's list is shared with the page and the provider. A
+  // sheet whose nodes all stay in their places (a fold where nodes stand beside their parents) is
+  // matched without looking each one up.
+  bool samePlaces = true;
   for (const MapNode& node : std::as_const(document_.nodes)) {
     if (node.sheetId != shown->id) continue;
     const qsizetype place = qsizetype(earlierSlots.size());
-    const auto found = slotOf.constFind(node.id);
-    if (found == slotOf.cend()) {
-      inserted.emplace_back(place, node);
-      earlierSlots.push_back(-1);
-      continue;
+    if (place >= sheetNodes_.size() || node.id != std::as_const(sheetNodes_)[place].id) {
+      samePlaces = false;
+      break;
     }
-    if (*found <= last) return false;
-    for (int gone = last + 1; gone < *found; ++gone) removed.push_back(gone);
-    last = *found;
-    earlierSlots.push_back(last);
-    if (!(node == std::as_const(sheetNodes_)[last])) replaced.emplace_back(place, node);
+    earlierSlots.push_back(int(place));
+    if (!(node == std::as_const(sheetNodes_)[place])) replaced.emplace_back(place, node);
   }
-  for (int gone = last + 1; gone < sheetNodes_.size(); ++gone) removed.push_back(gone);
+  if (!samePlaces || earlierSlots.size() != size_t(sheetNodes_.size())) {
+    earlierSlots.clear();
+    replaced.clear();
+    const QHash<QString, int>& earlier = earlierSlotOf();
+    int last = -1;
+    for (const MapNode& node : std::as_const(document_.nodes)) {
+      if (node.sheetId != shown->id) continue;
+      const qsizetype place = qsizetype(earlierSlots.size());
+      const auto found = earlier.constFind(node.id);
+      if (found == earlier.cend()) {
+        inserted.emplace_back(place, node);
+        earlierSlots.push_back(-1);
+        continue;
+      }
+      if (*found <= last) return false;
+      for (int gone = last + 1; gone < *found; ++gone) removed.push_back(gone);
+      last = *found;
+      earlierSlots.push_back(last);
+      if (!(node == std::as_const(sheetNodes_)[last])) replaced.emplace_back(place, node);
+    }
+    for (int gone = last + 1; gone < sheetNodes_.size(); ++gone) removed.push_back(gone);
+  }
   // Past a quarter of the sheet a rebuild costs no more.
   const size_t editCount = removed.size() + inserted.size() + replaced.size();
   if (editCount == 0 || editCount * 4 > size_t(sheetNodes_.size())) return false;
@@ -421,13 +444,17 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   QStringList moved; // nodes other than the edited ones whose place changed, came or went
   if (!placed) {
     placed = layoutSheet(nodes, rootId_, &sizes);
-    for (auto place = placed->positions.cbegin(); place != placed->positions.cend(); ++place) {
+    // Past a quarter of the sheet moved the count can stop.
+    const qsizetype movedAtMost = placed->positions.size() / 4;
+    for (auto place = placed->positions.cbegin(); place != placed->positions.cend() && moved.size() <= movedAtMost;
+         ++place) {
       const auto was = layout_.positions.constFind(place.key());
       if (was == layout_.positions.cend() || !samePlace(*was, *place)) moved.append(place.key());
     }
-    for (auto place = layout_.positions.cbegin(); place != layout_.positions.cend(); ++place)
+    for (auto place = layout_.positions.cbegin(); place != layout_.positions.cend() && moved.size() <= movedAtMost;
+         ++place)
       if (!placed->positions.contains(place.key())) moved.append(place.key());
-    if (moved.size() * 4 > placed->positions.size()) {
+    if (moved.size() > movedAtMost) {
       // Most of the sheet moved (a shift into the margin moves all of it): the rebuild takes the
       // layout instead of running it again.
       laidOut = Relaid{std::move(*placed), nodes};
@@ -443,7 +470,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   };
   for (const qsizetype gone : removedSlots) {
     const MapNode& node = std::as_const(sheetNodes_)[gone];
-    chipsChanged = chipsChanged || node.collapsed || folded(sheetNodes_, node.parentId, slotOf);
+    chipsChanged = chipsChanged || node.collapsed || folded(sheetNodes_, node.parentId, earlierSlotOf());
   }
 
   const QString anchorId = selected_.value_or(rootId_);
@@ -462,7 +489,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   // The slots to patch: the edited nodes and those that moved; every other one keeps all it has.
   std::vector<int> visited = edited;
   for (const QString& id : moved) {
-    const auto was = slotOf.constFind(id);
+    const auto was = earlierSlotOf().constFind(id);
     if (was != slotOf.cend() && slotNow[size_t(*was)] >= 0) visited.push_back(slotNow[size_t(*was)]);
   }
   std::sort(visited.begin(), visited.end());
