@@ -12,12 +12,19 @@ NodeRowUpdate ToggleCollapseCommand::rowUpdate(bool undoing) const {
   return update;
 }
 
-std::optional<QSet<QString>> ToggleCollapseCommand::writtenNodeColumns() const {
-  // What rowUpdate writes, either way: a collapse of every branch asks thousands of toggles.
-  static const QSet<QString> fold{QStringLiteral("collapsed")};
-  return fold;
+std::optional<QHash<QString, schema::NodesCompanion>> ToggleCollapseCommand::writtenNodeRows() const {
+  if (!written_) return std::nullopt;
+  return QHash<QString, schema::NodesCompanion>{{node_.id, *written_}};
 }
 
-void ToggleCollapseCommand::write(bool undoing) { database_.updateNode(node_, rowUpdate(undoing).changes); }
+void ToggleCollapseCommand::rowWritten(bool undoing, const QDateTime& modifiedAt) {
+  written_ = rowUpdate(undoing).changes;
+  written_->modifiedAt = modifiedAt;
+}
+
+void ToggleCollapseCommand::write(bool undoing) {
+  written_.reset(); // a write that throws leaves nothing known
+  rowWritten(undoing, database_.updateNode(node_, rowUpdate(undoing).changes));
+}
 
 } // namespace corvane

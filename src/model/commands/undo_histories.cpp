@@ -40,8 +40,8 @@ UndoHistories::MapEditing& UndoHistories::editing(const QString& mapId) {
   // instead of the whole map.
   history.setStepStartCallback([this] { documents_.holdChanges(); });
   history.setReloadCallback([this, mapId](const std::optional<QSet<QString>>& written,
-                                          const std::optional<QSet<QString>>& columns) {
-    documents_.refreshNodes(mapId, written, columns);
+                                          const std::optional<QHash<QString, schema::NodesCompanion>>& rows) {
+    documents_.refreshNodes(mapId, written, rows);
   });
   history.setWriteFailedCallback([this, mapId](const std::optional<QString>& refusal) {
     emit writeFailed(mapId, refusal.value_or(writeFailedMessage()));

@@ -68,7 +68,7 @@ void MapDocumentProvider::invalidate(const QString& mapId) {
 }
 
 void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds,
-                                       const std::optional<QSet<QString>>& columns) {
+                                       const std::optional<QHash<QString, schema::NodesCompanion>>& written) {
   const int commits = commitsWhileHeld_;
   held_ = false;
   commitsWhileHeld_ = 0;
@@ -76,13 +76,8 @@ void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional
     invalidate(mapId);
     return;
   }
-  // A write of folds alone (a collapse of every branch) changes two columns of each row: reading
-  // back whole rows would cost most of the patch.
-  const bool foldsOnly = columns && std::all_of(columns->cbegin(), columns->cend(), [](const QString& column) {
-    return column == QLatin1String("collapsed");
-  });
   if (commits == 1 && nodeIds && documents_.contains(mapId) &&
-      ((foldsOnly && patchFolds(mapId, *nodeIds)) || patchNodes(mapId, *nodeIds))) {
+      ((written && patchWrittenFolds(mapId, *nodeIds, *written)) || patchNodes(mapId, *nodeIds))) {
     emit this->changed(mapId, nodeIds);
     return;
   }
@@ -207,48 +202,43 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
   }
 }
 
-bool MapDocumentProvider::patchFolds(const QString& mapId, const QSet<QString>& nodeIds) {
+bool MapDocumentProvider::patchWrittenFolds(const QString& mapId, const QSet<QString>& nodeIds,
+                                            const QHash<QString, schema::NodesCompanion>& written) {
+  // A write of folds alone (a collapse of every branch) changes two columns of each row: reading
+  // back whole rows would cost most of the patch.
+  if (written.size() != nodeIds.size()) return false;
+  for (auto row = written.cbegin(); row != written.cend(); ++row) {
+    if (!nodeIds.contains(row.key()) || !row->collapsed.present() || !row->modifiedAt.present()) return false;
+    for (const schema::ColumnEntry& entry : row->columnMap())
+      if (entry.column != QLatin1String("collapsed") && entry.column != QLatin1String("modified_at")) return false;
+  }
   try {
     const std::optional<schema::DbMap> mapRow = database_.getMapRow(mapId);
     if (!mapRow) return false;
     const MapDocument& document = documents_[mapId];
     const PatchState& state = patchStateOf(mapId);
     std::vector<std::pair<qsizetype, MapNode>> entries;
-    entries.reserve(size_t(nodeIds.size()));
-    bool unknown = false;
-    // The stored values go through the loader's own conversions, so each node ends as a load
-    // would read it.
+    entries.reserve(size_t(written.size()));
+    // Each time goes through its stored form and the loader's own conversion, so each node ends
+    // as a load would read it.
     schema::LocalTimes times;
-    const QString idKey = QStringLiteral("id");
-    const QString collapsedKey = QStringLiteral("collapsed");
     const QString modifiedKey = QStringLiteral("modified_at");
-    const QStringList ids(nodeIds.begin(), nodeIds.end());
-    for (const QStringList& chunk : store::idChunks(ids)) {
-      database_.connection().forEachRow(
-          QStringLiteral("SELECT id, collapsed, modified_at FROM nodes WHERE +map_id = ? AND id IN (") +
-              store::placeholders(chunk.size()) + QLatin1Char(')'),
-          sql::SqlArgs{mapId} + sql::SqlArgs(chunk.begin(), chunk.end()), [&](const sql::Statement& row) {
-            const std::optional<QString> id = schema::readStored<QString>(row.value(0), idKey, times);
-            const auto place = id ? state.places.constFind(*id) : state.places.cend();
-            std::optional<bool> collapsed = schema::readStored<bool>(row.value(1), collapsedKey, times);
-            std::optional<QDateTime> modifiedAt = schema::readStored<QDateTime>(row.value(2), modifiedKey, times);
-            if (place == state.places.cend() || !collapsed || !modifiedAt) {
-              unknown = true;
-              return;
-            }
-            MapNode node = document.nodes.at(*place);
-            node.collapsed = *collapsed;
-            node.modifiedAt = std::move(*modifiedAt);
-            entries.emplace_back(*place, std::move(node));
-          });
+    for (auto row = written.cbegin(); row != written.cend(); ++row) {
+      const auto place = state.places.constFind(row.key());
+      if (place == state.places.cend()) return false;
+      std::optional<QDateTime> modifiedAt = schema::readStored<QDateTime>(
+          schema::toSqlValue(schema::FieldValue(row->modifiedAt.value())), modifiedKey, times);
+      if (!modifiedAt) return false;
+      MapNode node = document.nodes.at(*place);
+      node.collapsed = row->collapsed.value();
+      node.modifiedAt = std::move(*modifiedAt);
+      entries.emplace_back(*place, std::move(node));
     }
-    // A row gone or not held yet: the whole rows are read as for any other write.
-    if (unknown || entries.size() != size_t(nodeIds.size())) return false;
     replaceInPlace(mapId, std::move(entries));
     finishPatch(documents_[mapId], *mapRow);
     return true;
   } catch (...) {
-    Log::warn(QStringLiteral("[map] reading changed folds failed"),
+    Log::warn(QStringLiteral("[map] patching written folds failed"),
               {IdLogField(QStringLiteral("map"), mapId), ErrorLogField(QStringLiteral("err"), std::current_exception())});
     return false;
   }

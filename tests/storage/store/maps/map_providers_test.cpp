@@ -122,29 +122,21 @@ TEST_F(MapProvidersTest, NamedNewRowsArePatchedInWhereALoadPutsThem) {
   }
 }
 
-// A write named as folds alone reads back just those columns and the modified time; a named row
-// that is gone, or another column named, reads whole rows. Either way the document equals a load,
-// down to each time's zone.
-TEST_F(MapProvidersTest, AWriteOfFoldsAloneReadsBackOnlyThoseAndEqualsALoad) {
-  const auto fold = [](bool collapsed) {
-    schema::NodesCompanion c;
-    c.collapsed = collapsed;
-    return c;
-  };
-  const QSet<QString> folds{QStringLiteral("collapsed")};
+// What a commit wrote into the named rows is taken as written when it is only their folds: no row
+// is read back. A named row that was not written, or another column written, reads whole rows.
+// Either way the document equals a load, down to each time's zone.
+TEST_F(MapProvidersTest, FoldsWrittenAloneAreTakenAsWrittenAndEqualALoad) {
   struct {
     const char* name;
     QList<qsizetype> toggled; // places in the document, each folded or unfolded
     QStringList missing;       // named besides them, no row of the map
-    QSet<QString> columns;
     std::optional<QString> renamed; // the first toggled row is renamed too
-    bool foldsAlone;
+    bool taken;
   } const cases[]{
-      {"rows on two sheets folded", {1, 3, 6}, {}, folds, std::nullopt, true},
-      {"the same rows unfolded", {1, 3, 6}, {}, folds, std::nullopt, true},
-      {"a named row that is not there", {2}, {QStringLiteral("gone")}, folds, std::nullopt, false},
-      {"another column named", {4}, {}, {QStringLiteral("collapsed"), QStringLiteral("node_text")},
-       QStringLiteral("Renamed beside its fold"), false},
+      {"rows on two sheets folded", {1, 3, 6}, {}, std::nullopt, true},
+      {"the same rows unfolded", {1, 3, 6}, {}, std::nullopt, true},
+      {"a named row that was not written", {2}, {QStringLiteral("gone")}, std::nullopt, false},
+      {"another column written", {4}, {}, QStringLiteral("Renamed beside its fold"), false},
   };
   QSignalSpy changed(&documents, &MapDocumentProvider::changed);
   for (const auto& c : cases) {
@@ -153,21 +145,23 @@ TEST_F(MapProvidersTest, AWriteOfFoldsAloneReadsBackOnlyThoseAndEqualsALoad) {
     QHash<QString, schema::NodesCompanion> rows;
     QSet<QString> ids(c.missing.begin(), c.missing.end());
     for (const qsizetype at : c.toggled) {
-      schema::NodesCompanion row = fold(!before.nodes[at].collapsed);
+      schema::NodesCompanion row;
+      row.collapsed = !before.nodes[at].collapsed;
       if (c.renamed && at == c.toggled.first()) row.nodeText = *c.renamed;
       rows.insert(before.nodes[at].id, row);
       ids.insert(before.nodes[at].id);
     }
     changed.clear();
     documents.holdChanges();
-    store.updateNodes("m1", rows);
-    const QStringList issued = statementsOf([&] { documents.refreshNodes("m1", ids, c.columns); });
+    const QDateTime modifiedAt = store.updateNodes("m1", rows);
+    for (schema::NodesCompanion& row : rows) row.modifiedAt = modifiedAt;
+    const QStringList issued = statementsOf([&] { documents.refreshNodes("m1", ids, rows); });
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.first().at(1).value<std::optional<QSet<QString>>>(), ids) << "patched, not dropped";
-    const bool wholeRows = std::any_of(issued.begin(), issued.end(), [](const QString& statement) {
-      return statement.startsWith(QLatin1String("SELECT * FROM nodes"));
+    const bool readBack = std::any_of(issued.begin(), issued.end(), [](const QString& statement) {
+      return statement.contains(QLatin1String("FROM nodes"));
     });
-    EXPECT_EQ(wholeRows, !c.foldsAlone) << issued.join('\n').toStdString();
+    EXPECT_EQ(readBack, !c.taken) << issued.join('\n').toStdString();
     const MapDocument patched = documents.document("m1");
     const MapDocument loaded = store.loadMapDocument("m1");
     EXPECT_EQ(patched, loaded);
