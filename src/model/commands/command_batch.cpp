@@ -132,9 +132,9 @@ std::optional<QHash<QString, schema::NodesCompanion>> CommandBatch::writtenNodeR
   rows.reserve(steps_.size());
   // In the order the steps last wrote: of two writes of one row the later stands.
   const auto take = [&](const EditCommandPtr& step) {
-    const std::optional<QHash<QString, schema::NodesCompanion>> written = step->writtenNodeRows();
+    std::optional<QHash<QString, schema::NodesCompanion>> written = step->writtenNodeRows();
     if (!written) return false;
-    for (auto row = written->cbegin(); row != written->cend(); ++row) rows.insert(row.key(), row.value());
+    for (auto row = written->begin(); row != written->end(); ++row) rows.insert(row.key(), std::move(row.value()));
     return true;
   };
   if (lastUndone_) {

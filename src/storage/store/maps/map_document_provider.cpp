@@ -215,10 +215,12 @@ bool MapDocumentProvider::patchWrittenFolds(const QString& mapId, const QSet<QSt
   try {
     const std::optional<schema::DbMap> mapRow = database_.getMapRow(mapId);
     if (!mapRow) return false;
-    const MapDocument& document = documents_[mapId];
-    const PatchState& state = patchStateOf(mapId);
-    std::vector<std::pair<qsizetype, MapNode>> entries;
-    entries.reserve(size_t(written.size()));
+    MapDocument& document = documents_[mapId];
+    PatchState& state = patchStateOf(mapId);
+    std::vector<qsizetype> places;
+    std::vector<std::pair<bool, QDateTime>> folds;
+    places.reserve(size_t(written.size()));
+    folds.reserve(size_t(written.size()));
     // Each time goes through its stored form and the loader's own conversion, so each node ends
     // as a load would read it.
     schema::LocalTimes times;
@@ -229,13 +231,16 @@ bool MapDocumentProvider::patchWrittenFolds(const QString& mapId, const QSet<QSt
       std::optional<QDateTime> modifiedAt = schema::readStored<QDateTime>(
           schema::toSqlValue(schema::FieldValue(row->modifiedAt.value())), modifiedKey, times);
       if (!modifiedAt) return false;
-      MapNode node = document.nodes.at(*place);
-      node.collapsed = row->collapsed.value();
-      node.modifiedAt = std::move(*modifiedAt);
-      entries.emplace_back(*place, std::move(node));
+      places.push_back(*place);
+      folds.emplace_back(row->collapsed.value(), std::move(*modifiedAt));
     }
-    replaceInPlace(mapId, std::move(entries));
-    finishPatch(documents_[mapId], *mapRow);
+    state.nodes.adopt(document.nodes);
+    state.nodes.update(std::move(places), [&](size_t k, MapNode& node) {
+      node.collapsed = folds[k].first;
+      node.modifiedAt = std::move(folds[k].second);
+    });
+    document.nodes = state.nodes.list();
+    finishPatch(document, *mapRow);
     return true;
   } catch (...) {
     Log::warn(QStringLiteral("[map] patching written folds failed"),
