@@ -32,6 +32,12 @@ bool sameTreeInputsButFold(const MapNode& a, const MapNode& b) {
          analysisKeyOf(a) == analysisKeyOf(b);
 }
 
+// Whether a fold from `before` shown nodes to `after` files every shown node anew: where it hides
+// most of what was shown (a collapse of every branch) or most of what is shown comes back (an
+// expand of every branch), that costs less than taking each hidden one out or putting each new
+// one in.
+bool refoldFilesAnew(qsizetype before, qsizetype after) { return after * 2 < before || before * 2 < after; }
+
 } // namespace
 
 MapCanvas::MapCanvas(MapCanvasServices services, QWidget* parent)
@@ -312,8 +318,11 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     layout_.extent = moved->extent;
     anchors = std::move(centres);
   }
-  auto boxes = std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
-  auto refoldedAnchors = refolded ? std::make_shared<AnchorMap>(*anchors) : nullptr;
+  // A fold that files every shown node anew starts from empty boxes and index entries.
+  const bool refileAll = refolded && refoldFilesAnew(layout_.positions.size(), refolded->positions.size());
+  auto boxes = refileAll ? std::make_shared<QHash<QString, QRectF>>()
+                         : std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
+  auto refoldedAnchors = !refolded ? nullptr : refileAll ? std::make_shared<AnchorMap>() : std::make_shared<AnchorMap>(*anchors);
   QSet<QString> resized;
   for (size_t k = 0; k < changed.size(); ++k) {
     const MapNode& node = std::as_const(sheetNodes_)[changed[k]];
@@ -332,6 +341,7 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     entry.size = measured[k];
     entry.sized = true;
     entry.view.reset();
+    if (refileAll) continue;
     index_.move(*at, reachAt(*at));
     boxes->insert(node.id, boxAt(*at));
   }
@@ -747,12 +757,8 @@ std::optional<QPointF> MapCanvas::sharedShift(const SheetLayout& refolded) const
 
 bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
   NodeMeasurer& sizes = measurer();
-  // Where the fold hides most of what was shown (a collapse of every branch) or most of what is
-  // shown comes back (an expand of every branch), filing every shown node costs less than taking
-  // each hidden one out or putting each new one in.
-  const qsizetype before = layout_.positions.size();
   const qsizetype after = refolded.positions.size();
-  const bool fileAnew = after * 2 < before || before * 2 < after;
+  const bool fileAnew = refoldFilesAnew(layout_.positions.size(), after);
   // The nodes that stay keep their entries, moved with the whole index.
   if (!shift.isNull() && !fileAnew) index_.translate(shift);
   std::vector<int> nowShown;
