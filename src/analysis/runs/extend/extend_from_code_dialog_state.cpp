@@ -115,6 +115,7 @@ QCoro::Task<> ExtendFromCodeDialogState::runSteps() {
           session_ = ready->session;
           session_->watchToolCalls(this, [this](const QString& text) { toolCallSeen(text); });
           session = session_;
+          emit changed();  // the waiting row now reads the code of the project
         }
       } else if (shown()) {
         const QString message = std::get<ManualExpansionRefused>(prepared).message;
