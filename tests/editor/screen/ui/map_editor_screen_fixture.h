@@ -64,6 +64,8 @@ class MapEditorScreenFixture : public CommandsFixture {
   // The article-data switch the node menus read, and the Find papers opener (set before `open`).
   bool articleDataOn = false;
   decltype(MapEditorServices::findPapers) findPapers;
+  // Set before `open` to give the editor what the codebase analysis puts into it.
+  AnalysisEditorHooks analysis;
   RecordingUrlLauncher links;
   EmbeddingProgressNotifier progress;
   FindInMapControllers searches{
