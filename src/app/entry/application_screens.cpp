@@ -292,7 +292,8 @@ ExtendFromCodeAppServices ApplicationScreens::extendFromCodeServices() {
            .client = analysis.client},
           &context_.aiJobs,
           &context_.analysisActions,
-          &context_.analysisIndexer};
+          &context_.analysisIndexer,
+          [this](QWidget* from) { fireAndForget(openAiSettings(from, true)); }};
 }
 
 AnalysisEditorParts& ApplicationScreens::analysisParts() {

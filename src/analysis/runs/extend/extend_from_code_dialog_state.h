@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace corvane {
 
 class AiJobRegistry;
@@ -27,6 +29,8 @@ struct ExtendFromCodeDialogServices {
   std::function<QCoro::Task<std::optional<QString>>()> relocateFolder;
   // Called once an accepted answer is on the map: its markers, the reload, the index pass.
   std::function<void(const EditBatchOutcome& outcome)> applied;
+  // Opens the AI settings with their diagnostics over `from`, for a failed or stopped answer.
+  std::function<void(QWidget* from)> runDiagnostics;
   QDateTime (*clock)() = &QDateTime::currentDateTimeUtc;
 };
 
@@ -50,6 +54,7 @@ class ExtendFromCodeDialogState : public QObject {
   void close();
 
   QString projectFolderName() const;
+  const std::function<void(QWidget* from)>& runDiagnostics() const { return services_.runDiagnostics; }
 
   bool running() const { return running_; }
   bool applying() const { return applying_; }

@@ -104,6 +104,7 @@ struct ScriptedExtendServices {
     made.projectFolderName = [] { return QStringLiteral("shop"); };
     made.relocateFolder = [this] { return relocateAnswer(); };
     made.applied = [this](const EditBatchOutcome&) { ++appliedCalls; };
+    made.runDiagnostics = [this](QWidget*) { ++diagnostics; };
     return made;
   }
 
@@ -126,6 +127,7 @@ struct ScriptedExtendServices {
   int prepares = 0;
   int relocations = 0;
   int appliedCalls = 0;
+  int diagnostics = 0;
 };
 
 } // namespace corvane::test

@@ -41,6 +41,12 @@ QLabel* iconLabel(void (*draw)(QPainter&), const QPalette& palette, int size = 1
   return icon;
 }
 
+QLabel* headerIcon() {
+  QLabel* icon = iconLabel(drawCodeBrackets, QGuiApplication::palette(), 20);
+  icon->setAlignment(Qt::AlignCenter);
+  return icon;
+}
+
 QLabel* wrapped(const QString& text, const QString& key = {}) {
   QLabel* label = plainLabel(text);
   label->setWordWrap(true);
@@ -122,11 +128,12 @@ ExtendFromCodeDialog::ExtendFromCodeDialog(ExtendFromCodeDialogServices services
     : AppDialog(dialogOptions(dialogContent(node, scroll), scroll,
                               {outlinedButton(QStringLiteral("Cancel"), QStringLiteral("extend-code-cancel")),
                                new BusyButton(QStringLiteral("Accept"))},
-                              iconLabel(drawCodeBrackets, QGuiApplication::palette(), 20)),
+                              headerIcon()),
                 parent),
       state_(new ExtendFromCodeDialogState(std::move(services), map.id, node.id, this)),
       scroll_(scroll) {
   setObjectName(QStringLiteral("extend-code-dialog"));
+  runDiagnostics_ = state_->runDiagnostics();
   cancel_ = findChild<QPushButton*>(QStringLiteral("extend-code-cancel"));
   accept_ = findChild<BusyButton*>();
   accept_->setObjectName(QStringLiteral("extend-code-accept"));
@@ -238,10 +245,12 @@ QWidget* ExtendFromCodeDialog::answerWidget(const ManualAnswer& answer) {
   const auto retry = [state = QPointer(state_)] {
     if (state) state->run();
   };
+  std::function<void()> diagnostics;
+  if (runDiagnostics_) diagnostics = [this] { runDiagnostics_(this); };
   if (std::holds_alternative<ManualStopped>(answer))
-    return new AiFailureCard(QStringLiteral("Stopped."), {}, {retry, {}});
+    return new AiFailureCard(QStringLiteral("Stopped."), {}, {retry, diagnostics});
   if (const auto* refused = std::get_if<ManualRefused>(&answer))
-    return new AiFailureCard(refused->message, refused->detail.value_or(QString()), {retry, {}});
+    return new AiFailureCard(refused->message, refused->detail.value_or(QString()), {retry, diagnostics});
   if (const auto* leaf = std::get_if<ManualLeaf>(&answer))
     return wrapped(extend_text::leafLine(leaf->reason), QStringLiteral("extend-code-leaf"));
   return proposalList(std::get<ManualProposals>(answer));

@@ -50,6 +50,7 @@ class ExtendFromCodeDialog : public AppDialog {
   QPushButton* cancel_ = nullptr;
   BusyButton* accept_ = nullptr;
   bool started_ = false;
+  std::function<void(QWidget* from)> runDiagnostics_;
 };
 
 // What opening the dialog needs: the settings the consent reads, and the state's services for one node.

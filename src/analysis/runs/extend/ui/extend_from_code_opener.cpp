@@ -35,6 +35,7 @@ ExtendFromCodeDialogServices dialogServices(const ExtendFromCodeAppServices& app
     return folder ? QFileInfo(*folder).fileName() : QString();
   };
   services.relocateFolder = [actions, mapId] { return pickAndRelinkFolder(*actions, mapId); };
+  services.runDiagnostics = app.runDiagnostics;
   services.applied = [histories, indexer = app.indexer, mapId](const EditBatchOutcome& outcome) {
     markAiBatch(histories->aiChangeMarkers(), mapId, outcome.batch, outcome.marks);
     if (indexer) fireAndForget(indexAgain(indexer, mapId));

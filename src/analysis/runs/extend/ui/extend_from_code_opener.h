@@ -16,6 +16,7 @@ struct ExtendFromCodeAppServices {
   AiJobRegistry* jobs = nullptr;
   AnalysisActions* actions = nullptr;
   AnalysisIndexer* indexer = nullptr;
+  std::function<void(QWidget* from)> runDiagnostics;
 };
 
 // The opener the editor's registry holds: consent first, then the dialog over a manual expansion of the

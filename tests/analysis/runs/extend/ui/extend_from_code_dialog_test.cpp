@@ -98,6 +98,8 @@ TEST_F(ExtendFromCodeDialogTest, WhileRunningTheWaitingRowShowsTheToolCallsAndSt
   auto* card = shown.find<AiFailureCard>(QStringLiteral("ai-failure-card"));
   ASSERT_TRUE(card);
   EXPECT_TRUE(labelTexts(card).contains(QStringLiteral("Stopped.")));
+  shown.find<QPushButton>(QStringLiteral("ai-error-diagnostics-button"))->click();
+  EXPECT_EQ(script.diagnostics, 1);
   auto* retry = shown.find<QPushButton>(QStringLiteral("ai-error-retry-button"));
   ASSERT_TRUE(retry);
   script.session->hold = false;
