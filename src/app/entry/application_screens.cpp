@@ -5,6 +5,7 @@
 #include "analysis/engine/run/pace_store.h"
 #include "analysis/runs/overview/analysis_chips.h"
 #include "analysis/runs/overview/ui/analysis_editor_parts.h"
+#include "analysis/runs/extend/ui/extend_from_code_opener.h"
 #include "analysis/runs/menu/ui/analysis_menu_hooks.h"
 #include "analysis/runs/setup/map_language.h"
 #include "analysis/runs/setup/ui/analyse_project_dialog.h"
@@ -283,11 +284,26 @@ QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QS
   co_await closed.wait();
 }
 
+ExtendFromCodeAppServices ApplicationScreens::extendFromCodeServices() {
+  const AnalysisActionServices analysis = context_.analysisActionServices();
+  return {{.database = analysis.database,
+           .histories = analysis.histories,
+           .aiSettings = analysis.aiSettings,
+           .runtimeDrivers = analysis.runtimeDrivers,
+           .learnedLimit = analysis.learnedLimit,
+           .client = analysis.client},
+          &context_.aiJobs,
+          &context_.analysisActions,
+          &context_.analysisIndexer,
+          [this](QWidget* from) { fireAndForget(openAiSettings(from, true)); }};
+}
+
 AnalysisEditorParts& ApplicationScreens::analysisParts() {
   if (!analysisParts_) {
     analysisParts_ = std::make_unique<AnalysisEditorParts>(AnalysisEditorPartsServices{
         context_.mapStore, context_.currentAnalysis, context_.analysisOverviews, context_.runSummaries,
         context_.analysisActions, context_.aiJobs, {*services_.fileOpener, *services_.clipboard}});
+    analysisParts_->extendFromCode().setOpener(extendFromCodeOpener(extendFromCodeServices()));
   }
   return *analysisParts_;
 }

@@ -22,6 +22,7 @@ struct ExtendAiServices;
 struct PlatformServices;
 struct ShareDialogServices;
 class AnalysisEditorParts;
+struct ExtendFromCodeAppServices;
 class AppClosingState;
 class ExitModelUnloader;
 class MessageBarHost;
@@ -63,6 +64,7 @@ class ApplicationScreens {
   AnalyseProjectDialogOpeners analyseProjectOpeners();
   // The analysis's parts in the editor and the library; made on first use.
   AnalysisEditorParts& analysisParts();
+  ExtendFromCodeAppServices extendFromCodeServices();
 
   AppContext& context_;
   PlatformServices& services_;
