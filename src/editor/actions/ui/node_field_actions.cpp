@@ -127,10 +127,12 @@ QCoro::Task<> editNodeStyleAction(NodeActionPage& page, MapNode node) {
 }
 
 QCoro::Task<> showNodePropertiesAction(NodeActionPage& page, MapNode node, UrlLauncher& links, bool showAiContributions,
-                                       std::function<void(MapNode)> research) {
+                                       std::function<void(MapNode)> research,
+                                       std::function<QWidget*(const MapNode&, QWidget*)> evidenceSection) {
   QWidget* over = page.pageWidget();
   const MapNode shown = freshNode(page.document(), node.id).value_or(node);
   NodePropertiesServices services{links, &page.histories().database().connection()};
+  services.evidenceSection = std::move(evidenceSection);
   if (research) {
     const QPointer<QWidget> guard(over);
     NodeActionPage* from = &page;

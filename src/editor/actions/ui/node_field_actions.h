@@ -36,9 +36,11 @@ QCoro::Task<> editNodeStyleAction(NodeActionPage& page, MapNode node);
 // The node's properties panel, for the node as the page holds it now. With
 // `showAiContributions` (the AI badge on a canvas node) the panel lists the node's AI
 // contributions and scrolls them into view. With `research`, the panel's research buttons call it
-// with the node as the page holds it, once the panel has closed.
+// with the node as the page holds it, once the panel has closed. `evidenceSection` builds the
+// analysis's evidence section of the node.
 QCoro::Task<> showNodePropertiesAction(NodeActionPage& page, MapNode node, UrlLauncher& links,
-                                       bool showAiContributions = false, std::function<void(MapNode)> research = {});
+                                       bool showAiContributions = false, std::function<void(MapNode)> research = {},
+                                       std::function<QWidget*(const MapNode&, QWidget*)> evidenceSection = {});
 
 // What the analysis marks dialog offers for a node it shows.
 enum class AnalysisMarkAction { extendFromCode, deleteNode, clear };

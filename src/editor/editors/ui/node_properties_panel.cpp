@@ -262,7 +262,11 @@ void NodePropertiesPanel::buildFull() {
     });
     section(column, QStringLiteral("Link"), link, body);
   }
-  if (!content.evidence.isEmpty()) {
+  // The analysis's evidence section brings its own heading and opens the files it lists.
+  QWidget* evidence = !content.evidence.isEmpty() && services_.evidenceSection ? services_.evidenceSection(node_, body) : nullptr;
+  if (evidence) {
+    column->addWidget(evidence);
+  } else if (!content.evidence.isEmpty()) {
     auto* paths = mutedText(content.evidence.join(QLatin1Char('\n')), body, 0.9);
     paths->setObjectName(QStringLiteral("node_properties_evidence"));
     paths->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -60,7 +60,7 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
   drops_ = std::make_unique<CanvasDropCommands>(services_.histories, document_.id, *measurer_, [this] {
     return CanvasDropCommands::ShownSheet{shownSheet().rootNodeId, shownNodes()};
   });
-  canvas_ = new MapCanvas({viewStore_.get(), drops_.get(), services_.urlLauncher, nullptr}, this);
+  canvas_ = new MapCanvas({viewStore_.get(), drops_.get(), services_.urlLauncher, services_.analysis.liveState}, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(canvas_);
@@ -86,7 +86,8 @@ MapEditorCanvas::MapEditorCanvas(MapEditorServices services, MessageBarHost& mes
   connect(canvas_, &MapCanvas::aiContributionsRequested, this, [this](const QString& nodeId) {
     const std::optional<MapNode> node = freshNode(document_, nodeId);
     if (node && services_.urlLauncher)
-      fireAndForget(showNodePropertiesAction(*this, *node, *services_.urlLauncher, true, researchOpener()));
+      fireAndForget(showNodePropertiesAction(*this, *node, *services_.urlLauncher, true, researchOpener(),
+                                             services_.analysis.evidenceSection));
   });
   if (services_.urlLauncher) new NodeDetailsPreview(*canvas_, *services_.urlLauncher, this);
   connect(canvas_, &MapCanvas::messageRequested, this, &MapEditorCanvas::showMessage);
@@ -235,6 +236,8 @@ NodeMenuInput MapEditorCanvas::menuInput(const MapNode& node) const {
   input.canPaste = canPasteOnto(services_.clipboard.heldValue(), pasteMovePending_, node, input.sheetNodes,
                                 shownSheet().rootNodeId);
   input.staleNodeIds = staleNodeIdsBySheet(input.sheetNodes).value(shownSheet().id);
+  if (services_.analysis.extendFromCode)
+    input.extendFromCode = extendFromCodeOffer(*services_.analysis.extendFromCode, document_.id, node);
   if (services_.shareBranch) input.gaps.sharing.reset();
   if (!services_.ai) input.gaps.extend = NodeFeatureGaps::aiNotAvailable();
   if (!chatAvailable(services_)) input.gaps.chat = NodeFeatureGaps::aiNotAvailable();

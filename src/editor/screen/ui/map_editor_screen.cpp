@@ -187,6 +187,16 @@ QCoro::Task<> MapEditorScreen::openAiMenu(QToolButton* anchor) {
                    nullptr,
                    {},
                    chatAvailable(services_) ? QString() : NodeFeatureGaps::aiNotAvailable()});
+  const QString sheetId = canvasPage() ? canvasPage()->shownSheet().id : QString();
+  QSet<QString> analysisKeys;
+  if (const auto& entriesOf = services_.analysis.menuEntries) {
+    const QList<MenuEntry> entries = entriesOf(mapId_, sheetId, palette());
+    if (!entries.isEmpty()) popup->addDivider();
+    for (const MenuEntry& entry : entries) {
+      analysisKeys.insert(entry.key);
+      popup->addEntry(entry);
+    }
+  }
   const QPointer<EntryPopup> shown(popup);
   const QPointer<MapEditorScreen> self(this);
   const QPoint corner = anchor->mapToGlobal(QPoint(0, anchor->height()));
@@ -196,6 +206,14 @@ QCoro::Task<> MapEditorScreen::openAiMenu(QToolButton* anchor) {
   if (!self || !chosen) co_return;
   MapEditorCanvas* page = canvasPage();
   if (!page) co_return;
+  if (analysisKeys.contains(*chosen) && services_.analysis.runMenuAction) {
+    QCoro::Task<> running = services_.analysis.runMenuAction(
+        this, mapId_, sheetId, *chosen, [self](QString shown) {
+          if (self) self->showSheetWhenThere(shown);
+        });
+    co_await running;
+    co_return;
+  }
   if (*chosen == QStringLiteral("chat") && chatAvailable(services_)) {
     QCoro::Task<> chatting = openChatPanel(services_, this, page->document(), std::nullopt, {});
     co_await chatting;
@@ -248,7 +266,7 @@ void MapEditorScreen::showState(const QString& message) {
   titleLabel_->setText(title_);
   tabsHolder_->hide();
   for (QToolButton* button : documentCommands_) button->setEnabled(false);
-  delete page_;
+  dropPage();
   shownSheetIndex_ = -1;
   stateMessage_->setText(message);
   body_->setCurrentWidget(stateMessage_);
@@ -261,6 +279,13 @@ void MapEditorScreen::showDocument(const MapDocument& document, const std::optio
       if (document.sheets[i].id == lastViewedSheetId_) selectedSheetIndex_ = i;
     }
   }
+  if (pendingSheetId_) {
+    for (int i = 0; i < document.sheets.size(); ++i) {
+      if (document.sheets[i].id != *pendingSheetId_) continue;
+      selectedSheetIndex_ = i;
+      pendingSheetId_.reset();
+    }
+  }
   const int index = std::clamp(selectedSheetIndex_, 0, int(document.sheets.size()) - 1);
   titleLabel_->setText(document.title);
   for (QToolButton* button : documentCommands_) button->setEnabled(true);
@@ -270,7 +295,7 @@ void MapEditorScreen::showDocument(const MapDocument& document, const std::optio
     if (changedNodeIds || !(page_->document() == document)) page_->setDocument(document);
     return;
   }
-  delete page_;
+  dropPage();
   shownSheetIndex_ = index;
   std::unique_ptr<MapViewStateStore> viewStore;
   try {
@@ -281,8 +306,23 @@ void MapEditorScreen::showDocument(const MapDocument& document, const std::optio
   page_ = new MapEditorCanvas(services_, *messages_, std::move(viewStore), document, index);
   KeptEdgeLayers& kept = services_.edgeLayers ? *services_.edgeLayers : ownEdgeLayers_;
   page_->canvas()->keepEdgeLayerIn(kept.of(document.id, document.sheets[index].id));
-  body_->addWidget(page_);
-  body_->setCurrentWidget(page_);
+  pageHolder_ = page_;
+  if (const auto& wrap = services_.analysis.statusArea) {
+    if (QWidget* area = wrap(mapId_, document.sheets[index].id, page_)) pageHolder_ = area;
+  }
+  body_->addWidget(pageHolder_);
+  body_->setCurrentWidget(pageHolder_);
+}
+
+void MapEditorScreen::dropPage() {
+  // The page goes first: the status area's parts may refer to what the page shows.
+  delete page_;
+  delete pageHolder_;
+}
+
+void MapEditorScreen::showSheetWhenThere(const QString& sheetId) {
+  pendingSheetId_ = sheetId;
+  refresh();
 }
 
 void MapEditorScreen::showTabs(const MapDocument& document) {
@@ -340,7 +380,7 @@ void MapEditorScreen::autoAlign() {
 
 void MapEditorScreen::openMapInfo() {
   if (!page_) return;
-  auto* dialog = new MapInfoDialog(services_.histories, mapId_, page_->document(), this);
+  auto* dialog = new MapInfoDialog(services_.histories, mapId_, page_->document(), services_.analysis.infoSection, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }

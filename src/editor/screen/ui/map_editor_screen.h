@@ -57,6 +57,10 @@ class MapEditorScreen : public QWidget {
   void selectSheet(int index);
   void autoAlign();
   void openMapInfo();
+  // Drops the canvas page and the status area around it.
+  void dropPage();
+  // Shows the sheet `sheetId` once the map has it (an analysis of another lens makes it soon).
+  void showSheetWhenThere(const QString& sheetId);
 
   MapEditorServices services_;
   QString mapId_;
@@ -80,6 +84,9 @@ class MapEditorScreen : public QWidget {
   QWidget* loading_;
   QLabel* stateMessage_;
   QPointer<MapEditorCanvas> page_;
+  // What stands in the body for the page: the page itself or the analysis status area around it.
+  QPointer<QWidget> pageHolder_;
+  std::optional<QString> pendingSheetId_;
   KeptEdgeLayers ownEdgeLayers_; // of the sheets shown last, for a tab chosen back, when none are shared
 };
 

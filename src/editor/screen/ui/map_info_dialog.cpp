@@ -23,7 +23,7 @@ QLabel* fact(const char* name) {
   return label;
 }
 
-QWidget* infoContent() {
+QWidget* infoContent(QWidget* analysisSection) {
   auto* content = new QWidget;
   auto* colourBranches = new QCheckBox(QStringLiteral("Colour branches"));
   colourBranches->setObjectName(QStringLiteral("map-info-colour-branches"));
@@ -43,6 +43,10 @@ QWidget* infoContent() {
   muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
   subtitle->setPalette(muted);
   column->addWidget(subtitle);
+  if (analysisSection) {
+    column->addSpacing(8);
+    column->addWidget(analysisSection);
+  }
   return content;
 }
 
@@ -54,8 +58,11 @@ QPushButton* closeButton() {
 
 } // namespace
 
-MapInfoDialog::MapInfoDialog(UndoHistories& histories, QString mapId, const MapDocument& document, QWidget* parent)
-    : AppDialog({document.title, nullptr, infoContent(), {closeButton()}}, parent),
+MapInfoDialog::MapInfoDialog(UndoHistories& histories, QString mapId, const MapDocument& document,
+                             const AnalysisEditorHooks::InfoSectionFactory& analysisSection, QWidget* parent)
+    : AppDialog({document.title, nullptr, infoContent(analysisSection ? analysisSection(mapId, nullptr) : nullptr),
+                 {closeButton()}},
+                parent),
       histories_(histories),
       mapId_(std::move(mapId)),
       format_(findChild<QLabel*>(QStringLiteral("map_info_format"))),

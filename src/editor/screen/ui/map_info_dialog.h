@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "app/frame/app_dialog.h"
+#include "editor/screen/ui/analysis_editor_hooks.h"
 
 class QCheckBox;
 class QLabel;
@@ -12,12 +13,14 @@ namespace corvane {
 class UndoHistories;
 struct MapDocument;
 
-// The map's facts (format, sheets, nodes) and the "Colour branches" switch. It follows the map's current document while
+// The map's facts (format, sheets, nodes), the "Colour branches" switch and, for an analysed map,
+// the analysis section `analysisSection` builds. It follows the map's current document while
 // open, so a change made elsewhere (an undo) shows at once.
 class MapInfoDialog : public AppDialog {
   Q_OBJECT
  public:
-  MapInfoDialog(UndoHistories& histories, QString mapId, const MapDocument& document, QWidget* parent = nullptr);
+  MapInfoDialog(UndoHistories& histories, QString mapId, const MapDocument& document,
+                const AnalysisEditorHooks::InfoSectionFactory& analysisSection = {}, QWidget* parent = nullptr);
 
   QCheckBox* colourBranchesSwitch() const { return colourBranches_; }
 

@@ -8,6 +8,7 @@
 #include "editor/screen/ui/extend_openers.h"
 #include "editor/screen/ui/research_opener.h"
 #include "editor/screen/ui/map_editor_canvas.h"
+#include "view/canvas/analysis_marks.h"
 
 namespace corvane {
 
@@ -56,19 +57,26 @@ QCoro::Task<> PageNodeActions::icons(MapNode node) { return editNodeIconsAction(
 QCoro::Task<> PageNodeActions::properties(MapNode node) {
   UrlLauncher* links = page_.urlLauncher();
   if (!links) return notAvailable(QStringLiteral("The properties panel is not available here."));
-  return showNodePropertiesAction(page_, std::move(node), *links, false, page_.researchOpener());
+  return showNodePropertiesAction(page_, std::move(node), *links, false, page_.researchOpener(),
+                                  page_.services().analysis.evidenceSection);
 }
 
 QCoro::Task<> PageNodeActions::analysisMarks(MapNode node) {
-  // The analysis screens bring the marks dialog and extending from code; until then the action
-  // says so itself.
   NodeActionPage& page = page_; // this object goes with the page
   const QPointer<QWidget> guard(page.pageWidget());
-  QCoro::Task<std::optional<AnalysisMarkAction>> asking = analysisMarksAction(page, node, false, {});
+  const MapNode shown = freshNode(page.document(), node.id).value_or(node);
+  const bool extendReady = page_.menuInput(shown).extendFromCode.kind == ExtendFromCodeOffer::Kind::ready;
+  QCoro::Task<std::optional<AnalysisMarkAction>> asking =
+      analysisMarksAction(page, shown, extendReady, page_.services().analysis.marksDialog);
   const std::optional<AnalysisMarkAction> chosen = co_await asking;
-  if (chosen != AnalysisMarkAction::deleteNode || !pageShown(guard)) co_return;
-  QCoro::Task<> deleting = corvane::deleteNode(page, std::move(node));
-  co_await deleting;
+  if (!chosen || !pageShown(guard)) co_return;
+  if (*chosen == AnalysisMarkAction::deleteNode) {
+    QCoro::Task<> deleting = corvane::deleteNode(page, shown);
+    co_await deleting;
+  } else if (*chosen == AnalysisMarkAction::extendFromCode) {
+    QCoro::Task<> extending = aiExtendCode(shown);
+    co_await extending;
+  }
 }
 
 QCoro::Task<> PageNodeActions::note(MapNode node) { return editNodeNoteAction(page_, std::move(node)); }
@@ -87,8 +95,21 @@ QCoro::Task<> PageNodeActions::aiExtend(MapNode node) {
   return openExtendNodeDialog(services, &page_, std::move(node), page_.shownNodes(), page_.document(), page_.shownSheet().id);
 }
 
-// The analysis screens bring extending from code; until then it says that AI is not there.
-QCoro::Task<> PageNodeActions::aiExtendCode(MapNode) { return notAvailable(NodeFeatureGaps::aiNotAvailable() + QLatin1Char('.')); }
+QCoro::Task<> PageNodeActions::aiExtendCode(MapNode node) {
+  const ExtendFromCodeRegistry* registry = page_.services().analysis.extendFromCode;
+  const MapNode fresh = freshNode(page_.document(), node.id).value_or(std::move(node));
+  if (!registry || !registry->opener() || !analysisKeyOf(fresh)) co_return;
+  if (const auto blocker = registry->modelBusyNotice(AiActivityKind::analysis, QStringLiteral("extend from code"))) {
+    page_.showMessage(blocker->text);
+    co_return;
+  }
+  // The opener is copied: the registry may be given another one while the dialog is open.
+  const ExtendFromCodeRegistry::Opener open = registry->opener();
+  const MapDocument document = page_.document();
+  const QString sheetId = page_.shownSheet().id;
+  QCoro::Task<> opening = open(&page_, document, fresh, sheetId);
+  co_await opening;
+}
 
 QCoro::Task<> PageNodeActions::aiNote(MapNode node) {
   const MapEditorServices& services = page_.services();

@@ -45,6 +45,8 @@ MapCanvas::MapCanvas(MapCanvasServices services, QWidget* parent)
   connect(zoomControls_, &ZoomControls::zoomInRequested, this, &MapCanvas::zoomIn);
   connect(zoomControls_, &ZoomControls::zoomOutRequested, this, &MapCanvas::zoomOut);
   connect(zoomControls_, &ZoomControls::resetRequested, this, &MapCanvas::resetZoom);
+  // Whether the AI change banner gives way to the analysis's own progress depends on the run.
+  if (services_.analysis) connect(services_.analysis, &AnalysisLiveState::changed, this, &MapCanvas::layoutOverlays);
   connect(zoomControls_, &ZoomControls::fitRequested, this, &MapCanvas::fitToScreen);
 }
 
