@@ -36,6 +36,7 @@ MapEditorScreen& MapEditorScreenFixture::open(const QString& mapId, const QStrin
   services.edgeLayers = &edgeLayers;
   services.articleDataOn = [this] { return articleDataOn; };
   services.findPapers = findPapers;
+  services.analysis = analysis;
   screen = new MapEditorScreen(std::move(services), mapId, title);
   stack->push(screen);
   window->resize(1000, 700);

@@ -64,6 +64,8 @@ class MapEditorScreenFixture : public CommandsFixture {
   // The article-data switch the node menus read, and the Find papers opener (set before `open`).
   bool articleDataOn = false;
   decltype(MapEditorServices::findPapers) findPapers;
+  // What the codebase analysis puts into the editor (set before `open`).
+  AnalysisEditorHooks analysis;
   RecordingUrlLauncher links;
   EmbeddingProgressNotifier progress;
   FindInMapControllers searches{
