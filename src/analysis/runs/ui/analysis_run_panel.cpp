@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -110,6 +111,11 @@ void AnalysisRunPanel::setInputs(HeldAnalysisEngine* engine, AnalysisProgressNot
   message_ = std::move(message);
   ticker_.follow(notifier);
   rebuild();
+}
+
+void AnalysisRunPanel::resizeEvent(QResizeEvent* event) {
+  StatusCard::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) scheduleRebuild();
 }
 
 void AnalysisRunPanel::scheduleRebuild() {

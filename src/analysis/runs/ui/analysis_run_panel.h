@@ -46,6 +46,10 @@ class AnalysisRunPanel : public StatusCard {
   int rebuildCount() const { return rebuilds_; }
   const RunPanelLines& lines() const { return lines_; }
 
+ protected:
+  // Narrow and wide screens show the buttons differently; below 560 the card narrows with them.
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void scheduleRebuild();
   void applyLines();

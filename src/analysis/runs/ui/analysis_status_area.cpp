@@ -95,12 +95,6 @@ void AnalysisStatusArea::showSheet(const QString& mapId, const QString& sheetId)
     rebuild();
 }
 
-void AnalysisStatusArea::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  // Narrow and wide screens show the panel's buttons differently.
-  if (auto* panel = qobject_cast<AnalysisRunPanel*>(card_.data())) panel->rebuild();
-}
-
 void AnalysisStatusArea::watchStopToken() {
   const std::shared_ptr<CancelToken> token = actions_.actionStopTokens().token(state_.mapId());
   if (token == watchedToken_.lock() && (token || !tokenWatch_)) return;

@@ -34,9 +34,6 @@ class AnalysisStatusArea : public QWidget {
   // Reads everything it shows again.
   void rebuild();
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   void watchStopToken();
   void showCard(QWidget* card);
