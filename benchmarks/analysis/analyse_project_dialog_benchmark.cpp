@@ -4,6 +4,7 @@
 // choice should cost little more than the paint.
 #include "analysis/runs/setup/ui/analyse_project_dialog.h"
 #include "app/log/fire_and_forget.h"
+#include "folder_map_sample.h"
 #include "project_fixture.h"
 #include "support/loaded_ai_settings.h"
 #include "support/wait_until.h"
@@ -28,33 +29,17 @@ QApplication& application() {
   return app;
 }
 
-FolderMapEntry existingMap() {
-  FolderMapEntry map;
-  map.title = QStringLiteral("Shop platform");
-  map.overview.mapId = QStringLiteral("m1");
-  map.overview.latestRun.startedAt = QDateTime(QDate(2026, 11, 20), QTime(14, 5));
-  map.overview.lensBySheet.insert(QStringLiteral("s1"), AnalysisLens::architecture);
-  map.overview.liveSheets = {QStringLiteral("s1")};
-  return map;
-}
-
 // The dialog over a window, its folder read: a workspace of 25 packages with a map made from it.
 struct ShownDialog {
   ShownDialog() {
-    fixture.write("package.json", R"({"name":"shop","workspaces":["packages/*"]})");
-    for (int i = 0; i < 25; ++i) {
-      const QString name = QStringLiteral("lib-%1").arg(i, 2, 10, QChar(u'0'));
-      fixture.write("packages/" + name + "/package.json", QStringLiteral(R"({"name":"%1"})").arg(name).toUtf8());
-      for (int file = 0; file < 26 - i; ++file)
-        fixture.write(QStringLiteral("packages/%1/src/f%2.ts").arg(name).arg(file), "export const x = 1;\n");
-    }
+    testing::writeWorkspaceProject(fixture, 25);
     AnalyseProjectDialogServices services;
     services.aiSettings = &ai;
     services.fileSystem = localFileSystem();
     services.systemLocaleName = QStringLiteral("en_US");
     services.lastFolderStore.read = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
     services.lastFolderStore.save = [](QString) -> QCoro::Task<> { co_return; };
-    services.mapsOfFolderFunction = [](QString, std::optional<QString>) { return QList<FolderMapEntry>{existingMap()}; };
+    services.mapsOfFolderFunction = [](QString, std::optional<QString>) { return QList<FolderMapEntry>{testing::shopPlatformMap()}; };
     services.modelAndPace.readPace = [](QString, QString) -> QCoro::Task<std::optional<PaceRecord>> { co_return std::nullopt; };
     services.modelAndPace.checkModel = [](QString, QString, QString) -> QCoro::Task<AnalysisModelPresence> {
       co_return AnalysisModelPresence::present;

@@ -38,17 +38,7 @@ class RecycledList {
   // each of `replaced`'s places in the result replaced.
   void patch(std::vector<qsizetype> removed, std::vector<std::pair<qsizetype, T>> inserted,
              std::vector<std::pair<qsizetype, T>> replaced) {
-    QList<T> next;
-    const qsizetype spareReshaped =
-        spare_.size() - qsizetype(removedFromSpare_.size()) + qsizetype(insertedSinceSpare_.size());
-    if (spareReshaped == current_.size() && spare_.isDetached()) {
-      next = std::move(spare_);
-      reshape(next, removedFromSpare_, insertedSinceSpare_,
-              [&](size_t k) { return current_.at(insertedSinceSpare_[k]); });
-      for (const qsizetype at : staleInSpare_) next[at] = current_.at(at);
-    } else {
-      next = current_;
-    }
+    QList<T> next = nextVersion();
     std::sort(removed.begin(), removed.end());
     std::sort(inserted.begin(), inserted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     insertedSinceSpare_.clear();
@@ -63,7 +53,32 @@ class RecycledList {
     spare_ = std::exchange(current_, std::move(next));
   }
 
+  // The current version with the entry at each of `places` (distinct) changed where it stands by
+  // `change(k, entry)`, k its index in `places`: an entry changed in a few fields is not copied
+  // whole first.
+  template <class Change>
+  void update(std::vector<qsizetype> places, Change&& change) {
+    QList<T> next = nextVersion();
+    for (size_t k = 0; k < places.size(); ++k) change(k, next[places[k]]);
+    insertedSinceSpare_.clear();
+    removedFromSpare_.clear();
+    staleInSpare_ = std::move(places);
+    spare_ = std::exchange(current_, std::move(next));
+  }
+
  private:
+  // The list the next version is written into: the spare brought up to date when no reader holds
+  // it, else a copy of the current version.
+  QList<T> nextVersion() {
+    const qsizetype spareReshaped =
+        spare_.size() - qsizetype(removedFromSpare_.size()) + qsizetype(insertedSinceSpare_.size());
+    if (spareReshaped != current_.size() || !spare_.isDetached()) return current_;
+    QList<T> next = std::move(spare_);
+    reshape(next, removedFromSpare_, insertedSinceSpare_, [&](size_t k) { return current_.at(insertedSinceSpare_[k]); });
+    for (const qsizetype at : staleInSpare_) next[at] = current_.at(at);
+    return next;
+  }
+
   // Drops the entries at `removed` (ascending places in `list`), then opens the places
   // `insertedAt` (ascending places in the result) and fills each from `valueAt(k)`, moving every
   // other entry once.

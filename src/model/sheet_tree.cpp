@@ -9,11 +9,8 @@ SheetTree::SheetTree(const QList<MapNode>& nodes, const QString& rootId) : nodes
   indexById_.reserve(nodes.size());
   for (int i = 0; i < nodes.size(); ++i) indexById_.insert(nodes[i].id, i);
   rootIndex_ = nodes.isEmpty() ? -1 : std::max(0, indexOf(rootId));
-}
-
-int SheetTree::storedParentIndex(int index) const {
-  const MapNode& node = nodes_[index];
-  return node.parentId ? indexOf(*node.parentId) : -1;
+  storedParents_.reserve(size_t(nodes.size()));
+  for (const MapNode& node : nodes) storedParents_.push_back(node.parentId ? indexOf(*node.parentId) : -1);
 }
 
 int SheetTree::parentIndex(int index) const { return index == rootIndex_ ? -1 : storedParentIndex(index); }

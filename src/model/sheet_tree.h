@@ -37,10 +37,13 @@ class SheetTree {
   qsizetype countNodesOnParentCycles() const;
 
  private:
-  int storedParentIndex(int index) const;
+  int storedParentIndex(int index) const { return storedParents_[size_t(index)]; }
 
   const QList<MapNode>& nodes_;
   QHash<QString, int> indexById_;
+  // Per node, the index of the node its parent id names (-1: none in the list), looked up once:
+  // a layout walks the parents several times.
+  std::vector<int> storedParents_;
   int rootIndex_ = -1;
 };
 

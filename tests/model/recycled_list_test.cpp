@@ -115,6 +115,47 @@ TEST(RecycledList, PatchesThatRemoveAndInsertEntriesReuseTheSpareToo) {
   }
 }
 
+// Entries changed where they stand: the list equals one changed step by step, held versions stay
+// as they were, and a reused spare copies only what it lacks of the current version, never the
+// changed entries themselves.
+TEST(RecycledList, UpdatesChangeEntriesWhereTheyStandAndCatchUpLikePatches) {
+  QList<Counted> start;
+  for (int i = 0; i < 40; ++i) start.append(Counted(QByteArray::number(i).constData()));
+  QList<Counted> expected(start.begin(), start.end());
+  RecycledList<Counted> list(std::move(start));
+  std::vector<QList<Counted>> held{list.list()};
+  const struct {
+    std::vector<qsizetype> updated; // each gains a "+"; none: an insert at the front instead
+    bool releaseOlder;
+    int copies;
+  } steps[]{
+      {{1, 2}, false, 40},   // no spare yet: the whole list
+      {{}, true, 2},         // the insert catches the spare up with both updated entries
+      {{0, 5, 7}, true, 1},  // the spare lacks the inserted entry only
+      {{5}, true, 3},        // and then the three updated ones
+      {{6}, false, 41},      // the spare is held
+  };
+  for (const auto& step : steps) {
+    if (step.releaseOlder) held.erase(held.begin(), held.end() - 1);
+    std::vector<QList<Counted>> heldAsSeen;
+    for (const QList<Counted>& version : held) heldAsSeen.emplace_back(version.begin(), version.end());
+    std::vector<std::pair<qsizetype, Counted>> front;
+    front.emplace_back(0, Counted("front"));
+    if (step.updated.empty()) expected.insert(0, Counted("front"));
+    Counted::copies = 0;
+    if (step.updated.empty()) {
+      list.patch({}, std::move(front), {});
+    } else {
+      for (const qsizetype at : step.updated) expected[at].text += '+';
+      list.update(step.updated, [](size_t, Counted& entry) { entry.text += '+'; });
+    }
+    EXPECT_EQ(Counted::copies, step.copies);
+    EXPECT_EQ(list.list(), expected);
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i], heldAsSeen[i]) << "a held version changed";
+    held.push_back(list.list());
+  }
+}
+
 TEST(RecycledList, AdoptingAnotherListStartsAfresh) {
   RecycledList<QString> list(numbered(3));
   list.replace({{0, QStringLiteral("x")}});

@@ -1,5 +1,8 @@
 #include "app/frame/segmented_choice.h"
 
+#include "app/frame/buttons.h"
+
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -21,6 +24,7 @@ SegmentedChoice::SegmentedChoice(const QStringList& labels, const QString& keyPr
     row->addWidget(segment);
   }
   row->addStretch(1);
+  styleChecked();
   connect(&group_, &QButtonGroup::idClicked, this, [this](int id) {
     setSelected(id);
     emit chosen(id);
@@ -29,6 +33,25 @@ SegmentedChoice::SegmentedChoice(const QStringList& labels, const QString& keyPr
 
 void SegmentedChoice::setSelected(int index) {
   for (auto* button : group_.buttons()) button->setChecked(group_.id(button) == index);
+}
+
+void SegmentedChoice::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && !styling_) styleChecked();
+}
+
+void SegmentedChoice::styleChecked() {
+  // The style's own sunken look of a checked segment is hard to tell apart in a dark theme: the
+  // checked one is tinted and outlined in the accent colour instead. Only the checked state is
+  // styled, so the others keep the style's look.
+  const QPalette colours = palette();
+  const QColor accent = colours.color(QPalette::Highlight);
+  const QColor tint = mixColors(colours.color(QPalette::Button), accent, 0.3);
+  styling_ = true;
+  for (auto* button : group_.buttons())
+    button->setStyleSheet(QStringLiteral("QToolButton:checked { background: %1; border: 1px solid %2; border-radius: 3px; color: %3; }")
+                              .arg(tint.name(), accent.name(), colours.color(QPalette::ButtonText).name()));
+  styling_ = false;
 }
 
 int SegmentedChoice::selected() const {

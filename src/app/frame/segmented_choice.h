@@ -21,8 +21,14 @@ class SegmentedChoice : public QWidget {
  signals:
   void chosen(int index);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void styleChecked();
+
   QButtonGroup group_;
+  bool styling_ = false;
 };
 
 } // namespace corvane

@@ -48,7 +48,7 @@ QString stackTraceOf(const std::exception_ptr& error) {
   }
 }
 
-const NodeRowStep* rowStepOf(const EditCommandPtr& step) { return dynamic_cast<const NodeRowStep*>(step.get()); }
+NodeRowStep* rowStepOf(const EditCommandPtr& step) { return dynamic_cast<NodeRowStep*>(step.get()); }
 
 // The end of the run of node-row steps of one map and database that starts at `begin`.
 qsizetype rowStepRunEnd(const QList<EditCommandPtr>& steps, qsizetype begin) {
@@ -69,12 +69,14 @@ bool writeRowStepRun(const QList<EditCommandPtr>& steps, qsizetype begin, qsizet
   QList<NodeRowUpdate> updates;
   updates.reserve(end - begin);
   for (qsizetype i = begin; i < end; ++i) updates.append(rowStepOf(steps[i])->rowUpdate(phase == BatchPhase::undo));
+  QDateTime modifiedAt;
   try {
-    first.database().updateNodesInTurn(first.mapId(), updates);
-    return true;
+    modifiedAt = first.database().updateNodesInTurn(first.mapId(), updates);
   } catch (...) {
     return false;
   }
+  for (qsizetype i = begin; i < end; ++i) rowStepOf(steps[i])->rowWritten(phase == BatchPhase::undo, modifiedAt);
+  return true;
 }
 
 } // namespace
@@ -125,9 +127,33 @@ std::optional<QSet<QString>> CommandBatch::writtenNodeIds() const {
   return ids;
 }
 
-void CommandBatch::execute() { runCommandBatch(steps_, BatchPhase::execute, label_); }
+std::optional<QHash<QString, schema::NodesCompanion>> CommandBatch::writtenNodeRows() const {
+  QHash<QString, schema::NodesCompanion> rows;
+  rows.reserve(steps_.size());
+  // In the order the steps last wrote: of two writes of one row the later stands.
+  const auto take = [&](const EditCommandPtr& step) {
+    std::optional<QHash<QString, schema::NodesCompanion>> written = step->writtenNodeRows();
+    if (!written) return false;
+    for (auto row = written->begin(); row != written->end(); ++row) rows.insert(row.key(), std::move(row.value()));
+    return true;
+  };
+  if (lastUndone_) {
+    for (auto step = steps_.rbegin(); step != steps_.rend(); ++step)
+      if (!take(*step)) return std::nullopt;
+  } else {
+    for (const EditCommandPtr& step : steps_)
+      if (!take(step)) return std::nullopt;
+  }
+  return rows;
+}
+
+void CommandBatch::execute() {
+  lastUndone_ = false;
+  runCommandBatch(steps_, BatchPhase::execute, label_);
+}
 
 void CommandBatch::undo() {
+  lastUndone_ = true;
   QList<EditCommandPtr> reversed(steps_.rbegin(), steps_.rend());
   runCommandBatch(reversed, BatchPhase::undo, label_);
 }

@@ -16,12 +16,14 @@ class CommandBatch : public EditCommand {
   void undo() override;
   int parts() const override { return int(steps_.size()); }
   std::optional<QSet<QString>> writtenNodeIds() const override;
+  std::optional<QHash<QString, schema::NodesCompanion>> writtenNodeRows() const override;
 
   const QList<EditCommandPtr>& steps() const { return steps_; }
 
  private:
   QString label_;
   QList<EditCommandPtr> steps_;
+  bool lastUndone_ = false; // the steps' last writes ran in reverse
 };
 
 enum class BatchPhase { execute, undo };

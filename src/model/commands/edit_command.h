@@ -1,5 +1,11 @@
 #pragma once
 
+// moc cannot parse the concepts of the schema headers; it needs none of them.
+#ifndef Q_MOC_RUN
+#include "storage/schema/row_records.h"
+#endif
+
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -25,6 +31,9 @@ class EditCommand {
   // The node rows the last step wrote, when it wrote nothing else (the map's revision counters
   // aside), so the document can read back just those; none when it wrote other rows too.
   virtual std::optional<QSet<QString>> writtenNodeIds() const { return std::nullopt; }
+  // What the last step wrote into each of those rows, as written (its revision stamp aside), when
+  // the command keeps it: the document can take it without reading the rows back.
+  virtual std::optional<QHash<QString, schema::NodesCompanion>> writtenNodeRows() const { return std::nullopt; }
 };
 
 using EditCommandPtr = std::shared_ptr<EditCommand>;

@@ -15,6 +15,8 @@ class NodeRowStep {
   virtual const QString& mapId() const = 0;
   // What execute writes, or undo with `undoing`.
   virtual NodeRowUpdate rowUpdate(bool undoing) const = 0;
+  // That update was written, with `modifiedAt`, by a batch in the step's place.
+  virtual void rowWritten(bool undoing, const QDateTime& modifiedAt) = 0;
 };
 
 } // namespace corvane

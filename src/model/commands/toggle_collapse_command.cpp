@@ -12,6 +12,19 @@ NodeRowUpdate ToggleCollapseCommand::rowUpdate(bool undoing) const {
   return update;
 }
 
-void ToggleCollapseCommand::write(bool undoing) { database_.updateNode(node_, rowUpdate(undoing).changes); }
+std::optional<QHash<QString, schema::NodesCompanion>> ToggleCollapseCommand::writtenNodeRows() const {
+  if (!written_) return std::nullopt;
+  return QHash<QString, schema::NodesCompanion>{{node_.id, *written_}};
+}
+
+void ToggleCollapseCommand::rowWritten(bool undoing, const QDateTime& modifiedAt) {
+  written_ = rowUpdate(undoing).changes;
+  written_->modifiedAt = modifiedAt;
+}
+
+void ToggleCollapseCommand::write(bool undoing) {
+  written_.reset(); // a write that throws leaves nothing known
+  rowWritten(undoing, database_.updateNode(node_, rowUpdate(undoing).changes));
+}
 
 } // namespace corvane

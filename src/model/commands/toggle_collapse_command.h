@@ -15,16 +15,19 @@ class ToggleCollapseCommand : public EditCommand, public NodeRowStep {
   void execute() override { write(false); }
   void undo() override { write(true); }
   std::optional<QSet<QString>> writtenNodeIds() const override { return QSet<QString>{node_.id}; }
+  std::optional<QHash<QString, schema::NodesCompanion>> writtenNodeRows() const override;
 
   AppDatabase& database() const override { return database_; }
   const QString& mapId() const override { return node_.mapId; }
   NodeRowUpdate rowUpdate(bool undoing) const override;
+  void rowWritten(bool undoing, const QDateTime& modifiedAt) override;
 
  private:
   void write(bool undoing);
 
   AppDatabase& database_;
   MapNode node_;
+  std::optional<schema::NodesCompanion> written_; // the last write, as written
 };
 
 } // namespace corvane

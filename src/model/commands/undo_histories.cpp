@@ -39,8 +39,9 @@ UndoHistories::MapEditing& UndoHistories::editing(const QString& mapId) {
   // A step that names the node rows it wrote has just those read back into the cached document
   // instead of the whole map.
   history.setStepStartCallback([this] { documents_.holdChanges(); });
-  history.setReloadCallback([this, mapId](const std::optional<QSet<QString>>& written) {
-    documents_.refreshNodes(mapId, written);
+  history.setReloadCallback([this, mapId](const std::optional<QSet<QString>>& written,
+                                          const std::optional<QHash<QString, schema::NodesCompanion>>& rows) {
+    documents_.refreshNodes(mapId, written, rows);
   });
   history.setWriteFailedCallback([this, mapId](const std::optional<QString>& refusal) {
     emit writeFailed(mapId, refusal.value_or(writeFailedMessage()));

@@ -95,8 +95,10 @@ void UndoHistory::run(HistoryVerb verb, const EditCommandPtr& command, std::func
       [this, verb, command, onSaved = std::move(onSaved), settled = std::move(settled)](DatabaseWorkQueue::Outcome outcome,
                                                                                          std::exception_ptr failure) {
                    std::optional<QSet<QString>> written;
+                   std::optional<QHash<QString, schema::NodesCompanion>> rows;
                    if (outcome == DatabaseWorkQueue::Outcome::done) {
                      written = command->writtenNodeIds();
+                     if (written) rows = command->writtenNodeRows();
                      onSaved();
                    } else {
                      // The later entries of the redo list were made on top of the change that
@@ -107,7 +109,7 @@ void UndoHistory::run(HistoryVerb verb, const EditCommandPtr& command, std::func
                    }
                    if (settled) settled(outcome == DatabaseWorkQueue::Outcome::done);
                    notifyListeners();
-                   if (reloadCallback_) reloadCallback_(written);
+                   if (reloadCallback_) reloadCallback_(written, rows);
                  });
 }
 

@@ -60,8 +60,11 @@ class UndoHistory {
   // Called inside each step's job, before the command writes.
   void setStepStartCallback(Callback callback) { stepStartCallback_ = std::move(callback); }
   // After every step once its writes settled: the map's document is to be read again, only the
-  // given node rows when the step was saved and names all it wrote, else whole.
-  using ReloadCallback = std::function<void(const std::optional<QSet<QString>>& writtenNodeIds)>;
+  // given node rows when the step was saved and names all it wrote (taking what it wrote into
+  // them instead, when it keeps that), else whole.
+  using ReloadCallback =
+      std::function<void(const std::optional<QSet<QString>>& writtenNodeIds,
+                         const std::optional<QHash<QString, schema::NodesCompanion>>& writtenNodeRows)>;
   void setReloadCallback(ReloadCallback callback) { reloadCallback_ = std::move(callback); }
   // Once per failed step, with the step's own sentence when it refused (`StepRefusal`); the jobs
   // dropped behind it are not reported again.

@@ -95,13 +95,14 @@ class AppDatabase : public QObject {
   void setChatMessageHtml(const QString& table, const QString& messageId, const std::optional<QString>& html);
 
   // ---- nodes, relations and boundaries ----
-  void updateNode(const MapNode& node, const schema::NodesCompanion& changes);
+  // These three return the modified time they wrote.
+  QDateTime updateNode(const MapNode& node, const schema::NodesCompanion& changes);
   // Every companion written with modified_at = now, as one stamped write.
-  void updateNodes(const QString& mapId, const QHash<QString, schema::NodesCompanion>& changes);
+  QDateTime updateNodes(const QString& mapId, const QHash<QString, schema::NodesCompanion>& changes);
   // The updates as that many updateNode calls in turn would write them, each its own stamped
   // write with its own revision counter, in one transaction and without the per-write round of
   // the map's counter, vector and tombstones.
-  void updateNodesInTurn(const QString& mapId, const QList<NodeRowUpdate>& updates);
+  QDateTime updateNodesInTurn(const QString& mapId, const QList<NodeRowUpdate>& updates);
   void writeNodeCompanions(const QString& mapId, const QHash<QString, schema::NodesCompanion>& changes);
   // One stamped insert-or-update of one node row (`id` and `map_id` present).
   void writeNodeRow(const schema::NodesCompanion& node);

@@ -100,6 +100,17 @@ void writeSampleProject(ProjectFixture& f, const QString& outsideTarget) {
   f.link("link_dangling", "no/such/file");
 }
 
+void writeWorkspaceProject(ProjectFixture& f, int packages) {
+  f.write("package.json", R"({"name":"shop","workspaces":["packages/*"]})");
+  f.write("README.md", "# Shop\n");
+  for (int i = 0; i < packages; ++i) {
+    const QString name = i == 0 ? QStringLiteral("storefront") : QStringLiteral("lib-%1").arg(i, 2, 10, QChar(u'0'));
+    f.write("packages/" + name + "/package.json", QStringLiteral(R"({"name":"%1"})").arg(name).toUtf8());
+    for (int file = 0; file <= packages - i; ++file)
+      f.write(QStringLiteral("packages/%1/src/f%2.ts").arg(name).arg(file), "export const x = 1;\n");
+  }
+}
+
 ShopCommits writeShopProject(ProjectFixture& f) {
   f.write("README.md", "A shop.\n");
   f.write("src/cart.ts", "export const total = 1;\n");

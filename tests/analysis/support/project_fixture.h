@@ -40,6 +40,11 @@ class ProjectFixture {
 // links inside, into .git, outside (to outsideTarget) and dangling.
 void writeSampleProject(ProjectFixture& fixture, const QString& outsideTarget);
 
+// A workspace of `packages` npm packages under packages/ beside a README, largest first: the
+// first, "storefront", holds packages + 1 source files, each next one a file fewer ("lib-01",
+// "lib-02", …). Not committed.
+void writeWorkspaceProject(ProjectFixture& fixture, int packages);
+
 // The shop the run tests analyse, in two commits: the first, where the fixture is left, and a
 // second where "src/pay.ts", cited by one module alone, has grown. The other files never change.
 struct ShopCommits {

@@ -2,17 +2,13 @@
 #include "analysis/runs/setup/ui/analyse_project_dialog.h"
 #include "analysis_model_responder.h"
 #include "app/entry/app_context.h"
-#include "app/entry/app_engine.h"
+#include "running_application.h"
 #include "app/frame/page_stack.h"
-#include "app/ui/application_shell.h"
-#include "app/ui/database_gate.h"
 #include "editor/screen/ui/map_editor_screen.h"
 #include "project_fixture.h"
 #include "runtimes/ui/model_downloads_sheet.h"
-#include "settings/ui/settings_screen.h"
 #include "support/await_task.h"
 #include "support/scripted_file_picker.h"
-#include "support/screen_helpers.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -34,33 +30,25 @@ using testing::ResponderTurn;
 
 // The running application with a real database, the runtime and model scripted on the loopback
 // server and a scripted folder dialog: analyses set up from the home screen's action.
-class AnalyseProjectAppTest : public ::testing::Test {
+class AnalyseProjectAppTest : public RunningApplicationTest {
  protected:
-  void SetUp() override {
-    handle = createAppEngine(0, nullptr);
-    engine = static_cast<AppEngine*>(handle->self);
-    window.resize(1000, 760);
-    ASSERT_NE(handle->createView(handle->self, &window), nullptr);
-    for (const char* plugin : {"window_manager", "secure_storage", "url_launcher"}) {
-      ASSERT_TRUE(handle->registerPlugin(handle->self, plugin));
-    }
+  std::vector<const char*> plugins() const override { return {"window_manager", "secure_storage", "url_launcher"}; }
+  void beforeStart() override {
     auto scripted = std::make_unique<test::ScriptedFilePicker>();
     picker = scripted.get();
     engine->services().filePicker = std::move(scripted);
-    window.show();
-    ASSERT_TRUE(test::waitUntil([&] { return (gate = qobject_cast<DatabaseGate*>(engine->rootView()->screen())) &&
-                                             gate->screen() && gate->screen()->objectName() == "protect_screen"; }));
-    test::type(gate->screen(), "passphrase", kPassphrase);
-    test::type(gate->screen(), "confirm_passphrase", kPassphrase);
-    test::click(gate->screen(), "unlock_submit");
-    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ApplicationShell*>(gate->screen()) != nullptr; }));
+  }
+  void SetUp() override {
+    RunningApplicationTest::SetUp();
+    if (HasFatalFailure()) return;
     context = engine->context();
     ASSERT_TRUE(test::waitUntil([&] { return context->aiSettings.value().loaded; }));
     AiSettings settings = responder.settings();
     settings.loaded = true;
     test::awaitTask(context->aiSettingsNotifier->save(settings));
     ASSERT_TRUE(test::waitUntil([&] { return context->aiSettings.value().baseUrl == settings.baseUrl; }));
-    writeWorkspace();
+    testing::writeWorkspaceProject(fixture, 25);
+    fixture.commitAll("workspace");
   }
   void TearDown() override {
     if (dialog()) dialog()->done(QDialog::Rejected);
@@ -69,20 +57,7 @@ class AnalyseProjectAppTest : public ::testing::Test {
       if (running->sharedSession()) test::awaitTask(running->sharedSession()->wait());
     }
     test::settleFor(100ms);
-    handle->shutdown(handle->self);
-  }
-
-  // A workspace of 25 packages, "packages/app" the largest.
-  void writeWorkspace() {
-    fixture.write("package.json", R"({"name":"shop","workspaces":["packages/*"]})");
-    fixture.write("README.md", "# Shop\n");
-    for (int i = 0; i < 25; ++i) {
-      const QString name = i == 0 ? QStringLiteral("app") : QStringLiteral("p%1").arg(i, 2, 10, QChar(u'0'));
-      fixture.write("packages/" + name + "/package.json", QStringLiteral(R"({"name":"%1"})").arg(name).toUtf8());
-      for (int file = 0; file < (i == 0 ? 4 : 1); ++file)
-        fixture.write(QStringLiteral("packages/%1/src/f%2.ts").arg(name).arg(file), "export const x = 1;\n");
-    }
-    fixture.commitAll("workspace");
+    RunningApplicationTest::TearDown();
   }
 
   QWidget* shell() const { return gate->screen(); }
@@ -112,8 +87,8 @@ class AnalyseProjectAppTest : public ::testing::Test {
     inDialog<QPushButton>("ca_btn_pick_folder")->click();
     ASSERT_TRUE(test::waitUntil([&] { return shownInDialog("ca_repo_headline") && shownInDialog("ca_subproject_list"); }));
   }
-  void chooseApp() {
-    auto* row = inDialog<QAbstractButton>("ca_subproject_packages/app");
+  void chooseStorefront() {
+    auto* row = inDialog<QAbstractButton>("ca_subproject_packages/storefront");
     ASSERT_NE(row, nullptr);
     row->click();
     ASSERT_TRUE(test::waitUntil([&] {
@@ -129,11 +104,6 @@ class AnalyseProjectAppTest : public ::testing::Test {
   }
   MapEditorScreen* editor() const { return pages() ? qobject_cast<MapEditorScreen*>(pages()->currentWidget()) : nullptr; }
 
-  const QString kPassphrase = QStringLiteral("analyse in the app 12");
-  CorvaneEngine* handle = nullptr;
-  AppEngine* engine = nullptr;
-  QWidget window;
-  DatabaseGate* gate = nullptr;
   AppContext* context = nullptr;
   test::ScriptedFilePicker* picker = nullptr;
   AnalysisModelResponder responder;
@@ -141,16 +111,16 @@ class AnalyseProjectAppTest : public ::testing::Test {
 };
 
 TEST_F(AnalyseProjectAppTest, ASubProjectAnalysedFromHomeOpensItsNewMapWhileTheRunGoes) {
-  // The first analysis of packages/app: its model reads the digest and makes the root a leaf.
+  // The first analysis of packages/storefront: its model reads the digest and makes the root a leaf.
   responder.answerByKey({{"digest", {ResponderTurn::text("A shop.")}},
                          {"root", {ResponderTurn::call("map_declare_leaf", {{"reason", "small"}})}}});
   openDialog();
   pickWorkspace();
-  EXPECT_TRUE(inDialog<QLabel>("ca_repo_headline")->text().startsWith("28 source files"))
+  EXPECT_TRUE(inDialog<QLabel>("ca_repo_headline")->text().startsWith("350 source files"))
       << inDialog<QLabel>("ca_repo_headline")->text().toStdString();
   EXPECT_EQ(inDialog<QLabel>("ca_subproject_not_listed")->text(),
             "And 5 smaller projects, not listed: choose the folder of one to analyse it on its own.");
-  chooseApp();
+  chooseStorefront();
   EXPECT_FALSE(shownInDialog("ca_existing_map_notice"));
   analyse();
   ASSERT_TRUE(test::waitUntil([&] { return editor() != nullptr; }, 5s))
@@ -162,7 +132,7 @@ TEST_F(AnalyseProjectAppTest, ASubProjectAnalysedFromHomeOpensItsNewMapWhileTheR
   ASSERT_TRUE(test::waitUntil([&] { return !context->currentAnalysis.engine() || context->currentAnalysis.engine()->ended(); }));
 
   // Back home, the dialog again: the stored folder comes back without a click, and the map just
-  // made is offered for packages/app until a separate map is chosen.
+  // made is offered for packages/storefront until a separate map is chosen.
   pages()->pop();
   ASSERT_TRUE(test::waitUntil([&] { return editor() == nullptr; }));
   responder.answerByKey({{"digest", {ResponderTurn::held()}}});
@@ -170,7 +140,7 @@ TEST_F(AnalyseProjectAppTest, ASubProjectAnalysedFromHomeOpensItsNewMapWhileTheR
   openDialog();
   ASSERT_TRUE(test::waitUntil([&] { return shownInDialog("ca_subproject_list"); }));
   EXPECT_EQ(picker->opened, picks);
-  chooseApp();
+  chooseStorefront();
   ASSERT_TRUE(test::waitUntil([&] { return shownInDialog("ca_existing_map_notice"); }));
   EXPECT_TRUE(dialog()->state().view().blockingReasons.contains(
       "This folder already has a map: choose above what to do with it."));
@@ -203,6 +173,20 @@ TEST_F(AnalyseProjectAppTest, AFolderDialogThatCannotOpenSaysSoAndLeavesNoFolder
   EXPECT_TRUE(inDialog<QPushButton>("ca_btn_pick_folder")->isEnabled());
   EXPECT_EQ(dialog()->state().view().blockingReasons.value(0), "Choose a project folder.");
   EXPECT_FALSE(shownInDialog("ca_repo_summary"));
+}
+
+TEST_F(AnalyseProjectAppTest, AWindowNarrowerThan600OpensTheDialogFillingIt) {
+  window.resize(599, 760);
+  ASSERT_TRUE(test::waitUntil([&] { return shell()->window()->width() == 599; }));
+  openDialog();
+  EXPECT_TRUE(dialog()->isExpanded());
+  EXPECT_EQ(dialog()->size(), shell()->window()->size());
+  dialog()->done(QDialog::Rejected);
+  window.resize(1000, 760);
+  ASSERT_TRUE(test::waitUntil([&] { return shell()->window()->width() == 1000 && !dialog(); }));
+  openDialog();
+  EXPECT_FALSE(dialog()->isExpanded());
+  EXPECT_EQ(dialog()->width(), AnalyseProjectDialog::kMostWidth);
 }
 
 TEST_F(AnalyseProjectAppTest, GetTheModelSetsTheRuntimeUpThenPullsTheModelAndShowsTheDownloads) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace corvane {
 
 // The application as a user meets it: protected on the first start, then Settings from home.
@@ -23,9 +25,10 @@ class RunningApplicationTest : public ::testing::Test {
     engine = static_cast<AppEngine*>(handle->self);
     window.resize(1000, 760);
     ASSERT_NE(handle->createView(handle->self, &window), nullptr);
-    for (const char* plugin : {"window_manager", "secure_storage", "file_picker", "url_launcher"}) {
+    for (const char* plugin : plugins()) {
       ASSERT_TRUE(handle->registerPlugin(handle->self, plugin));
     }
+    beforeStart();
     window.show();
     ASSERT_TRUE(test::waitUntil([&] { return (gate = qobject_cast<DatabaseGate*>(engine->rootView()->screen())) &&
                                              gate->screen() && gate->screen()->objectName() == "protect_screen"; }));
@@ -35,6 +38,11 @@ class RunningApplicationTest : public ::testing::Test {
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ApplicationShell*>(gate->screen()) != nullptr; }));
   }
   void TearDown() override { handle->shutdown(handle->self); }
+
+  // The plug-ins the runner registers; before start-up runs, `beforeStart` may put stand-ins in
+  // the place of those left out.
+  virtual std::vector<const char*> plugins() const { return {"window_manager", "secure_storage", "file_picker", "url_launcher"}; }
+  virtual void beforeStart() {}
 
   SettingsScreen* openSettings(int tab) {
     auto* settingsEntry = gate->screen()->findChild<QAction*>("btn_settings");

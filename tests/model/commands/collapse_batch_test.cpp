@@ -1,6 +1,7 @@
 #include "commands_fixture.h"
 
 #include "model/commands/command_batch.h"
+#include "model/commands/rename_node_command.h"
 #include "model/commands/toggle_collapse_command.h"
 
 namespace corvane::test {
@@ -78,6 +79,46 @@ TEST_F(CollapseBatchTest, ABatchOfTogglesEndsAsTheTogglesWrittenOneByOne) {
   EXPECT_EQ(outcome("m", batchBase), outcome("n", aloneBase));
   EXPECT_EQ(nodeRow("a")["collapsed"], sql::SqlValue(qint64(0)));
   EXPECT_EQ(document().nodes.size(), 4);
+}
+
+// A batch of toggles keeps what it wrote into each row, so the document takes it without reading
+// the rows back; after the push, its undo and its redo the document equals a load, down to each
+// time's zone. A batch with a step that does not keep its rows keeps none.
+TEST_F(CollapseBatchTest, TheDocumentABatchOfTogglesLeavesEqualsALoad) {
+  QList<EditCommandPtr> steps;
+  for (const QString id : {"r", "a", "a1"}) steps << std::make_shared<ToggleCollapseCommand>(store, stored(id));
+  auto batch = std::make_shared<CommandBatch>("Collapse all", steps);
+  const auto expectLoaded = [&] {
+    const MapDocument shown = document();
+    const MapDocument loaded = store.loadMapDocument("m");
+    EXPECT_EQ(shown, loaded);
+    for (qsizetype i = 0; i < loaded.nodes.size() && i < shown.nodes.size(); ++i)
+      EXPECT_EQ(shown.nodes[i].toJson(), loaded.nodes[i].toJson()) << i;
+    return shown;
+  };
+  document();
+  QSignalSpy changed(&documents, &MapDocumentProvider::changed);
+  const auto rowsRead = [&](const std::function<void()>& step) {
+    const QStringList issued = statementsOf(step);
+    return std::count_if(issued.begin(), issued.end(),
+                         [](const QString& statement) { return statement.startsWith("SELECT * FROM nodes"); });
+  };
+  EXPECT_EQ(rowsRead([&] { history().push(batch); }), 0);
+  EXPECT_TRUE(expectLoaded().nodes[0].collapsed);
+  EXPECT_EQ(rowsRead([&] { history().undo(); }), 0);
+  EXPECT_FALSE(expectLoaded().nodes[0].collapsed);
+  EXPECT_EQ(rowsRead([&] { history().redo(); }), 0);
+  EXPECT_TRUE(expectLoaded().nodes[0].collapsed);
+  const std::optional<QHash<QString, schema::NodesCompanion>> rows = batch->writtenNodeRows();
+  ASSERT_TRUE(rows.has_value());
+  EXPECT_EQ(rows->keys().size(), 3);
+  EXPECT_EQ(rows->value("r").collapsed.value(), true);
+  ASSERT_EQ(changed.count(), 3);
+  for (const QList<QVariant>& notice : changed)
+    EXPECT_EQ(notice.at(1).value<std::optional<QSet<QString>>>(), (QSet<QString>{"r", "a", "a1"})) << "patched";
+
+  const QList<EditCommandPtr> mixed{steps.first(), std::make_shared<RenameNodeCommand>(store, stored("b"), "Renamed")};
+  EXPECT_EQ(CommandBatch("Mixed", mixed).writtenNodeRows(), std::nullopt);
 }
 
 // When the joint write fails the toggles run one by one, so the failing one is found and those

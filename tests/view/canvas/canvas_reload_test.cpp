@@ -151,6 +151,17 @@ const QList<Step>& steps() {
          for (const QString& id : parentIds(in.document))
            if (!open.contains(id)) nodeOf(in.document, id)->collapsed = true;
        }},
+      // Shown again by the next step, it must come back with its new size.
+      {"rename of a node hidden by a fold",
+       [](CanvasInputs& in) {
+         const QString rootId = in.document.nodes[0].id;
+         for (MapNode& node : in.document.nodes) {
+           const MapNode* parent = node.parentId ? nodeOf(in.document, *node.parentId) : nullptr;
+           if (!parent || parent->id == rootId || !parent->collapsed) continue;
+           node.text = QStringLiteral("A hidden topic renamed to a title far longer than any other on the sheet");
+           return;
+         }
+       }},
       {"expand all",
        [](CanvasInputs& in) {
          for (MapNode& node : in.document.nodes) node.collapsed = false;

@@ -67,7 +67,8 @@ void MapDocumentProvider::invalidate(const QString& mapId) {
   emit changed(mapId, std::nullopt);
 }
 
-void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds) {
+void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds,
+                                       const std::optional<QHash<QString, schema::NodesCompanion>>& written) {
   const int commits = commitsWhileHeld_;
   held_ = false;
   commitsWhileHeld_ = 0;
@@ -75,7 +76,8 @@ void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional
     invalidate(mapId);
     return;
   }
-  if (commits == 1 && nodeIds && documents_.contains(mapId) && patchNodes(mapId, *nodeIds)) {
+  if (commits == 1 && nodeIds && documents_.contains(mapId) &&
+      ((written && patchWrittenFolds(mapId, *nodeIds, *written)) || patchNodes(mapId, *nodeIds))) {
     emit this->changed(mapId, nodeIds);
     return;
   }
@@ -110,11 +112,7 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
           });
     }
     MapDocument& document = documents_[mapId];
-    PatchState& state = patchStates_[mapId];
-    if (state.places.isEmpty()) {
-      state.places.reserve(document.nodes.size());
-      for (qsizetype i = 0; i < document.nodes.size(); ++i) state.places.insert(document.nodes.at(i).id, i);
-    }
+    PatchState& state = patchStateOf(mapId);
     QSet<QString> added;
     for (auto row = reread.cbegin(); row != reread.cend(); ++row)
       if (!state.places.contains(row.key())) added.insert(row.key());
@@ -122,7 +120,11 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
       return !reread.contains(id) && state.places.contains(id);
     });
     if (added.isEmpty() && !anyGone) {
-      replaceInPlace(mapId, reread);
+      std::vector<std::pair<qsizetype, MapNode>> entries;
+      entries.reserve(size_t(reread.size()));
+      for (auto row = reread.begin(); row != reread.end(); ++row)
+        entries.emplace_back(state.places.value(row.key()), std::move(row.value()));
+      replaceInPlace(mapId, std::move(entries));
       finishPatch(document, *mapRow);
       return true;
     }
@@ -200,14 +202,67 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
   }
 }
 
-void MapDocumentProvider::replaceInPlace(const QString& mapId, QHash<QString, MapNode>& reread) {
+bool MapDocumentProvider::patchWrittenFolds(const QString& mapId, const QSet<QString>& nodeIds,
+                                            const QHash<QString, schema::NodesCompanion>& written) {
+  // A write of folds alone (a collapse of every branch) changes two columns of each row: reading
+  // back whole rows would cost most of the patch.
+  if (written.size() != nodeIds.size()) return false;
+  for (auto row = written.cbegin(); row != written.cend(); ++row) {
+    if (!nodeIds.contains(row.key()) || !row->collapsed.present() || !row->modifiedAt.present()) return false;
+    for (const schema::ColumnEntry& entry : row->columnMap())
+      if (entry.column != QLatin1String("collapsed") && entry.column != QLatin1String("modified_at")) return false;
+  }
+  try {
+    const std::optional<schema::DbMap> mapRow = database_.getMapRow(mapId);
+    if (!mapRow) return false;
+    MapDocument& document = documents_[mapId];
+    PatchState& state = patchStateOf(mapId);
+    std::vector<qsizetype> places;
+    std::vector<std::pair<bool, QDateTime>> folds;
+    places.reserve(size_t(written.size()));
+    folds.reserve(size_t(written.size()));
+    // Each time goes through its stored form and the loader's own conversion, so each node ends
+    // as a load would read it.
+    schema::LocalTimes times;
+    const QString modifiedKey = QStringLiteral("modified_at");
+    for (auto row = written.cbegin(); row != written.cend(); ++row) {
+      const auto place = state.places.constFind(row.key());
+      if (place == state.places.cend()) return false;
+      std::optional<QDateTime> modifiedAt = schema::readStored<QDateTime>(
+          schema::toSqlValue(schema::FieldValue(row->modifiedAt.value())), modifiedKey, times);
+      if (!modifiedAt) return false;
+      places.push_back(*place);
+      folds.emplace_back(row->collapsed.value(), std::move(*modifiedAt));
+    }
+    state.nodes.adopt(document.nodes);
+    state.nodes.update(std::move(places), [&](size_t k, MapNode& node) {
+      node.collapsed = folds[k].first;
+      node.modifiedAt = std::move(folds[k].second);
+    });
+    document.nodes = state.nodes.list();
+    finishPatch(document, *mapRow);
+    return true;
+  } catch (...) {
+    Log::warn(QStringLiteral("[map] patching written folds failed"),
+              {IdLogField(QStringLiteral("map"), mapId), ErrorLogField(QStringLiteral("err"), std::current_exception())});
+    return false;
+  }
+}
+
+MapDocumentProvider::PatchState& MapDocumentProvider::patchStateOf(const QString& mapId) {
+  PatchState& state = patchStates_[mapId];
+  if (state.places.isEmpty()) {
+    const MapDocument& document = documents_[mapId];
+    state.places.reserve(document.nodes.size());
+    for (qsizetype i = 0; i < document.nodes.size(); ++i) state.places.insert(document.nodes.at(i).id, i);
+  }
+  return state;
+}
+
+void MapDocumentProvider::replaceInPlace(const QString& mapId, std::vector<std::pair<qsizetype, MapNode>> entries) {
   MapDocument& document = documents_[mapId];
   PatchState& state = patchStates_[mapId];
   state.nodes.adopt(document.nodes);
-  std::vector<std::pair<qsizetype, MapNode>> entries;
-  entries.reserve(size_t(reread.size()));
-  for (auto row = reread.begin(); row != reread.end(); ++row)
-    entries.emplace_back(state.places.value(row.key()), std::move(row.value()));
   state.nodes.replace(std::move(entries));
   document.nodes = state.nodes.list();
 }

@@ -4,6 +4,7 @@
 #ifndef Q_MOC_RUN
 #include "model/map_document.h"
 #include "model/recycled_list.h"
+#include "storage/schema/row_records.h"
 #include "storage/store/maps/table_watch.h"
 #endif
 
@@ -12,6 +13,8 @@
 #include <QSet>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace corvane {
 
@@ -40,7 +43,10 @@ class MapDocumentProvider : public QObject {
   // those node rows and the map row are read again into the cached document of `mapId`; after
   // more commits (someone else wrote meanwhile) or without ids the documents are dropped as after
   // any write. `changed` is emitted for the map either way, with `nodeIds` when they were patched.
-  void refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds);
+  // `written` may hold what the commit wrote into each of those rows: when that is only their
+  // folds (and modified time), it is taken as written instead of read back.
+  void refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds,
+                    const std::optional<QHash<QString, schema::NodesCompanion>>& written = std::nullopt);
 
   // For a writer that commits to one map many times in a row (an analysis run): commits still
   // drop the map's document, but its `changed` waits for `sendHeldChange`, which the writer calls
@@ -60,6 +66,11 @@ class MapDocumentProvider : public QObject {
   // From a commit: held maps are marked instead of announced.
   void invalidateAll(bool fromCommit = false);
   bool patchNodes(const QString& mapId, const QSet<QString>& nodeIds);
+  // Takes the folds and modified times written into rows the document holds; false, with nothing
+  // changed, when a written row holds another column or is not held, or some named row was not
+  // written.
+  bool patchWrittenFolds(const QString& mapId, const QSet<QString>& nodeIds,
+                         const QHash<QString, schema::NodesCompanion>& written);
 
   // What lets a patch that adds and removes no node cost what it changed instead of a copy of
   // every node: the place of each node id in the cached list, and that list's versions.
@@ -67,8 +78,10 @@ class MapDocumentProvider : public QObject {
     QHash<QString, qsizetype> places;
     RecycledList<MapNode> nodes;
   };
-  // The cached list with the named rows replaced.
-  void replaceInPlace(const QString& mapId, QHash<QString, MapNode>& reread);
+  // The patch state of the cached document of `mapId`, its places filled.
+  PatchState& patchStateOf(const QString& mapId);
+  // The cached list with the rows at the given places replaced.
+  void replaceInPlace(const QString& mapId, std::vector<std::pair<qsizetype, MapNode>> entries);
 
   AppDatabase& database_;
   QHash<QString, MapDocument> documents_;

@@ -78,21 +78,22 @@ class NodeRowWriter {
 
 } // namespace
 
-void AppDatabase::updateNode(const MapNode& node, const schema::NodesCompanion& changes) {
-  updateNodes(node.mapId, {{node.id, changes}});
+QDateTime AppDatabase::updateNode(const MapNode& node, const schema::NodesCompanion& changes) {
+  return updateNodes(node.mapId, {{node.id, changes}});
 }
 
-void AppDatabase::updateNodes(const QString& mapId, const QHash<QString, schema::NodesCompanion>& changes) {
+QDateTime AppDatabase::updateNodes(const QString& mapId, const QHash<QString, schema::NodesCompanion>& changes) {
   const QDateTime now = QDateTime::currentDateTimeUtc();
   QHash<QString, schema::NodesCompanion> stamped;
   for (auto it = changes.begin(); it != changes.end(); ++it) stamped.insert(it.key(), modifiedAt(it.value(), now));
   writeNodeCompanions(mapId, stamped);
+  return now;
 }
 
-void AppDatabase::updateNodesInTurn(const QString& mapId, const QList<NodeRowUpdate>& updates) {
-  if (updates.isEmpty()) return;
-  auto& db = connection();
+QDateTime AppDatabase::updateNodesInTurn(const QString& mapId, const QList<NodeRowUpdate>& updates) {
   const QDateTime now = QDateTime::currentDateTimeUtc();
+  if (updates.isEmpty()) return now;
+  auto& db = connection();
   QStringList ids;
   ids.reserve(updates.size());
   for (const NodeRowUpdate& update : updates) ids << update.nodeId;
@@ -102,6 +103,7 @@ void AppDatabase::updateNodesInTurn(const QString& mapId, const QList<NodeRowUpd
       writer.write(updates[i].nodeId, modifiedAt(updates[i].changes, now), stamps[i]);
     writer.finish();
   });
+  return now;
 }
 
 void AppDatabase::writeNodeCompanions(const QString& mapId, const QHash<QString, schema::NodesCompanion>& changes) {

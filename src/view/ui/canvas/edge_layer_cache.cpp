@@ -142,7 +142,8 @@ void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect&
   } else if (sameView && patch(whole, page, shown, *edges)) {
     ++patchedFrames_;
   } else {
-    image_ = QImage(whole.size(), *format);
+    // Painted over whole: the last image's memory serves again, sparing a fresh one's page faults.
+    if (image_.size() != whole.size() || image_.format() != *format) image_ = QImage(whole.size(), *format);
     QPainter layer(&image_);
     layer.translate(-whole.topLeft());
     paintDirect(layer, whole, page, shown, *edges);

@@ -32,6 +32,12 @@ bool sameTreeInputsButFold(const MapNode& a, const MapNode& b) {
          analysisKeyOf(a) == analysisKeyOf(b);
 }
 
+// Whether a fold from `before` shown nodes to `after` files every shown node anew: where it hides
+// most of what was shown (a collapse of every branch) or most of what is shown comes back (an
+// expand of every branch), that costs less than taking each hidden one out or putting each new
+// one in.
+bool refoldFilesAnew(qsizetype before, qsizetype after) { return after * 2 < before || before * 2 < after; }
+
 } // namespace
 
 MapCanvas::MapCanvas(MapCanvasServices services, QWidget* parent)
@@ -314,8 +320,11 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     layout_.extent = moved->extent;
     anchors = std::move(centres);
   }
-  auto boxes = std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
-  auto refoldedAnchors = refolded ? std::make_shared<AnchorMap>(*anchors) : nullptr;
+  // A fold that files every shown node anew starts from empty boxes and index entries.
+  const bool refileAll = refolded && refoldFilesAnew(layout_.positions.size(), refolded->positions.size());
+  auto boxes = refileAll ? std::make_shared<QHash<QString, QRectF>>()
+                         : std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
+  auto refoldedAnchors = !refolded ? nullptr : refileAll ? std::make_shared<AnchorMap>() : std::make_shared<AnchorMap>(*anchors);
   QSet<QString> resized;
   for (size_t k = 0; k < changed.size(); ++k) {
     const MapNode& node = std::as_const(sheetNodes_)[changed[k]];
@@ -324,11 +333,17 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     else
       staleIds_.remove(node.id);
     const auto at = shownIndex_.constFind(node.id);
-    if (at == shownIndex_.cend()) continue;
+    if (at == shownIndex_.cend()) {
+      // Hidden: measured again when a fold shows it.
+      shown_[size_t(changed[k])].sized = false;
+      continue;
+    }
     ShownNode& entry = shown_[size_t(*at)];
     if (entry.size != measured[k]) resized.insert(node.id);
     entry.size = measured[k];
+    entry.sized = true;
     entry.view.reset();
+    if (refileAll) continue;
     index_.move(*at, reachAt(*at));
     boxes->insert(node.id, boxAt(*at));
   }
@@ -369,32 +384,55 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     return false;
   // The shown nodes are matched up with the new sheet's by id; those that stay must keep their
   // order, so that the drawing order (and every slot number) only shifts.
-  QHash<QString, int> slotOf;
-  slotOf.reserve(sheetNodes_.size());
-  for (int i = 0; i < sheetNodes_.size(); ++i) slotOf.insert(std::as_const(sheetNodes_)[i].id, i);
+  QHash<QString, int> slotOf; // filled only where it is needed
+  const auto earlierSlotOf = [&]() -> const QHash<QString, int>& {
+    if (slotOf.isEmpty()) {
+      slotOf.reserve(sheetNodes_.size());
+      for (int i = 0; i < sheetNodes_.size(); ++i) slotOf.insert(std::as_const(sheetNodes_)[i].id, i);
+    }
+    return slotOf;
+  };
   std::vector<int> earlierSlots; // per node of the new sheet
   earlierSlots.reserve(size_t(sheetNodes_.size()));
   std::vector<qsizetype> removed;
   std::vector<std::pair<qsizetype, MapNode>> inserted;
   std::vector<std::pair<qsizetype, MapNode>> replaced;
-  int last = -1;
-  // Read without detaching: the document's list is shared with the page and the provider.
+  // Read without detaching: the document's list is shared with the page and the provider. A
+  // sheet whose nodes all stay in their places (a fold where nodes stand beside their parents) is
+  // matched without looking each one up.
+  bool samePlaces = true;
   for (const MapNode& node : std::as_const(document_.nodes)) {
     if (node.sheetId != shown->id) continue;
     const qsizetype place = qsizetype(earlierSlots.size());
-    const auto found = slotOf.constFind(node.id);
-    if (found == slotOf.cend()) {
-      inserted.emplace_back(place, node);
-      earlierSlots.push_back(-1);
-      continue;
+    if (place >= sheetNodes_.size() || node.id != std::as_const(sheetNodes_)[place].id) {
+      samePlaces = false;
+      break;
     }
-    if (*found <= last) return false;
-    for (int gone = last + 1; gone < *found; ++gone) removed.push_back(gone);
-    last = *found;
-    earlierSlots.push_back(last);
-    if (!(node == std::as_const(sheetNodes_)[last])) replaced.emplace_back(place, node);
+    earlierSlots.push_back(int(place));
+    if (!(node == std::as_const(sheetNodes_)[place])) replaced.emplace_back(place, node);
   }
-  for (int gone = last + 1; gone < sheetNodes_.size(); ++gone) removed.push_back(gone);
+  if (!samePlaces || earlierSlots.size() != size_t(sheetNodes_.size())) {
+    earlierSlots.clear();
+    replaced.clear();
+    const QHash<QString, int>& earlier = earlierSlotOf();
+    int last = -1;
+    for (const MapNode& node : std::as_const(document_.nodes)) {
+      if (node.sheetId != shown->id) continue;
+      const qsizetype place = qsizetype(earlierSlots.size());
+      const auto found = earlier.constFind(node.id);
+      if (found == earlier.cend()) {
+        inserted.emplace_back(place, node);
+        earlierSlots.push_back(-1);
+        continue;
+      }
+      if (*found <= last) return false;
+      for (int gone = last + 1; gone < *found; ++gone) removed.push_back(gone);
+      last = *found;
+      earlierSlots.push_back(last);
+      if (!(node == std::as_const(sheetNodes_)[last])) replaced.emplace_back(place, node);
+    }
+    for (int gone = last + 1; gone < sheetNodes_.size(); ++gone) removed.push_back(gone);
+  }
   // Past a quarter of the sheet a rebuild costs no more.
   const size_t editCount = removed.size() + inserted.size() + replaced.size();
   if (editCount == 0 || editCount * 4 > size_t(sheetNodes_.size())) return false;
@@ -418,13 +456,17 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   QStringList moved; // nodes other than the edited ones whose place changed, came or went
   if (!placed) {
     placed = layoutSheet(nodes, rootId_, &sizes);
-    for (auto place = placed->positions.cbegin(); place != placed->positions.cend(); ++place) {
+    // Past a quarter of the sheet moved the count can stop.
+    const qsizetype movedAtMost = placed->positions.size() / 4;
+    for (auto place = placed->positions.cbegin(); place != placed->positions.cend() && moved.size() <= movedAtMost;
+         ++place) {
       const auto was = layout_.positions.constFind(place.key());
       if (was == layout_.positions.cend() || !samePlace(*was, *place)) moved.append(place.key());
     }
-    for (auto place = layout_.positions.cbegin(); place != layout_.positions.cend(); ++place)
+    for (auto place = layout_.positions.cbegin(); place != layout_.positions.cend() && moved.size() <= movedAtMost;
+         ++place)
       if (!placed->positions.contains(place.key())) moved.append(place.key());
-    if (moved.size() * 4 > placed->positions.size()) {
+    if (moved.size() > movedAtMost) {
       // Most of the sheet moved (a shift into the margin moves all of it): the rebuild takes the
       // layout instead of running it again.
       laidOut = Relaid{std::move(*placed), nodes};
@@ -440,7 +482,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   };
   for (const qsizetype gone : removedSlots) {
     const MapNode& node = std::as_const(sheetNodes_)[gone];
-    chipsChanged = chipsChanged || node.collapsed || folded(sheetNodes_, node.parentId, slotOf);
+    chipsChanged = chipsChanged || node.collapsed || folded(sheetNodes_, node.parentId, earlierSlotOf());
   }
 
   const QString anchorId = selected_.value_or(rootId_);
@@ -459,7 +501,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   // The slots to patch: the edited nodes and those that moved; every other one keeps all it has.
   std::vector<int> visited = edited;
   for (const QString& id : moved) {
-    const auto was = slotOf.constFind(id);
+    const auto was = earlierSlotOf().constFind(id);
     if (was != slotOf.cend() && slotNow[size_t(*was)] >= 0) visited.push_back(slotNow[size_t(*was)]);
   }
   std::sort(visited.begin(), visited.end());
@@ -511,6 +553,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     if (movedHere) reanchored.insert(node.id);
     if (!entry.placed || isEdited) {
       entry.size = sizes.measure(node, node.id == rootId_);
+      entry.sized = true;
       entry.view.reset();
     } else if (!movedHere) {
       return;
@@ -716,9 +759,8 @@ std::optional<QPointF> MapCanvas::sharedShift(const SheetLayout& refolded) const
 
 bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
   NodeMeasurer& sizes = measurer();
-  // Where the fold hides most of what was shown (a collapse of every branch), filing the few
-  // nodes left costs less than taking each hidden one out.
-  const bool fileAnew = refolded.positions.size() * 2 < layout_.positions.size();
+  const qsizetype after = refolded.positions.size();
+  const bool fileAnew = refoldFilesAnew(layout_.positions.size(), after);
   // The nodes that stay keep their entries, moved with the whole index.
   if (!shift.isNull() && !fileAnew) index_.translate(shift);
   std::vector<int> nowShown;
@@ -729,7 +771,8 @@ bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anch
     if (placed == entry.placed) continue;
     entry.placed = placed;
     if (placed) {
-      entry.size = sizes.measure(node, node.id == rootId_);
+      if (!entry.sized) entry.size = sizes.measure(node, node.id == rootId_);
+      entry.sized = true;
       shownIndex_.insert(node.id, i);
       nowShown.push_back(i);
       continue;
@@ -743,18 +786,24 @@ bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anch
   }
   layout_ = std::move(refolded);
   if (fileAnew) {
-    anchors.clear();
-    boxes.clear();
-    anchors.reserve(shownIndex_.size());
-    boxes.reserve(shownIndex_.size());
+    anchors = AnchorMap();
+    boxes = QHash<QString, QRectF>();
+    anchors.reserve(after);
+    boxes.reserve(after);
   }
+  const auto file = [&](int i, QPointF centre) {
+    const QString& id = idAt(i);
+    const QSizeF size = shown_[size_t(i)].size;
+    anchors.insert(id, centre);
+    boxes.insert(id, QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size));
+  };
   if (!shift.isNull() || fileAnew) {
     for (int i = 0; i < sheetNodes_.size(); ++i) {
       ShownNode& entry = shown_[size_t(i)];
       if (!entry.placed) continue;
-      if (entry.view) entry.view->setCentre(centreAt(i));
-      anchors.insert(idAt(i), centreAt(i));
-      boxes.insert(idAt(i), boxAt(i));
+      const QPointF centre = centreAt(i);
+      if (entry.view) entry.view->setCentre(centre);
+      file(i, centre);
     }
   }
   if (fileAnew) {
@@ -763,8 +812,8 @@ bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anch
   }
   for (int i : nowShown) {
     index_.insert(i, reachAt(i));
-    anchors.insert(idAt(i), centreAt(i));
-    boxes.insert(idAt(i), boxAt(i));
+    // Filed above with the rest when the sheet moved.
+    if (shift.isNull()) file(i, centreAt(i));
   }
   return false;
 }
@@ -817,6 +866,7 @@ void MapCanvas::rebuildShown(QHash<QString, NodeView> kept) {
     if (!layout_.positions.contains(node.id)) continue;
     ShownNode& entry = shown_[size_t(i)];
     entry.placed = true;
+    entry.sized = true;
     entry.size = sizes.measure(node, node.id == rootId_);
     shownIndex_.insert(node.id, i);
     const auto old = kept.find(node.id);

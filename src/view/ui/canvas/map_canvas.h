@@ -171,6 +171,9 @@ class MapCanvas : public QWidget {
   // its input alone.
   struct ShownNode {
     bool placed = false;
+    // `size` was measured on the node as sheetNodes_ holds it now: a node hidden by a fold keeps
+    // it until it changes, so showing it again measures nothing.
+    bool sized = false;
     QSizeF size;
     mutable std::optional<NodeView> view;
   };
@@ -216,7 +219,8 @@ class MapCanvas : public QWidget {
   std::optional<QPointF> sharedShift(const SheetLayout& refolded) const;
   // Shows the nodes `refolded` places and hides the others, each one's size, view, index entry,
   // anchor and box, moves the nodes that stay by `shift`, and makes it the layout. True when it
-  // filed the shown nodes anew (most were hidden), so the connectors are best resolved anew too.
+  // filed the shown nodes anew (most were hidden or most are new), so the connectors are best
+  // resolved anew too.
   bool applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes);
   // On a sheet of stored points only (`SheetLayout::placedBeside` 0): the new centres of the
   // changed nodes in `changed` (indexes into `nodes`, the new sheet) that moved, and the new

@@ -122,6 +122,55 @@ TEST_F(MapProvidersTest, NamedNewRowsArePatchedInWhereALoadPutsThem) {
   }
 }
 
+// What a commit wrote into the named rows is taken as written when it is only their folds: no row
+// is read back. A named row that was not written, or another column written, reads whole rows.
+// Either way the document equals a load, down to each time's zone.
+TEST_F(MapProvidersTest, FoldsWrittenAloneAreTakenAsWrittenAndEqualALoad) {
+  struct {
+    const char* name;
+    QList<qsizetype> toggled; // places in the document, each folded or unfolded
+    QStringList missing;       // named besides them, no row of the map
+    std::optional<QString> renamed; // the first toggled row is renamed too
+    bool taken;
+  } const cases[]{
+      {"rows on two sheets folded", {1, 3, 6}, {}, std::nullopt, true},
+      {"the same rows unfolded", {1, 3, 6}, {}, std::nullopt, true},
+      {"a named row that was not written", {2}, {QStringLiteral("gone")}, std::nullopt, false},
+      {"another column written", {4}, {}, QStringLiteral("Renamed beside its fold"), false},
+  };
+  QSignalSpy changed(&documents, &MapDocumentProvider::changed);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MapDocument before = documents.document("m1");
+    QHash<QString, schema::NodesCompanion> rows;
+    QSet<QString> ids(c.missing.begin(), c.missing.end());
+    for (const qsizetype at : c.toggled) {
+      schema::NodesCompanion row;
+      row.collapsed = !before.nodes[at].collapsed;
+      if (c.renamed && at == c.toggled.first()) row.nodeText = *c.renamed;
+      rows.insert(before.nodes[at].id, row);
+      ids.insert(before.nodes[at].id);
+    }
+    changed.clear();
+    documents.holdChanges();
+    const QDateTime modifiedAt = store.updateNodes("m1", rows);
+    for (schema::NodesCompanion& row : rows) row.modifiedAt = modifiedAt;
+    const QStringList issued = statementsOf([&] { documents.refreshNodes("m1", ids, rows); });
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(1).value<std::optional<QSet<QString>>>(), ids) << "patched, not dropped";
+    const bool readBack = std::any_of(issued.begin(), issued.end(), [](const QString& statement) {
+      return statement.contains(QLatin1String("FROM nodes"));
+    });
+    EXPECT_EQ(readBack, !c.taken) << issued.join('\n').toStdString();
+    const MapDocument patched = documents.document("m1");
+    const MapDocument loaded = store.loadMapDocument("m1");
+    EXPECT_EQ(patched, loaded);
+    for (qsizetype i = 0; i < loaded.nodes.size(); ++i)
+      EXPECT_EQ(patched.nodes[i].toJson(), loaded.nodes[i].toJson()) << i;
+    for (const qsizetype at : c.toggled) EXPECT_NE(patched.nodes[at].collapsed, before.nodes[at].collapsed);
+  }
+}
+
 // Patches that add or remove no node reuse the list the cached one replaced once no one holds
 // it: a document someone still holds never changes, and every patched document equals a load.
 TEST_F(MapProvidersTest, PatchesInPlaceLeaveHeldDocumentsAsTheyWereAndEqualALoad) {

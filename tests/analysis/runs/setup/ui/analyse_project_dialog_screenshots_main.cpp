@@ -5,21 +5,18 @@
 #include "app/log/fire_and_forget.h"
 #include "app/ui/theme.h"
 #include "counting_file_system.h"
+#include "folder_map_sample.h"
 #include "project_fixture.h"
-#include "runtimes/setup/cancel_race.h"
 #include "runtimes/setup/runtime_provisioner.h"
-#include "runtimes/setup/setup_installer.h"
 #include "screenshots_main.h"
 #include "scripted_runtime_driver.h"
+#include "waiting_installer.h"
 #include "support/loaded_ai_settings.h"
 #include "support/wait_until.h"
 
-#include <QCoroTimer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-
-#include <thread>
 
 namespace corvane {
 namespace {
@@ -27,42 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 
 void settle() { test::settleFor(300ms); }
-
-// Installs nothing: it waits in its stream until the set-up is stopped.
-class WaitingInstaller : public runtimes::SetupInstaller {
- public:
-  QCoro::Task<bool> isInstalled() override { co_return false; }
-  bool countsReachableAsInstalled() const override { return false; }
-  QCoro::AsyncGenerator<runtimes::InstallProgress> install(CancelScope& scope) override {
-    runtimes::InstallProgress step{"running installer"};
-    co_yield step;
-    co_await runtimes::untilCanceled(QCoro::sleepFor(60s), scope.signal());
-    scope.throwIfCanceled("the Ollama install");
-  }
-  QCoro::Task<> startService(QString, std::optional<int>, const CancelScope&) override { co_return; }
-};
-
-// A workspace of 25 packages beside a README, the first the largest.
-void writeWorkspace(testing::ProjectFixture& fixture) {
-  fixture.write("package.json", R"({"name":"shop","workspaces":["packages/*"]})");
-  fixture.write("README.md", "# Shop\n");
-  for (int i = 0; i < 25; ++i) {
-    const QString name = i == 0 ? QStringLiteral("storefront") : QStringLiteral("lib-%1").arg(i, 2, 10, QChar(u'0'));
-    fixture.write("packages/" + name + "/package.json", QStringLiteral(R"({"name":"%1"})").arg(name).toUtf8());
-    for (int file = 0; file < 26 - i; ++file)
-      fixture.write(QStringLiteral("packages/%1/src/f%2.ts").arg(name).arg(file), "export const x = 1;\n");
-  }
-}
-
-FolderMapEntry shopMap() {
-  FolderMapEntry map;
-  map.title = QStringLiteral("Shop platform");
-  map.overview.mapId = QStringLiteral("m1");
-  map.overview.latestRun.startedAt = QDateTime(QDate(2026, 11, 20), QTime(14, 5));
-  map.overview.lensBySheet.insert(QStringLiteral("s1"), AnalysisLens::architecture);
-  map.overview.liveSheets = {QStringLiteral("s1")};
-  return map;
-}
 
 // One dialog over a window of its own, on the services a scene sets.
 struct Scene {
@@ -137,7 +98,7 @@ class Shot {
   runtimes::RuntimeProvisioners provisioners_{[this](const QString& runtimeId) {
     driver_.reachable = false;
     auto made = std::make_unique<runtimes::RuntimeProvisioner>(runtimes::RuntimeProvisioner::Services{
-        .providerId = runtimeId, .driver = &driver_, .installer = std::make_shared<WaitingInstaller>()});
+        .providerId = runtimeId, .driver = &driver_, .installer = std::make_shared<runtimes::test::WaitingInstaller>()});
     made_[runtimeId] = made.get();
     return made;
   }};
@@ -152,7 +113,7 @@ void shootAll(const QString& folder, bool dark) {
 
   testing::SampleProject sample;
   testing::ProjectFixture workspace;
-  writeWorkspace(workspace);
+  testing::writeWorkspaceProject(workspace, 25);
 
   {
     Shot shot({});
@@ -182,7 +143,7 @@ void shootAll(const QString& folder, bool dark) {
   }
   {
     Scene scene;
-    scene.maps = {shopMap(), shopMap()};
+    scene.maps = {testing::shopPlatformMap(), testing::shopPlatformMap()};
     Shot shot(scene);
     shot.chooseFolder(workspace.root());
     shot.dialog().body()->ensureWidgetVisible(shot.find("ca_existing_map_notice"));

@@ -4,6 +4,7 @@
 #include "../../../../runtimes/ui/scripted_runtime_driver.h"
 #include "analysis/engine/setup/analysis_models.h"
 #include "app/frame/app_dialog.h"
+#include "counting_file_system.h"
 #include "app/frame/dialog_sizing.h"
 #include "app/frame/fading_switch.h"
 #include "app/log/fire_and_forget.h"
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -90,7 +92,7 @@ class AnalyseProjectDialogTest : public ::testing::Test {
     AnalyseProjectDialogServices s;
     s.aiSettings = &ai;
     s.filePicker = &picker;
-    s.fileSystem = localFileSystem();
+    s.fileSystem = fileSystem;
     s.lastFolderStore.read = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
     s.lastFolderStore.save = [](QString) -> QCoro::Task<> { co_return; };
     s.mapsOfFolderFunction = [this](QString, std::optional<QString>) { return existingMaps; };
@@ -153,6 +155,7 @@ class AnalyseProjectDialogTest : public ::testing::Test {
         runtimes::RuntimeProvisioner::Services{
             .providerId = runtimeId, .driver = &driver, .installer = std::make_shared<InstalledRuntime>()});
   }};
+  std::shared_ptr<const ProjectFileSystem> fileSystem = localFileSystem();
   AnalysisModelPresence presence = AnalysisModelPresence::present;
   QList<FolderMapEntry> existingMaps;
   QString startRefusal = QStringLiteral("The model is in use.");
@@ -369,6 +372,31 @@ TEST_F(AnalyseProjectDialogTest, OpenItClosesTheDialogWithTheMapToOpen) {
   find<QPushButton>("ca_existing_open")->click();
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(dialog->mapToOpen(), (MapToOpen{QStringLiteral("m7"), QStringLiteral("Shop")}));
+}
+
+TEST_F(AnalyseProjectDialogTest, ClosingDuringAHeldReadKeepsTheWindowAliveAndShowsNoSummary) {
+  auto held = std::make_shared<testing::CountingFileSystem>(localFileSystem());
+  fileSystem = held;
+  open();
+  held->holdReads();
+  fireAndForget(dialog->state().folderField().takeFolder(folder.path(), false));
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->state().fields().reading; }));
+  held->waitForHeldRead();
+  // The read waits on a worker: the window goes on answering meanwhile.
+  bool fired = false;
+  QTimer::singleShot(10ms, [&] { fired = true; });
+  ASSERT_TRUE(test::waitUntil([&] { return fired; }, 2s));
+  EXPECT_TRUE(shown("ca_repo_reading"));
+
+  const std::shared_ptr<CancelToken> read = dialog->state().fields().folderReadStop;
+  ASSERT_NE(read, nullptr);
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(read->isCancelled());
+  EXPECT_EQ(read->reason(), "the set-up was left");
+  held->releaseReads();
+  test::waitUntil([] { return false; }, 100ms);
+  EXPECT_FALSE(dialog->state().fields().scanResult.has_value()) << "the stopped read shows nothing";
 }
 
 TEST(ToneLabelTest, AKeptHeightGoesWithTheTextTheFontAndTheMargins) {

@@ -13,15 +13,14 @@
 #include "analysis/runs/setup/ui/subproject_chooser.h"
 #include "app/log/fire_and_forget.h"
 #include "app/ui/theme.h"
-#include "runtimes/setup/cancel_race.h"
 #include "runtimes/setup/runtime_provisioner.h"
-#include "runtimes/setup/setup_installer.h"
+#include "folder_map_sample.h"
 #include "screenshots_main.h"
 #include "scripted_runtime_driver.h"
+#include "waiting_installer.h"
 #include "support/loaded_ai_settings.h"
 #include "support/wait_until.h"
 
-#include <QCoroTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,30 +69,6 @@ FolderScanData shopScan() {
                                 i % 3 == 0 ? QStringLiteral("go.mod") : QStringLiteral("package.json"), 400 - i * 14});
   return scan;
 }
-
-FolderMapEntry shopMap() {
-  FolderMapEntry map;
-  map.title = QStringLiteral("Shop platform");
-  map.overview.mapId = QStringLiteral("m1");
-  map.overview.latestRun.startedAt = QDateTime(QDate(2026, 11, 20), QTime(14, 5));
-  map.overview.lensBySheet.insert(QStringLiteral("s1"), AnalysisLens::architecture);
-  map.overview.liveSheets = {QStringLiteral("s1")};
-  return map;
-}
-
-// Installs nothing: it waits in its stream until the set-up is stopped.
-class WaitingInstaller : public runtimes::SetupInstaller {
- public:
-  QCoro::Task<bool> isInstalled() override { co_return false; }
-  bool countsReachableAsInstalled() const override { return false; }
-  QCoro::AsyncGenerator<runtimes::InstallProgress> install(CancelScope& scope) override {
-    runtimes::InstallProgress step{"running installer"};
-    co_yield step;
-    co_await runtimes::untilCanceled(QCoro::sleepFor(60s), scope.signal());
-    scope.throwIfCanceled("the Ollama install");
-  }
-  QCoro::Task<> startService(QString, std::optional<int>, const CancelScope&) override { co_return; }
-};
 
 QCoro::Task<> provisioned(runtimes::RuntimeProvisioner* provisioner) {
   co_await provisioner->provision(QStringLiteral("http://127.0.0.1:11434"), QStringLiteral("qwen3.8:27b"));
@@ -147,7 +122,7 @@ void shootAll(const QString& folder, bool dark) {
        {std::tuple{"existing-map", AnalysisLens::features, false}, std::tuple{"existing-map-lens-taken", AnalysisLens::architecture, false},
         std::tuple{"existing-map-starting", AnalysisLens::features, true}}) {
     auto* notice = new ExistingAnalysesNotice({});
-    notice->setValues(shopMap(), lens, 1, starting);
+    notice->setValues(testing::shopPlatformMap(), lens, 1, starting);
     shoot(path(QString::fromLatin1(name)), notice);
   }
 
@@ -196,11 +171,47 @@ void shootAll(const QString& folder, bool dark) {
     shoot(path(QStringLiteral("estimate")), estimate);
   }
 
+  // Every piece in the dialog's order, to see them together, wide and narrow.
+  for (int width : {640, 360}) {
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    auto* field = new ProjectFolderField({});
+    field->setValues({.folder = shop});
+    column->addWidget(field);
+    auto* summary = new FolderScanSummary;
+    summary->setShown(shopScan());
+    column->addWidget(summary);
+    auto* chooser = new SubprojectChooser({});
+    std::vector<Subproject> few = shopScan().subprojects;
+    few.resize(3);
+    chooser->setValues(few, 1'208, std::nullopt);
+    column->addWidget(chooser);
+    auto* notice = new ExistingAnalysesNotice({});
+    notice->setValues(testing::shopPlatformMap(), AnalysisLens::architecture, 0, false);
+    column->addWidget(notice);
+    column->addWidget(new LensChooser(AnalysisLens::architecture, {}));
+    auto* depth = new DepthChooser({});
+    depth->setValues(AnalysisLens::architecture, AnalysisDepth::standard);
+    column->addWidget(depth);
+    auto* language = new MapLanguageField({});
+    language->setLanguage(QStringLiteral("English"));
+    column->addWidget(language);
+    auto* row = new AnalysisModelRow({});
+    row->setState(analysisModelStatus(local, Presence::missing, {}, {}));
+    column->addWidget(row);
+    auto* estimate = new RunEstimateLine;
+    estimate->setEstimate(estimateRun(AnalysisDepth::standard, AnalysisLimits{}, std::nullopt, 1'208));
+    column->addWidget(estimate);
+    shoot(path(QStringLiteral("form-%1").arg(width)), form, width);
+  }
+
   {
     runtimes::test::ScriptedRuntimeDriver driver;
     driver.reachable = false;
     runtimes::RuntimeProvisioner provisioner(
-        {.providerId = QStringLiteral("ollama"), .driver = &driver, .installer = std::make_shared<WaitingInstaller>()});
+        {.providerId = QStringLiteral("ollama"), .driver = &driver, .installer = std::make_shared<runtimes::test::WaitingInstaller>()});
     fireAndForget(provisioned(&provisioner));
     test::waitUntil([&] { return provisioner.state().phase == runtimes::ProvisionPhase::installing; }, 5s);
     auto* card = new ModelProvisioningCard(provisioner, QStringLiteral("qwen3.8:27b"), QStringLiteral("http://127.0.0.1:11434"), {});

@@ -15,9 +15,11 @@
 #include "app/ui/theme.h"
 #include "support/accessible_alerts.h"
 #include "support/loaded_ai_settings.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QScrollArea>
 #include <QLayout>
 #include <QPushButton>
 #include <QTest>
@@ -67,6 +69,29 @@ TEST(LensChooser, TwoByTwoFromFourHundredEightyPixelsAndOneColumnBelow) {
         EXPECT_EQ(boxes[i].width(), width);
       }
     }
+  }
+}
+
+TEST(LensChooser, InAScrollingBodyTheRowsBelowMoveWhenTheColumnsChange) {
+  for (int width : {400, 640}) {
+    SCOPED_TRACE(width);
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    auto* chooser = new LensChooser(AnalysisLens::architecture, {});
+    column->addWidget(chooser);
+    auto* below = new QLabel(QStringLiteral("below"));
+    column->addWidget(below);
+    column->addStretch(1);
+    scroll.setWidget(body);
+    scroll.resize(width, 300);
+    scroll.show();
+    test::waitUntil([&] { return false; }, std::chrono::milliseconds(50));
+    const QWidget* last = child(*chooser, lensOptionKey(AnalysisLens::techstack));
+    EXPECT_EQ(chooser->isTwoColumns(), width == 640);
+    EXPECT_GE(below->mapTo(body, QPoint()).y(), last->mapTo(body, QPoint()).y() + last->height());
   }
 }
 
