@@ -3,6 +3,8 @@
 #include "ai/map/extend/extend_session.h"
 #include "ai/map/grounding/grounding_queries.h"
 #include "analysis/engine/run/pace_store.h"
+#include "analysis/runs/overview/analysis_chips.h"
+#include "analysis/runs/overview/ui/analysis_editor_parts.h"
 #include "analysis/runs/setup/map_language.h"
 #include "analysis/runs/setup/ui/analyse_project_dialog.h"
 #include "analysis/runs/ui/analysis_status_area.h"
@@ -69,6 +71,10 @@ QWidget* ApplicationScreens::makeHome() {
     return exportSelectedMaps(exportServices(), {home.screen, home.messages, home.leaveSelection, home.refreshList}, std::move(mapIds));
   };
   services.openAnalyseProjectDialog = [this](QWidget* from) { return openAnalyseProjectDialog(from); };
+  services.analysisChips = [this](const QString& mapId) { return analysisParts().chips().texts(mapId); };
+  services.watchAnalysisChips = [this](QObject* receiver, std::function<void(const QString&)> changed) {
+    QObject::connect(&analysisParts().chips(), &AnalysisChipsSource::changed, receiver, std::move(changed));
+  };
   services.importFromHome = [this](HomeScreenContext home) {
     return importFromHome(importServices(), {home.screen, home.messages, home.leaveSelection, home.refreshList});
   };
@@ -256,6 +262,7 @@ QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QS
   editor.chats = &context_.chats;
   editor.systemClipboard = services_.clipboard.get();
   editor.edgeLayers = &context_.edgeLayers;
+  analysisParts().fill(editor.analysis);
   editor.shareBranch = [this](QWidget* from, QString mapId, QString mapTitle, QStringList anchors,
                               std::optional<QString> nodeTitle) {
     return openShareDialog(shareServices(), from, {std::move(mapId), std::move(mapTitle), std::move(anchors), std::move(nodeTitle)});
@@ -276,6 +283,15 @@ QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QS
   CoroutineWaiters closed;
   QObject::connect(screen, &QObject::destroyed, [&closed] { closed.wakeAll(); });
   co_await closed.wait();
+}
+
+AnalysisEditorParts& ApplicationScreens::analysisParts() {
+  if (!analysisParts_) {
+    analysisParts_ = std::make_unique<AnalysisEditorParts>(AnalysisEditorPartsServices{
+        context_.mapStore, context_.currentAnalysis, context_.analysisOverviews, context_.runSummaries,
+        context_.analysisActions, context_.aiJobs, {*services_.fileOpener, *services_.clipboard}});
+  }
+  return *analysisParts_;
 }
 
 QCoro::Task<> ApplicationScreens::openAiSettings(QWidget* from, bool diagnose) {

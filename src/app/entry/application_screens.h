@@ -21,6 +21,7 @@ struct AppContext;
 struct ExtendAiServices;
 struct PlatformServices;
 struct ShareDialogServices;
+class AnalysisEditorParts;
 class AppClosingState;
 class ExitModelUnloader;
 class MessageBarHost;
@@ -60,6 +61,8 @@ class ApplicationScreens {
   std::shared_ptr<const ExtendAiServices> extendAiServices();
   AnalyseProjectDialogServices analyseProjectServices();
   AnalyseProjectDialogOpeners analyseProjectOpeners();
+  // The analysis's parts in the editor and the library; made on first use.
+  AnalysisEditorParts& analysisParts();
 
   AppContext& context_;
   PlatformServices& services_;
@@ -74,6 +77,7 @@ class ApplicationScreens {
   std::shared_ptr<bool> importRunning_ = std::make_shared<bool>(false);
   // The stored paces the analysis set-up reads; made on first use.
   std::unique_ptr<PaceStore> paces_;
+  std::unique_ptr<AnalysisEditorParts> analysisParts_;
 };
 
 } // namespace corvane

@@ -26,6 +26,11 @@ void MapListModel::setSelection(const MapSelection& selection) {
   if (!maps_.isEmpty()) emit dataChanged(index(0), index(int(maps_.size()) - 1), {SelectedRole});
 }
 
+void MapListModel::refreshChips(const QString& mapId) {
+  for (int row = 0; row < maps_.size(); ++row)
+    if (maps_[row].id == mapId) emit dataChanged(index(row), index(row), {ChipsRole});
+}
+
 int MapListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(maps_.size()); }
 
 QVariant MapListModel::data(const QModelIndex& index, int role) const {

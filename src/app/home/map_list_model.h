@@ -28,6 +28,8 @@ class MapListModel : public QAbstractListModel {
 
   void setMaps(QList<schema::DbMap> maps, MapSort sort);
   void setSelection(const MapSelection& selection);
+  // The chips of the map `mapId` read otherwise now; its row repaints.
+  void refreshChips(const QString& mapId);
 
   const schema::DbMap& mapAt(int row) const { return maps_.at(row); }
   const MapSelection& selection() const { return selection_; }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -113,6 +114,34 @@ TEST_F(HomeScreenTest, ExportEntryStartsAnEmptySelectionThatEscapeEnds) {
   QTest::keyClick(screen.get(), Qt::Key_Escape);
   EXPECT_FALSE(screen->selection().active());
   EXPECT_FALSE(selectionBarShown());
+}
+
+TEST_F(HomeScreenTest, TheChipsOfAListedMapRepaintWhenTheyChangeAndOnlyThatRowIsTold) {
+  addMap("m1", "Analysed", 200);
+  addMap("m2", "Plain", 100);
+  QHash<QString, QStringList> chips{{"m1", {"Analysed \u00B7 Architecture \u00B7 Mar 5, 2026"}}};
+  std::function<void(const QString&)> chipsChanged;
+  services.analysisChips = [&chips](const QString& mapId) { return chips.value(mapId); };
+  services.watchAnalysisChips = [&chipsChanged](QObject*, std::function<void(const QString&)> changed) {
+    chipsChanged = std::move(changed);
+  };
+  showScreen();
+  ASSERT_TRUE(chipsChanged);
+  const MapListModel& model = find<MapListView>("library-map-list")->mapModel();
+  const auto chipsOf = [&model](int row) { return model.data(model.index(row), MapListModel::ChipsRole).toStringList(); };
+  EXPECT_EQ(chipsOf(0), chips["m1"]);
+  EXPECT_TRUE(chipsOf(1).isEmpty());
+
+  QSignalSpy repainted(&model, &QAbstractItemModel::dataChanged);
+  chips["m1"] << "Analysing\u2026 12 nodes";
+  chipsChanged("m1");
+  ASSERT_EQ(repainted.size(), 1);
+  EXPECT_EQ(repainted[0][0].toModelIndex().row(), 0);
+  EXPECT_EQ(repainted[0][1].toModelIndex().row(), 0);
+  EXPECT_EQ(chipsOf(0).size(), 2);
+  // A map not listed is nobody's row.
+  chipsChanged("elsewhere");
+  EXPECT_EQ(repainted.size(), 1);
 }
 
 TEST_F(HomeScreenTest, ClicksOpenOrSelectByTheKeysHeld) {

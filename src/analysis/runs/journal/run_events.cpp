@@ -77,6 +77,20 @@ AnalysisRunEvent unexploredEvent(const QList<UnexploredFolderEntry>& folders) {
   return event(run_event_kind::unexplored, {{"folders", std::move(list)}});
 }
 
+QList<UnexploredFolderEntry> unexploredFoldersOf(const AnalysisRunEvent& event) {
+  QList<UnexploredFolderEntry> folders;
+  const auto list = event.payload.find("folders");
+  if (list == event.payload.end() || !list->is_array()) return folders;
+  for (const JournalJson& entry : *list) {
+    if (!entry.is_object()) continue;
+    const auto path = entry.find("path");
+    const auto files = entry.find("sourceFiles");
+    if (path == entry.end() || !path->is_string() || files == entry.end() || !files->is_number_integer()) continue;
+    folders.append({QString::fromStdString(path->get<std::string>()), files->get<qint64>()});
+  }
+  return folders;
+}
+
 AnalysisRunEvent bannerDismissedEvent() { return event(run_event_kind::bannerDismissed); }
 AnalysisRunEvent resumedEvent() { return event(run_event_kind::resumed); }
 AnalysisRunEvent revertedEvent(AnalysisRunState previous) {

@@ -54,6 +54,9 @@ AnalysisRunEvent nodeMovedEvent(const QString& key, const QString& nodeId, const
 AnalysisRunEvent markedEvent(const QString& key, const QString& nodeId, const AttributeValues& set, const AttributeValues& before);
 AnalysisRunEvent reanalysisEvent(const QStringList& basedOnRunIds, bool everything);
 AnalysisRunEvent unexploredEvent(const QList<UnexploredFolderEntry>& folders);
+// The folders of an "unexplored" event; an entry without a text path or an integer count of
+// source files is skipped.
+QList<UnexploredFolderEntry> unexploredFoldersOf(const AnalysisRunEvent& event);
 AnalysisRunEvent bannerDismissedEvent();
 AnalysisRunEvent resumedEvent();
 AnalysisRunEvent revertedEvent(AnalysisRunState previous);

@@ -89,6 +89,13 @@ std::optional<AnalysisRunSummary> readRunSummary(AppDatabase& database, const Cu
   return summary;
 }
 
+QStringList analysedLensLabels(const MapAnalysisOverview& overview) {
+  QStringList labels;
+  for (const QString& sheet : overview.liveSheets)
+    if (const QString label = lensInfo(overview.lensBySheet.value(sheet)).label; !labels.contains(label)) labels << label;
+  return labels;
+}
+
 std::optional<MapAnalysisOverview> readMapAnalysisOverview(AppDatabase& database, const QString& mapId) {
   const QList<AnalysisRun> runs = AnalysisJournal(database).runsOfMap(mapId);
   if (runs.isEmpty()) return std::nullopt;

@@ -38,6 +38,9 @@ struct MapAnalysisOverview {
   int staleNodeCount = 0;
 };
 
+// The labels of the lenses the map's live sheets were analysed under, in sheet order, each once.
+QStringList analysedLensLabels(const MapAnalysisOverview& overview);
+
 // The summary of the latest run on the sheet (else of the map), or none when the map has no run
 // or it vanished meanwhile. A running run that the held engine does not run is interrupted.
 std::optional<AnalysisRunSummary> readRunSummary(AppDatabase& database, const CurrentAnalysis& current, const QString& mapId,

@@ -8,9 +8,7 @@
 namespace corvane {
 
 QString existingMapDetail(const FolderMapEntry& map, int further, const QLocale& locale) {
-  QStringList lenses;
-  for (const QString& sheet : map.overview.liveSheets)
-    if (const QString label = lensInfo(map.overview.lensBySheet.value(sheet)).label; !lenses.contains(label)) lenses << label;
+  const QStringList lenses = analysedLensLabels(map.overview);
   QString text = u'\u201C' + map.title + QStringLiteral("\u201D \u00B7 ") +
                  (lenses.isEmpty() ? QStringLiteral("reverted") : lenses.join(QStringLiteral(", "))) + QStringLiteral(" \u00B7 ") +
                  abbreviatedDate(map.overview.latestRun.startedAt.toLocalTime().date(), locale);

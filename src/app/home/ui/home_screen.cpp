@@ -85,6 +85,8 @@ HomeScreen::HomeScreen(HomeDependencies dependencies, QWidget* parent)
   error_->setWordWrap(true);
   empty_ = new EmptyLibraryView;
   model_ = new MapListModel(dependencies_.services.analysisChips, this);
+  if (const auto& watch = dependencies_.services.watchAnalysisChips)
+    watch(model_, [model = model_](const QString& mapId) { model->refreshChips(mapId); });
   listView_ = new MapListView(*model_, dependencies_.desktop);
   for (QWidget* page : {loading_, static_cast<QWidget*>(error_), static_cast<QWidget*>(empty_),
                         static_cast<QWidget*>(listView_)}) {

@@ -45,6 +45,10 @@ struct HomeServices {
   std::function<QCoro::Task<>(QWidget* from)> openAnalyseProjectDialog;
   // The texts of the chips under a listed map ("Analysed · …"); none when nothing applies.
   std::function<QStringList(const QString& mapId)> analysisChips;
+  // The chips-changed signal: has `changed` called with a map id whenever that map's chips may read
+  // otherwise (a run grew or ended), for as long as `receiver` lives. Empty: chips are read only
+  // when the list is.
+  std::function<void(QObject* receiver, std::function<void(const QString& mapId)> changed)> watchAnalysisChips;
   // Pushes the settings screen on its AI tab.
   std::function<void(QWidget* from)> openSettings;
   // Pushes the quick-start page ("Features & setup").

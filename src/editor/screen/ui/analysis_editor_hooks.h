@@ -37,8 +37,13 @@ struct AnalysisEditorHooks {
       std::function<QWidget*(const QString& mapId, const QString& sheetId, QWidget* canvasPage)>;
   StatusAreaFactory statusArea;
 
-  // The analysis section at the end of the map info for the map, parented to `parent`; null when
-  // the map has no analysis. Empty: the map info has no analysis section.
+  // The chips under the map's title (its latest analysis, a run going), parented to `parent`;
+  // the chips hide themselves while there is nothing to show. Empty: no chips.
+  using TitleChipsFactory = std::function<QWidget*(const QString& mapId, QWidget* parent)>;
+  TitleChipsFactory titleChips;
+
+  // The analysis section at the end of the map info for the map, parented to `parent`; null (or
+  // hidden) while the map has no analysis. Empty: the map info has no analysis section.
   using InfoSectionFactory = std::function<QWidget*(const QString& mapId, QWidget* parent)>;
   InfoSectionFactory infoSection;
 

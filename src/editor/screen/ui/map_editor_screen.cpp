@@ -121,6 +121,9 @@ QWidget* MapEditorScreen::makeAppBar() {
   titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
   titleLabel_->setFont(titleFont);
   headingColumn->addWidget(titleLabel_);
+  if (const auto& chips = services_.analysis.titleChips) {
+    if (QWidget* shown = chips(mapId_, heading)) headingColumn->addWidget(shown);
+  }
   tabsHolder_ = new QWidget;
   auto* tabsLayout = new QVBoxLayout(tabsHolder_);
   tabsLayout->setContentsMargins(0, 0, 0, 0);

@@ -64,7 +64,7 @@ class MapEditorScreenFixture : public CommandsFixture {
   // The article-data switch the node menus read, and the Find papers opener (set before `open`).
   bool articleDataOn = false;
   decltype(MapEditorServices::findPapers) findPapers;
-  // What the codebase analysis puts into the editor (set before `open`).
+  // Set before `open` to give the editor what the codebase analysis puts into it.
   AnalysisEditorHooks analysis;
   RecordingUrlLauncher links;
   EmbeddingProgressNotifier progress;
