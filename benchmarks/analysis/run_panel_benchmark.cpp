@@ -4,6 +4,7 @@
 // same panel from the same progress and its painting, what a single change costs the screen.
 // Offscreen; the events are built before the timing.
 #include "analysis/engine/run/analysis_progress.h"
+#include "node_run_events.h"
 #include "analysis/runs/ui/analysis_run_panel.h"
 
 #include <benchmark/benchmark.h>
@@ -26,28 +27,6 @@ QApplication& application() {
   return app;
 }
 
-std::vector<RunEvent> runEvents() {
-  std::vector<RunEvent> events;
-  events.reserve(kChanges);
-  for (int i = 0; i < kChanges; ++i) {
-    RunEvent event;
-    event.counts = RunCounts{.level = 1, .levelDone = i / 2, .levelNodes = kChanges, .nodes = kChanges + i, .expanded = i / 2,
-                             .pending = kChanges - i / 2, .requests = i};
-    const ExpansionTarget target{.key = QStringLiteral("layer.%1").arg(i / 2), .kind = QStringLiteral("module"), .level = 1,
-                                 .title = QStringLiteral("Module %1").arg(i / 2)};
-    if (i % 2 == 0) {
-      event.kind = RunEvent::Kind::nodeStarted;
-      event.target = target;
-      event.attempt = 1;
-    } else {
-      event.kind = RunEvent::Kind::nodeDone;
-      event.node = NodeOutcome{.kind = NodeOutcome::Kind::leaf, .target = target};
-    }
-    events.push_back(std::move(event));
-  }
-  return events;
-}
-
 // A shown panel following a notifier whose run is under way.
 struct ShownPanel {
   ShownPanel() : notifier(QStringLiteral("shop"), QStringLiteral("qwen3:8b"), {}) {
@@ -66,7 +45,7 @@ struct ShownPanel {
 
 void BM_RunPanelThousandChangesInAFrame(benchmark::State& state) {
   application();
-  const std::vector<RunEvent> events = runEvents();
+  const std::vector<RunEvent> events = nodeRunEvents(kChanges);
   ShownPanel shown;
   for (auto _ : state) {
     const int before = shown.panel->rebuildCount();
@@ -80,7 +59,7 @@ BENCHMARK(BM_RunPanelThousandChangesInAFrame)->Unit(benchmark::kMicrosecond)->Us
 
 void BM_RunPanelOneRebuildFloor(benchmark::State& state) {
   application();
-  const std::vector<RunEvent> events = runEvents();
+  const std::vector<RunEvent> events = nodeRunEvents(kChanges);
   ShownPanel shown;
   for (const RunEvent& event : events) shown.notifier.handle(event);
   QCoreApplication::processEvents();

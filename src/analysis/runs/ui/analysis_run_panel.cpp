@@ -4,6 +4,7 @@
 #include "analysis/runs/ui/run_status_icons.h"
 #include "app/frame/buttons.h"
 #include "app/frame/clamped_text.h"
+#include "app/frame/plain_text.h"
 #include "app/frame/progress_circle.h"
 
 #include <QHBoxLayout>
@@ -154,10 +155,11 @@ void AnalysisRunPanel::applyLines() {
   if (lines_.mark != RunPanelMark::spinner) mark_->setPixmap(runMarkIcon(lines_.mark, colours, error).pixmap(kMarkSize, kMarkSize));
 
   headline_->setText(lines_.headline);
-  headline_->setToolTip(lines_.headlineTooltip);
+  // Titles and failures come from the model and the disk: never read as markup.
+  headline_->setToolTip(plainToolTip(lines_.headlineTooltip));
   secondLine_->setObjectName(lines_.indexing ? QStringLiteral("ca_phase_embed") : QStringLiteral("ca_progress_level"));
   secondLine_->setText(lines_.secondLine);
-  secondLine_->setToolTip(lines_.secondLine);
+  secondLine_->setToolTip(plainToolTip(lines_.secondLine));
   secondLine_->setColor(lines_.secondLineIsError ? error : colours.color(QPalette::PlaceholderText));
   counter_->setText(lines_.counter);
 

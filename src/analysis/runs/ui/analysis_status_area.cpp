@@ -86,15 +86,6 @@ AnalysisStatusArea::~AnalysisStatusArea() {
   delete card_.data();
 }
 
-void AnalysisStatusArea::showSheet(const QString& mapId, const QString& sheetId) {
-  const bool sameSheet = sheetId == sheetId_;
-  sheetId_ = sheetId;
-  if (mapId != state_.mapId())
-    state_.showMap(mapId);  // rebuilds
-  else if (!sameSheet)
-    rebuild();
-}
-
 void AnalysisStatusArea::watchStopToken() {
   const std::shared_ptr<CancelToken> token = actions_.actionStopTokens().token(state_.mapId());
   if (token == watchedToken_.lock() && (token || !tokenWatch_)) return;

@@ -27,8 +27,6 @@ class AnalysisStatusArea : public QWidget {
   AnalysisStatusArea(AnalysisActions& actions, QString mapId, QString sheetId, QWidget* canvasPage, QWidget* parent = nullptr);
   ~AnalysisStatusArea() override;
 
-  // Another map is refreshed with the panel request forgotten; another sheet only shows its own run.
-  void showSheet(const QString& mapId, const QString& sheetId);
   const AnalysisStatusAreaState& state() const { return state_; }
   StatusAreaShows shows() const { return shows_; }
   // Reads everything it shows again.
