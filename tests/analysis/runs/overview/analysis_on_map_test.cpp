@@ -13,6 +13,7 @@
 #include "analysis/runs/overview/ui/analysis_info_panel.h"
 #include "analysis/runs/overview/ui/map_analysis_chips.h"
 #include "app/log/time_text.h"
+#include "app/ui/theme.h"
 #include "editor/editors/ui/node_properties_panel.h"
 #include "editor/screen/ui/map_info_dialog.h"
 #include "held_engine_stand_in.h"
@@ -22,6 +23,7 @@
 #include "support/scripted_file_picker.h"
 #include "support/wait_until.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -302,6 +304,40 @@ TEST_F(AnalysisOnMapTest, ThePropertiesOfAnAnalysedNodeOpenItsEvidenceAndExtendF
   EXPECT_EQ(evidence->rows().size(), 1);
   panel->close();
   settle();
+}
+
+// Writes the chips under the title, the map info and a node's evidence, light and dark, for a look.
+TEST_F(AnalysisOnMapTest, Screenshots) {
+  seedRun("r1", AnalysisRunState::finished, {{"docs", 1}, {"tools/gen", 2}, {"vendor", 30}, {"web", 4}, {"scripts", 5}});
+  auto engine = std::make_shared<HeldEngineStandIn>("r2", "am", "as");
+  current.take(engine);
+  engine->start();
+  const QString dir = QStringLiteral(CORVANE_SCREENSHOT_DIR);
+  ASSERT_TRUE(QDir().mkpath(dir));
+  for (const bool dark : {false, true}) {
+    QApplication::setPalette(dark ? darkPalette() : lightPalette());
+    settle();
+    const QString mode = dark ? "dark" : "light";
+    openAnalysed();
+    EXPECT_TRUE(window->grab(QRect(0, 0, 1000, 140)).save(dir + "/analysis-chips-" + mode + ".png"));
+    find<QToolButton>("map_editor_info")->click();
+    settle();
+    auto* info = screen->findChild<MapInfoDialog*>();
+    ASSERT_NE(info, nullptr);
+    info->adjustSize();
+    settle();
+    EXPECT_TRUE(info->grab().save(dir + "/analysis-info-" + mode + ".png"));
+    info->close();
+    settle();
+    pickFrom(MenuOpener::nodeMenu, "k", "properties");
+    auto* panel = screen->window()->findChild<NodePropertiesPanel*>();
+    ASSERT_NE(panel, nullptr);
+    settle();
+    EXPECT_TRUE(panel->grab().save(dir + "/analysis-evidence-" + mode + ".png"));
+    panel->close();
+    closeWindow();
+  }
+  engine->end();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "editor/editors/ui/node_properties_panel.h"
+#include "editor/screen/ui/ai_change_banner.h"
 #include "editor/screen/extend_from_code_offer.h"
 #include "editor/screen/ui/entry_popup.h"
 #include "editor/screen/ui/map_info_dialog.h"
@@ -224,6 +225,36 @@ TEST_F(AnalysisHooksTest, ThePropertiesPanelShowsTheAnalysisEvidenceSectionInPla
   // A node citing no file is never asked about (the panel asks again each time it rebuilds).
   EXPECT_TRUE(asked.contains("k"));
   EXPECT_FALSE(asked.contains("r"));
+}
+
+// What the analysis tells of its run, set by the test.
+class SettableLiveState : public AnalysisLiveState {
+ public:
+  AnalysisRunStatus value;
+  AnalysisRunStatus status() const override { return value; }
+};
+
+TEST_F(AnalysisHooksTest, TheAiChangeBannerGivesWayWhileAnAnalysisOfTheSheetRunsAndReturnsWhenItEnds) {
+  SettableLiveState live;
+  live.value = {"an", "s", true, false};
+  analysis.liveState = &live;
+  open("an");
+  page().canvas()->setAiChangedNodeIds({"k"});
+  settle();
+  EXPECT_FALSE(page().aiChangeBanner()->isVisible());
+  // The canvas reads the state again only when told.
+  live.value.running = false;
+  settle();
+  EXPECT_FALSE(page().aiChangeBanner()->isVisible());
+  emit live.changed();
+  settle();
+  EXPECT_TRUE(page().aiChangeBanner()->isVisible());
+  // A run of another sheet leaves the banner where it is.
+  live.value = {"an", "other", true, false};
+  emit live.changed();
+  settle();
+  EXPECT_TRUE(page().aiChangeBanner()->isVisible());
+  closeWindow();
 }
 
 } // namespace

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kChipTextSize = 11;
 constexpr int kChipLines = 2;
+constexpr int kChipMaxWidth = 320;
 
 // The schema sign of an analysed map, the undo sign of a reverted one, the ellipsis of a run.
 QString signOf(MapAnalysisChip::Kind kind) {
@@ -25,14 +26,21 @@ QString signOf(MapAnalysisChip::Kind kind) {
 }
 
 QLabel* chipLabel(const MapAnalysisChip& chip, const QPalette& palette) {
-  auto* label = plainLabel(signOf(chip.kind) + chip.text);
+  auto* label = plainLabel();
   label->setObjectName(chip.key);
-  label->setWordWrap(true);
   label->setToolTip(plainToolTip(chip.text));
   QFont font = label->font();
   font.setPixelSize(kChipTextSize);
   label->setFont(font);
-  label->setMaximumHeight(QFontMetrics(font).lineSpacing() * kChipLines + 6);
+  // One line while it fits; a long lens list wraps to a second and is cut there.
+  const QFontMetrics metrics(font);
+  const QString text = signOf(chip.kind) + chip.text;
+  const bool wraps = metrics.horizontalAdvance(text) > kChipMaxWidth;
+  label->setWordWrap(wraps);
+  label->setText(wraps ? metrics.elidedText(text, Qt::ElideRight, kChipMaxWidth * kChipLines - metrics.averageCharWidth() * 4)
+                       : text);
+  label->setMaximumWidth(kChipMaxWidth + 14);
+  label->setMaximumHeight(metrics.lineSpacing() * kChipLines + 6);
   const QColor tint = palette.color(QPalette::Highlight);
   label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid rgba(%1, %2, %3, 90); border-radius: 8px; padding: 1px 6px; }")
                            .arg(tint.red())
