@@ -3,6 +3,7 @@
 // the panel does. The floor, in the same run: 10,000 bare copies of the progress value into the
 // same kind of listener, the value as a run shows it. The events are built before the timing.
 #include "analysis/engine/run/analysis_progress.h"
+#include "node_run_events.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,30 +14,8 @@ namespace {
 
 constexpr int kEvents = 10'000;
 
-std::vector<RunEvent> runEvents() {
-  std::vector<RunEvent> events;
-  events.reserve(kEvents);
-  for (int i = 0; i < kEvents; ++i) {
-    RunEvent event;
-    event.counts = RunCounts{.level = 1, .levelDone = i / 2, .levelNodes = kEvents / 2, .nodes = kEvents, .expanded = i / 2,
-                             .pending = kEvents - i, .requests = i};
-    const ExpansionTarget target{.key = QStringLiteral("layer.%1").arg(i / 2), .kind = QStringLiteral("module"), .level = 1,
-                                 .title = QStringLiteral("Module %1").arg(i / 2)};
-    if (i % 2 == 0) {
-      event.kind = RunEvent::Kind::nodeStarted;
-      event.target = target;
-      event.attempt = 1;
-    } else {
-      event.kind = RunEvent::Kind::nodeDone;
-      event.node = NodeOutcome{.kind = NodeOutcome::Kind::leaf, .target = target};
-    }
-    events.push_back(std::move(event));
-  }
-  return events;
-}
-
 void BM_ProgressOf10000RunEvents(benchmark::State& state) {
-  const std::vector<RunEvent> events = runEvents();
+  const std::vector<RunEvent> events = nodeRunEvents(kEvents);
   for (auto _ : state) {
     AnalysisProgressNotifier notifier(QStringLiteral("shop"), QStringLiteral("qwen3:8b"), {});
     AnalysisProgress shown;
@@ -48,7 +27,7 @@ void BM_ProgressOf10000RunEvents(benchmark::State& state) {
 BENCHMARK(BM_ProgressOf10000RunEvents)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ProgressOf10000RunEventsFloor(benchmark::State& state) {
-  const std::vector<RunEvent> events = runEvents();
+  const std::vector<RunEvent> events = nodeRunEvents(kEvents);
   for (auto _ : state) {
     // A value as a run shows it: a node being asked about.
     AnalysisProgress current{.projectName = QStringLiteral("shop"), .modelId = QStringLiteral("qwen3:8b"),

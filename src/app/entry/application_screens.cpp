@@ -9,6 +9,7 @@
 #include "analysis/runs/menu/ui/analysis_menu_hooks.h"
 #include "analysis/runs/setup/map_language.h"
 #include "analysis/runs/setup/ui/analyse_project_dialog.h"
+#include "analysis/runs/ui/analysis_status_area.h"
 #include "app/about/ui/about_tab.h"
 #include "app/log/fire_and_forget.h"
 #include "app/entry/app_context.h"
@@ -276,6 +277,9 @@ QCoro::Task<> ApplicationScreens::openMapEditor(QWidget* from, QString mapId, QS
                                   findPapersPartsOf(context_.articleData), *links);
     };
   }
+  editor.analysis.statusArea = [this](const QString& mapId, const QString& sheetId, QWidget* page) -> QWidget* {
+    return new AnalysisStatusArea(context_.analysisActions, mapId, sheetId, page);
+  };
   QPointer<MapEditorScreen> screen = new MapEditorScreen(std::move(editor), std::move(mapId), std::move(title));
   PageStack::pushFrom(from, screen, QString());
   // The editor is done once the user left it and the stack let it go.

@@ -1,10 +1,16 @@
 #include "analysis/runs/status/status_area_choice.h"
 
+#include "analysis/runs/actions/follow_up_check.h"
+
 namespace corvane {
 
 bool standingOffersBanner(AnalysisRunStanding standing) {
   return standing == AnalysisRunStanding::stoppedByUser || standing == AnalysisRunStanding::stoppedAtLimit ||
          standing == AnalysisRunStanding::interrupted;
+}
+
+bool isFolderMovedText(const std::optional<QString>& message) {
+  return message && (*message == follow_up_text::carryOnFolderMoved || *message == follow_up_text::againFolderMoved);
 }
 
 StatusAreaShows statusAreaShows(const StatusAreaFacts& facts) {

@@ -33,4 +33,8 @@ StatusAreaShows statusAreaShows(const StatusAreaFacts& facts);
 // Stopped by the user, at a limit, or interrupted: the standings a banner offers to carry on.
 bool standingOffersBanner(AnalysisRunStanding standing);
 
+// One of the two texts that say the project folder is not where it was: the banner then offers
+// to choose its new location.
+bool isFolderMovedText(const std::optional<QString>& message);
+
 } // namespace corvane
