@@ -9,6 +9,7 @@
 #include "editor/screen/ui/menu_entry.h"
 #include "journal_fixture.h"
 #include "map_editor_screen_fixture.h"
+#include "revert_actions.h"
 #include "support/scripted_file_picker.h"
 #include "support/wait_until.h"
 
@@ -29,12 +30,7 @@ const QString kMovedAway = QStringLiteral("/nowhere/shop-moved-away");
 class AnalysisMenuEditorTest : public MapEditorScreenFixture {
  protected:
   AnalysisMenuEditorTest() {
-    AnalysisActionServices services;
-    services.database = &store;
-    services.histories = &histories;
-    services.current = &current;
-    services.runSummaries = &summaries;
-    services.documents = &documents;
+    AnalysisActionServices services = test::actionServicesOver(store, histories, current, summaries, documents);
     services.fileSystem = localFileSystem();
     services.filePicker = &picker;
     services.aiSettings = [this] { return aiSettings; };
