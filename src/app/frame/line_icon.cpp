@@ -123,6 +123,12 @@ void drawInfoCircle(QPainter& painter) {
   painter.drawPoint(QPointF(12, 7.5));
 }
 
+void drawErrorMark(QPainter& painter) {
+  painter.drawEllipse(QPointF(12, 12), 9, 9);
+  painter.drawLine(QPointF(12, 7.5), QPointF(12, 13));
+  painter.drawPoint(QPointF(12, 16.5));
+}
+
 void drawSparkle(QPainter& painter) {
   QPainterPath path;
   path.moveTo(10, 4);

@@ -34,6 +34,8 @@ void drawCross(QPainter& painter);
 void drawCheckCircle(QPainter& painter);
 // A circle with an "i" in it: for your information.
 void drawInfoCircle(QPainter& painter);
+// A circle with an exclamation mark: something failed.
+void drawErrorMark(QPainter& painter);
 // A closed folder.
 void drawFolder(QPainter& painter);
 // An open folder, its front flap tipped forward.

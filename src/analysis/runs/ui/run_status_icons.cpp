@@ -14,12 +14,6 @@ void drawStopSquare(QPainter& painter) {
   painter.drawRect(QRectF(9, 9, 6, 6));
 }
 
-void drawErrorMark(QPainter& painter) {
-  painter.drawEllipse(QPointF(12, 12), 9, 9);
-  painter.drawLine(QPointF(12, 7.5), QPointF(12, 13));
-  painter.drawPoint(QPointF(12, 16.5));
-}
-
 void drawUndoArrow(QPainter& painter) {
   QPainterPath arc;
   arc.moveTo(6, 10);

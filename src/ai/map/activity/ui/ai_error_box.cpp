@@ -1,7 +1,7 @@
 #include "ai/map/activity/ui/ai_error_box.h"
 
-#include "ai/map/activity/ui/activity_icons.h"
 #include "ai/providers/failure_text.h"
+#include "app/frame/line_icon.h"
 
 namespace corvane {
 
