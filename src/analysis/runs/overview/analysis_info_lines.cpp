@@ -1,6 +1,7 @@
 #include "analysis/runs/overview/analysis_info_lines.h"
 
 #include "analysis/engine/run/analysis_run_engine.h"
+#include "analysis/runs/formats/folder_name.h"
 #include "analysis/runs/formats/number_formats.h"
 #include "analysis/runs/journal/analysis_journal.h"
 #include "analysis/runs/journal/current_analysis.h"

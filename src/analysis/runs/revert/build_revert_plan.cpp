@@ -2,6 +2,7 @@
 
 #include "analysis/engine/hashes/analysis_hash.h"
 #include "analysis/engine/hashes/field_hashes.h"
+#include "analysis/runs/formats/folder_name.h"
 #include "analysis/runs/journal/analysis_journal.h"
 #include "analysis/runs/journal/journal_json.h"
 #include "analysis/runs/journal/run_change_summary.h"
@@ -13,7 +14,6 @@
 #include "view/canvas/analysis_marks.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -50,12 +50,6 @@ QString textListColumn(const JournalJson* value) {
   return journalJsonText(journalTextList(texts));
 }
 
-QString lastPathSegment(const QString& path) {
-  static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-  const QStringList segments = path.split(separators, Qt::SkipEmptyParts);
-  return segments.isEmpty() ? QString() : segments.last();
-}
-
 // Whole seconds: a node written in the run's first second may carry a creation time rounded
 // down below the run's start.
 qint64 wholeSecondMs(const QDateTime& at) {
@@ -72,7 +66,7 @@ class RevertPlanner {
   RevertPlan plan() {
     plan_.runId = snapshot_.run.id;
     plan_.mapId = snapshot_.run.mapId;
-    plan_.name = lastPathSegment(snapshot_.run.rootPath);
+    plan_.name = folderBaseName(snapshot_.run.rootPath);
     index();
     collectCandidates();
     userTouched_ = nodesTouchedByUser(database_, candidateNodes(), changes_.addedEdges);

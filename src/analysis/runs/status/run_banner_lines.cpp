@@ -1,17 +1,11 @@
 #include "analysis/runs/status/run_banner_lines.h"
 
+#include "analysis/runs/formats/folder_name.h"
 #include "analysis/runs/formats/number_formats.h"
 #include "analysis/runs/status/stop_reason_texts.h"
 
-#include <QRegularExpression>
 
 namespace corvane {
-
-QString folderBaseName(const QString& path) {
-  static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-  const QStringList segments = path.split(separators, Qt::SkipEmptyParts);
-  return segments.isEmpty() ? path : segments.last();
-}
 
 RunBannerLines runBannerLines(const AnalysisRunSummary& summary) {
   const QString name = folderBaseName(summary.run.rootPath);

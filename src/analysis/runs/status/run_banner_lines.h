@@ -15,7 +15,4 @@ struct RunBannerLines {
 // The banner of a run that stopped short, named by the last segment of its project folder.
 RunBannerLines runBannerLines(const AnalysisRunSummary& summary);
 
-// The folder's own name: the last segment of `path`, either separator, trailing ones ignored.
-QString folderBaseName(const QString& path);
-
 } // namespace corvane

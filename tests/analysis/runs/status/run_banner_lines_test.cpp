@@ -1,3 +1,4 @@
+#include "analysis/runs/formats/folder_name.h"
 #include "analysis/runs/status/run_banner_lines.h"
 
 #include <gtest/gtest.h>

@@ -5,11 +5,10 @@
 #include "analysis/engine/index/analysis_indexer.h"
 #include "analysis/runs/actions/analysis_actions.h"
 #include "analysis/runs/extend/ui/extend_from_code_dialog.h"
+#include "analysis/runs/formats/folder_name.h"
 #include "app/log/fire_and_forget.h"
 #include "model/commands/undo_histories.h"
 #include "model/node_measurer.h"
-
-#include <QFileInfo>
 
 namespace corvane {
 
@@ -32,7 +31,7 @@ ExtendFromCodeDialogServices dialogServices(const ExtendFromCodeAppServices& app
   services.projectFolderName = [actions, mapId] {
     if (!actions->projectFolderOfMap().folder(mapId)) actions->lookUpProjectFolder(mapId);
     const std::optional<QString> folder = actions->projectFolderOfMap().folder(mapId);
-    return folder ? QFileInfo(*folder).fileName() : QString();
+    return folder ? folderBaseName(*folder) : QString();
   };
   services.relocateFolder = [actions, mapId] { return pickAndRelinkFolder(*actions, mapId); };
   services.runDiagnostics = app.runDiagnostics;

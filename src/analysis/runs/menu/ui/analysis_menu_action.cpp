@@ -3,6 +3,7 @@
 #include "analysis/engine/run/analysis_run_engine.h"
 #include "analysis/runs/actions/analysis_actions.h"
 #include "analysis/runs/actions/follow_up_check.h"
+#include "analysis/runs/formats/folder_name.h"
 #include "analysis/runs/journal/analysis_providers.h"
 #include "analysis/runs/journal/current_analysis.h"
 #include "analysis/runs/revert/ui/revert_from_status_area.h"
@@ -13,8 +14,6 @@
 #include "app/frame/message_bar.h"
 #include "app/log/fire_and_forget.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,11 +22,6 @@ namespace corvane {
 namespace {
 
 const QString kRelocateLabel = QStringLiteral("Choose the new location…");
-
-QString folderDisplayName(const QString& path) {
-  const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
-  return name.isEmpty() ? path : name;
-}
 
 std::optional<QString> sheetOrNone(const QString& sheetId) {
   return sheetId.isEmpty() ? std::nullopt : std::optional(sheetId);
@@ -66,7 +60,7 @@ QCoro::Task<std::optional<QString>> performMenuAction(AnalysisMenuServices servi
   if (entryId == analysis_menu::anotherLens) {
     const QList<AnalysisLens> lenses = lensesWithoutSheet(*overview);
     QCoro::Task<std::optional<AnalysisLens>> picking =
-        pickAnotherLens(from, lenses, folderDisplayName(overview->latestRun.rootPath));
+        pickAnotherLens(from, lenses, folderBaseName(overview->latestRun.rootPath));
     const std::optional<AnalysisLens> lens = co_await picking;
     if (!lens || !from) co_return std::nullopt;
     QCoro::Task<bool> asking = codeMayLeave(actions, from);
