@@ -81,6 +81,53 @@ TEST_F(CollapseBatchTest, ABatchOfTogglesEndsAsTheTogglesWrittenOneByOne) {
   EXPECT_EQ(document().nodes.size(), 4);
 }
 
+// Toggles of distinct nodes, some collapsing and one expanding, are written one statement for the
+// rows that take the same values: each row must still end with its own counter, the batch's
+// modified time, and its origin id as a toggle alone leaves it (one stored by another copy kept,
+// a missing one filled in).
+TEST_F(CollapseBatchTest, DistinctTogglesBothWaysEndAsTheTogglesWrittenOneByOne) {
+  for (const QString mapId : {"m", "n"}) {
+    db().execute("UPDATE nodes SET collapsed = 1 WHERE id = ?", {prefixed(mapId, "b")});
+    db().execute("UPDATE nodes SET origin_id = NULL WHERE id = ?", {prefixed(mapId, "a1")});
+    db().execute("UPDATE nodes SET origin_id = ? WHERE id = ?", {prefixed(mapId, "peer-a"), prefixed(mapId, "a")});
+  }
+  const auto distinctToggles = [&](const QString& mapId) {
+    QList<EditCommandPtr> steps;
+    for (const QString id : {"r", "a", "b", "a1"})
+      steps << std::make_shared<ToggleCollapseCommand>(store, stored(prefixed(mapId, id)));
+    steps << std::make_shared<ToggleCollapseCommand>(store, node(prefixed(mapId, "gone"), std::nullopt, 0, 0, mapId));
+    return steps;
+  };
+  const qint64 batchBase = counterOf("m");
+  const qint64 aloneBase = counterOf("n");
+  const QList<EditCommandPtr> alone = distinctToggles("n");
+  auto batch = std::make_shared<CommandBatch>("Collapse all", distinctToggles("m"));
+  const auto expectWrittenAt = [&] {
+    const std::optional<QHash<QString, schema::NodesCompanion>> rows = batch->writtenNodeRows();
+    ASSERT_TRUE(rows.has_value());
+    const qint64 written = rows->value("r").modifiedAt.value().toSecsSinceEpoch();
+    for (const QString id : {"r", "a", "b", "a1"})
+      EXPECT_EQ(nodeRow(id)["modified_at"], sql::SqlValue(written)) << id.toStdString();
+  };
+
+  history().push(batch);
+  for (const EditCommandPtr& step : alone) step->execute();
+  const Outcome executed = outcome("n", aloneBase);
+  EXPECT_EQ(outcome("m", batchBase), executed);
+  EXPECT_EQ(executed.countersTaken, 5);
+  EXPECT_EQ(executed.nodes[2][0], sql::SqlValue(qint64(0))) << "the collapsed branch is expanded";
+  EXPECT_EQ(executed.nodes[1][0], sql::SqlValue(qint64(1))) << "the expanded branch is collapsed";
+  EXPECT_EQ(nodeRow("a")["origin_id"], sql::SqlValue(QString("peer-a")));
+  EXPECT_EQ(nodeRow("a1")["origin_id"], sql::SqlValue(QString("a1")));
+  expectWrittenAt();
+
+  history().undo();
+  for (auto step = alone.rbegin(); step != alone.rend(); ++step) (*step)->undo();
+  EXPECT_EQ(outcome("m", batchBase), outcome("n", aloneBase));
+  EXPECT_EQ(nodeRow("b")["collapsed"], sql::SqlValue(qint64(1)));
+  expectWrittenAt();
+}
+
 // A batch of toggles keeps what it wrote into each row, so the document takes it without reading
 // the rows back; after the push, its undo and its redo the document equals a load, down to each
 // time's zone. A batch with a step that does not keep its rows keeps none.

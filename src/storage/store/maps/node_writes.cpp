@@ -4,6 +4,10 @@
 #include "storage/store/id_chunks.h"
 #include "storage/store/maps/stamped_upserts.h"
 
+#include <nlohmann/json.hpp>
+
+#include <QSet>
+
 #include <algorithm>
 
 namespace corvane {
@@ -27,16 +31,87 @@ schema::NodesCompanion modifiedAt(schema::NodesCompanion companion, const QDateT
   return companion;
 }
 
-// Updates node rows one statement each, each row taking its revision stamp in the update that
-// writes it, so that it is written once and not again by a stamping update; it ends as the write
-// followed by the stamp would leave it. A row keeping its stored origin id is not given one in
-// that update, which would rewrite its entry in the origin index: the few rows without one get
-// their id in `finish`, which also reports the change when a row changed.
+// Updates node rows, each row taking its revision stamp in the update that writes it, so that it
+// is written once and not again by a stamping update; it ends as the write followed by the stamp
+// would leave it. A row keeping its stored origin id is not given one in that update, which would
+// rewrite its entry in the origin index: the few rows without one get their id in `finish`, which
+// also reports the change when a row changed.
 class NodeRowWriter {
  public:
   explicit NodeRowWriter(sql::Connection& db) : db_(db) {}
 
+  // One row, one statement.
   void write(const QString& id, schema::NodesCompanion row, const std::optional<store::RowStamp>& stamp) {
+    const schema::ColumnMap values = columnsToWrite(id, std::move(row), stamp);
+    if (!values.empty()) writeRow(id, values);
+  }
+
+  // Rows of distinct ids, each with its stamp, as write() for each in turn would leave them. The
+  // rows whose columns differ only in their counter (every branch of a sheet collapsed, say) are
+  // one statement, which takes each row's counter from a JSON object of id and counter: thousands
+  // of one-row statements cost several times the rows' own writing.
+  void writeAll(const QList<NodeRowUpdate>& updates, const QDateTime& now, const QList<store::RowStamp>& stamps) {
+    struct Group {
+      schema::ColumnMap firstValues; // the first row's, counter included
+      QString firstId;
+      nlohmann::json counters = nlohmann::json::object();
+    };
+    QHash<schema::ColumnMap, qsizetype> groupOf;
+    QList<Group> groups;
+    for (qsizetype i = 0; i < updates.size(); ++i) {
+      const QString& id = updates[i].nodeId;
+      schema::ColumnMap values = columnsToWrite(id, modifiedAt(updates[i].changes, now), stamps[i]);
+      if (values.empty()) continue;
+      schema::ColumnMap shared = values;
+      std::erase_if(shared, [](const schema::ColumnEntry& entry) { return entry.column == kCounter; });
+      const auto found = groupOf.constFind(shared);
+      Group& group = found != groupOf.constEnd() ? groups[*found] : groups.emplace_back();
+      if (found == groupOf.constEnd()) {
+        groupOf.insert(shared, groups.size() - 1);
+        group.firstValues = values;
+        group.firstId = id;
+      }
+      group.counters[id.toStdString()] = stamps[i].counter ? nlohmann::json(*stamps[i].counter) : nlohmann::json();
+    }
+    for (const Group& group : groups) {
+      if (group.counters.size() == 1) {
+        writeRow(group.firstId, group.firstValues);
+        continue;
+      }
+      schema::NodesTable::instance().requireIntegrity(group.firstValues, false);
+      QStringList sets;
+      schema::ColumnMap shared;
+      for (const auto& entry : group.firstValues) {
+        if (entry.column == kCounter) {
+          sets << schema::quotedIdentifier(entry.column) + QStringLiteral(" = written.value");
+          continue;
+        }
+        sets << schema::quotedIdentifier(entry.column) + QStringLiteral(" = ?");
+        shared.push_back(entry);
+      }
+      sql::SqlArgs args = schema::columnArgs(shared);
+      args.push_back(QString::fromStdString(group.counters.dump()));
+      changed_ = db_.execute(QStringLiteral("UPDATE \"nodes\" SET ") + sets.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" FROM json_each(?) AS written WHERE \"nodes\".id = written.key"),
+                             args) > 0 ||
+                 changed_;
+    }
+  }
+
+  void finish() {
+    for (const QStringList& chunk : store::idChunks(keepingOrigin_))
+      db_.execute(QStringLiteral("UPDATE \"nodes\" SET origin_id = id WHERE origin_id IS NULL AND id IN (") +
+                      store::placeholders(chunk.size()) + QLatin1Char(')'),
+                  sql::SqlArgs(chunk.begin(), chunk.end()));
+    if (changed_) db_.notifier().notify({kNodesUpdate});
+  }
+
+ private:
+  static inline const QString kCounter = QStringLiteral("rev_counter");
+
+  // The row's columns as its update writes them: stamped, its id only when it writes one, and its
+  // origin id not when it keeps the stored one.
+  schema::ColumnMap columnsToWrite(const QString& id, schema::NodesCompanion row, const std::optional<store::RowStamp>& stamp) {
     const bool writesId = row.id.present();
     if (!writesId) row.id = id;
     bool keepsOrigin = false;
@@ -45,7 +120,10 @@ class NodeRowWriter {
       return (entry.column == QLatin1String("id") && !writesId) || (entry.column == QLatin1String("origin_id") && keepsOrigin);
     });
     if (keepsOrigin) keepingOrigin_ << id;
-    if (values.empty()) return;
+    return values;
+  }
+
+  void writeRow(const QString& id, const schema::ColumnMap& values) {
     schema::NodesTable::instance().requireIntegrity(values, false);
     // Rows of one write mostly share their column set; the statement text is built once per set.
     const bool sameColumns = std::equal(values.begin(), values.end(), columns_.begin(), columns_.end(),
@@ -60,15 +138,6 @@ class NodeRowWriter {
     changed_ = db_.execute(statement_, args) > 0 || changed_;
   }
 
-  void finish() {
-    for (const QStringList& chunk : store::idChunks(keepingOrigin_))
-      db_.execute(QStringLiteral("UPDATE \"nodes\" SET origin_id = id WHERE origin_id IS NULL AND id IN (") +
-                      store::placeholders(chunk.size()) + QLatin1Char(')'),
-                  sql::SqlArgs(chunk.begin(), chunk.end()));
-    if (changed_) db_.notifier().notify({kNodesUpdate});
-  }
-
- private:
   sql::Connection& db_;
   QStringList columns_;
   QString statement_;
@@ -97,10 +166,16 @@ QDateTime AppDatabase::updateNodesInTurn(const QString& mapId, const QList<NodeR
   QStringList ids;
   ids.reserve(updates.size());
   for (const NodeRowUpdate& update : updates) ids << update.nodeId;
+  const bool distinct = QSet<QString>(ids.begin(), ids.end()).size() == ids.size();
   store::writeEachStampedInPlace(db, QStringLiteral("nodes"), mapId, ids, [&](const QList<store::RowStamp>& stamps) {
     NodeRowWriter writer(db);
-    for (qsizetype i = 0; i < updates.size(); ++i)
-      writer.write(updates[i].nodeId, modifiedAt(updates[i].changes, now), stamps[i]);
+    if (distinct) {
+      writer.writeAll(updates, now, stamps);
+    } else {
+      // A row written twice keeps what its later write put in: in turn, one statement each.
+      for (qsizetype i = 0; i < updates.size(); ++i)
+        writer.write(updates[i].nodeId, modifiedAt(updates[i].changes, now), stamps[i]);
+    }
     writer.finish();
   });
   return now;
