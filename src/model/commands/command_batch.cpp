@@ -119,11 +119,8 @@ void runCommandBatch(const QList<EditCommandPtr>& steps, BatchPhase phase, const
 std::optional<QSet<QString>> CommandBatch::writtenNodeIds() const {
   QSet<QString> ids;
   ids.reserve(steps_.size());
-  for (const EditCommandPtr& step : steps_) {
-    const std::optional<QSet<QString>> written = step->writtenNodeIds();
-    if (!written) return std::nullopt;
-    ids.unite(*written);
-  }
+  for (const EditCommandPtr& step : steps_)
+    if (!step->addWrittenNodeIds(ids)) return std::nullopt;
   return ids;
 }
 
@@ -131,18 +128,12 @@ std::optional<QHash<QString, schema::NodesCompanion>> CommandBatch::writtenNodeR
   QHash<QString, schema::NodesCompanion> rows;
   rows.reserve(steps_.size());
   // In the order the steps last wrote: of two writes of one row the later stands.
-  const auto take = [&](const EditCommandPtr& step) {
-    std::optional<QHash<QString, schema::NodesCompanion>> written = step->writtenNodeRows();
-    if (!written) return false;
-    for (auto row = written->begin(); row != written->end(); ++row) rows.insert(row.key(), std::move(row.value()));
-    return true;
-  };
   if (lastUndone_) {
     for (auto step = steps_.rbegin(); step != steps_.rend(); ++step)
-      if (!take(*step)) return std::nullopt;
+      if (!(*step)->addWrittenNodeRows(rows)) return std::nullopt;
   } else {
     for (const EditCommandPtr& step : steps_)
-      if (!take(step)) return std::nullopt;
+      if (!step->addWrittenNodeRows(rows)) return std::nullopt;
   }
   return rows;
 }

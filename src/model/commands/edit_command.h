@@ -34,6 +34,20 @@ class EditCommand {
   // What the last step wrote into each of those rows, as written (its revision stamp aside), when
   // the command keeps it: the document can take it without reading the rows back.
   virtual std::optional<QHash<QString, schema::NodesCompanion>> writtenNodeRows() const { return std::nullopt; }
+  // The same, added to what a batch gathers (a row already there replaced): false when there is
+  // none. A command of one row adds it without a table of its own, which for a batch of
+  // thousands of steps would cost more than the rows.
+  virtual bool addWrittenNodeIds(QSet<QString>& ids) const {
+    const std::optional<QSet<QString>> written = writtenNodeIds();
+    if (written) ids.unite(*written);
+    return written.has_value();
+  }
+  virtual bool addWrittenNodeRows(QHash<QString, schema::NodesCompanion>& rows) const {
+    std::optional<QHash<QString, schema::NodesCompanion>> written = writtenNodeRows();
+    if (!written) return false;
+    for (auto row = written->begin(); row != written->end(); ++row) rows.insert(row.key(), std::move(row.value()));
+    return true;
+  }
 };
 
 using EditCommandPtr = std::shared_ptr<EditCommand>;

@@ -17,6 +17,11 @@ std::optional<QHash<QString, schema::NodesCompanion>> ToggleCollapseCommand::wri
   return QHash<QString, schema::NodesCompanion>{{node_.id, *written_}};
 }
 
+bool ToggleCollapseCommand::addWrittenNodeRows(QHash<QString, schema::NodesCompanion>& rows) const {
+  if (written_) rows.insert(node_.id, *written_);
+  return written_.has_value();
+}
+
 void ToggleCollapseCommand::rowWritten(bool undoing, const QDateTime& modifiedAt) {
   written_ = rowUpdate(undoing).changes;
   written_->modifiedAt = modifiedAt;

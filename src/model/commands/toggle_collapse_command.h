@@ -16,6 +16,11 @@ class ToggleCollapseCommand : public EditCommand, public NodeRowStep {
   void undo() override { write(true); }
   std::optional<QSet<QString>> writtenNodeIds() const override { return QSet<QString>{node_.id}; }
   std::optional<QHash<QString, schema::NodesCompanion>> writtenNodeRows() const override;
+  bool addWrittenNodeIds(QSet<QString>& ids) const override {
+    ids.insert(node_.id);
+    return true;
+  }
+  bool addWrittenNodeRows(QHash<QString, schema::NodesCompanion>& rows) const override;
 
   AppDatabase& database() const override { return database_; }
   const QString& mapId() const override { return node_.mapId; }
