@@ -98,11 +98,18 @@ class NodeRowWriter {
     }
   }
 
-  void finish() {
-    for (const QStringList& chunk : store::idChunks(keepingOrigin_))
-      db_.execute(QStringLiteral("UPDATE \"nodes\" SET origin_id = id WHERE origin_id IS NULL AND id IN (") +
-                      store::placeholders(chunk.size()) + QLatin1Char(')'),
-                  sql::SqlArgs(chunk.begin(), chunk.end()));
+  void finish(const QString& mapId) {
+    // Mostly every row of the map has its origin id already: one look at the map's origin index
+    // spares looking up each written row.
+    const bool someLackOrigin =
+        !keepingOrigin_.isEmpty() &&
+        !db_.selectRows(QStringLiteral("SELECT 1 FROM nodes WHERE map_id = ? AND origin_id IS NULL LIMIT 1"), {mapId})
+             .isEmpty();
+    if (someLackOrigin)
+      for (const QStringList& chunk : store::idChunks(keepingOrigin_))
+        db_.execute(QStringLiteral("UPDATE \"nodes\" SET origin_id = id WHERE origin_id IS NULL AND id IN (") +
+                        store::placeholders(chunk.size()) + QLatin1Char(')'),
+                    sql::SqlArgs(chunk.begin(), chunk.end()));
     if (changed_) db_.notifier().notify({kNodesUpdate});
   }
 
@@ -176,7 +183,7 @@ QDateTime AppDatabase::updateNodesInTurn(const QString& mapId, const QList<NodeR
       for (qsizetype i = 0; i < updates.size(); ++i)
         writer.write(updates[i].nodeId, modifiedAt(updates[i].changes, now), stamps[i]);
     }
-    writer.finish();
+    writer.finish(mapId);
   });
   return now;
 }
@@ -187,7 +194,7 @@ void AppDatabase::writeNodeCompanions(const QString& mapId, const QHash<QString,
   store::writeStampedInPlace(db, QStringLiteral("nodes"), mapId, changes.keys(), [&](const std::optional<store::RowStamp>& stamp) {
     NodeRowWriter writer(db);
     for (auto it = changes.begin(); it != changes.end(); ++it) writer.write(it.key(), it.value(), stamp);
-    writer.finish();
+    writer.finish(mapId);
   });
 }
 
