@@ -758,11 +758,13 @@ std::optional<QPointF> MapCanvas::sharedShift(const SheetLayout& refolded) const
 }
 
 bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
+  if (refoldFilesAnew(layout_.positions.size(), refolded.positions.size())) {
+    fileRefoldedAnew(std::move(refolded), anchors, boxes);
+    return true;
+  }
   NodeMeasurer& sizes = measurer();
-  const qsizetype after = refolded.positions.size();
-  const bool fileAnew = refoldFilesAnew(layout_.positions.size(), after);
   // The nodes that stay keep their entries, moved with the whole index.
-  if (!shift.isNull() && !fileAnew) index_.translate(shift);
+  if (!shift.isNull()) index_.translate(shift);
   std::vector<int> nowShown;
   for (int i = 0; i < sheetNodes_.size(); ++i) {
     const MapNode& node = std::as_const(sheetNodes_)[i];
@@ -779,25 +781,18 @@ bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anch
     }
     entry.view.reset();
     shownIndex_.remove(node.id);
-    if (fileAnew) continue;
     index_.remove(i);
     anchors.remove(node.id);
     boxes.remove(node.id);
   }
   layout_ = std::move(refolded);
-  if (fileAnew) {
-    anchors = AnchorMap();
-    boxes = QHash<QString, QRectF>();
-    anchors.reserve(after);
-    boxes.reserve(after);
-  }
   const auto file = [&](int i, QPointF centre) {
     const QString& id = idAt(i);
     const QSizeF size = shown_[size_t(i)].size;
     anchors.insert(id, centre);
     boxes.insert(id, QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size));
   };
-  if (!shift.isNull() || fileAnew) {
+  if (!shift.isNull()) {
     for (int i = 0; i < sheetNodes_.size(); ++i) {
       ShownNode& entry = shown_[size_t(i)];
       if (!entry.placed) continue;
@@ -806,16 +801,47 @@ bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anch
       file(i, centre);
     }
   }
-  if (fileAnew) {
-    rebuildIndex();
-    return true;
-  }
   for (int i : nowShown) {
     index_.insert(i, reachAt(i));
     // Filed above with the rest when the sheet moved.
     if (shift.isNull()) file(i, centreAt(i));
   }
   return false;
+}
+
+void MapCanvas::fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
+  NodeMeasurer& sizes = measurer();
+  const qsizetype shownCount = refolded.positions.size();
+  layout_ = std::move(refolded);
+  shownIndex_.clear();
+  shownIndex_.reserve(shownCount);
+  index_.clear();
+  anchors = AnchorMap();
+  boxes = QHash<QString, QRectF>();
+  anchors.reserve(shownCount);
+  boxes.reserve(shownCount);
+  // Each node's place is looked up once and its box, reach and index entry made from it, in the
+  // order a rebuild of the index files them.
+  for (int i = 0; i < sheetNodes_.size(); ++i) {
+    const MapNode& node = std::as_const(sheetNodes_)[i];
+    ShownNode& entry = shown_[size_t(i)];
+    const auto place = layout_.positions.constFind(node.id);
+    entry.placed = place != layout_.positions.cend();
+    if (!entry.placed) {
+      entry.view.reset();
+      continue;
+    }
+    if (!entry.sized) entry.size = sizes.measure(node, node.id == rootId_);
+    entry.sized = true;
+    shownIndex_.insert(node.id, i);
+    const QPointF centre = drag_.shownCentre(node.id, *place);
+    if (entry.view) entry.view->setCentre(centre);
+    const QRectF box(centre - QPointF(entry.size.width() / 2, entry.size.height() / 2), entry.size);
+    anchors.insert(node.id, centre);
+    boxes.insert(node.id, box);
+    const double margin = NodeView::paintMarginBound(node);
+    index_.insert(i, box.adjusted(-margin, -margin, margin, margin));
+  }
 }
 
 void MapCanvas::keepOnScreen(const QString& nodeId, QPointF before) {

@@ -222,6 +222,9 @@ class MapCanvas : public QWidget {
   // filed the shown nodes anew (most were hidden or most are new), so the connectors are best
   // resolved anew too.
   bool applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes);
+  // The same for a fold after which every shown node is filed anew: shown nodes, index, anchors
+  // and boxes start empty.
+  void fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, QHash<QString, QRectF>& boxes);
   // On a sheet of stored points only (`SheetLayout::placedBeside` 0): the new centres of the
   // changed nodes in `changed` (indexes into `nodes`, the new sheet) that moved, and the new
   // extent; none when the whole sheet shifts.
