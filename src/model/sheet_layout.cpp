@@ -187,8 +187,13 @@ QSizeF MarginFit::extentOf(double maxX, double maxY) { return {maxX + layout::ma
 
 SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer* measurer) {
   if (nodes.isEmpty()) return {{}, layout::emptyExtent};
+  return layoutSheet(SheetTree(nodes, rootId), measurer);
+}
+
+SheetLayout layoutSheet(const SheetTree& tree, NodeMeasurer* measurer) {
+  const QList<MapNode>& nodes = tree.nodes();
+  if (nodes.isEmpty()) return {{}, layout::emptyExtent};
   NodeMeasurer& measure = measurer ? *measurer : NodeMeasurer::defaultInstance();
-  const SheetTree tree(nodes, rootId);
   warnAboutParentCycles(tree);
   const int root = tree.rootIndex();
 

@@ -2,6 +2,7 @@
 
 #include "model/map_node.h"
 #include "model/node_measurer.h"
+#include "model/sheet_tree.h"
 
 #include <QHash>
 #include <QList>
@@ -46,5 +47,8 @@ class MarginFit {
 // that cannot be reached from the root or a floating node, and those below collapsed nodes, get
 // no position. Without a measurer the process-wide default one measures.
 SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer* measurer = nullptr);
+// The same over the tree of the nodes (`SheetTree::nodes`), which a caller laying out the same
+// nodes again with other folds or points can keep.
+SheetLayout layoutSheet(const SheetTree& tree, NodeMeasurer* measurer = nullptr);
 
 } // namespace corvane

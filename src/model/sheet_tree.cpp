@@ -9,9 +9,18 @@ SheetTree::SheetTree(const QList<MapNode>& nodes, const QString& rootId) : nodes
   indexById_.reserve(nodes.size());
   for (int i = 0; i < nodes.size(); ++i) indexById_.insert(nodes[i].id, i);
   rootIndex_ = nodes.isEmpty() ? -1 : std::max(0, indexOf(rootId));
-  storedParents_.reserve(size_t(nodes.size()));
-  for (const MapNode& node : nodes) storedParents_.push_back(node.parentId ? indexOf(*node.parentId) : -1);
+  auto parents = std::make_shared<std::vector<int>>();
+  parents->reserve(size_t(nodes.size()));
+  for (const MapNode& node : nodes) parents->push_back(node.parentId ? indexOf(*node.parentId) : -1);
+  storedParents_ = std::move(parents);
 }
+
+SheetTree::SheetTree(const QList<MapNode>& nodes, const SheetTree& sameParents)
+    : nodes_(nodes),
+      indexById_(sameParents.indexById_),
+      storedParents_(sameParents.storedParents_),
+      rootIndex_(sameParents.rootIndex_),
+      cycleCount_(sameParents.cycleCount_) {}
 
 int SheetTree::parentIndex(int index) const { return index == rootIndex_ ? -1 : storedParentIndex(index); }
 
@@ -69,6 +78,11 @@ bool SheetTree::isWithin(const QString& id, const QString& ancestorId) const {
 }
 
 qsizetype SheetTree::countNodesOnParentCycles() const {
+  if (!*cycleCount_) *cycleCount_ = countCycles();
+  return **cycleCount_;
+}
+
+qsizetype SheetTree::countCycles() const {
   enum class Mark : char { unseen, onPath, done };
   std::vector<Mark> marks(size_t(nodes_.size()), Mark::unseen);
   qsizetype count = 0;

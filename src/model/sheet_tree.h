@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace corvane {
@@ -18,6 +20,9 @@ class SheetTree {
  public:
   // The root is the node with `rootId`, else the first node. The list must outlive the tree.
   SheetTree(const QList<MapNode>& nodes, const QString& rootId);
+  // The tree of `nodes`, which hold the ids and parent ids of `sameParents`' list in the same
+  // order (the list after a fold, say): the lookups are taken over, not made again.
+  SheetTree(const QList<MapNode>& nodes, const SheetTree& sameParents);
 
   const QList<MapNode>& nodes() const { return nodes_; }
   int rootIndex() const { return rootIndex_; }
@@ -33,18 +38,21 @@ class SheetTree {
   // Whether `id` is `ancestorId` or names a node that lies below it.
   bool isWithin(const QString& id, const QString& ancestorId) const;
 
-  // How many nodes stand on a cycle of the stored parent ids, the root's own parent id included.
+  // How many nodes stand on a cycle of the stored parent ids, the root's own parent id included;
+  // counted once per tree and the trees that take its lookups over.
   qsizetype countNodesOnParentCycles() const;
 
  private:
-  int storedParentIndex(int index) const { return storedParents_[size_t(index)]; }
+  int storedParentIndex(int index) const { return (*storedParents_)[size_t(index)]; }
+  qsizetype countCycles() const;
 
   const QList<MapNode>& nodes_;
   QHash<QString, int> indexById_;
   // Per node, the index of the node its parent id names (-1: none in the list), looked up once:
-  // a layout walks the parents several times.
-  std::vector<int> storedParents_;
+  // a layout walks the parents several times. Shared by the trees that take the lookups over.
+  std::shared_ptr<const std::vector<int>> storedParents_;
   int rootIndex_ = -1;
+  std::shared_ptr<std::optional<qsizetype>> cycleCount_ = std::make_shared<std::optional<qsizetype>>();
 };
 
 } // namespace corvane

@@ -139,6 +139,12 @@ const QList<Step>& steps() {
       // The root's middle child on its right: its branch holds neither the top-most nor the
       // left-most node, so its fold moves no other node.
       {"collapse a branch in the middle", [](CanvasInputs& in) { nodeOf(in.document, in.document.nodes[3].id)->collapsed = true; }},
+      // Between two folds patched in place, a node added where the sheet is patched too: the next
+      // fold must lay out the sheet with it.
+      {"add child beside the folded branch",
+       [](CanvasInputs& in) {
+         in.document.nodes.append(fixtureNode("added beside the fold", pick(in.document, 6), QStringLiteral("Beside")));
+       }},
       {"expand the branch in the middle", [](CanvasInputs& in) { nodeOf(in.document, in.document.nodes[3].id)->collapsed = false; }},
       {"collapse all but the find results",
        [](CanvasInputs& in) {
@@ -299,7 +305,8 @@ TEST_P(CanvasReloadTest, EveryStepAndItsUndoShowWhatAFreshCanvasShows) {
       // entries and connectors are moved with it instead of built again.
       EXPECT_EQ(reloaded->rebuildCount(), rebuildsBefore) << step.name;
     }
-    if (GetParam() == std::string("six_children_placed") && (name == "add child" || name == "delete a branch")) {
+    if (GetParam() == std::string("six_children_placed") &&
+        (name == "add child" || name == "delete a branch" || name == "add child beside the folded branch")) {
       // A node added beside its siblings or a branch removed where every node keeps a stored
       // place moves no other: the shown nodes are renumbered and patched. (On the flat sheet the
       // child goes left of the left-most node, which shifts the whole sheet.)

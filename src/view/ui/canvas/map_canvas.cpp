@@ -292,8 +292,14 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   }
   std::optional<SheetLayout> refolded;
   QPointF shift;
+  std::optional<SheetTree> tree;
   if (foldsChanged) {
-    SheetLayout placed = layoutSheet(nodes, rootId_, &sizes);
+    // A fold changes no parent: the kept lookups serve the new list.
+    if (sheetTree_)
+      tree.emplace(nodes, *sheetTree_);
+    else
+      tree.emplace(nodes, rootId_);
+    SheetLayout placed = layoutSheet(*tree, &sizes);
     const std::optional<QPointF> movedBy = sharedShift(placed);
     if (!movedBy) {
       // The rebuild lays out the same nodes: it takes them and this layout instead of running it
@@ -307,6 +313,7 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   const bool sheetShifted = !shift.isNull();
 
   sheetNodes_ = nodes;
+  if (tree) sheetTree_.emplace(sheetNodes_, *tree);
   const QString anchorId = selected_.value_or(rootId_);
   const bool hadAnchor = layout_.positions.contains(anchorId);
   const QPointF anchorBefore = layout_.positions.value(anchorId);
@@ -517,6 +524,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     ++entry;
   }
   sheetNodes_ = nodes;
+  sheetTree_.reset();
   const SheetLayout before = std::exchange(layout_, std::move(*placed));
   auto anchors = std::make_shared<AnchorMap>(*edges_->input().anchors);
   auto boxes = std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
@@ -856,6 +864,7 @@ void MapCanvas::rebuild(bool firstLayout, std::optional<Relaid> relaid) {
   ++rebuilds_;
   const MapSheet* shown = sheet();
   sheetNodes_ = relaid ? std::move(relaid->nodes) : shownSheetNodes();
+  sheetTree_.reset();
   rootId_ = shown ? shown->rootNodeId : QString();
   QHash<QString, NodeView> kept;
   for (ShownNode& entry : shown_)
