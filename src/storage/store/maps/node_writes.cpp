@@ -48,8 +48,8 @@ class NodeRowWriter {
 
   // Rows of distinct ids, each with its stamp, as write() for each in turn would leave them. The
   // rows whose columns differ only in their counter (every branch of a sheet collapsed, say) are
-  // one statement, which takes each row's counter from a JSON object of id and counter: thousands
-  // of one-row statements cost several times the rows' own writing.
+  // one statement, which takes each row's counter from a JSON object of id and counter, instead of
+  // thousands each bound, stepped and reset on top of its row's own writing.
   void writeAll(const QList<NodeRowUpdate>& updates, const QDateTime& now, const QList<store::RowStamp>& stamps) {
     struct Group {
       schema::ColumnMap firstValues; // the first row's, counter included
