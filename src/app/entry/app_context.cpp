@@ -138,7 +138,12 @@ AnalysisActionServices AppContext::analysisActionServices() {
   services.learnedLimit = [this](const QString& key) { return learnedLimits.contexts->entryFor(key); };
   services.client = [this] { return aiClient.client(); };
   services.indexer = &analysisIndexer;
+  services.sheetLayout = sheetLayout();
   return services;
+}
+
+std::function<NodeMeasurer(const QString& sheetId)> AppContext::sheetLayout() {
+  return [this](const QString& sheetId) { return measurers.measurer(sheetId); };
 }
 
 ChatServices AppContext::chatServices() {

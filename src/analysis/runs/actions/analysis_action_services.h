@@ -57,6 +57,10 @@ struct AnalysisActionServices {
   RecommendedModelLookup catalogue = runtimes::catalogueLookup();
   std::shared_ptr<const ProjectFileSystem> fileSystem = localFileSystem();
   AnalysisIndexer* indexer = nullptr;
+  // The layout context of a sheet: a copy of the measurer its canvas measures with (the text
+  // style, the map's AI-badged nodes, the sizes its nodes were drawn at). None: the default
+  // measurer.
+  std::function<NodeMeasurer(const QString& sheetId)> sheetLayout;
   // The system's folder dialog; none until the screens exist.
   FilePicker* filePicker = nullptr;
   std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };

@@ -17,6 +17,9 @@ struct ExtendFromCodeAppServices {
   AnalysisActions* actions = nullptr;
   AnalysisIndexer* indexer = nullptr;
   std::function<void(QWidget* from)> runDiagnostics;
+  // The layout context of a sheet (a copy of the measurer its canvas measures with); none: the
+  // default measurer.
+  std::function<NodeMeasurer(const QString& sheetId)> sheetLayout;
 };
 
 // The opener the editor's registry holds: consent first, then the dialog over a manual expansion of the
