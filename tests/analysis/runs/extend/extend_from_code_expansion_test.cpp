@@ -4,8 +4,7 @@
 #include "analysis/runs/journal/analysis_providers.h"
 #include "analysis/runs/journal/current_analysis.h"
 #include "manual_expansion_fixture.h"
-#include "model/commands/realign_children_command.h"
-#include "model/unpositioned_placement.h"
+#include "realign_moves.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -154,16 +153,8 @@ class ExtendFromCodeOpenerTest : public ExtendFromCodeExpansionTest {
     documents.invalidate("c");
   }
 
-  // The nodes beneath Parser that a realign measured by `measurer` would move from where they are.
   QStringList movedByRealign(NodeMeasurer measurer) {
-    const QList<MapNode> nodes = documents.document("c").nodesOnSheet("sc");
-    const QStringList beneath = RealignChildrenCommand(store, measurer, idOf("layer.l1"), nodes, "R").targetIds();
-    const QHash<QString, MapNode> placed = layoutMovedSubtree(nodes, beneath, "R", measurer);
-    QStringList moved;
-    for (const MapNode& node : nodes)
-      if (placed.contains(node.id) && (placed[node.id].positionX != node.positionX || placed[node.id].positionY != node.positionY))
-        moved << node.text;
-    return moved;
+    return test::movedByRealign(store, documents.document("c").nodesOnSheet("sc"), idOf("layer.l1"), "R", std::move(measurer));
   }
 
   // Accept with the canvas measuring in `font` and badging the map's AI nodes: the written nodes
