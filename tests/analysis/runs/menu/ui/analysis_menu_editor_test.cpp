@@ -16,6 +16,8 @@
 #include "revert_actions.h"
 #include "runtimes/ollama_driver.h"
 #include "support/await_task.h"
+#include "view/canvas/node_view.h"
+#include "view/ui/canvas/map_canvas.h"
 #include "support/sealed_settings.h"
 #include "support/scripted_file_picker.h"
 #include "support/wait_until.h"
@@ -33,6 +35,10 @@ namespace corvane::test {
 namespace {
 
 using testing::ResponderTurn;
+
+// The model reads the shop's README before it says what the project is.
+const QList<ResponderTurn> kDigest{ResponderTurn::call("code_read_file", {{"path", "README.md"}}),
+                                   ResponderTurn::text("A small shop.")};
 
 const QString kRun = QStringLiteral("run-1");
 const QString kMovedAway = QStringLiteral("/nowhere/shop-moved-away");
@@ -272,12 +278,12 @@ TEST_F(AnalysisMenuEditorTest, ExtendFromCodeInTheMarksDialogOpensTheExtendDialo
 }
 
 // The menu's actions able to run an analysis: the shop's project in git and its model, scripted
-// on the loopback server, answering every question of a run with a leaf.
-class AnotherLensFromTheMenuTest : public AnalysisMenuEditorTest {
+// on the loopback server, answering every question of a run with a leaf unless a test says otherwise.
+class AnalysisRunFromTheMenuTest : public AnalysisMenuEditorTest {
  protected:
-  AnotherLensFromTheMenuTest() {
+  AnalysisRunFromTheMenuTest() {
     testing::writeShopProject(shop);
-    responder.answerByKey({{"digest", {ResponderTurn::text("A small shop.")}},
+    responder.answerByKey({{"digest", kDigest},
                            {"root", {ResponderTurn::call("map_declare_leaf", {{"reason", "Nothing below."}})}}});
     aiSettings = responder.settings().copyWith({.loaded = true});
     AnalysisActionServices services = baseServices();
@@ -302,7 +308,7 @@ class AnotherLensFromTheMenuTest : public AnalysisMenuEditorTest {
   runtimes::LocalRuntimeDrivers drivers{[] { return std::make_unique<runtimes::OllamaDriver>(); }, [] { return nullptr; }};
 };
 
-TEST_F(AnotherLensFromTheMenuTest, TheEditorShowsTheNewLensSheetOnceTheRunHasMadeIt) {
+TEST_F(AnalysisRunFromTheMenuTest, TheEditorShowsTheNewLensSheetOnceTheRunHasMadeIt) {
   seedRun(AnalysisRunState::finished, shop.root());
   open();
   ASSERT_EQ(page().shownSheet().id, QStringLiteral("s"));
@@ -322,6 +328,50 @@ TEST_F(AnotherLensFromTheMenuTest, TheEditorShowsTheNewLensSheetOnceTheRunHasMad
   awaitSession();
   EXPECT_TRUE(message().isEmpty()) << message().toStdString();
   EXPECT_EQ(page().shownSheet().id, *sheet) << "the run's reloads keep the new sheet shown";
+}
+
+// The canvas marks a node stale from its attributes, which every write reloads: the run's stale
+// pass shows on the open canvas, and a Clear, or its undo, shows at once.
+TEST_F(AnalysisRunFromTheMenuTest, ARunsStalePassMarksTheOpenCanvasAndAClearTakesTheMarkOffAtOnce) {
+  seedRun(AnalysisRunState::finished, shop.root());
+  markNode(QStringLiteral("r"), QStringLiteral(R"([{"key":"cvx.analysisKey","value":"root"}])"));
+  markNode(QStringLiteral("a"),
+           QStringLiteral(R"([{"key":"cvx.analysisKey","value":"layer.gone"},{"key":"cvx.analysisRunId","value":"run-1"}])"));
+  responder.answerByKey(
+      {{"digest", kDigest},
+       {"root",
+        {ResponderTurn::call("code_read_file", {{"path", "src/cart.ts"}}),
+         ResponderTurn::call("map_add_nodes", {{"nodes", {{{"key", "layer.l1"}, {"title", "Cart"}, {"evidence", {"src/cart.ts"}}}}}})}},
+       {"layer.l1", {ResponderTurn::call("map_declare_leaf", {{"reason", "Nothing below."}})}}});
+  open();
+  const auto marksOfA = [&] {
+    const NodeView* view = page().canvas()->nodeView(QStringLiteral("a"));
+    QList<AnalysisMarkKind> kinds;
+    if (view)
+      for (const AnalysisMark& mark : view->marks()) kinds << mark.kind;
+    return kinds;
+  };
+  ASSERT_TRUE(marksOfA().isEmpty());
+
+  // Analysed again, the root no longer gives "layer.gone": the pass marks it, and the editor shows it.
+  pickFrom(MenuOpener::mapMenu, {}, QStringLiteral("mi_reanalyse"));
+  ASSERT_TRUE(waitUntil([&] { return current.engine() != nullptr; })) << message().toStdString();
+  awaitSession();
+  ASSERT_TRUE(attributesOfA().contains(QStringLiteral("cvx.analysisStale"))) << attributesOfA().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return marksOfA() == QList{AnalysisMarkKind::stale}; }));
+
+  // Clear in the marks dialog takes the mark off the canvas at once; its undo puts it back.
+  pickFrom(MenuOpener::nodeMenu, QStringLiteral("a"), QStringLiteral("node_analysis_marks"));
+  auto* dialog = waitFor<AnalysisMarksDialogView>();
+  ASSERT_TRUE(dialog);
+  auto* clear = dialog->findChild<QPushButton*>(QStringLiteral("analysis-marks-clear"));
+  ASSERT_TRUE(clear);
+  EXPECT_EQ(clear->text(), QStringLiteral("Clear mark"));
+  clear->click();
+  EXPECT_TRUE(waitUntil([&] { return marksOfA().isEmpty(); }));
+  EXPECT_FALSE(attributesOfA().contains(QStringLiteral("cvx.analysisStale")));
+  histories.history(QStringLiteral("m")).undo();
+  EXPECT_TRUE(waitUntil([&] { return marksOfA() == QList{AnalysisMarkKind::stale}; }));
 }
 
 } // namespace
