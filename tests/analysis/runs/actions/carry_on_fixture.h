@@ -57,7 +57,7 @@ class CarryOnFixture : public ShopRunFixture {
     built.runtimeDrivers = &drivers;
     built.learnedLimit = [](const QString&) { return std::nullopt; };
     built.client = [this] { return responder.client(); };
-    built.sheetLayout = [this](const QString& sheetId) {
+    built.sheetLayout = [this](const QString&, const QString& sheetId) {
       sheetsLaidOut << sheetId;
       return sheetMeasurer;
     };

@@ -129,7 +129,7 @@ class ExtendFromCodeOpenerTest : public ExtendFromCodeExpansionTest {
 
   // Accepts the proposals in the dialog the opener shows, its sheet measured as `canvas` measures.
   void acceptThroughTheOpener(const NodeMeasurer& canvas) {
-    ExtendFromCodeAppServices app{services(), &jobs, &actions, nullptr, {}, [this, canvas](const QString& sheetId) {
+    ExtendFromCodeAppServices app{services(), &jobs, &actions, nullptr, {}, [this, canvas](const QString&, const QString& sheetId) {
                                     layoutsAsked << sheetId;
                                     return canvas;
                                   }};

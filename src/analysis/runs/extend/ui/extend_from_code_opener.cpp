@@ -28,7 +28,7 @@ ExtendFromCodeDialogServices dialogServices(const ExtendFromCodeAppServices& app
   // Read at Accept: the written nodes get the boxes the sheet's canvas draws them in then.
   services.prepare = manualExpansionPrepare(
       app.expansion, mapId, nodeId, sheetId,
-      [layout = app.sheetLayout, sheetId] { return layout ? layout(sheetId) : NodeMeasurer(); }, &histories->history(mapId));
+      [layout = app.sheetLayout, mapId, sheetId] { return layout ? layout(mapId, sheetId) : NodeMeasurer(); }, &histories->history(mapId));
   services.projectFolderName = [actions, mapId] {
     if (!actions->projectFolderOfMap().folder(mapId)) actions->lookUpProjectFolder(mapId);
     const std::optional<QString> folder = actions->projectFolderOfMap().folder(mapId);
