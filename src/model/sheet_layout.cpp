@@ -12,6 +12,17 @@ namespace {
 
 bool isFloating(const MapNode& node) { return node.nodeType == NodeType::floating; }
 
+// Indexes (ascending) in the order the list sorted by stored vertical points would hold them:
+// those without one last, equal ones in list order.
+void sortTopToBottom(const QList<MapNode>& nodes, std::vector<int>& indexes) {
+  std::stable_sort(indexes.begin(), indexes.end(), [&](int left, int right) {
+    const std::optional<double>& a = nodes[left].positionY;
+    const std::optional<double>& b = nodes[right].positionY;
+    if (!a || !b) return a.has_value() && !b.has_value();
+    return *a < *b;
+  });
+}
+
 void buildChildren(LayoutRun& run) {
   const SheetTree& tree = run.tree;
   for (int i = 0; i < tree.nodes().size(); ++i) {
@@ -19,6 +30,13 @@ void buildChildren(LayoutRun& run) {
     const int parent = tree.parentIndex(i);
     if (parent >= 0) run.children[size_t(parent)].push_back(i);
   }
+  if (run.topToBottom)
+    for (std::vector<int>& kids : run.children) sortTopToBottom(tree.nodes(), kids);
+}
+
+// The node's stored centre as the run reads it.
+std::optional<QPointF> storedPointOf(const LayoutRun& run, int index) {
+  return run.keepsPoint(index) ? storedCentre(run.node(index), false) : std::nullopt;
 }
 
 StoredPositions storedPositions(const LayoutRun& run) {
@@ -28,7 +46,7 @@ StoredPositions storedPositions(const LayoutRun& run) {
   for (int i = 0; i < tree.nodes().size(); ++i) {
     const MapNode& node = tree.nodes()[i];
     if (isFloating(node) || i == tree.rootIndex() || underFloating[size_t(i)]) continue;
-    stored[size_t(i)] = storedCentre(node, false);
+    stored[size_t(i)] = storedPointOf(run, i);
   }
   return stored;
 }
@@ -36,12 +54,16 @@ StoredPositions storedPositions(const LayoutRun& run) {
 void layoutFloatingNodes(LayoutRun& run) {
   const SheetTree& tree = run.tree;
   const StoredPositions nothingStored(size_t(tree.nodes().size()));
+  // Unplaced floating nodes stand one below the other in list order.
+  std::vector<int> floating;
+  for (int i = 0; i < tree.nodes().size(); ++i)
+    if (isFloating(tree.nodes()[i]) && i != tree.rootIndex()) floating.push_back(i);
+  if (run.topToBottom) sortTopToBottom(tree.nodes(), floating);
   int unplacedCount = 0;
-  for (int i = 0; i < tree.nodes().size(); ++i) {
+  for (const int i : floating) {
     const MapNode& node = tree.nodes()[i];
-    if (!isFloating(node) || i == tree.rootIndex()) continue;
-    if (node.hasPosition()) {
-      run.positions[size_t(i)] = storedCentre(node, false);
+    if (run.keepsPoint(i)) {
+      run.positions[size_t(i)] = storedPointOf(run, i);
     } else {
       const double height = run.sizeOf(i).height();
       run.positions[size_t(i)] =
@@ -86,8 +108,8 @@ bool placeAtStoredPointsOnly(LayoutRun& run, const StoredPositions& stored) {
     const MapNode& node = tree.nodes()[i];
     if (!isFloating(node) || i == root) continue;
     // An unplaced floating node, or the children of an open one, are placed beside it.
-    if (!node.hasPosition() || (!node.collapsed && !run.children[size_t(i)].empty())) return false;
-    run.positions[size_t(i)] = storedCentre(node, false);
+    if (!run.keepsPoint(i) || (!node.collapsed && !run.children[size_t(i)].empty())) return false;
+    run.positions[size_t(i)] = storedPointOf(run, i);
   }
   return true;
 }
@@ -105,7 +127,7 @@ bool placeAroundFreeBranches(LayoutRun& run, const StoredPositions& stored, Node
   for (int i = 0; i < nodes.size(); ++i) {
     const MapNode& node = nodes[i];
     if (!isFloating(node) || i == root) continue;
-    if (!node.hasPosition() || (!node.collapsed && !run.children[size_t(i)].empty())) return false;
+    if (!run.keepsPoint(i) || (!node.collapsed && !run.children[size_t(i)].empty())) return false;
   }
   run.positions.assign(run.positions.size(), std::nullopt);
   run.positions[size_t(root)] = layout::rootCentre;
@@ -143,7 +165,7 @@ bool placeAroundFreeBranches(LayoutRun& run, const StoredPositions& stored, Node
   run.analysed = analysedNodeIds(nodes, nodes[root].id);
   for (const int branch : branches) placeNodeAt(run, stored, branch, *stored[size_t(branch)]);
   for (int i = 0; i < nodes.size(); ++i)
-    if (isFloating(nodes[i]) && i != root) run.positions[size_t(i)] = storedCentre(nodes[i], false);
+    if (isFloating(nodes[i]) && i != root) run.positions[size_t(i)] = storedPointOf(run, i);
   return true;
 }
 
@@ -185,7 +207,8 @@ QPointF MarginFit::shift() const { return {layout::margin - minX_, layout::margi
 
 QSizeF MarginFit::extentOf(double maxX, double maxY) { return {maxX + layout::margin, maxY + layout::margin}; }
 
-SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer* measurer) {
+SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer* measurer,
+                        LayoutReading reading) {
   if (nodes.isEmpty()) return {{}, layout::emptyExtent};
   NodeMeasurer& measure = measurer ? *measurer : NodeMeasurer::defaultInstance();
   const SheetTree tree(nodes, rootId);
@@ -193,6 +216,8 @@ SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, Node
   const int root = tree.rootIndex();
 
   LayoutRun run(tree);
+  run.readUnplaced = reading.unplaced;
+  run.topToBottom = reading.topToBottom;
   buildChildren(run);
   const StoredPositions stored = storedPositions(run);
   if (placeAtStoredPointsOnly(run, stored) || placeAroundFreeBranches(run, stored, measure)) return finish(run);
