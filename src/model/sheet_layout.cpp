@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace corvane {
 
@@ -169,19 +170,20 @@ bool placeAroundFreeBranches(LayoutRun& run, const StoredPositions& stored, Node
   return true;
 }
 
-SheetLayout finish(const LayoutRun& run) {
+SheetLayout finish(const LayoutRun& run, bool unplacedOnly) {
   MarginFit fit;
   for (const auto& position : run.positions)
     if (position) fit.include(*position);
   const QPointF shift = fit.shift();
   SheetLayout result;
-  result.positions.reserve(qsizetype(run.positions.size()));
+  result.positions.reserve(unplacedOnly ? qsizetype(run.placedBeside) + 1 : qsizetype(run.positions.size()));
   double maxX = 0;
   double maxY = 0;
   for (size_t i = 0; i < run.positions.size(); ++i) {
     if (!run.positions[i]) continue;
     const QPointF moved = *run.positions[i] + shift;
-    result.positions.insert(run.node(int(i)).id, moved);
+    if (!unplacedOnly || int(i) == run.tree.rootIndex() || !run.keepsPoint(int(i)))
+      result.positions.insert(run.node(int(i)).id, moved);
     maxX = std::max(maxX, moved.x());
     maxY = std::max(maxY, moved.y());
   }
@@ -211,7 +213,8 @@ SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, Node
                         LayoutReading reading) {
   if (nodes.isEmpty()) return {{}, layout::emptyExtent};
   NodeMeasurer& measure = measurer ? *measurer : NodeMeasurer::defaultInstance();
-  const SheetTree tree(nodes, rootId);
+  std::optional<SheetTree> ownTree;
+  const SheetTree& tree = reading.tree ? *reading.tree : ownTree.emplace(nodes, rootId);
   warnAboutParentCycles(tree);
   const int root = tree.rootIndex();
 
@@ -220,7 +223,8 @@ SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, Node
   run.topToBottom = reading.topToBottom;
   buildChildren(run);
   const StoredPositions stored = storedPositions(run);
-  if (placeAtStoredPointsOnly(run, stored) || placeAroundFreeBranches(run, stored, measure)) return finish(run);
+  if (placeAtStoredPointsOnly(run, stored) || placeAroundFreeBranches(run, stored, measure))
+    return finish(run, reading.unplacedOnly);
   run.positions.assign(run.positions.size(), std::nullopt);
   for (int i = 0; i < nodes.size(); ++i) run.sizes[size_t(i)] = measure.measure(nodes[i], i == root);
   run.analysed = analysedNodeIds(nodes, nodes[root].id);
@@ -235,7 +239,7 @@ SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, Node
   layoutSubtreeSide(run, stored, root, right, 1);
   layoutSubtreeSide(run, stored, root, left, -1);
   layoutFloatingNodes(run);
-  return finish(run);
+  return finish(run, reading.unplacedOnly);
 }
 
 } // namespace corvane

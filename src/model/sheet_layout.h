@@ -15,6 +15,8 @@
 
 namespace corvane {
 
+class SheetTree;
+
 struct SheetLayout {
   QHash<QString, QPointF> positions;  // node centres on the canvas
   QSizeF extent;                      // the canvas area that holds them, with the margin
@@ -51,6 +53,11 @@ struct LayoutReading {
   // (those without one last, equal ones in list order) rather than in list order: the layout of
   // the list sorted so, when no two nodes share an id.
   bool topToBottom = false;
+  // The tree of the same list and root, when the caller has built it already.
+  const SheetTree* tree = nullptr;
+  // The result holds the places of the root and of the nodes read as unplaced only (the extent
+  // and margin shift still count every node): for a caller placing those alone.
+  bool unplacedOnly = false;
 };
 
 // Lays one sheet out as a mind map around its root: nodes with a stored position keep it, the

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace corvane {
@@ -41,11 +42,14 @@ QList<MapNode> placeUnplaced(const QList<MapNode>& nodes, const QString& rootId,
   bool anyUnplaced = false;
   for (qsizetype i = 0; i < nodes.size() && !anyUnplaced; ++i) anyUnplaced = nodes[i].id != rootId && unplaced(i);
   if (!anyUnplaced) return {};
+  std::optional<SheetTree> ownTree;
+  const SheetTree& tree = reading.tree ? *reading.tree : ownTree.emplace(nodes, rootId);
+  reading.tree = &tree;
+  reading.unplacedOnly = true;
   const SheetLayout sheet = layoutSheet(nodes, rootId, &measurer, reading);
   const auto root = sheet.positions.constFind(rootId);
   if (root == sheet.positions.cend()) return {};
 
-  const SheetTree tree(nodes, rootId);
   const std::vector<bool> underFloating = tree.floatingAncestorFlags();
   QList<MapNode> placed;
   for (int i = 0; i < nodes.size(); ++i) {
@@ -95,7 +99,7 @@ QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QL
       const int index = tree.indexOf(id);
       if (index >= 0 && id != rootId) cleared[size_t(index)] = true;
     }
-    found = placeUnplaced(nodes, rootId, measurer, {&cleared, true});
+    found = placeUnplaced(nodes, rootId, measurer, {&cleared, true, &tree});
   } else {
     // Which of two nodes of one id a parent id names depends on the order of the list itself.
     QList<MapNode> ordered = byVerticalPosition(nodes);
