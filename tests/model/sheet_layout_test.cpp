@@ -342,6 +342,9 @@ TEST(LayoutMovedSubtree, RePlacedSiblingsKeepTheirOrderAndHiddenNodesFollow) {
   // "b1" lies below the collapsed "b", gets no place of its own and moves as "b" moved.
   EXPECT_EQ(*moved["b1"].positionX, 500 + (*moved["b"].positionX - 400));
   EXPECT_EQ(*moved["b1"].positionY, -300 + (*moved["b"].positionY + 300));
+  // A name given twice gives the same laid-out node.
+  const QHash<QString, MapNode> twice = layoutMovedSubtree(nodes, {"a", "b", "b1", "a"}, "root", measurer);
+  EXPECT_EQ(twice, moved);
 }
 
 // A sheet whose list order has nothing to do with where its nodes stand: random parents, sizes,

@@ -3,6 +3,8 @@
 #include "ai/providers/limits/learned_output_limit.h"
 #include "analysis/engine/tools/expansion_context.h"
 #include "app/log/fire_and_forget.h"
+#include "app/log/log.h"
+#include "app/log/log_fields.h"
 #include "articles/embedding/create_embedder.h"
 #include "articles/corpus/article_corpus.h"
 #include "articles/grounding/search_terms_request.h"
@@ -138,7 +140,22 @@ AnalysisActionServices AppContext::analysisActionServices() {
   services.learnedLimit = [this](const QString& key) { return learnedLimits.contexts->entryFor(key); };
   services.client = [this] { return aiClient.client(); };
   services.indexer = &analysisIndexer;
+  services.sheetLayout = sheetLayout();
   return services;
+}
+
+SheetLayoutContext AppContext::sheetLayout() {
+  return [this](const QString& mapId, const QString& sheetId) {
+    const NodeMeasurer& canvas = measurers.measurer(sheetId);
+    try {
+      return canvas.withMoreBadges(mapStore.nodesWithAiContributions(mapId));
+    } catch (...) {
+      // Without the set the nodes the canvas last badged keep their badge; the write goes on.
+      Log::warn(QStringLiteral("[map] could not read the nodes with AI contributions"),
+                {ErrorKindLogField(QStringLiteral("err"), std::current_exception())});
+      return canvas;
+    }
+  };
 }
 
 ChatServices AppContext::chatServices() {

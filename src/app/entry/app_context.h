@@ -128,6 +128,10 @@ struct AppContext {
 
   ChatServices chatServices();
   AnalysisActionServices analysisActionServices();
+  // The layout context of a sheet for what writes into it besides its canvas (an analysis run, an
+  // extend from code): a copy of the measurer the canvas of that sheet measures with, badging the
+  // map's AI nodes as they are now, since the canvas may be gone or not have heard of the newest.
+  SheetLayoutContext sheetLayout();
 
   // A fresh notifier for the session just unlocked (the one before is disposed), already loading.
   void buildAiSettings();

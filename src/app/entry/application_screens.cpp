@@ -299,7 +299,8 @@ ExtendFromCodeAppServices ApplicationScreens::extendFromCodeServices() {
           &context_.aiJobs,
           &context_.analysisActions,
           &context_.analysisIndexer,
-          [this](QWidget* from) { fireAndForget(openAiSettings(from, true)); }};
+          [this](QWidget* from) { fireAndForget(openAiSettings(from, true)); },
+          context_.sheetLayout()};
 }
 
 AnalysisEditorParts& ApplicationScreens::analysisParts() {

@@ -4,6 +4,7 @@
 #include "app/entry/app_context.h"
 #include "running_application.h"
 #include "app/frame/page_stack.h"
+#include "editor/screen/ui/map_editor_canvas.h"
 #include "editor/screen/ui/map_editor_screen.h"
 #include "project_fixture.h"
 #include "runtimes/ui/model_downloads_sheet.h"
@@ -162,6 +163,30 @@ TEST_F(AnalyseProjectAppTest, ASubProjectAnalysedFromHomeOpensItsNewMapWhileTheR
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(held->mapId(), editor()->mapId());
   EXPECT_FALSE(held->ended()) << "the run goes on behind the editor";
+}
+
+// A run and an extend from code lay a sheet out as its canvas measures it: the canvas's text
+// style and sizes, with every node of the map that has an AI contribution badged, even one the
+// canvas has not drawn yet.
+TEST_F(AnalyseProjectAppTest, WhatWritesIntoAnOpenSheetMeasuresAsItsCanvasDoes) {
+  responder.answerByKey({{"digest", {ResponderTurn::text("A shop.")}},
+                         {"root", {ResponderTurn::call("map_declare_leaf", {{"reason", "small"}})}}});
+  openDialog();
+  pickWorkspace();
+  chooseStorefront();
+  analyse();
+  ASSERT_TRUE(test::waitUntil([&] { return editor() && editor()->canvasPage(); }, 5s));
+  ASSERT_TRUE(test::waitUntil([&] { return !context->currentAnalysis.engine() || context->currentAnalysis.engine()->ended(); }));
+  const QString mapId = editor()->mapId();
+  const MapSheet sheet = editor()->canvasPage()->shownSheet();
+  context->mapStore.execute(
+      "INSERT INTO ai_contributions (id, node_id, map_id, contribution_type, model_name, added_at) "
+      "VALUES ('c1', ?, ?, 'note', 'test-model', 1)",
+      {sheet.rootNodeId, mapId});
+
+  const NodeMeasurer laidOut = context->sheetLayout()(mapId, sheet.id);
+  EXPECT_EQ(laidOut.baseTextStyle(), editor()->canvasPage()->font());
+  EXPECT_TRUE(laidOut.badgeNodeIds().contains(sheet.rootNodeId));
 }
 
 TEST_F(AnalyseProjectAppTest, AFolderDialogThatCannotOpenSaysSoAndLeavesNoFolder) {

@@ -281,13 +281,6 @@ QCoro::Task<std::optional<StalePassResult>> AnalysisRunEngine::stalePass(const R
     co_return std::nullopt;
   }
   flushJournal();
-  if (setup_.showStaleMarks && *setup_.alive && !writer_->mapGone()) {
-    try {
-      setup_.showStaleMarks(QSet<QString>(result ? QSet<QString>(result->marked.cbegin(), result->marked.cend()) : QSet<QString>{}));
-    } catch (...) {
-      Log::error(QStringLiteral("[analysis] the stale marks could not be shown"));
-    }
-  }
   co_return result;
 }
 

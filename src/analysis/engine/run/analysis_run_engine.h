@@ -48,7 +48,6 @@ struct AnalysisEngineSetup {
   decltype(RunLoopHooks::request) ask;
   decltype(RunLoopHooks::digest) digest;
   std::function<void(const QSet<QString>&)> highlight;
-  std::function<void(const QSet<QString>&)> showStaleMarks;
   // The open map reloads at the pace of the refresh throttle: the engine holds the map's
   // announcements in this provider and lets one through per interval; without one nothing reloads.
   QPointer<MapDocumentProvider> documents;

@@ -30,6 +30,11 @@ class MapListProvider;
 class RunSummaryProvider;
 class TrackedSettings;
 
+// The layout context of a map's sheet, for what writes into it besides its canvas: a measurer
+// like the one the sheet's canvas measures with (its text style and the sizes its nodes were drawn
+// at), with the map's nodes that have AI contributions carrying the AI badge.
+using SheetLayoutContext = std::function<NodeMeasurer(const QString& mapId, const QString& sheetId)>;
+
 // Builds the engine of a run; the default is createAnalysisEngine over the map's work queue.
 using AnalysisEngineFactory = std::function<std::unique_ptr<AnalysisRunEngine>(AnalysisEngineSource, AnalysisEngineSetup)>;
 
@@ -57,6 +62,8 @@ struct AnalysisActionServices {
   RecommendedModelLookup catalogue = runtimes::catalogueLookup();
   std::shared_ptr<const ProjectFileSystem> fileSystem = localFileSystem();
   AnalysisIndexer* indexer = nullptr;
+  // Where a run writes; none: the default measurer.
+  SheetLayoutContext sheetLayout;
   // The system's folder dialog; none until the screens exist.
   FilePicker* filePicker = nullptr;
   std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };

@@ -37,6 +37,11 @@ std::unique_ptr<AnalysisRunEngine> AnalysisActions::makeEngine(AnalysisEngineSou
     setup.highlight = runHighlight(services_.histories->aiChangeMarkers(), setup.request.mapId, setup.request.sheetId);
   if (!setup.documents) setup.documents = services_.documents;
   if (!source.indexer) source.indexer = services_.indexer;
+  // The run writes into a sheet an open editor may show: its nodes get the boxes the canvas draws.
+  // Once the actions are gone the sheets' measurers may be too.
+  if (services_.sheetLayout)
+    source.measurer = [layout = services_.sheetLayout, alive = alive_, mapId = setup.request.mapId,
+                       sheetId = setup.request.sheetId] { return *alive ? layout(mapId, sheetId) : NodeMeasurer(); };
   if (services_.engineFactory) return services_.engineFactory(std::move(source), std::move(setup));
   return standardEngineFactory(*services_.database, *services_.histories)(std::move(source), std::move(setup));
 }

@@ -50,6 +50,21 @@ QCoro::Task<std::optional<QString>> revertRunOf(AnalysisActions& actions, QPoint
   co_return refusal;
 }
 
+// The view of one run around its card: a new run gets a new view, so its key names the run.
+QWidget* runView(const QString& key, QWidget* card) {
+  auto* view = new QWidget;
+  view->setObjectName(key);
+  auto* layout = new QVBoxLayout(view);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(card);
+  return view;
+}
+
+template <typename Card>
+Card* cardIn(QWidget* view) {
+  return view ? view->findChild<Card*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 } // namespace
 
 AnalysisStatusArea::AnalysisStatusArea(AnalysisActions& actions, QString mapId, QString sheetId, QWidget* canvasPage,
@@ -137,10 +152,10 @@ void AnalysisStatusArea::showCard(QWidget* card) {
 
 void AnalysisStatusArea::showRunPanel() {
   HeldAnalysisEngine* engine = actions_.services().current->engine();
-  auto* panel = qobject_cast<AnalysisRunPanel*>(card_.data());
+  auto* panel = cardIn<AnalysisRunPanel>(card_.data());
   if (!panel || cardRunId_ != engine->runId()) {
     panel = new AnalysisRunPanel;
-    showCard(panel);
+    showCard(runView(QStringLiteral("ca_panel_") + engine->runId(), panel));
     cardRunId_ = engine->runId();
   }
   auto* runEngine = qobject_cast<AnalysisRunEngine*>(engine);
@@ -157,10 +172,10 @@ void AnalysisStatusArea::showRunPanel() {
 }
 
 void AnalysisStatusArea::showBanner(const AnalysisRunSummary& summary) {
-  auto* banner = qobject_cast<InterruptedRunBanner*>(card_.data());
+  auto* banner = cardIn<InterruptedRunBanner>(card_.data());
   if (!banner || cardRunId_ != summary.run.id) {
     banner = new InterruptedRunBanner;
-    showCard(banner);
+    showCard(runView(QStringLiteral("ca_banner_") + summary.run.id, banner));
     cardRunId_ = summary.run.id;
   }
   const std::optional<QString> sheetId = summary.run.sheetId;

@@ -5,6 +5,7 @@
 #include "analysis/runs/journal/run_events.h"
 #include "app/log/log_fields.h"
 #include "carry_on_fixture.h"
+#include "realign_moves.h"
 #include "support/captured_log.h"
 
 #include <QFileInfo>
@@ -257,6 +258,23 @@ TEST_F(AnalyseAgainTest, AFailedStartAgainGivesTheModelBackAndKeepsTheJournal) {
 }
 
 // ---- another lens ----
+
+// A run writes into a sheet an open editor may show: in the boxes its canvas draws (here a spaced
+// font and the map's AI badges), not in those of the default measurer.
+TEST_F(AnalyseAgainTest, TheRunLaysItsNodesOutAsTheSheetsCanvasMeasuresThem) {
+  seedRun("run-0", 1'000);
+  QFont spaced;
+  spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+  sheetMeasurer = NodeMeasurer(spaced);
+  ASSERT_EQ(finishedRun(again()).state, AnalysisRunState::finished);
+  ASSERT_FALSE(sheetsLaidOut.isEmpty());
+  EXPECT_EQ(sheetsLaidOut.filter("sc").size(), sheetsLaidOut.size()) << sheetsLaidOut.join(' ').toStdString();
+  const QList<MapNode> nodes = store.loadMapDocument("c").nodesOnSheet("sc");
+  const QSet<QString> badged = store.nodesWithAiContributions("c");
+  EXPECT_EQ(movedByRealign(store, nodes, "R", "R", NodeMeasurer(spaced, badged)), QStringList());
+  EXPECT_FALSE(movedByRealign(store, nodes, "R", "R", NodeMeasurer(QFont(), badged)).isEmpty())
+      << "the default font gives other boxes";
+}
 
 TEST_F(AnalyseAgainTest, AnotherLensAddsTheLastSheetAndItsRootAndRunsIntoIt) {
   seedRun("architecture", 1'000);

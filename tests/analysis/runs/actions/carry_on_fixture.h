@@ -57,6 +57,10 @@ class CarryOnFixture : public ShopRunFixture {
     built.runtimeDrivers = &drivers;
     built.learnedLimit = [](const QString&) { return std::nullopt; };
     built.client = [this] { return responder.client(); };
+    built.sheetLayout = [this](const QString&, const QString& sheetId) {
+      sheetsLaidOut << sheetId;
+      return sheetMeasurer;
+    };
     // Records what each engine is built from, then builds it as the application does.
     built.engineFactory = [this](AnalysisEngineSource source, AnalysisEngineSetup setup) {
       if (failEngineFactory) throw std::runtime_error("no engine today");
@@ -122,6 +126,9 @@ class CarryOnFixture : public ShopRunFixture {
   AiSettings aiSettings = responder.settings().copyWith({.loaded = true});
   runtimes::LocalRuntimeDrivers drivers{[] { return std::make_unique<runtimes::OllamaDriver>(); }, [] { return nullptr; }};
   bool failEngineFactory = false;
+  // The measurer of the sheets' canvases, and the sheets it was asked for.
+  NodeMeasurer sheetMeasurer;
+  QStringList sheetsLaidOut;
   // A job of another kind holding the model.
   std::optional<AiJobLease> chat;
   AnalysisActions actions{services()};

@@ -1,5 +1,10 @@
+#include "analysis/runs/actions/analysis_actions.h"
 #include "analysis/runs/extend/ui/extend_from_code_dialog.h"
+#include "analysis/runs/extend/ui/extend_from_code_opener.h"
+#include "analysis/runs/journal/analysis_providers.h"
+#include "analysis/runs/journal/current_analysis.h"
 #include "manual_expansion_fixture.h"
+#include "realign_moves.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -106,6 +111,79 @@ TEST_F(ExtendFromCodeExpansionTest, AModelOnThisComputerIsUsedWithoutAskingAndTh
   ASSERT_TRUE(waitUntil([&] { return done; }));
   EXPECT_TRUE(history("c").undoList().isEmpty()) << "Discard writes nothing";
 }
+
+// The extend dialog as the application opens it, over a layout context of the sheet: Accept of
+// the model's children of a Parser whose longer title, like its new child's, is as wide as the
+// AI badge lets it be.
+class ExtendFromCodeOpenerTest : public ExtendFromCodeExpansionTest {
+ protected:
+  ExtendFromCodeOpenerTest() {
+    MapNode parser = nodeOf("layer.l1");
+    parser.text = "Parser and payments";
+    rewrite(parser);
+    QHash<QString, QList<ResponderTurn>> table;
+    table["layer.l1"] = {kReadReadme, addChildren({child("module.m1", "T1", {"src/cart.ts"}),
+                                                   child("module.m3", "Checkout and payments", {"README.md"})})};
+    responder.answerByKey(table);
+  }
+
+  // Accepts the proposals in the dialog the opener shows, its sheet measured as `canvas` measures.
+  void acceptThroughTheOpener(const NodeMeasurer& canvas) {
+    ExtendFromCodeAppServices app{services(), &jobs, &actions, nullptr, {}, [this, canvas](const QString&, const QString& sheetId) {
+                                    layoutsAsked << sheetId;
+                                    return canvas;
+                                  }};
+    QWidget page;
+    page.show();
+    bool done = false;
+    auto opening = [&]() -> QCoro::Task<> {
+      QCoro::Task<> shown = extendFromCodeOpener(app)(&page, documents.document("c"), nodeOf("layer.l1"), "sc");
+      co_await shown;
+      done = true;
+    };
+    QCoro::Task<> running = opening();
+    QPushButton* accept = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      accept = page.findChild<QPushButton*>("extend-code-accept");
+      return accept && accept->isEnabled();
+    }));
+    accept->click();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_EQ(history("c").undoList().size(), 1);
+    documents.invalidate("c");
+  }
+
+  QStringList movedByRealign(NodeMeasurer measurer) {
+    return test::movedByRealign(store, documents.document("c").nodesOnSheet("sc"), idOf("layer.l1"), "R", std::move(measurer));
+  }
+
+  // Accept with the canvas measuring in `font` and badging the map's AI nodes: the written nodes
+  // sit where the canvas's own realign puts them, not where the default measurer would (with the
+  // badges of the batch's nodes alone).
+  void expectLaidOutAsTheCanvasDoes(const QFont& font) {
+    const QSet<QString> badged = store.nodesWithAiContributions("c");
+    ASSERT_TRUE(badged.contains(idOf("layer.l1"))) << "Parser carries the AI badge";
+    acceptThroughTheOpener(NodeMeasurer(font, badged));
+    EXPECT_EQ(layoutsAsked, QStringList{"sc"});
+    const QSet<QString> badgedNow = store.nodesWithAiContributions("c");
+    EXPECT_EQ(movedByRealign(NodeMeasurer(font, badgedNow)), QStringList());
+    EXPECT_FALSE(movedByRealign(NodeMeasurer().withMoreBadges(badgedNow - badged)).isEmpty())
+        << "the default measurer gives other boxes";
+  }
+
+  CurrentAnalysis current;
+  RunSummaryProvider summaries{store, current};
+  AnalysisActions actions{{.database = &store, .current = &current, .runSummaries = &summaries}};
+  QStringList layoutsAsked;
+};
+
+TEST_F(ExtendFromCodeOpenerTest, AcceptLaysTheChildrenOutInTheSheetsFont) {
+  QFont spaced;
+  spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+  expectLaidOutAsTheCanvasDoes(spaced);
+}
+
+TEST_F(ExtendFromCodeOpenerTest, AcceptLaysTheChildrenOutWithTheAiBadgesTheCanvasDraws) { expectLaidOutAsTheCanvasDoes(QFont()); }
 
 } // namespace
 } // namespace corvane::test

@@ -4,12 +4,14 @@
 #include "analysis/runs/ui/analysis_status_area.h"
 #include "analysis/runs/ui/interrupted_run_banner.h"
 #include "app/frame/clamped_text.h"
+#include "held_engine_stand_in.h"
 #include "map_editor_screen_fixture.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace corvane::test {
 namespace {
@@ -65,6 +67,10 @@ class StatusAreaBannerTest : public MapEditorScreenFixture {
   InterruptedRunBanner* banner() const {
     auto* shown = find<InterruptedRunBanner>(QStringLiteral("ca_run_banner"));
     return shown && shown->isVisible() ? shown : nullptr;
+  }
+  bool shownView(const QString& key) const {
+    auto* view = find<QWidget>(key);
+    return view && view->isVisible();
   }
   QString bannerText(const QString& key) const { return find<ClampedText>(key)->text(); }
   int dismissalsOf(const QString& runId) {
@@ -157,6 +163,30 @@ TEST_F(StatusAreaBannerTest, StopOfAPreparingActionReplacesResume) {
   settle();
   EXPECT_TRUE(next->isCancelled());
   EXPECT_FALSE(find<QWidget>(QStringLiteral("ca_starting_card")));
+}
+
+TEST_F(StatusAreaBannerTest, EachRunHasAPanelAndABannerOfItsOwn) {
+  seedStoppedRun(QStringLiteral("run-1"), 1'700'000'000'000);
+  open();
+  EXPECT_TRUE(shownView(QStringLiteral("ca_banner_run-1")));
+
+  // Each run the application holds gets a new panel under its own key, its card inside it.
+  for (const QString& runId : {QStringLiteral("run-2"), QStringLiteral("run-3")}) {
+    const auto engine = std::make_shared<HeldEngineStandIn>(runId, QStringLiteral("m"), QStringLiteral("s"));
+    current.take(engine);
+    engine->start();
+    settle();
+    EXPECT_TRUE(shownView(QStringLiteral("ca_panel_") + runId)) << runId.toStdString();
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("ca_panel_") + runId)->findChild<QWidget*>(QStringLiteral("ca_progress_panel")));
+    EXPECT_EQ(stack->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^ca_(panel|banner)_"))).size(), 1)
+        << "the earlier run's card is gone";
+    engine->end();
+    current.drop(engine.get());
+    settle();
+  }
+  // Nothing held any more: the stopped run's banner is back under its key.
+  EXPECT_TRUE(shownView(QStringLiteral("ca_banner_run-1")));
+  EXPECT_FALSE(find<QWidget>(QStringLiteral("ca_panel_run-3")));
 }
 
 } // namespace

@@ -25,9 +25,10 @@ ExtendFromCodeDialogServices dialogServices(const ExtendFromCodeAppServices& app
   services.jobs = app.jobs;
   AnalysisActions* actions = app.actions;
   UndoHistories* histories = app.expansion.histories;
-  // The analysis run lays sheets out with the default measurer too, so both write the same boxes.
-  services.prepare = manualExpansionPrepare(app.expansion, mapId, nodeId, sheetId, [] { return NodeMeasurer(); },
-                                            &histories->history(mapId));
+  // Read at Accept: the written nodes get the boxes the sheet's canvas draws them in then.
+  services.prepare = manualExpansionPrepare(
+      app.expansion, mapId, nodeId, sheetId,
+      [layout = app.sheetLayout, mapId, sheetId] { return layout ? layout(mapId, sheetId) : NodeMeasurer(); }, &histories->history(mapId));
   services.projectFolderName = [actions, mapId] {
     if (!actions->projectFolderOfMap().folder(mapId)) actions->lookUpProjectFolder(mapId);
     const std::optional<QString> folder = actions->projectFolderOfMap().folder(mapId);

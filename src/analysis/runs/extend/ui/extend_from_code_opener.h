@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/engine/manual/manual_expansion.h"
+#include "analysis/runs/actions/analysis_action_services.h"
 #include "editor/screen/extend_from_code_offer.h"
 
 namespace corvane {
@@ -17,6 +18,8 @@ struct ExtendFromCodeAppServices {
   AnalysisActions* actions = nullptr;
   AnalysisIndexer* indexer = nullptr;
   std::function<void(QWidget* from)> runDiagnostics;
+  // Where an accepted answer is laid out; none: the default measurer.
+  SheetLayoutContext sheetLayout;
 };
 
 // The opener the editor's registry holds: consent first, then the dialog over a manual expansion of the

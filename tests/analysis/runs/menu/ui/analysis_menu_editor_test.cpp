@@ -1,5 +1,7 @@
 // The marks dialog and the analysis entries of the map AI menu in the real editor over a real
 // database whose journal holds a run of the map.
+#include "ai/providers/jobs/ai_job_registry.h"
+#include "analysis/engine/run/analysis_run_engine.h"
 #include "analysis/runs/actions/analysis_actions.h"
 #include "analysis/runs/journal/analysis_providers.h"
 #include "analysis/runs/menu/ui/analysis_marks_dialog.h"
@@ -8,13 +10,21 @@
 #include "editor/screen/ui/entry_popup.h"
 #include "editor/screen/ui/menu_entry.h"
 #include "journal_fixture.h"
+#include "analysis_model_responder.h"
 #include "map_editor_screen_fixture.h"
+#include "project_fixture.h"
 #include "revert_actions.h"
+#include "runtimes/ollama_driver.h"
+#include "support/await_task.h"
+#include "view/canvas/node_view.h"
+#include "view/ui/canvas/map_canvas.h"
+#include "support/sealed_settings.h"
 #include "support/scripted_file_picker.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -24,20 +34,32 @@
 namespace corvane::test {
 namespace {
 
+using testing::ResponderTurn;
+
+// The model reads the shop's README before it says what the project is.
+const QList<ResponderTurn> kDigest{ResponderTurn::call("code_read_file", {{"path", "README.md"}}),
+                                   ResponderTurn::text("A small shop.")};
+
 const QString kRun = QStringLiteral("run-1");
 const QString kMovedAway = QStringLiteral("/nowhere/shop-moved-away");
 
 class AnalysisMenuEditorTest : public MapEditorScreenFixture {
  protected:
-  AnalysisMenuEditorTest() {
+  AnalysisMenuEditorTest() { useActions(baseServices()); }
+  ~AnalysisMenuEditorTest() override { closeWindow(); }
+
+  AnalysisActionServices baseServices() {
     AnalysisActionServices services = test::actionServicesOver(store, histories, current, summaries, documents);
     services.fileSystem = localFileSystem();
     services.filePicker = &picker;
     services.aiSettings = [this] { return aiSettings; };
+    return services;
+  }
+  // The map menu's entries run on actions over `services`.
+  void useActions(const AnalysisActionServices& services) {
     actions = std::make_unique<AnalysisActions>(services);
     fillAnalysisMenuHooks(analysis, {*actions, overviews});
   }
-  ~AnalysisMenuEditorTest() override { closeWindow(); }
 
   // A run of map "m" on its sheet "s", from `folder`, ended in `state` (or still recorded as running).
   void seedRun(std::optional<AnalysisRunState> state, const QString& folder = kMovedAway) {
@@ -253,6 +275,103 @@ TEST_F(AnalysisMenuEditorTest, ExtendFromCodeInTheMarksDialogOpensTheExtendDialo
   ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
   EXPECT_EQ(opened, QStringList{QStringLiteral("a on s")});
   EXPECT_TRUE(attributesOfA().contains(QStringLiteral("cvx.analysisIncomplete"))) << "extending clears nothing";
+}
+
+// The menu's actions able to run an analysis: the shop's project in git and its model, scripted
+// on the loopback server, answering every question of a run with a leaf unless a test says otherwise.
+class AnalysisRunFromTheMenuTest : public AnalysisMenuEditorTest {
+ protected:
+  AnalysisRunFromTheMenuTest() {
+    testing::writeShopProject(shop);
+    responder.answerByKey({{"digest", kDigest},
+                           {"root", {ResponderTurn::call("map_declare_leaf", {{"reason", "Nothing below."}})}}});
+    aiSettings = responder.settings().copyWith({.loaded = true});
+    AnalysisActionServices services = baseServices();
+    services.jobs = &jobs;
+    services.settings = &sealed.tracked;
+    services.runtimeDrivers = &drivers;
+    services.learnedLimit = [](const QString&) { return std::nullopt; };
+    services.client = [this] { return responder.client(); };
+    useActions(services);
+  }
+  // The held run's session to its end: nothing of it outlives the test.
+  void awaitSession() {
+    if (auto* engine = dynamic_cast<AnalysisRunEngine*>(current.engine()); engine && engine->sharedSession())
+      awaitTask(engine->sharedSession()->wait());
+    settle();
+  }
+
+  testing::ProjectFixture shop;
+  testing::AnalysisModelResponder responder;
+  AiJobRegistry jobs;
+  SealedSettings sealed;
+  runtimes::LocalRuntimeDrivers drivers{[] { return std::make_unique<runtimes::OllamaDriver>(); }, [] { return nullptr; }};
+};
+
+TEST_F(AnalysisRunFromTheMenuTest, TheEditorShowsTheNewLensSheetOnceTheRunHasMadeIt) {
+  seedRun(AnalysisRunState::finished, shop.root());
+  open();
+  ASSERT_EQ(page().shownSheet().id, QStringLiteral("s"));
+  pickFrom(MenuOpener::mapMenu, {}, QStringLiteral("mi_analyse_another_lens"));
+  QDialog* lenses = waitFor<QDialog>(QStringLiteral("ca_lens_picker"));
+  ASSERT_TRUE(lenses);
+  lenses->findChild<QAbstractButton*>(QStringLiteral("ca_pick_lens_features"))->click();
+
+  // The model runs on this computer, so nothing is asked: the run starts into a sheet of its own,
+  // and the editor goes there once the sheet is on the map.
+  ASSERT_TRUE(waitUntil([&] { return current.engine() != nullptr; })) << message().toStdString();
+  const std::optional<QString> sheet = current.engine()->sheetId();
+  ASSERT_TRUE(sheet && *sheet != QStringLiteral("s"));
+  EXPECT_TRUE(waitUntil([&] { return screen->canvasPage() && page().shownSheet().id == *sheet; }))
+      << "shown: " << page().shownSheet().id.toStdString();
+  EXPECT_EQ(page().shownSheet().title, QStringLiteral("Features"));
+  awaitSession();
+  EXPECT_TRUE(message().isEmpty()) << message().toStdString();
+  EXPECT_EQ(page().shownSheet().id, *sheet) << "the run's reloads keep the new sheet shown";
+}
+
+// The canvas marks a node stale from its attributes, which every write reloads: the run's stale
+// pass shows on the open canvas, and a Clear, or its undo, shows at once.
+TEST_F(AnalysisRunFromTheMenuTest, ARunsStalePassMarksTheOpenCanvasAndAClearTakesTheMarkOffAtOnce) {
+  seedRun(AnalysisRunState::finished, shop.root());
+  markNode(QStringLiteral("r"), QStringLiteral(R"([{"key":"cvx.analysisKey","value":"root"}])"));
+  markNode(QStringLiteral("a"),
+           QStringLiteral(R"([{"key":"cvx.analysisKey","value":"layer.gone"},{"key":"cvx.analysisRunId","value":"run-1"}])"));
+  responder.answerByKey(
+      {{"digest", kDigest},
+       {"root",
+        {ResponderTurn::call("code_read_file", {{"path", "src/cart.ts"}}),
+         ResponderTurn::call("map_add_nodes", {{"nodes", {{{"key", "layer.l1"}, {"title", "Cart"}, {"evidence", {"src/cart.ts"}}}}}})}},
+       {"layer.l1", {ResponderTurn::call("map_declare_leaf", {{"reason", "Nothing below."}})}}});
+  open();
+  const auto marksOfA = [&] {
+    const NodeView* view = page().canvas()->nodeView(QStringLiteral("a"));
+    QList<AnalysisMarkKind> kinds;
+    if (view)
+      for (const AnalysisMark& mark : view->marks()) kinds << mark.kind;
+    return kinds;
+  };
+  ASSERT_TRUE(marksOfA().isEmpty());
+
+  // Analysed again, the root no longer gives "layer.gone": the pass marks it, and the editor shows it.
+  pickFrom(MenuOpener::mapMenu, {}, QStringLiteral("mi_reanalyse"));
+  ASSERT_TRUE(waitUntil([&] { return current.engine() != nullptr; })) << message().toStdString();
+  awaitSession();
+  ASSERT_TRUE(attributesOfA().contains(QStringLiteral("cvx.analysisStale"))) << attributesOfA().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return marksOfA() == QList{AnalysisMarkKind::stale}; }));
+
+  // Clear in the marks dialog takes the mark off the canvas at once; its undo puts it back.
+  pickFrom(MenuOpener::nodeMenu, QStringLiteral("a"), QStringLiteral("node_analysis_marks"));
+  auto* dialog = waitFor<AnalysisMarksDialogView>();
+  ASSERT_TRUE(dialog);
+  auto* clear = dialog->findChild<QPushButton*>(QStringLiteral("analysis-marks-clear"));
+  ASSERT_TRUE(clear);
+  EXPECT_EQ(clear->text(), QStringLiteral("Clear mark"));
+  clear->click();
+  EXPECT_TRUE(waitUntil([&] { return marksOfA().isEmpty(); }));
+  EXPECT_FALSE(attributesOfA().contains(QStringLiteral("cvx.analysisStale")));
+  histories.history(QStringLiteral("m")).undo();
+  EXPECT_TRUE(waitUntil([&] { return marksOfA() == QList{AnalysisMarkKind::stale}; }));
 }
 
 } // namespace
