@@ -45,7 +45,17 @@ struct LayoutRun {
   // How many nodes the run placed beside their parents instead of at a stored point.
   qsizetype placedBeside = 0;
 
+  // By index, nodes the run reads as unplaced whatever point they store (none: every node reads
+  // as it stores).
+  const std::vector<bool>* readUnplaced = nullptr;
+  // Children, and floating nodes, go in the order of their stored vertical points (see
+  // LayoutReading) rather than in list order.
+  bool topToBottom = false;
+
   const MapNode& node(int index) const { return tree.nodes()[index]; }
+  bool keepsPoint(int index) const {
+    return node(index).hasPosition() && !(readUnplaced && (*readUnplaced)[size_t(index)]);
+  }
   QSizeF sizeOf(int index) const { return sizes[size_t(index)].value_or(layout::unmeasuredSize); }
   bool isAnalysed(int index) const { return analysed.contains(node(index).id); }
 };

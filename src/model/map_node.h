@@ -101,3 +101,7 @@ struct MapNode {
 };
 
 } // namespace corvane
+
+// Every member is a Qt value or a std::optional of one, none of which points into itself, so a
+// node may be moved in memory as bytes: lists of nodes then grow and shift with memmove.
+Q_DECLARE_TYPEINFO(corvane::MapNode, Q_RELOCATABLE_TYPE);

@@ -3,6 +3,9 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -80,32 +83,49 @@ class RecycledList {
   }
 
   // Drops the entries at `removed` (ascending places in `list`), then opens the places
-  // `insertedAt` (ascending places in the result) and fills each from `valueAt(k)`, moving every
-  // other entry once.
+  // `insertedAt` (ascending places in the result) and fills each from `valueAt(k)`. The entries
+  // that stay are relocated in blocks, as QList itself moves relocatable entries, instead of
+  // being moved one at a time: a node is large, and an edit near the front of a long list would
+  // otherwise cost a move of every node after it.
   template <class ValueAt>
   static void reshape(QList<T>& list, const std::vector<qsizetype>& removed, const std::vector<qsizetype>& insertedAt,
                       ValueAt&& valueAt) {
+    static_assert(QTypeInfo<T>::isRelocatable, "entries are relocated with memmove");
     if (!removed.empty()) {
+      // The removed entries are relocated behind the ones that stay, and the shrink destroys them.
+      const size_t count = removed.size();
+      std::unique_ptr<std::byte[]> held(new std::byte[count * sizeof(T)]);
+      std::byte* at = bytesOf(list.data());
+      for (size_t k = 0; k < count; ++k) std::memcpy(held.get() + k * sizeof(T), at + removed[k] * sizeof(T), sizeof(T));
       qsizetype write = removed.front();
-      size_t skip = 0;
-      for (qsizetype read = removed.front(); read < list.size(); ++read) {
-        if (skip < removed.size() && removed[skip] == read) {
-          ++skip;
-          continue;
-        }
-        list[write++] = std::move(list[read]);
+      for (size_t k = 0; k < count; ++k) {
+        const qsizetype from = removed[k] + 1;
+        const qsizetype to = k + 1 < count ? removed[k + 1] : list.size();
+        std::memmove(at + write * sizeof(T), at + from * sizeof(T), size_t(to - from) * sizeof(T));
+        write += to - from;
       }
+      std::memcpy(at + write * sizeof(T), held.get(), count * sizeof(T));
       list.resize(write);
     }
     if (insertedAt.empty()) return;
-    qsizetype read = list.size() - 1;
-    list.resize(list.size() + qsizetype(insertedAt.size()));
-    qsizetype write = list.size() - 1;
-    for (size_t k = insertedAt.size(); k-- > 0;) {
-      while (write > insertedAt[k]) list[write--] = std::move(list[read--]);
-      list[write--] = valueAt(k);
+    // The list grows by default entries, which are relocated into the opened places and then
+    // assigned: should a value throw, the list still holds only whole entries.
+    const size_t count = insertedAt.size();
+    qsizetype read = list.size();
+    list.resize(read + qsizetype(count));
+    std::byte* at = bytesOf(list.data());
+    std::unique_ptr<std::byte[]> held(new std::byte[count * sizeof(T)]);
+    std::memcpy(held.get(), at + read * sizeof(T), count * sizeof(T));
+    for (size_t k = count; k-- > 0;) {
+      const qsizetype from = insertedAt[k] - qsizetype(k);
+      std::memmove(at + (insertedAt[k] + 1) * sizeof(T), at + from * sizeof(T), size_t(read - from) * sizeof(T));
+      std::memcpy(at + insertedAt[k] * sizeof(T), held.get() + k * sizeof(T), sizeof(T));
+      read = from;
     }
+    for (size_t k = 0; k < count; ++k) list[insertedAt[k]] = valueAt(k);
   }
+
+  static std::byte* bytesOf(T* entries) { return reinterpret_cast<std::byte*>(static_cast<void*>(entries)); }
 
   QList<T> current_;
   QList<T> spare_; // the version before the current one

@@ -5,12 +5,24 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace corvane {
 
 namespace {
 
 bool isFloating(const MapNode& node) { return node.nodeType == NodeType::floating; }
+
+// Indexes (ascending) in the order the list sorted by stored vertical points would hold them:
+// those without one last, equal ones in list order.
+void sortTopToBottom(const QList<MapNode>& nodes, std::vector<int>& indexes) {
+  std::stable_sort(indexes.begin(), indexes.end(), [&](int left, int right) {
+    const std::optional<double>& a = nodes[left].positionY;
+    const std::optional<double>& b = nodes[right].positionY;
+    if (!a || !b) return a.has_value() && !b.has_value();
+    return *a < *b;
+  });
+}
 
 void buildChildren(LayoutRun& run) {
   const SheetTree& tree = run.tree;
@@ -19,6 +31,13 @@ void buildChildren(LayoutRun& run) {
     const int parent = tree.parentIndex(i);
     if (parent >= 0) run.children[size_t(parent)].push_back(i);
   }
+  if (run.topToBottom)
+    for (std::vector<int>& kids : run.children) sortTopToBottom(tree.nodes(), kids);
+}
+
+// The node's stored centre as the run reads it.
+std::optional<QPointF> storedPointOf(const LayoutRun& run, int index) {
+  return run.keepsPoint(index) ? storedCentre(run.node(index), false) : std::nullopt;
 }
 
 StoredPositions storedPositions(const LayoutRun& run) {
@@ -28,7 +47,7 @@ StoredPositions storedPositions(const LayoutRun& run) {
   for (int i = 0; i < tree.nodes().size(); ++i) {
     const MapNode& node = tree.nodes()[i];
     if (isFloating(node) || i == tree.rootIndex() || underFloating[size_t(i)]) continue;
-    stored[size_t(i)] = storedCentre(node, false);
+    stored[size_t(i)] = storedPointOf(run, i);
   }
   return stored;
 }
@@ -36,12 +55,16 @@ StoredPositions storedPositions(const LayoutRun& run) {
 void layoutFloatingNodes(LayoutRun& run) {
   const SheetTree& tree = run.tree;
   const StoredPositions nothingStored(size_t(tree.nodes().size()));
+  // Unplaced floating nodes stand one below the other in list order.
+  std::vector<int> floating;
+  for (int i = 0; i < tree.nodes().size(); ++i)
+    if (isFloating(tree.nodes()[i]) && i != tree.rootIndex()) floating.push_back(i);
+  if (run.topToBottom) sortTopToBottom(tree.nodes(), floating);
   int unplacedCount = 0;
-  for (int i = 0; i < tree.nodes().size(); ++i) {
+  for (const int i : floating) {
     const MapNode& node = tree.nodes()[i];
-    if (!isFloating(node) || i == tree.rootIndex()) continue;
-    if (node.hasPosition()) {
-      run.positions[size_t(i)] = storedCentre(node, false);
+    if (run.keepsPoint(i)) {
+      run.positions[size_t(i)] = storedPointOf(run, i);
     } else {
       const double height = run.sizeOf(i).height();
       run.positions[size_t(i)] =
@@ -86,8 +109,8 @@ bool placeAtStoredPointsOnly(LayoutRun& run, const StoredPositions& stored) {
     const MapNode& node = tree.nodes()[i];
     if (!isFloating(node) || i == root) continue;
     // An unplaced floating node, or the children of an open one, are placed beside it.
-    if (!node.hasPosition() || (!node.collapsed && !run.children[size_t(i)].empty())) return false;
-    run.positions[size_t(i)] = storedCentre(node, false);
+    if (!run.keepsPoint(i) || (!node.collapsed && !run.children[size_t(i)].empty())) return false;
+    run.positions[size_t(i)] = storedPointOf(run, i);
   }
   return true;
 }
@@ -105,7 +128,7 @@ bool placeAroundFreeBranches(LayoutRun& run, const StoredPositions& stored, Node
   for (int i = 0; i < nodes.size(); ++i) {
     const MapNode& node = nodes[i];
     if (!isFloating(node) || i == root) continue;
-    if (!node.hasPosition() || (!node.collapsed && !run.children[size_t(i)].empty())) return false;
+    if (!run.keepsPoint(i) || (!node.collapsed && !run.children[size_t(i)].empty())) return false;
   }
   run.positions.assign(run.positions.size(), std::nullopt);
   run.positions[size_t(root)] = layout::rootCentre;
@@ -143,23 +166,24 @@ bool placeAroundFreeBranches(LayoutRun& run, const StoredPositions& stored, Node
   run.analysed = analysedNodeIds(nodes, nodes[root].id);
   for (const int branch : branches) placeNodeAt(run, stored, branch, *stored[size_t(branch)]);
   for (int i = 0; i < nodes.size(); ++i)
-    if (isFloating(nodes[i]) && i != root) run.positions[size_t(i)] = storedCentre(nodes[i], false);
+    if (isFloating(nodes[i]) && i != root) run.positions[size_t(i)] = storedPointOf(run, i);
   return true;
 }
 
-SheetLayout finish(const LayoutRun& run) {
+SheetLayout finish(const LayoutRun& run, bool unplacedOnly) {
   MarginFit fit;
   for (const auto& position : run.positions)
     if (position) fit.include(*position);
   const QPointF shift = fit.shift();
   SheetLayout result;
-  result.positions.reserve(qsizetype(run.positions.size()));
+  result.positions.reserve(unplacedOnly ? qsizetype(run.placedBeside) + 1 : qsizetype(run.positions.size()));
   double maxX = 0;
   double maxY = 0;
   for (size_t i = 0; i < run.positions.size(); ++i) {
     if (!run.positions[i]) continue;
     const QPointF moved = *run.positions[i] + shift;
-    result.positions.insert(run.node(int(i)).id, moved);
+    if (!unplacedOnly || int(i) == run.tree.rootIndex() || !run.keepsPoint(int(i)))
+      result.positions.insert(run.node(int(i)).id, moved);
     maxX = std::max(maxX, moved.x());
     maxY = std::max(maxY, moved.y());
   }
@@ -185,12 +209,13 @@ QPointF MarginFit::shift() const { return {layout::margin - minX_, layout::margi
 
 QSizeF MarginFit::extentOf(double maxX, double maxY) { return {maxX + layout::margin, maxY + layout::margin}; }
 
-SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer* measurer) {
+SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer* measurer,
+                        LayoutReading reading) {
   if (nodes.isEmpty()) return {{}, layout::emptyExtent};
-  return layoutSheet(SheetTree(nodes, rootId), measurer);
+  return layoutSheet(SheetTree(nodes, rootId), measurer, reading);
 }
 
-SheetLayout layoutSheet(const SheetTree& tree, NodeMeasurer* measurer) {
+SheetLayout layoutSheet(const SheetTree& tree, NodeMeasurer* measurer, LayoutReading reading) {
   const QList<MapNode>& nodes = tree.nodes();
   if (nodes.isEmpty()) return {{}, layout::emptyExtent};
   NodeMeasurer& measure = measurer ? *measurer : NodeMeasurer::defaultInstance();
@@ -198,9 +223,12 @@ SheetLayout layoutSheet(const SheetTree& tree, NodeMeasurer* measurer) {
   const int root = tree.rootIndex();
 
   LayoutRun run(tree);
+  run.readUnplaced = reading.unplaced;
+  run.topToBottom = reading.topToBottom;
   buildChildren(run);
   const StoredPositions stored = storedPositions(run);
-  if (placeAtStoredPointsOnly(run, stored) || placeAroundFreeBranches(run, stored, measure)) return finish(run);
+  if (placeAtStoredPointsOnly(run, stored) || placeAroundFreeBranches(run, stored, measure))
+    return finish(run, reading.unplacedOnly);
   run.positions.assign(run.positions.size(), std::nullopt);
   for (int i = 0; i < nodes.size(); ++i) run.sizes[size_t(i)] = measure.measure(nodes[i], i == root);
   run.analysed = analysedNodeIds(nodes, nodes[root].id);
@@ -215,7 +243,7 @@ SheetLayout layoutSheet(const SheetTree& tree, NodeMeasurer* measurer) {
   layoutSubtreeSide(run, stored, root, right, 1);
   layoutSubtreeSide(run, stored, root, left, -1);
   layoutFloatingNodes(run);
-  return finish(run);
+  return finish(run, reading.unplacedOnly);
 }
 
 } // namespace corvane

@@ -12,8 +12,11 @@
 
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace corvane {
+
+class SheetTree;
 
 struct SheetLayout {
   QHash<QString, QPointF> positions;  // node centres on the canvas
@@ -42,13 +45,28 @@ class MarginFit {
   double minY_ = std::numeric_limits<double>::infinity();
 };
 
+// How a layout reads the list besides the nodes themselves, so that a caller laying out a few
+// nodes afresh need not copy the whole sheet to change them.
+struct LayoutReading {
+  // By index, nodes read as unplaced whatever point they store; none: as stored.
+  const std::vector<bool>* unplaced = nullptr;
+  // Each node's children, and the floating nodes, in the order of their stored vertical points
+  // (those without one last, equal ones in list order) rather than in list order: the layout of
+  // the list sorted so, when no two nodes share an id.
+  bool topToBottom = false;
+  // The result holds the places of the root and of the nodes read as unplaced only (the extent
+  // and margin shift still count every node): for a caller placing those alone.
+  bool unplacedOnly = false;
+};
+
 // Lays one sheet out as a mind map around its root: nodes with a stored position keep it, the
 // others are placed in columns (or grids) beside their parents, clear of the kept ones. Nodes
 // that cannot be reached from the root or a floating node, and those below collapsed nodes, get
 // no position. Without a measurer the process-wide default one measures.
-SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer* measurer = nullptr);
+SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer* measurer = nullptr,
+                        LayoutReading reading = {});
 // The same over the tree of the nodes (`SheetTree::nodes`), which a caller laying out the same
 // nodes again with other folds or points can keep.
-SheetLayout layoutSheet(const SheetTree& tree, NodeMeasurer* measurer = nullptr);
+SheetLayout layoutSheet(const SheetTree& tree, NodeMeasurer* measurer = nullptr, LayoutReading reading = {});
 
 } // namespace corvane

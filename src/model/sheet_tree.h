@@ -27,6 +27,8 @@ class SheetTree {
   const QList<MapNode>& nodes() const { return nodes_; }
   int rootIndex() const { return rootIndex_; }
   int indexOf(const QString& id) const { return indexById_.value(id, -1); }
+  // Whether no two nodes of the list share an id (then `indexOf` finds each node).
+  bool idsAreDistinct() const { return indexById_.size() == nodes_.size(); }
   // The index of the node's parent, or -1 when it has none in the list. The root has none: a
   // parent id on the root could only point into its own subtree.
   int parentIndex(int index) const;

@@ -6,18 +6,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace corvane {
 
 namespace {
-
-MapNode withPosition(const MapNode& node, double x, double y) {
-  MapNodeChanges changes;
-  changes.positionX = x;
-  changes.positionY = y;
-  return node.copyWith(changes);
-}
 
 // Sorted by positionY, unplaced last, equal values in input order: re-placed siblings then keep
 // their previous top-to-bottom order.
@@ -38,27 +32,44 @@ QList<MapNode> byVerticalPosition(const QList<MapNode>& nodes) {
   return sorted;
 }
 
-} // namespace
-
-QList<MapNode> placeUnpositionedNodes(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer& measurer) {
-  const bool anyUnplaced = std::any_of(nodes.begin(), nodes.end(),
-                                       [&](const MapNode& n) { return n.id != rootId && !n.hasPosition(); });
+// Copies of the nodes (other than the root) the layout reads as unplaced, placed relative to the
+// root; a node counted as unplaced by `reading` loses its hand-placed mark, as a cleared one does.
+// `built` is the tree of the same nodes and root when the caller has it already.
+QList<MapNode> placeUnplaced(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer& measurer,
+                             LayoutReading reading, const SheetTree* built = nullptr) {
+  const auto unplaced = [&](qsizetype i) {
+    return !nodes[i].hasPosition() || (reading.unplaced && (*reading.unplaced)[size_t(i)]);
+  };
+  bool anyUnplaced = false;
+  for (qsizetype i = 0; i < nodes.size() && !anyUnplaced; ++i) anyUnplaced = nodes[i].id != rootId && unplaced(i);
   if (!anyUnplaced) return {};
-  const SheetLayout sheet = layoutSheet(nodes, rootId, &measurer);
+  std::optional<SheetTree> ownTree;
+  const SheetTree& tree = built ? *built : ownTree.emplace(nodes, rootId);
+  reading.unplacedOnly = true;
+  const SheetLayout sheet = layoutSheet(tree, &measurer, reading);
   const auto root = sheet.positions.constFind(rootId);
   if (root == sheet.positions.cend()) return {};
 
-  const SheetTree tree(nodes, rootId);
   const std::vector<bool> underFloating = tree.floatingAncestorFlags();
   QList<MapNode> placed;
   for (int i = 0; i < nodes.size(); ++i) {
     const MapNode& node = nodes[i];
-    if (node.id == rootId || node.hasPosition() || underFloating[size_t(i)]) continue;
+    if (node.id == rootId || !unplaced(i) || underFloating[size_t(i)]) continue;
     const auto point = sheet.positions.constFind(node.id);
     if (point == sheet.positions.cend()) continue;
-    placed.append(withPosition(node, point->x() - root->x(), point->y() - root->y()));
+    MapNodeChanges changes;
+    changes.positionX = point->x() - root->x();
+    changes.positionY = point->y() - root->y();
+    if (reading.unplaced && (*reading.unplaced)[size_t(i)]) changes.positionManual = false;
+    placed.append(node.copyWith(changes));
   }
   return placed;
+}
+
+} // namespace
+
+QList<MapNode> placeUnpositionedNodes(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer& measurer) {
+  return placeUnplaced(nodes, rootId, measurer, {});
 }
 
 MapDocument placeUnpositionedDocumentNodes(const MapDocument& document, NodeMeasurer& measurer) {
@@ -78,21 +89,34 @@ MapDocument placeUnpositionedDocumentNodes(const MapDocument& document, NodeMeas
 QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QList<QString>& ids,
                                            const QString& rootId, NodeMeasurer& measurer) {
   const QSet<QString> moving(ids.begin(), ids.end());
-  QList<MapNode> ordered = byVerticalPosition(nodes);
-  MapNodeChanges clear;
-  clear.clearPosition = true;
-  for (MapNode& node : ordered) {
-    if (node.id != rootId && moving.contains(node.id)) node = node.copyWith(clear);
+  const SheetTree tree(nodes, rootId);
+  QList<MapNode> laid;
+  if (tree.idsAreDistinct()) {
+    // The sheet is laid out as sorted top to bottom with the moving nodes' points cleared, read
+    // so instead of copied so: a large sheet costs more to copy than to lay out around a branch.
+    std::vector<bool> cleared(size_t(nodes.size()), false);
+    for (const QString& id : moving) {
+      const int index = tree.indexOf(id);
+      if (index >= 0 && id != rootId) cleared[size_t(index)] = true;
+    }
+    laid = placeUnplaced(nodes, rootId, measurer, {&cleared, true}, &tree);
+  } else {
+    // Which of two nodes of one id a parent id names depends on the order of the list itself.
+    QList<MapNode> ordered = byVerticalPosition(nodes);
+    MapNodeChanges clear;
+    clear.clearPosition = true;
+    for (MapNode& node : ordered) {
+      if (node.id != rootId && moving.contains(node.id)) node = node.copyWith(clear);
+    }
+    laid = placeUnpositionedNodes(ordered, rootId, measurer);
   }
   // The laid-out nodes are found by their place in the layout's list and moved into the result
   // once every follower has read its ancestor's new place: a realign under the root of a flat
   // sheet takes nearly every node, and hashing or copying each one costs a third of the layout.
-  QList<MapNode> laid = placeUnpositionedNodes(ordered, rootId, measurer);
   QHash<QString, qsizetype> placeOf;
   placeOf.reserve(laid.size());
   for (qsizetype i = 0; i < laid.size(); ++i) placeOf.insert(laid[i].id, i);
 
-  const SheetTree tree(nodes, rootId);
   QHash<QString, MapNode> result;
   result.reserve(ids.size());
   std::vector<std::pair<QString, qsizetype>> own;

@@ -69,6 +69,14 @@ struct Counted {
   bool operator==(const Counted& other) const { return text == other.text; }
 };
 
+} // namespace
+} // namespace corvane
+
+Q_DECLARE_TYPEINFO(corvane::Counted, Q_RELOCATABLE_TYPE);
+
+namespace corvane {
+namespace {
+
 // Patches that remove and insert entries as well: each equals the list built step by step, held
 // versions stay as they were, and once the version before the current one is free it is written
 // into, copying only what the last two patches changed instead of every entry.
@@ -94,6 +102,8 @@ TEST(RecycledList, PatchesThatRemoveAndInsertEntriesReuseTheSpareToo) {
       {{}, {{0, "i"}}, {{0, "j"}, {1, "k"}}, false, false}, // and still held
       {{0}, {{5, "l"}, {6, "m"}}, {{2, "n"}}, true, true},
       {{}, {}, {}, true, true},
+      {{40}, {{40, "o"}}, {}, true, true},                           // the last entry, then at the end
+      {{0, 1, 2, 3}, {{0, "p"}, {1, "q"}, {39, "r"}}, {}, true, true}, // a block, then at both ends
   };
   for (const auto& step : steps) {
     if (step.releaseOlder) held.erase(held.begin(), held.end() - 1);

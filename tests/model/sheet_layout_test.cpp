@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace corvane {
 namespace {
 
@@ -342,6 +345,66 @@ TEST(LayoutMovedSubtree, RePlacedSiblingsKeepTheirOrderAndHiddenNodesFollow) {
   // A name given twice gives the same laid-out node.
   const QHash<QString, MapNode> twice = layoutMovedSubtree(nodes, {"a", "b", "b1", "a"}, "root", measurer);
   EXPECT_EQ(twice, moved);
+}
+
+// A sheet whose list order has nothing to do with where its nodes stand: random parents, sizes,
+// stored points (some missing), folds, hand-placed marks, floating nodes and analysed parents
+// that lay their leaves out in grids.
+QList<MapNode> scrambledSheet(std::mt19937& random, QHash<QString, QSizeF>& sizes) {
+  const int count = 40 + int(random() % 40);
+  QList<MapNode> nodes{node("root")};
+  for (int i = 1; i < count; ++i) {
+    const QString id = QString("n%1").arg(i);
+    const int parent = int(random() % unsigned(i));
+    MapNode next = node(id, parent == 0 ? QString("root") : QString("n%1").arg(parent));
+    if (random() % 4 != 0) next = placed(next, double(int(random() % 900)) - 300, double(int(random() % 2000)) - 1000);
+    if (random() % 3 == 0 && next.positionY) next.positionY = double(int(random() % 3) * 100); // equal heights
+    next.collapsed = random() % 9 == 0;
+    next.positionManual = random() % 5 == 0;
+    if (random() % 12 == 0) next.nodeType = NodeType::floating;
+    if (random() % 7 == 0) next.attributes.append({"cvx.analysisKey", id});
+    if (random() % 2 == 0) next.positionSide = PositionSide::topOrLeft;
+    sizes.insert(id, QSizeF(60 + random() % 120, 30 + random() % 40));
+    nodes.append(next);
+  }
+  std::shuffle(nodes.begin() + 1, nodes.end(), random);
+  return nodes;
+}
+
+// The moving nodes get the places the whole sheet gives them when sorted top to bottom with
+// their points cleared, whatever order the list holds them in: the layout reads the list so
+// instead of copying it, and must place exactly the same.
+TEST(LayoutMovedSubtree, PlacesAsTheSheetSortedTopToBottomWithTheMovingPointsClearedDoes) {
+  std::mt19937 random(18);
+  for (int round = 0; round < 60; ++round) {
+    QHash<QString, QSizeF> sizes;
+    const QList<MapNode> nodes = scrambledSheet(random, sizes);
+    // A branch and its subtree, as a realign moves them, or a scattering of nodes.
+    QList<QString> moving;
+    const QString top = nodes[qsizetype(random() % unsigned(nodes.size()))].id;
+    for (const MapNode& n : nodes)
+      if (round % 2 == 0 ? (n.parentId == top || n.id == top) : random() % 4 == 0) moving.append(n.id);
+    QList<MapNode> sorted = nodes;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const MapNode& a, const MapNode& b) {
+      if (!a.positionY || !b.positionY) return a.positionY.has_value() && !b.positionY.has_value();
+      return *a.positionY < *b.positionY;
+    });
+    MapNodeChanges clear;
+    clear.clearPosition = true;
+    for (MapNode& n : sorted)
+      if (n.id != "root" && moving.contains(n.id)) n = n.copyWith(clear);
+    NodeMeasurer reference = fixedSizeMeasurer(nodes, "root", sizes);
+    QHash<QString, MapNode> expected;
+    for (const MapNode& n : placeUnpositionedNodes(sorted, "root", reference)) expected.insert(n.id, n);
+
+    NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", sizes);
+    const QHash<QString, MapNode> moved = layoutMovedSubtree(nodes, moving, "root", measurer);
+    for (auto place = expected.cbegin(); place != expected.cend(); ++place) {
+      if (!moving.contains(place.key())) continue;
+      ASSERT_TRUE(moved.contains(place.key())) << "round " << round << " node " << place.key().toStdString();
+      EXPECT_EQ(moved[place.key()], *place) << "round " << round << " node " << place.key().toStdString();
+    }
+  }
 }
 
 // A spine of stored nodes, each stored child standing off its parent's column, with a free

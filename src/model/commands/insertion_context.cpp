@@ -23,10 +23,12 @@ std::optional<QString> parentOf(const QList<MapNode>& nodes, const QString& id) 
 InsertionContext prepareInsertion(AppDatabase& database, NodeMeasurer& measurer, const QString& rootNodeId,
                                   const QString& targetId, const QList<MapNode>& sheetNodes) {
   InsertionContext context{&database, targetId, rootNodeId, &measurer, sheetNodes, nullptr};
-  for (MapNode& node : context.nodes) {
+  // Read without detaching: the list is the canvas's sheet, shared, and only a folded target is written.
+  for (qsizetype i = 0; i < context.nodes.size(); ++i) {
+    const MapNode& node = context.nodes.at(i);
     if (node.id != targetId || !node.collapsed) continue;
     context.expandCommand = std::make_shared<ToggleCollapseCommand>(database, node);
-    node.collapsed = false;
+    context.nodes[i].collapsed = false;
   }
   return context;
 }

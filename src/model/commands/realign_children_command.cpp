@@ -110,8 +110,10 @@ void RealignChildrenCommand::execute() {
   sideChanged_.clear();
   int moved = 0;
   for (const int index : targets_) {
-    const MapNode& target = sheetNodes_[index];
-    const MapNode& laid = placed.contains(target.id) ? placed[target.id] : target;
+    // Read without detaching: the list is the canvas's sheet, shared, and a copy costs more than the layout.
+    const MapNode& target = sheetNodes_.at(index);
+    const auto found = placed.constFind(target.id);
+    const MapNode& laid = found != placed.cend() ? *found : target;
     positions.insert(target.id, {laid.positionX, laid.positionY});
     if (laid.positionX != target.positionX || laid.positionY != target.positionY) ++moved;
     const PositionSide side = sides.value(target.id, target.positionSide);
@@ -128,7 +130,7 @@ void RealignChildrenCommand::execute() {
               CountLogField(QStringLiteral("sheetNodes"), sheetNodes_.size())});
   Log::flush();
   database_.updateNodePositions(positions);
-  if (!sideWrites.isEmpty()) database_.updateNodes(sheetNodes_.first().mapId, sideWrites);
+  if (!sideWrites.isEmpty()) database_.updateNodes(sheetNodes_.constFirst().mapId, sideWrites);
   writeManualFlags(database_, manualIds(sheetNodes_, targets_), false);
 }
 
@@ -137,7 +139,7 @@ void RealignChildrenCommand::undo() {
   QHash<QString, NodePosition> positions;
   QHash<QString, schema::NodesCompanion> sideWrites;
   for (const int index : targets_) {
-    const MapNode& target = sheetNodes_[index];
+    const MapNode& target = sheetNodes_.at(index);
     positions.insert(target.id, {target.positionX, target.positionY});
     if (!sideChanged_.contains(target.id)) continue;
     schema::NodesCompanion write;
@@ -145,7 +147,7 @@ void RealignChildrenCommand::undo() {
     sideWrites.insert(target.id, write);
   }
   database_.updateNodePositions(positions);
-  if (!sideWrites.isEmpty()) database_.updateNodes(sheetNodes_.first().mapId, sideWrites);
+  if (!sideWrites.isEmpty()) database_.updateNodes(sheetNodes_.constFirst().mapId, sideWrites);
   writeManualFlags(database_, manualIds(sheetNodes_, targets_), true);
 }
 

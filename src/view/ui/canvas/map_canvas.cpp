@@ -38,6 +38,28 @@ bool sameTreeInputsButFold(const MapNode& a, const MapNode& b) {
 // one in.
 bool refoldFilesAnew(qsizetype before, qsizetype after) { return after * 2 < before || before * 2 < after; }
 
+// Moves each entry to its slot in `slotNow` (-1: dropped; the entries that stay keep their
+// order) in place, each once, and leaves the slots no entry moved to empty. The entries are
+// large: a fresh vector of them would cost more than the edit that reshaped the sheet.
+template <class Entry>
+void moveToSlots(std::vector<Entry>& entries, const std::vector<int>& slotNow, size_t size) {
+  size_t kept = 0;
+  for (size_t was = 0; was < slotNow.size(); ++was) {
+    if (slotNow[was] < 0) continue;
+    if (kept != was) entries[kept] = std::move(entries[was]);
+    ++kept;
+  }
+  entries.resize(size);
+  size_t write = size;
+  for (size_t was = slotNow.size(); was-- > 0;) {
+    if (slotNow[was] < 0) continue;
+    --kept;
+    while (write > size_t(slotNow[was]) + 1) entries[--write] = Entry{};
+    if (--write != kept) entries[write] = std::move(entries[kept]);
+  }
+  while (write > 0) entries[--write] = Entry{};
+}
+
 } // namespace
 
 MapCanvas::MapCanvas(MapCanvasServices services, QWidget* parent)
@@ -503,13 +525,9 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   QStringList removedIds;
   for (const qsizetype gone : removedSlots) removedIds.append(std::as_const(sheetNodes_)[gone].id);
   std::vector<int> slotNow(size_t(sheetNodes_.size()), -1);
-  std::vector<ShownNode> reshaped(size_t(nodes.size()));
-  for (size_t i = 0; i < earlierSlots.size(); ++i) {
-    if (earlierSlots[i] < 0) continue;
-    slotNow[size_t(earlierSlots[i])] = int(i);
-    reshaped[i] = std::move(shown_[size_t(earlierSlots[i])]);
-  }
-  shown_ = std::move(reshaped);
+  for (size_t i = 0; i < earlierSlots.size(); ++i)
+    if (earlierSlots[i] >= 0) slotNow[size_t(earlierSlots[i])] = int(i);
+  moveToSlots(shown_, slotNow, size_t(nodes.size()));
   // The slots to patch: the edited nodes and those that moved; every other one keeps all it has.
   std::vector<int> visited = edited;
   for (const QString& id : moved) {
