@@ -83,6 +83,11 @@ std::optional<QByteArrayView> Statement::utf8(int index) const {
 }
 
 SqlValue Statement::value(int index) const {
+  QString unshared;
+  return value(index, unshared);
+}
+
+SqlValue Statement::value(int index, QString& previousText) const {
   // The connection's lock is taken once for the whole value: each sqlite3_column_* call would
   // take it again (a type, a text and a length per value), which a wide row pays per column.
   // Held, the column's value may be read through the sqlite3_value_* calls, which take no lock.
@@ -94,8 +99,9 @@ SqlValue Statement::value(int index) const {
     case SQLITE_INTEGER: value = qint64(sqlite3_value_int64(cell)); break;
     case SQLITE_FLOAT: value = sqlite3_value_double(cell); break;
     case SQLITE_TEXT: {
-      const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-      value = QString::fromUtf8(data, sqlite3_value_bytes(cell));
+      const QUtf8StringView text(reinterpret_cast<const char*>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell));
+      if (previousText.isNull() || !QAnyStringView::equal(text, previousText)) previousText = text.toString();
+      value = previousText;
       break;
     }
     case SQLITE_BLOB: {
