@@ -84,16 +84,23 @@ QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QL
   for (MapNode& node : ordered) {
     if (node.id != rootId && moving.contains(node.id)) node = node.copyWith(clear);
   }
-  QHash<QString, MapNode> placed;
-  for (MapNode& node : placeUnpositionedNodes(ordered, rootId, measurer)) placed.insert(node.id, std::move(node));
+  // The laid-out nodes are found by their place in the layout's list and moved into the result
+  // once every follower has read its ancestor's new place: a realign under the root of a flat
+  // sheet takes nearly every node, and hashing or copying each one costs a third of the layout.
+  QList<MapNode> laid = placeUnpositionedNodes(ordered, rootId, measurer);
+  QHash<QString, qsizetype> placeOf;
+  placeOf.reserve(laid.size());
+  for (qsizetype i = 0; i < laid.size(); ++i) placeOf.insert(laid[i].id, i);
 
   const SheetTree tree(nodes, rootId);
   QHash<QString, MapNode> result;
+  result.reserve(ids.size());
+  std::vector<std::pair<QString, qsizetype>> own;
   for (const QString& id : ids) {
     const int index = tree.indexOf(id);
     if (id == rootId || index < 0) continue;
-    if (const auto own = placed.constFind(id); own != placed.cend()) {
-      result.insert(id, *own);
+    if (const auto place = placeOf.constFind(id); place != placeOf.cend()) {
+      own.emplace_back(id, *place);
       continue;
     }
     const MapNode& node = nodes[index];
@@ -101,12 +108,13 @@ QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QL
     tree.forEachAncestor(index, [&](int ancestorIndex) {
       const MapNode& ancestor = nodes[ancestorIndex];
       if (!moving.contains(ancestor.id)) return false;
-      const auto moved = placed.constFind(ancestor.id);
-      if (moved == placed.cend()) return true;
+      const auto place = placeOf.constFind(ancestor.id);
+      if (place == placeOf.cend()) return true;
+      const MapNode& moved = laid[*place];
       if (ancestor.hasPosition() && node.hasPosition()) {
         MapNodeChanges shift;
-        shift.positionX = *node.positionX + (*moved->positionX - *ancestor.positionX);
-        shift.positionY = *node.positionY + (*moved->positionY - *ancestor.positionY);
+        shift.positionX = *node.positionX + (*moved.positionX - *ancestor.positionX);
+        shift.positionY = *node.positionY + (*moved.positionY - *ancestor.positionY);
         shift.positionManual = false;
         follower = node.copyWith(shift);
       }
@@ -114,6 +122,8 @@ QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QL
     });
     result.insert(id, follower);
   }
+  for (auto& [id, place] : own)
+    if (!result.contains(id)) result.insert(id, std::move(laid[place])); // a name given twice is moved once
   return result;
 }
 

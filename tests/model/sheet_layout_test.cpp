@@ -339,6 +339,9 @@ TEST(LayoutMovedSubtree, RePlacedSiblingsKeepTheirOrderAndHiddenNodesFollow) {
   // "b1" lies below the collapsed "b", gets no place of its own and moves as "b" moved.
   EXPECT_EQ(*moved["b1"].positionX, 500 + (*moved["b"].positionX - 400));
   EXPECT_EQ(*moved["b1"].positionY, -300 + (*moved["b"].positionY + 300));
+  // A name given twice gives the same laid-out node.
+  const QHash<QString, MapNode> twice = layoutMovedSubtree(nodes, {"a", "b", "b1", "a"}, "root", measurer);
+  EXPECT_EQ(twice, moved);
 }
 
 // A spine of stored nodes, each stored child standing off its parent's column, with a free

@@ -99,6 +99,29 @@ std::vector<QRectF> connectorPiecesWithin(QPointF from, QPointF to, const QRectF
   return pieces;
 }
 
+bool connectorReaches(QPointF from, QPointF to, const QRectF& area) {
+  const auto inside = [&](QPointF point) {
+    return point.x() >= area.left() && point.x() <= area.right() && point.y() >= area.top() && point.y() <= area.bottom();
+  };
+  std::vector<std::pair<Cubic, int>> pending{{connectorCubic(from, to), 0}};
+  while (!pending.empty()) {
+    const auto [cubic, depth] = pending.back();
+    pending.pop_back();
+    // The ends lie on the curve; the hull holds all of it.
+    if (inside(cubic.p0) || inside(cubic.p3)) return true;
+    const QRectF hull = cubic.hull();
+    if (hull.left() > area.right() || hull.right() < area.left() || hull.top() > area.bottom() ||
+        hull.bottom() < area.top())
+      continue;
+    // A piece this small and this close is taken as reaching: the caller's margin covers it.
+    if (depth >= 16 || std::max(hull.width(), hull.height()) <= 1) return true;
+    const auto [first, second] = cubic.halves();
+    pending.push_back({first, depth + 1});
+    pending.push_back({second, depth + 1});
+  }
+  return false;
+}
+
 QPainterPath connectorPathWithin(QPointF from, QPointF to, const QRectF& visible) {
   const QPainterPath whole = connectorPath(from, to);
   if (visible.isEmpty()) return whole;

@@ -24,6 +24,11 @@ QPainterPath connectorPathWithin(QPointF from, QPointF to, const QRectF& visible
 // halving the cubic) until no side is longer than `pieceLimit`, or sixteen halvings deep.
 std::vector<QRectF> connectorPiecesWithin(QPointF from, QPointF to, const QRectF& area, double pieceLimit);
 
+// Whether the connector curve comes into `area` (closed): its box may cross an area the curve
+// itself passes far from, as a connector from the root to a child far down passes every box
+// between them. A curve within a pixel's width of a corner may count as reaching it.
+bool connectorReaches(QPointF from, QPointF to, const QRectF& area);
+
 // The (on, off) lengths of a pattern; none for `solid`.
 std::optional<std::pair<double, double>> dashIntervals(DashPattern pattern);
 

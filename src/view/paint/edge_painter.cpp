@@ -281,15 +281,22 @@ void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible, cons
       if (connector) draw(*connector);
     return;
   }
+  // The index finds the connectors whose box crosses an area; of those, only the curves that come
+  // within a pen's width of it can touch its pixels. On a sheet whose nodes all hang from the root
+  // the boxes of thousands of connectors cover any area beside the root that few curves reach.
   std::vector<int> crossing;
+  std::vector<bool> reaching(areas.size() > 1 ? connectors_->list.size() : 0);
   for (const QRectF& area : areas) {
-    const std::vector<int> found = connectors_->index.query(area);
-    crossing.insert(crossing.end(), found.begin(), found.end());
+    const QRectF reach = area.adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth);
+    for (const int i : connectors_->index.query(area)) {
+      if (!reaching.empty() && reaching[size_t(i)]) continue;
+      const Connector& connector = *connectors_->list[size_t(i)];
+      if (!connectorReaches(connector.from, connector.to, reach)) continue;
+      if (!reaching.empty()) reaching[size_t(i)] = true;
+      crossing.push_back(i);
+    }
   }
-  if (areas.size() > 1) {
-    std::sort(crossing.begin(), crossing.end());
-    crossing.erase(std::unique(crossing.begin(), crossing.end()), crossing.end());
-  }
+  if (areas.size() > 1) std::sort(crossing.begin(), crossing.end());
   for (int i : crossing) draw(*connectors_->list[size_t(i)]);
 }
 

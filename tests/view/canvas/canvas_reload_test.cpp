@@ -249,7 +249,17 @@ class CanvasReloadTest : public ::testing::TestWithParam<const char*> {
 
     const QTransform view = reloaded.viewTransform();
     fresh->setViewTransform(view);
-    EXPECT_EQ(reloaded.grab().toImage(), fresh->grab().toImage()) << "at 100 %";
+    const QImage whole = reloaded.grab().toImage();
+    EXPECT_EQ(whole, fresh->grab().toImage()) << "at 100 %";
+    // A part of the frame painted again on its own (an overlay that moved) shows the whole frame's
+    // pixels there.
+    const QRect part(reloaded.width() / 4, reloaded.height() / 5, reloaded.width() / 3, reloaded.height() / 4);
+    QImage partial(whole.size(), whole.format());
+    partial.fill(Qt::magenta);
+    const int copiedParts = reloaded.edgeLayerImage().copiedParts();
+    reloaded.render(&partial, part.topLeft(), QRegion(part));
+    EXPECT_EQ(partial.copy(part), whole.copy(part)) << "a part painted again";
+    EXPECT_EQ(reloaded.edgeLayerImage().copiedParts(), copiedParts + 1) << "a part painted again";
     reloaded.fitToScreen();
     fresh->fitToScreen();
     EXPECT_EQ(reloaded.viewTransform(), fresh->viewTransform());

@@ -113,17 +113,39 @@ TEST(EdgeLayerCache, AChangedViewLayerOrPageIsPaintedAfresh) {
   }
 }
 
-TEST(EdgeLayerCache, APartialRepaintASeeThroughPageOrAScaledTargetIsPaintedDirectly) {
+TEST(EdgeLayerCache, APartialRepaintOfTheKeptFrameIsCopiedAndAnyOtherIsPaintedDirectly) {
   const auto edges = fan(30);
   const View view{QTransform::fromTranslate(100, 150), Qt::white};
   const auto format = QImage::Format_ARGB32_Premultiplied;
   EdgeLayerCache cache;
-  paintedThrough(cache, format, view, edges);
-  // Only the exposed part is painted: the rest keeps what was there.
-  const QImage partial = paintedThrough(cache, format, view, edges, QRect(10, 10, 50, 40));
-  EXPECT_EQ(partial.pixelColor(100, 100), QColor(Qt::magenta));
-  EXPECT_EQ(partial.pixelColor(20, 20), QColor(Qt::white));
+  const QImage whole = paintedThrough(cache, format, view, edges);
+  // Only the exposed part is painted, with the whole frame's pixels (a paint of the part alone cuts
+  // the long curves to other pieces): the rest keeps what was there.
+  const QRect exposed(60, 100, 120, 90);
+  const QImage partial = paintedThrough(cache, format, view, edges, exposed);
+  EXPECT_EQ(partial.copy(exposed), whole.copy(exposed));
+  EXPECT_EQ(partial.pixelColor(300, 20), QColor(Qt::magenta));
+  EXPECT_EQ(cache.copiedParts(), 1);
   EXPECT_EQ(cache.copiedFrames(), 0);
+
+  // At another view or over another layer the part is painted there alone.
+  const View panned{QTransform::fromTranslate(101, 150), Qt::white};
+  const QImage pannedPart = paintedThrough(cache, format, panned, edges, QRect(10, 10, 50, 40));
+  EXPECT_EQ(pannedPart.pixelColor(100, 100), QColor(Qt::magenta));
+  EXPECT_EQ(pannedPart.pixelColor(20, 20), QColor(Qt::white));
+  const auto moved = fan(31);
+  const QImage movedPart = paintedThrough(cache, format, view, moved, exposed);
+  QImage direct(frameSize, format);
+  direct.fill(Qt::magenta);
+  {
+    QPainter painter(&direct);
+    painter.fillRect(exposed, view.page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(view.shown);
+    moved->paint(painter, view.shown.inverted().mapRect(QRectF(exposed)));
+  }
+  EXPECT_EQ(movedPart, direct);
+  EXPECT_EQ(cache.copiedParts(), 1);
 
   const View seeThrough{view.shown, QColor(255, 255, 255, 128)};
   // Half white over the magenta the target held.

@@ -296,5 +296,51 @@ TEST(ConnectorPathWithin, KeepsEveryVisiblePointOfALongCurveAndLittleElse) {
   EXPECT_EQ(connectorPathWithin({0, 0}, {100, 50}, visible), connectorPath({0, 0}, {100, 50}));
 }
 
+// A fan from a root to children far above and below, as on a sheet whose nodes all hang from the
+// root, over a grid of tiles: every tile the box of a curve crosses but the curve is said not to
+// reach keeps its pixels when the curve is stroked as the edge layer strokes it; the curve does
+// reach the tiles its stroke touches, and most tiles beside the root are left out.
+TEST(ConnectorReaches, ATileTheCurveIsSaidNotToReachKeepsItsPixels) {
+  const QPointF root(40.3, 300.4);
+  const QRectF view(0, 0, 600, 600);
+  QPen pen(Qt::black, 1.5, Qt::SolidLine, Qt::RoundCap);
+  int leftOut = 0;
+  int reached = 0;
+  for (int child = -20; child <= 20; ++child) {
+    const QPointF to(root.x() + 220 + (child % 3) * 17.5, root.y() + child * 997.25);
+    QImage stroked(view.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    stroked.fill(Qt::white);
+    {
+      QPainter painter(&stroked);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(pen);
+      painter.drawPath(connectorPathWithin(root, to, view));
+    }
+    const QRectF box = QRectF(root, to).normalized();
+    for (int y = 0; y < 600; y += 25)
+      for (int x = 0; x < 600; x += 25) {
+        const QRect tile(x, y, 25, 25);
+        if (!box.intersects(QRectF(tile))) continue;
+        const QRectF reach = QRectF(tile).adjusted(-1.5, -1.5, 1.5, 1.5);
+        if (connectorReaches(root, to, reach)) {
+          ++reached;
+          continue;
+        }
+        ++leftOut;
+        for (int py = tile.top(); py <= tile.bottom(); ++py)
+          for (int px = tile.left(); px <= tile.right(); ++px)
+            ASSERT_EQ(stroked.pixel(px, py), QColor(Qt::white).rgba()) << child << " at " << px << "," << py;
+      }
+  }
+  EXPECT_GT(leftOut, 4 * reached);
+  // The ends, a level curve's own line and a box the curve passes through all count.
+  EXPECT_TRUE(connectorReaches({0, 0}, {100, 80}, QRectF(-1, -1, 2, 2)));
+  EXPECT_TRUE(connectorReaches({0, 0}, {100, 80}, QRectF(99, 79, 2, 2)));
+  EXPECT_TRUE(connectorReaches({0, 10}, {100, 10}, QRectF(40, 10, 5, 5)));
+  EXPECT_TRUE(connectorReaches({0, 0}, {100, 80}, QRectF(45, 35, 10, 10)));
+  EXPECT_FALSE(connectorReaches({0, 0}, {100, 80}, QRectF(80, 0, 20, 20)));
+  EXPECT_FALSE(connectorReaches({0, 0}, {100, 80}, QRectF(0, 60, 20, 20)));
+}
+
 } // namespace
 } // namespace corvane

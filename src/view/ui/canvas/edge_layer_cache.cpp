@@ -130,13 +130,27 @@ bool EdgeLayerCache::patch(const QRect& whole, const QColor& page, const QTransf
 void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect& whole, const QColor& page,
                            const QTransform& shown, const std::shared_ptr<const EdgePainter>& edges) {
   // A see-through page would show what the target held before, which the image does not know.
-  const auto format = exposed == whole && page.alpha() == 255 ? copyableFormat(painter) : std::nullopt;
+  const auto format = page.alpha() == 255 ? copyableFormat(painter) : std::nullopt;
+  const bool sameView = format && !image_.isNull() && layer_ && image_.format() == *format &&
+                        image_.size() == whole.size() && page_ == page && shown_ == shown;
+  if (exposed != whole) {
+    // A part of the frame the image shows is that frame's own pixels; anything else is painted
+    // there alone.
+    if (sameView && layer_->layerKey() == edges->layerKey()) {
+      ++copiedParts_;
+      painter.save();
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.drawImage(exposed.topLeft(), image_, exposed.translated(-whole.topLeft()));
+      painter.restore();
+    } else {
+      paintDirect(painter, exposed, page, shown, *edges);
+    }
+    return;
+  }
   if (!format) {
     paintDirect(painter, exposed, page, shown, *edges);
     return;
   }
-  const bool sameView = !image_.isNull() && layer_ && image_.format() == *format && image_.size() == whole.size() &&
-                        page_ == page && shown_ == shown;
   if (sameView && layer_->layerKey() == edges->layerKey()) {
     ++copiedFrames_;
   } else if (sameView && patch(whole, page, shown, *edges)) {

@@ -20,9 +20,10 @@ class EdgePainter;
 // the frame. A frame at the same view over a changed layer paints again only the tiles where the
 // two layers differ, each with every curve that crosses it, built as a whole frame builds it. The
 // image is painted by the calls a direct paint makes and copied pixel for pixel, never scaled or
-// blended, so a copied frame equals a painted one. Partial repaints, a see-through page and
-// targets it cannot copy onto exactly (a scaled device, a format other than 32-bit) are painted
-// directly, as before.
+// blended, so a copied frame equals a painted one. A partial repaint at the view and over the
+// layer the image shows is copied from it too, so it shows the whole frame's pixels; other partial
+// repaints, a see-through page and targets it cannot copy onto exactly (a scaled device, a format
+// other than 32-bit) are painted directly, as before.
 class EdgeLayerCache {
  public:
   // Paints the page over `exposed` (widget coordinates) and `edges` seen through `shown`, from
@@ -32,6 +33,8 @@ class EdgeLayerCache {
 
   // Frames copied from the kept image as it was, for tests.
   int copiedFrames() const { return copiedFrames_; }
+  // Partial repaints copied from the kept image, for tests.
+  int copiedParts() const { return copiedParts_; }
   // Frames for which only the tiles where the layer changed were painted again, for tests.
   int patchedFrames() const { return patchedFrames_; }
   // The tiles painted again for the last patched frame, for tests.
@@ -50,6 +53,7 @@ class EdgeLayerCache {
   QColor page_;
   QTransform shown_;
   int copiedFrames_ = 0;
+  int copiedParts_ = 0;
   int patchedFrames_ = 0;
   int lastPatchedTiles_ = 0;
 };

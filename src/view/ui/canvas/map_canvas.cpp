@@ -401,6 +401,9 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   // sheet whose nodes all stay in their places (a fold where nodes stand beside their parents) is
   // matched without looking each one up.
   bool samePlaces = true;
+  // Past a quarter of the sheet a rebuild costs no more: the scan stops there, before it copies
+  // every node of a sheet whose every node moved (a flat sheet's column after a delete).
+  const auto tooMany = [&] { return (removed.size() + inserted.size() + replaced.size()) * 4 > size_t(sheetNodes_.size()); };
   for (const MapNode& node : std::as_const(document_.nodes)) {
     if (node.sheetId != shown->id) continue;
     const qsizetype place = qsizetype(earlierSlots.size());
@@ -410,6 +413,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     }
     earlierSlots.push_back(int(place));
     if (!(node == std::as_const(sheetNodes_)[place])) replaced.emplace_back(place, node);
+    if (tooMany()) return false;
   }
   if (!samePlaces || earlierSlots.size() != size_t(sheetNodes_.size())) {
     earlierSlots.clear();
@@ -423,6 +427,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       if (found == earlier.cend()) {
         inserted.emplace_back(place, node);
         earlierSlots.push_back(-1);
+        if (tooMany()) return false;
         continue;
       }
       if (*found <= last) return false;
@@ -430,12 +435,12 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       last = *found;
       earlierSlots.push_back(last);
       if (!(node == std::as_const(sheetNodes_)[last])) replaced.emplace_back(place, node);
+      if (tooMany()) return false;
     }
     for (int gone = last + 1; gone < sheetNodes_.size(); ++gone) removed.push_back(gone);
   }
-  // Past a quarter of the sheet a rebuild costs no more.
   const size_t editCount = removed.size() + inserted.size() + replaced.size();
-  if (editCount == 0 || editCount * 4 > size_t(sheetNodes_.size())) return false;
+  if (editCount == 0 || tooMany()) return false;
 
   std::vector<int> edited;
   edited.reserve(inserted.size() + replaced.size());
