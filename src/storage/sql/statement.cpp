@@ -83,16 +83,36 @@ std::optional<QByteArrayView> Statement::utf8(int index) const {
 }
 
 SqlValue Statement::value(int index) const {
-  switch (sqlite3_column_type(stmt_, index)) {
-    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(stmt_, index));
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt_, index);
-    case SQLITE_TEXT: return text(index);
-    case SQLITE_BLOB: {
-      const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, index));
-      return QByteArray(data, sqlite3_column_bytes(stmt_, index));
+  QString unshared;
+  return value(index, unshared);
+}
+
+SqlValue Statement::value(int index, QString& previousText) const {
+  // The connection's lock is taken once for the whole value: each sqlite3_column_* call would
+  // take it again (a type, a text and a length per value), which a wide row pays per column.
+  // Held, the column's value may be read through the sqlite3_value_* calls, which take no lock.
+  sqlite3_mutex* lock = sqlite3_db_mutex(db_);
+  sqlite3_mutex_enter(lock);
+  sqlite3_value* cell = sqlite3_column_value(stmt_, index);
+  SqlValue value;
+  switch (sqlite3_value_type(cell)) {
+    case SQLITE_INTEGER: value = qint64(sqlite3_value_int64(cell)); break;
+    case SQLITE_FLOAT: value = sqlite3_value_double(cell); break;
+    case SQLITE_TEXT: {
+      const QUtf8StringView text(reinterpret_cast<const char*>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell));
+      if (previousText.isNull() || !QAnyStringView::equal(text, previousText)) previousText = text.toString();
+      value = previousText;
+      break;
     }
-    default: return std::monostate{};
+    case SQLITE_BLOB: {
+      const auto* data = static_cast<const char*>(sqlite3_value_blob(cell));
+      value = QByteArray(data, sqlite3_value_bytes(cell));
+      break;
+    }
+    default: break;
   }
+  sqlite3_mutex_leave(lock);
+  return value;
 }
 
 SqlRow Statement::row() const {

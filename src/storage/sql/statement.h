@@ -33,6 +33,10 @@ class Statement {
   int columnCount() const;
   QString columnName(int index) const;
   SqlValue value(int index) const;
+  // As value(), for a reader going down a column: a text equal to `previousText` comes back as a
+  // copy of it, sharing its memory, and any other text is kept there for the next row. Columns
+  // whose rows mostly repeat a handful of texts then cost no allocation per row.
+  SqlValue value(int index, QString& previousText) const;
   qint64 integer(int index) const;
   QString text(int index) const;
   // The UTF-8 bytes of a text column, valid until the next step; none for any other type. For

@@ -95,5 +95,37 @@ TEST(Connection, ANestedRunOfTheSameStatementGetsItsOwnCopy) {
   EXPECT_EQ(pairs, 9);
 }
 
+// Reading down a column while keeping its last text gives what a plain read gives, row by row,
+// for every stored type; only a text equal to the row before's comes back sharing its memory.
+TEST(Connection, AColumnReadDownItsRowsGivesThePlainValuesAndSharesOnlyRepeatedTexts) {
+  TempDatabase temp;
+  auto db = temp.open();
+  db->execute(QStringLiteral("CREATE TABLE t (n INTEGER, v)"));
+  const SqlArgs stored{QStringLiteral("same"), QStringLiteral("same"), QString(), QString(), QStringLiteral("äé 😀"),
+                       QStringLiteral("äé 😀"), SqlValue(), QStringLiteral("same"), qint64(7), 2.5,
+                       QByteArray("\x00\x01", 2), QStringLiteral("samf")};
+  for (qsizetype i = 0; i < stored.size(); ++i)
+    db->execute(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {qint64(i), stored[i]});
+  // Each row: the value read, and whether it shares the text of the row before.
+  QList<std::pair<SqlValue, bool>> read;
+  QString previous;
+  db->forEachRow(QStringLiteral("SELECT v FROM t ORDER BY n"), {}, [&](const Statement& row) {
+    const QString before = previous;
+    const SqlValue value = row.value(0, previous);
+    EXPECT_EQ(value, row.value(0));
+    const auto* text = std::get_if<QString>(&value);
+    read.append({value, text && !before.isNull() && text->constData() == before.constData()});
+  });
+  ASSERT_EQ(read.size(), stored.size());
+  const QList<bool> shared{false, true, false, true, false, true, false, false, false, false, false, false};
+  for (qsizetype i = 0; i < stored.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read[i].first, std::holds_alternative<QString>(stored[i]) && std::get<QString>(stored[i]).isNull()
+                                 ? SqlValue(QString(""))
+                                 : stored[i]);
+    EXPECT_EQ(read[i].second, shared[i]);
+  }
+}
+
 } // namespace
 } // namespace corvane::sql

@@ -1,6 +1,7 @@
 #include "model/map_document_rows.h"
 #include "storage/store/app_database.h"
 #include "storage/store/maps/record_rows.h"
+#include "storage/store/maps/row_columns.h"
 
 namespace corvane {
 
@@ -33,7 +34,7 @@ MapDocument AppDatabase::readMapDocument(const QString& mapId) {
   connection().forEachRow(QStringLiteral("SELECT count(*) FROM nodes WHERE map_id = ?"), {mapId},
                           [&](const sql::Statement& count) { document.nodes.reserve(count.integer(0)); });
   QHash<QString, NodeStyle> styles;
-  forEachRecord<schema::DbNode>(connection(), QStringLiteral("SELECT * FROM nodes WHERE map_id = ? ORDER BY origin_id ASC"),
+  forEachRecord<schema::DbNode>(connection(), QStringLiteral("SELECT ") + store::documentNodeColumns() + QStringLiteral(" FROM nodes WHERE map_id = ? ORDER BY origin_id ASC"),
                                 {mapId}, [&](schema::DbNode&& row) { document.nodes.append(MapNode::fromRow(std::move(row), &styles)); });
   return document;
 }

@@ -7,6 +7,7 @@
 #include "storage/store/app_database.h"
 #include "storage/store/id_chunks.h"
 #include "storage/store/maps/record_rows.h"
+#include "storage/store/maps/row_columns.h"
 #include "storage/store/session/database_instance.h"
 
 #include <algorithm>
@@ -103,7 +104,7 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
       // unary plus keeps the planner from walking the map's whole origin index instead.
       store::forEachRecord<schema::DbNode>(
           database_.connection(),
-          QStringLiteral("SELECT * FROM nodes WHERE +map_id = ? AND id IN (") + store::placeholders(chunk.size()) + QLatin1Char(')'),
+          QStringLiteral("SELECT ") + store::documentNodeColumns() + QStringLiteral(" FROM nodes WHERE +map_id = ? AND id IN (") + store::placeholders(chunk.size()) + QLatin1Char(')'),
           sql::SqlArgs{mapId} + sql::SqlArgs(chunk.begin(), chunk.end()), [&](schema::DbNode&& record) {
             const std::optional<QString> originId = record.originId;
             MapNode node = MapNode::fromRow(std::move(record), &styles);

@@ -1,5 +1,7 @@
 #include "storage/store/maps/row_columns.h"
 
+#include "storage/schema/table_definitions.h"
+
 #include <nlohmann/json.hpp>
 
 namespace corvane::store {
@@ -20,6 +22,18 @@ QStringList boundaryMembers(const sql::SqlRow& boundaryRow) {
     ids << QString::fromStdString(id.get<std::string>());
   }
   return ids;
+}
+
+const QString& documentNodeColumns() {
+  static const QString columns = [] {
+    QStringList names;
+    for (const auto& column : schema::kNodesTable.columns)
+      if (column.name != "embedding" && column.name != "rev_author" && column.name != "rev_counter" &&
+          column.name != "ext_json")
+        names << schema::toQString(column.name);
+    return names.join(QStringLiteral(", "));
+  }();
+  return columns;
 }
 
 } // namespace corvane::store

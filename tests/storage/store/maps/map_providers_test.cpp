@@ -125,6 +125,27 @@ TEST_F(MapProvidersTest, NamedNewRowsArePatchedInWhereALoadPutsThem) {
 // What a commit wrote into the named rows is taken as written when it is only their folds: no row
 // is read back. A named row that was not written, or another column written, reads whole rows.
 // Either way the document equals a load, down to each time's zone.
+// A document is built from the nodes columns it uses: rows that also hold search embeddings and
+// foreign sharing stamps load, and are re-read into a patch, as the rows of the document written.
+TEST_F(MapProvidersTest, RowsWithEmbeddingsAndStampsLoadAndPatchAsTheDocumentWritten) {
+  db().execute("UPDATE nodes SET embedding = randomblob(3072), rev_author = 'peer', rev_counter = 7, "
+               "ext_json = '{\"k\":1}' WHERE map_id = 'm1'");
+  const MapDocument written = threeSheetDocument();
+  EXPECT_EQ(store.loadMapDocument("m1"), written);
+  EXPECT_EQ(documents.document("m1"), written);
+
+  const MapNode& renamed = written.nodes[3];
+  schema::NodesCompanion row = renamed.toRow();
+  row.nodeText = QStringLiteral("Renamed with its embedding kept");
+  documents.holdChanges();
+  store.writeNodeRow(row);
+  db().execute("UPDATE nodes SET embedding = randomblob(3072) WHERE id = '" + renamed.id + "'");
+  documents.refreshNodes("m1", QSet<QString>{renamed.id});
+  const MapDocument patched = documents.document("m1");
+  EXPECT_EQ(patched.nodes[3].text, "Renamed with its embedding kept");
+  EXPECT_EQ(patched, store.loadMapDocument("m1"));
+}
+
 TEST_F(MapProvidersTest, FoldsWrittenAloneAreTakenAsWrittenAndEqualALoad) {
   struct {
     const char* name;
