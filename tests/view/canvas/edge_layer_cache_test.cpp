@@ -1,12 +1,17 @@
 #include "canvas_fixture.h"
+#include "../pinned_fonts.h"
 #include "view/paint/edge_painter.h"
+#include "view/ui/canvas/banded_paint.h"
 #include "view/ui/canvas/edge_layer_cache.h"
+#include "view/ui/canvas/map_canvas.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 namespace corvane {
@@ -251,6 +256,117 @@ TEST(EdgeLayerCache, ALayerRefiledThroughASlotMapPaintsWhatAFreshOneDoes) {
     EXPECT_GT(cache.lastPatchedTiles(), 0);
     EXPECT_EQ(paintedDirectly(QImage::Format_ARGB32_Premultiplied, at100, *refiled),
               paintedDirectly(QImage::Format_ARGB32_Premultiplied, at100, *fresh));
+  }
+}
+
+// A whole frame painted in bands on several threads has every byte of one painted whole: at 100 %
+// over whole scene coordinates (where a band painted as its own translated image rounds outline
+// points the other way), at odd offsets and points on half steps of the raster's 1/64 grid, zoomed
+// out until the pens are thinner than a pixel, zoomed in, and in frames of a few rows, with more
+// bands than rows.
+TEST(EdgeLayerCache, AFramePaintedInBandsEqualsOnePaintedWhole) {
+  const double halfStep = 1.0 / 128;
+  const View views[]{
+      {QTransform::fromTranslate(100, 150), Qt::white},
+      {QTransform::fromTranslate(100 + halfStep, 150 + halfStep), Qt::white},
+      {QTransform::fromTranslate(-37.5, 211.25), QColor(0x20, 0x22, 0x28)},
+      {QTransform(1.5, 0, 0, 1.5, 90 + halfStep / 3, 140.5), Qt::white},
+      {QTransform(1.37, 0, 0, 1.37, 41.3, 150.6), Qt::white},
+      {QTransform(0.5, 0, 0, 0.5, 200.5, 150.5), Qt::white},
+      {QTransform(0.01, 0, 0, 0.01, 60, 150), Qt::white},
+      {QTransform(2, 0, 0, 2, 20, 160), Qt::white},
+  };
+  const struct {
+    QSize size;
+    std::vector<int> bands;
+  } frames[]{{{400, 300}, {2, 3, 7, 8}}, {{400, 3}, {2, 3, 10}}, {{250, 1}, {4}}};
+  const std::shared_ptr<const EdgePainter> layers[]{fan(30), fan(17.3)};
+  for (const auto& layer : layers)
+    for (const View& view : views)
+      for (const auto& frame : frames)
+        for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+          const QRect whole(QPoint(0, 0), frame.size);
+          const auto paintIn = [&](int bands) {
+            EdgeLayerCache cache;
+            cache.setBands(bands);
+            QImage image(frame.size, format);
+            image.fill(Qt::magenta);
+            QPainter painter(&image);
+            cache.paint(painter, whole, whole, view.page, view.shown, layer);
+            return image;
+          };
+          const QImage oneThread = paintIn(1);
+          for (const int bands : frame.bands) {
+            SCOPED_TRACE(testing::Message() << "scale " << view.shown.m11() << " at " << view.shown.dx() << ", "
+                                            << view.shown.dy() << ", " << frame.size.height() << " rows, " << bands
+                                            << " bands, format " << int(format));
+            EXPECT_EQ(paintIn(bands), oneThread);
+          }
+        }
+}
+
+// Each band's painter reaches its own rows only, the bands cover the image once, and the paint
+// returns only once every band, however slow, has painted.
+TEST(BandedPaint, EachBandPaintsItsOwnRowsAndThePaintWaitsForAllOfThem) {
+  for (const auto& [height, bands] : std::vector<std::pair<int, int>>{{300, 7}, {5, 9}, {1, 3}, {64, 1}}) {
+    SCOPED_TRACE(testing::Message() << height << " rows, " << bands << " bands");
+    QImage image(40, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    std::atomic<int> painted = 0;
+    std::vector<int> rowBand(size_t(height), -1);
+    std::atomic<int> calls = 0;
+    paintInBands(image, bands, [&](QPainter& painter, const QRect& rows) {
+      const int band = calls++;
+      if (band > 0) QThread::msleep(20);
+      // Over the whole image: only the band's rows take it.
+      painter.fillRect(QRect(0, 0, 40, height), QColor::fromRgb(QRgb(0xff000000u | quint32(rows.top() + 1))));
+      for (int y = rows.top(); y <= rows.bottom(); ++y) rowBand[size_t(y)] = rows.top();
+      ++painted;
+    });
+    EXPECT_EQ(painted, std::min(bands, height));
+    for (int y = 0; y < height; ++y) {
+      ASSERT_GE(rowBand[size_t(y)], 0) << "row " << y;
+      EXPECT_EQ(image.pixel(0, y) & 0xffffffu, quint32(rowBand[size_t(y)] + 1)) << "row " << y;
+      EXPECT_EQ(image.pixel(39, y), image.pixel(0, y));
+    }
+  }
+}
+
+// A canvas whose connector layer is painted in bands shows what one painting it whole shows, nodes
+// and all, on the rich map and on a sheet whose nodes all hang from the root, at 100 %, at fit and
+// scrolled to odd offsets.
+TEST(EdgeLayerCache, ACanvasPaintedInBandsShowsWhatOnePaintedWholeShows) {
+  QList<MapNode> flatNodes{test::fixtureNode(QStringLiteral("root"), std::nullopt, QStringLiteral("Root"))};
+  for (int i = 0; i < 2'000; ++i)
+    flatNodes.append(test::fixtureNode(QStringLiteral("n%1").arg(i), QStringLiteral("root"), QStringLiteral("Topic %1").arg(i)));
+  const MapDocument maps[]{test::richFixtureMap(), test::documentOf(flatNodes)};
+  const auto canvasOf = [](const MapDocument& map, int bands) {
+    auto canvas = std::make_unique<MapCanvas>(MapCanvasServices{});
+    canvas->setBaseFont(test::pinnedFont());
+    canvas->setAnimationsEnabled(false);
+    canvas->resize(900, 600);
+    auto layer = std::make_shared<EdgeLayerCache>();
+    layer->setBands(bands);
+    canvas->keepEdgeLayerIn(layer);
+    canvas->setDocument(map, 0);
+    return canvas;
+  };
+  for (const MapDocument& map : maps) {
+    auto whole = canvasOf(map, 1);
+    auto banded = canvasOf(map, 0);
+    const QTransform start = whole->viewTransform();
+    const std::function<void(MapCanvas&)> views[]{
+        [&](MapCanvas& canvas) { canvas.setViewTransform(start); },
+        [](MapCanvas& canvas) { canvas.fitToScreen(); },
+        [&](MapCanvas& canvas) { canvas.setViewTransform(start * QTransform::fromTranslate(37.5, -121.25)); },
+        [&](MapCanvas& canvas) { canvas.setViewTransform(start * QTransform(1.37, 0, 0, 1.37, 13.3, 7.7)); },
+    };
+    for (size_t v = 0; v < std::size(views); ++v) {
+      SCOPED_TRACE(testing::Message() << map.nodes.size() << " nodes, view " << v);
+      views[v](*whole);
+      views[v](*banded);
+      EXPECT_EQ(banded->grab().toImage(), whole->grab().toImage());
+    }
   }
 }
 

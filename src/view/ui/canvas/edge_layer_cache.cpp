@@ -1,6 +1,7 @@
 #include "view/ui/canvas/edge_layer_cache.h"
 
 #include "view/paint/edge_painter.h"
+#include "view/ui/canvas/banded_paint.h"
 #include "view/ui/canvas/release_off_thread.h"
 
 #include <QImage>
@@ -39,19 +40,26 @@ std::optional<QImage::Format> copyableFormat(QPainter& painter) {
   return std::nullopt;
 }
 
-// The page over `exposed`, then the connectors that cross it.
+// Whole pixels around a piece that antialiasing may touch.
+constexpr int smear = 2;
+
+// The page over `exposed`, then the connectors that cross it. With `reached`, a part of `exposed`
+// that the painter is held to, only the curves that may touch its pixels are stroked, each built
+// as the paint of all `exposed` builds it.
 void paintDirect(QPainter& painter, const QRect& exposed, const QColor& page, const QTransform& shown,
-                 const EdgePainter& edges) {
+                 const EdgePainter& edges, const QRect& reached = {}) {
   painter.save();
   painter.fillRect(exposed, page);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setTransform(shown, true);
-  edges.paint(painter, shown.inverted().mapRect(QRectF(exposed)));
+  const QTransform toScene = shown.inverted();
+  const QRectF visible = toScene.mapRect(QRectF(exposed));
+  if (reached.isNull() || reached == exposed)
+    edges.paint(painter, visible);
+  else
+    edges.paint(painter, visible, {toScene.mapRect(QRectF(reached.adjusted(-smear, -smear, smear, smear)))});
   painter.restore();
 }
-
-// Whole pixels around a piece that antialiasing may touch.
-constexpr int smear = 2;
 
 } // namespace
 
@@ -158,9 +166,12 @@ void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect&
   } else {
     // Painted over whole: the last image's memory serves again, sparing a fresh one's page faults.
     if (image_.size() != whole.size() || image_.format() != *format) image_ = QImage(whole.size(), *format);
-    QPainter layer(&image_);
-    layer.translate(-whole.topLeft());
-    paintDirect(layer, whole, page, shown, *edges);
+    // In bands on several threads: on a sheet whose connectors all cross the view their stroke is
+    // nearly all of the frame, and each band's pixels equal those of one paint of the whole.
+    paintInBands(image_, bands_ ? bands_ : bandsFor(whole.height()), [&](QPainter& layer, const QRect& rows) {
+      layer.translate(-whole.topLeft());
+      paintDirect(layer, whole, page, shown, *edges, rows.translated(whole.topLeft()));
+    });
     page_ = page;
     shown_ = shown;
   }

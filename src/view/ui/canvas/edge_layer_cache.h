@@ -42,6 +42,9 @@ class EdgeLayerCache {
 
   static constexpr int tileSize = 32;
 
+  // The bands a whole frame is painted in; 0 (the default) chooses by the frame's height.
+  void setBands(int bands) { bands_ = bands; }
+
  private:
   // Paints again the tiles of the kept image where `edges` differs from the layer it shows; false
   // (nothing painted) when so much differs that a whole paint costs less.
@@ -52,6 +55,7 @@ class EdgeLayerCache {
   std::shared_ptr<const EdgePainter> layer_; // the layer the image shows
   QColor page_;
   QTransform shown_;
+  int bands_ = 0;
   int copiedFrames_ = 0;
   int copiedParts_ = 0;
   int patchedFrames_ = 0;

@@ -1,0 +1,69 @@
+#include "view/ui/canvas/banded_paint.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <latch>
+
+namespace corvane {
+
+namespace {
+
+constexpr int thinnestBand = 48;
+constexpr int mostBands = 8;
+
+// Threads for the bands beyond the caller's, apart from the global pool, so that a band never
+// waits behind other work (a replaced layer freed off the UI thread). Never destroyed: its idle
+// threads end by themselves, and a paint waits for all its bands, so no band outlives its paint.
+QThreadPool& bandThreads() {
+  static QThreadPool* const pool = [] {
+    auto* threads = new QThreadPool;
+    threads->setMaxThreadCount(mostBands - 1);
+    return threads;
+  }();
+  return *pool;
+}
+
+} // namespace
+
+int bandsFor(int height) {
+  const int threads = std::max(1, std::min(QThread::idealThreadCount(), mostBands));
+  return std::clamp(height / thinnestBand, 1, threads);
+}
+
+void paintInBands(QImage& image, int bands, const BandPaint& paintBand) {
+  const int width = image.width();
+  const int height = image.height();
+  bands = std::clamp(bands, 1, std::max(height, 1));
+  if (bands == 1) {
+    QPainter painter(&image);
+    paintBand(painter, image.rect());
+    return;
+  }
+  // Detached here, once, before any band writes.
+  uchar* const pixels = image.bits();
+  const qsizetype bytesPerLine = image.bytesPerLine();
+  const QImage::Format format = image.format();
+  const auto paintRows = [&](int band) {
+    const int top = height * band / bands;
+    const QRect rows(0, top, width, height * (band + 1) / bands - top);
+    QImage sameImage(pixels, width, height, bytesPerLine, format);
+    sameImage.paintEngine()->setSystemClip(QRegion(rows));
+    QPainter painter(&sameImage);
+    paintBand(painter, rows);
+  };
+  std::latch painted(bands - 1);
+  for (int band = 1; band < bands; ++band)
+    bandThreads().start([&paintRows, &painted, band] {
+      paintRows(band);
+      painted.count_down();
+    });
+  paintRows(0);
+  painted.wait();
+}
+
+} // namespace corvane
