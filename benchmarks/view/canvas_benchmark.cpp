@@ -139,10 +139,12 @@ void BM_DragStep(benchmark::State& state) {
   state.counters["painted_nodes"] = canvas.lastPaintedNodeCount();
 }
 
-// Trees of 1,000 to 50,000 nodes, and the flat sheet of 10,000 nodes all under the root.
+// Trees of 1,000 to 50,000 nodes, and the flat sheet of 10,000 nodes all under the root. In real
+// time: a frame's connector layer is painted in bands on several threads, whose processor time the
+// benchmark's own thread does not see.
 void sheets(benchmark::internal::Benchmark* b) {
   for (int count : {1'000, 10'000, 50'000}) b->Args({count, 0});
-  b->Args({10'000, 1})->ArgNames({"nodes", "flat"})->Unit(benchmark::kMillisecond);
+  b->Args({10'000, 1})->ArgNames({"nodes", "flat"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_FullRepaintAt100)->Apply(sheets);

@@ -20,10 +20,11 @@ class EdgePainter;
 // the frame. A frame at the same view over a changed layer paints again only the tiles where the
 // two layers differ, each with every curve that crosses it, built as a whole frame builds it. The
 // image is painted by the calls a direct paint makes and copied pixel for pixel, never scaled or
-// blended, so a copied frame equals a painted one. A partial repaint at the view and over the
-// layer the image shows is copied from it too, so it shows the whole frame's pixels; other partial
-// repaints, a see-through page and targets it cannot copy onto exactly (a scaled device, a format
-// other than 32-bit) are painted directly, as before.
+// blended, so a copied frame equals a painted one. A whole frame is painted in bands of rows on
+// several threads (`paintInBands`), each band with the pixels one painter gives. A partial repaint
+// at the view and over the layer the image shows is copied from it too, so it shows the whole
+// frame's pixels; other partial repaints, a see-through page and targets it cannot copy onto
+// exactly (a scaled device, a format other than 32-bit) are painted directly, as before.
 class EdgeLayerCache {
  public:
   // Paints the page over `exposed` (widget coordinates) and `edges` seen through `shown`, from
