@@ -139,6 +139,26 @@ void BM_DragStep(benchmark::State& state) {
   state.counters["painted_nodes"] = canvas.lastPaintedNodeCount();
 }
 
+// A new branch colour for one of the root's children, as the page hands it over after a style
+// edit, with the frame it causes, at 100 % over the root: that one connector changed, but the tiles
+// it crosses beside the root are crossed by every connector leaving the root.
+void BM_BranchColourBesideTheRoot(benchmark::State& state) {
+  MapCanvas& canvas = canvasFor(state);
+  canvas.setViewTransform(zoomTransformAbout(canvas.viewTransform(), {700, 450}, 1 / canvas.scale()));
+  canvas.centreOn(QStringLiteral("node-0"));
+  const QString child = QStringLiteral("node-1");
+  QImage frame(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  renderFrame(canvas, frame);
+  int round = 0;
+  for (auto _ : state) {
+    canvas.setBranchColors({{child, ++round % 2 == 0 ? QColor(0xd0, 0x40, 0x20) : QColor(0x20, 0x80, 0x40)}});
+    renderFrame(canvas, frame);
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+  canvas.setBranchColors({});
+  state.counters["patched_tiles"] = canvas.edgeLayerImage().lastPatchedTiles();
+}
+
 // Trees of 1,000 to 50,000 nodes, and the flat sheet of 10,000 nodes all under the root. In real
 // time: a frame's connector layer is painted in bands on several threads, whose processor time the
 // benchmark's own thread does not see.
@@ -150,6 +170,7 @@ void sheets(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_FullRepaintAt100)->Apply(sheets);
 BENCHMARK(BM_FullRepaintAtFit)->Apply(sheets);
 BENCHMARK(BM_FullRepaintAtFitCrowded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BranchColourBesideTheRoot)->Args({10'000, 1})->ArgNames({"nodes", "flat"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PanStep)->Apply(sheets);
 BENCHMARK(BM_DragStep)->Apply(sheets);
 

@@ -173,6 +173,11 @@ TEST(EdgeLayerCache, AChangedLayerAtTheSameViewPaintsAgainOnlyWhereItDiffers) {
     nodes.append(test::fixtureNode(QStringLiteral("added"), QStringLiteral("n503"), QStringLiteral("added")));
     anchors.insert(QStringLiteral("added"), {420, 100});
   };
+  // Beside the root, where every curve of the fan passes.
+  const auto addUnderRoot = [](QList<MapNode>& nodes, AnchorMap& anchors, EdgePainterInput&) {
+    nodes.append(test::fixtureNode(QStringLiteral("added"), QStringLiteral("root"), QStringLiteral("added")));
+    anchors.insert(QStringLiteral("added"), {90, 35});
+  };
   const auto removeOne = [](QList<MapNode>& nodes, AnchorMap&, EdgePainterInput&) { nodes.removeAt(497); };
   const auto recolourOne = [](QList<MapNode>&, AnchorMap&, EdgePainterInput& input) {
     input.connectorColors.insert(QStringLiteral("n502"), QColor(0x10, 0xa0, 0x30));
@@ -191,6 +196,7 @@ TEST(EdgeLayerCache, AChangedLayerAtTheSameViewPaintsAgainOnlyWhereItDiffers) {
     bool patched;
   } cases[]{
       {"a leaf moved", moveLeaf, true},          {"a connector added away from the root", addUnderLeaf, true},
+      {"a connector added from the root", addUnderRoot, true},
       {"a connector removed", removeOne, true},  {"a connector recoloured", recolourOne, true},
       {"a relation restyled", restyleRelation, true}, {"every connector recoloured", recolourAll, false},
   };
@@ -305,30 +311,41 @@ TEST(EdgeLayerCache, AFramePaintedInBandsEqualsOnePaintedWhole) {
         }
 }
 
-// Each band's painter reaches its own rows only, the bands cover the image once, and the paint
-// returns only once every band, however slow, has painted.
+// Each band's painter reaches its own rows only (of the part asked for, when one is), the bands
+// cover it once, and the paint returns only once every band, however slow, has painted.
 TEST(BandedPaint, EachBandPaintsItsOwnRowsAndThePaintWaitsForAllOfThem) {
-  for (const auto& [height, bands] : std::vector<std::pair<int, int>>{{300, 7}, {5, 9}, {1, 3}, {64, 1}}) {
-    SCOPED_TRACE(testing::Message() << height << " rows, " << bands << " bands");
-    QImage image(40, height, QImage::Format_ARGB32_Premultiplied);
+  const struct {
+    int height;
+    int bands;
+    QRect within;
+  } cases[]{{300, 7, {}}, {5, 9, {}}, {1, 3, {}}, {64, 1, {}}, {300, 5, {7, 20, 13, 201}}, {64, 1, {0, 10, 40, 5}},
+            {64, 4, {-10, 60, 100, 30}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.height << " rows, " << c.bands << " bands, within " << c.within.y() << "+"
+                                    << c.within.height());
+    QImage image(40, c.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
+    const QRect area = c.within.isNull() ? image.rect() : c.within.intersected(image.rect());
     std::atomic<int> painted = 0;
-    std::vector<int> rowBand(size_t(height), -1);
+    std::vector<int> rowBand(size_t(c.height), -1);
     std::atomic<int> calls = 0;
-    paintInBands(image, bands, [&](QPainter& painter, const QRect& rows) {
-      const int band = calls++;
-      if (band > 0) QThread::msleep(20);
-      // Over the whole image: only the band's rows take it.
-      painter.fillRect(QRect(0, 0, 40, height), QColor::fromRgb(QRgb(0xff000000u | quint32(rows.top() + 1))));
-      for (int y = rows.top(); y <= rows.bottom(); ++y) rowBand[size_t(y)] = rows.top();
-      ++painted;
-    });
-    EXPECT_EQ(painted, std::min(bands, height));
-    for (int y = 0; y < height; ++y) {
-      ASSERT_GE(rowBand[size_t(y)], 0) << "row " << y;
-      EXPECT_EQ(image.pixel(0, y) & 0xffffffu, quint32(rowBand[size_t(y)] + 1)) << "row " << y;
-      EXPECT_EQ(image.pixel(39, y), image.pixel(0, y));
-    }
+    paintInBands(
+        image, c.bands,
+        [&](QPainter& painter, const QRect& rows) {
+          const int band = calls++;
+          if (band > 0) QThread::msleep(20);
+          // Over the whole image: only the band's part takes it.
+          painter.fillRect(image.rect(), QColor::fromRgb(QRgb(0xff000000u | quint32(rows.top() + 1))));
+          for (int y = rows.top(); y <= rows.bottom(); ++y) rowBand[size_t(y)] = rows.top();
+          ++painted;
+        },
+        c.within);
+    EXPECT_EQ(painted, std::min(c.bands, area.height()));
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const QRgb expected = area.contains(x, y) ? QRgb(0xff000000u | quint32(rowBand[size_t(y)] + 1)) : qRgb(0, 0, 0);
+        ASSERT_EQ(image.pixel(x, y), expected) << "at " << x << ", " << y;
+      }
   }
 }
 

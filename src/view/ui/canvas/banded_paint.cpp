@@ -35,23 +35,26 @@ int bandsFor(int height) {
   return std::clamp(height / thinnestBand, 1, threads);
 }
 
-void paintInBands(QImage& image, int bands, const BandPaint& paintBand) {
-  const int width = image.width();
-  const int height = image.height();
-  bands = std::clamp(bands, 1, std::max(height, 1));
-  if (bands == 1) {
+void paintInBands(QImage& image, int bands, const BandPaint& paintBand, const QRect& within) {
+  const QRect area = within.isNull() ? image.rect() : within.intersected(image.rect());
+  if (area.isEmpty()) return;
+  bands = std::clamp(bands, 1, area.height());
+  if (bands == 1 && area == image.rect()) {
     QPainter painter(&image);
-    paintBand(painter, image.rect());
+    paintBand(painter, area);
     return;
   }
   // Detached here, once, before any band writes.
   uchar* const pixels = image.bits();
+  const int width = image.width();
+  const int height = image.height();
   const qsizetype bytesPerLine = image.bytesPerLine();
   const QImage::Format format = image.format();
   const auto paintRows = [&](int band) {
-    const int top = height * band / bands;
-    const QRect rows(0, top, width, height * (band + 1) / bands - top);
+    const int top = area.top() + area.height() * band / bands;
+    const QRect rows(area.left(), top, area.width(), area.top() + area.height() * (band + 1) / bands - top);
     QImage sameImage(pixels, width, height, bytesPerLine, format);
+    // Never empty (no band is thinner than a row): an empty system clip is none at all.
     sameImage.paintEngine()->setSystemClip(QRegion(rows));
     QPainter painter(&sameImage);
     paintBand(painter, rows);

@@ -10,7 +10,7 @@ class QPainter;
 namespace corvane {
 
 // Paints one band of an image's rows: `painter` works at the image's own coordinates and reaches
-// only the rows of `band` (the whole image when it is painted in one band). Called on several
+// only the pixels of `band` (the whole image when it is painted in one band). Called on several
 // threads at once, so it may only read what it shares with the other bands.
 using BandPaint = std::function<void(QPainter& painter, const QRect& band)>;
 
@@ -23,7 +23,9 @@ using BandPaint = std::function<void(QPainter& painter, const QRect& band)>;
 // so the pixels a band's painter leaves equal that one painter's, and its rasteriser skips the rows
 // outside the band instead of covering them. One band (or an image of one row) is painted by one
 // plain painter on the calling thread.
-void paintInBands(QImage& image, int bands, const BandPaint& paintBand);
+// With `within`, only that part of the image is painted: its rows are split into the bands and each
+// band is held to its part of `within`.
+void paintInBands(QImage& image, int bands, const BandPaint& paintBand, const QRect& within = {});
 
 // How many bands an image of `height` rows is painted in: a band per pool thread and the calling
 // thread, none thinner than a few tens of rows, where the strokes every band repeats for the

@@ -111,21 +111,31 @@ bool EdgeLayerCache::patch(const QRect& whole, const QColor& page, const QTransf
     }
   lastPatchedTiles_ = dirtyCount;
   if (tiles.empty()) return true;
-  // The curves that reach the tiles are painted as a whole frame paints them, unclipped (a clip
-  // changes how the thinnest pens are drawn), into a scratch frame; then the tiles are copied.
-  // No other curve touches a tile's pixels, so there they equal a whole frame's.
-  std::vector<QRectF> areas;
-  areas.reserve(tiles.size());
-  for (const QRect& tile : tiles) areas.push_back(toScene.mapRect(QRectF(tile.adjusted(-smear, -smear, smear, smear))));
+  // The curves that reach the tiles are painted as a whole frame paints them (an ordinary clip
+  // changes how the thinnest pens are drawn) into a scratch frame, in bands over the rows the tiles
+  // span, each held there by the engine's system clip as a whole frame's bands are; then the tiles
+  // are copied. No other curve touches a tile's pixels, so there they equal a whole frame's.
   if (scratch_.size() != image_.size() || scratch_.format() != image_.format()) scratch_ = QImage(image_.size(), image_.format());
-  {
-    QPainter painter(&scratch_);
-    painter.translate(-whole.topLeft());
-    painter.fillRect(whole, page);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setTransform(shown, true);
-    edges.paint(painter, visible, areas);
-  }
+  QRect spanned;
+  for (const QRect& tile : tiles) spanned |= tile;
+  spanned.translate(-whole.topLeft());
+  paintInBands(
+      scratch_, bands_ ? bands_ : bandsFor(spanned.height()),
+      [&](QPainter& painter, const QRect& rows) {
+        const QRect band = rows.translated(whole.topLeft()).adjusted(-smear, -smear, smear, smear);
+        std::vector<QRectF> areas;
+        for (const QRect& tile : tiles) {
+          const QRect reached = tile.adjusted(-smear, -smear, smear, smear).intersected(band);
+          if (!reached.isEmpty()) areas.push_back(toScene.mapRect(QRectF(reached)));
+        }
+        if (areas.empty()) return;
+        painter.translate(-whole.topLeft());
+        painter.fillRect(whole, page);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(shown, true);
+        edges.paint(painter, visible, areas);
+      },
+      spanned);
   QPainter layer(&image_);
   layer.setCompositionMode(QPainter::CompositionMode_Source);
   for (const QRect& tile : tiles) {
