@@ -1,6 +1,7 @@
 // Frame times of the map canvas on the offscreen platform: a full repaint at 100 % and at fit,
-// and one pan step, for sheets of growing size. A full repaint keeps its view, so its connectors
-// come from the kept layer; a pan step moves the view and strokes them all.
+// and one pan step, for sheets of growing size, and a branch colour changed beside the root of the
+// flat sheet. A full repaint keeps its view, so its connectors come from the kept layer; a pan step
+// moves the view and strokes them all; the branch colour patches the tiles its connector crosses.
 #include "sheet_fixture.h"
 #include "view/ui/canvas/map_canvas.h"
 
