@@ -373,7 +373,8 @@ TEST_P(CanvasReloadTest, FoldingEveryBranchBackAndForthShowsWhatAFreshCanvasShow
       folded = node.id;
       break;
     }
-  const bool foldedIsParent = parents.contains(folded);
+  const bool generated = GetParam() != std::string("rich");
+  const bool tree = std::string_view(GetParam()).starts_with("six_children");
   const QString hidden = in.document.nodes.last().id;
   struct Step {
     const char* name;
@@ -405,19 +406,20 @@ TEST_P(CanvasReloadTest, FoldingEveryBranchBackAndForthShowsWhatAFreshCanvasShow
   auto reloaded = makeCanvas();
   apply(*reloaded, in);
   reloaded->setSelectedNodeId(in.document.nodes[0].id);
-  const bool placed = std::string_view(GetParam()).ends_with("_placed");
   std::vector<quint64> layers{reloaded->edgeLayer().layerKey()};
   for (const Step& step : table) {
     step.change();
     const int rebuildsBefore = reloaded->rebuildCount();
     apply(*reloaded, in);
     const quint64 layer = reloaded->edgeLayer().layerKey();
-    if (placed) {
-      // The connectors and their image are those of two steps before exactly when it folds back.
-      // (The root's own fold hides nothing: a sheet all under the root never folds back.)
-      EXPECT_EQ(layers.size() >= 2 && layer == layers[layers.size() - 2], foldedIsParent && step.foldsBack)
-          << step.name;
-      if (step.foldsBack) {
+    // On the generated sheets, placed or not, the connectors and their image are those of two
+    // steps before exactly when it folds back. (The root's own fold hides nothing, so a sheet all
+    // under the root never folds back; on the rich map a fold of a few nodes may be patched
+    // instead.)
+    if (generated) {
+      const bool foldsBack = tree && step.foldsBack;
+      EXPECT_EQ(layers.size() >= 2 && layer == layers[layers.size() - 2], foldsBack) << step.name;
+      if (foldsBack) {
         EXPECT_EQ(reloaded->rebuildCount(), rebuildsBefore) << step.name;
       }
     }

@@ -117,7 +117,11 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
   const bool dropShown = drag_.hasPending();
   drag_.clearPending();
   std::optional<Relaid> relaid;
-  if (sameSheet && !dropShown && (patchInPlace(relaid) || (!relaid && patchReshaped(relaid)))) return;
+  foldedAside_ = false;
+  if (sameSheet && !dropShown && (patchInPlace(relaid) || (!relaid && patchReshaped(relaid)))) {
+    foldedAside_ = false;
+    return;
+  }
   rebuild(!sameSheet, std::move(relaid));
 }
 
@@ -265,14 +269,19 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   std::vector<const MapNode*> fresh; // in the document, per changed node
   bool pointsMoved = false;
   bool foldsChanged = false;
+  const bool mayFoldBack = foldReturn_ && foldReturn_->after.lock() == edges_;
   const auto compare = [&](int i, const MapNode& node) {
     const MapNode& was = std::as_const(sheetNodes_)[i];
     if (node.id != was.id) return false;
     if (node == was) return true;
     if (!sameTreeInputsButFold(node, was)) return false;
     if (node.collapsed != was.collapsed) {
-      // Where nodes are placed beside their parents a fold moves their neighbours.
-      if (layout_.placedBeside != 0) return false;
+      // Where nodes are placed beside their parents a fold moves their neighbours: only a fold
+      // back is patched there.
+      if (layout_.placedBeside != 0 && !mayFoldBack) {
+        foldedAside_ = true;
+        return false;
+      }
       foldsChanged = true;
     }
     pointsMoved = pointsMoved || node.positionX != was.positionX || node.positionY != was.positionY;
@@ -298,7 +307,12 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   if (foldsChanged && pointsMoved) return false;
   NodeMeasurer& sizes = measurer();
   std::vector<QSizeF> measured(changed.size());
-  for (size_t k = 0; k < changed.size(); ++k) {
+  const bool returning = foldsChanged && foldsBack(changed, fresh, measured);
+  if (foldsChanged && !onlyStored && !returning) {
+    foldedAside_ = true;
+    return false;
+  }
+  for (size_t k = 0; k < changed.size() && !returning; ++k) {
     const MapNode& node = *fresh[k];
     const auto at = shownIndex_.constFind(node.id);
     if (at == shownIndex_.cend()) {
@@ -323,8 +337,7 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   std::optional<SheetLayout> refolded;
   QPointF shift;
   std::optional<SheetTree> tree;
-  const bool returning = foldsChanged && foldsBack(changed, fresh, measured);
-  if (foldsChanged) {
+  if (foldsChanged && (sheetTree_ || !returning)) {
     // A fold changes no parent: the kept lookups serve the new list.
     if (sheetTree_)
       tree.emplace(nodes, *sheetTree_);
@@ -381,10 +394,14 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     for (size_t i = 0; i < shown_.size(); ++i) {
       ShownNode& entry = shown_[i];
       entry.placed = back->placed[i];
-      if (!entry.placed)
+      if (!entry.placed) {
         entry.view.reset();
-      else if (entry.view)
-        entry.view->setCentre(centreAt(int(i)));
+        continue;
+      }
+      // A rebuild in between kept no size of the nodes it did not show.
+      if (!entry.sized) entry.size = sizes.measure(sheetNodes_[qsizetype(i)], sheetNodes_[qsizetype(i)].id == rootId_);
+      entry.sized = true;
+      if (entry.view) entry.view->setCentre(centreAt(int(i)));
     }
     anchors = back->edges->input().anchors;
   }
@@ -958,6 +975,7 @@ void MapCanvas::rebuild(bool firstLayout, std::optional<Relaid> relaid) {
   ++rebuilds_;
   foldReturn_.reset();
   const MapSheet* shown = sheet();
+  const QList<MapNode> shownBefore = std::exchange(foldedAside_, false) ? sheetNodes_ : QList<MapNode>();
   sheetNodes_ = relaid ? std::move(relaid->nodes) : shownSheetNodes();
   sheetTree_.reset();
   rootId_ = shown ? shown->rootNodeId : QString();
@@ -972,10 +990,34 @@ void MapCanvas::rebuild(bool firstLayout, std::optional<Relaid> relaid) {
   const QString anchorId = selected_.value_or(rootId_);
   const bool hadAnchor = layout_.positions.contains(anchorId);
   const QPointF before = layout_.positions.value(anchorId);
+  // A fold of nodes placed beside their parents: what was shown is kept for the fold back, with
+  // the nodes that changed as they were.
+  std::optional<FoldReturn> forth;
+  if (!shownBefore.isEmpty() && shownBefore.size() == sheetNodes_.size() && edges_) {
+    forth.emplace();
+    for (int i = 0; i < sheetNodes_.size() && forth; ++i) {
+      const MapNode& was = shownBefore[i];
+      const MapNode& node = std::as_const(sheetNodes_)[i];
+      if (was.id != node.id)
+        forth.reset();
+      else if (!(was == node))
+        forth->before.emplace_back(i, was);
+    }
+  }
+  if (forth) {
+    std::vector<std::pair<int, MapNode>> before = std::move(forth->before);
+    forth = takeShownState();
+    forth->before = std::move(before);
+    forth->edges = edges_->withoutNodes();
+  }
   layout_ = relaid ? std::move(relaid->layout) : layoutSheet(sheetNodes_, rootId_, &measurer());
   laidOut_ = true;
   rebuildShown(std::move(kept));
   rebuildEdges();
+  if (forth) {
+    forth->after = edges_;
+    foldReturn_ = std::move(forth);
+  }
   rebuildChips();
 
   if (!firstLayout && hadAnchor) keepOnScreen(anchorId, before);

@@ -316,6 +316,8 @@ class MapCanvas : public QWidget {
   SpatialIndex index_;
   std::shared_ptr<EdgePainter> edges_;
   std::optional<FoldReturn> foldReturn_;
+  // A fold the patch left to the rebuild: the rebuild keeps what was shown for the fold back.
+  bool foldedAside_ = false;
   std::shared_ptr<EdgeLayerCache> edgeLayer_ = std::make_shared<EdgeLayerCache>();
   // While a branch is dragged its own connectors and relations are redrawn on every step, the
   // rest of the layer stays as it was at the drag's start.
