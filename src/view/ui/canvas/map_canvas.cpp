@@ -457,7 +457,9 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     forth->before = std::move(foldedFrom);
     forth->edges = edges_->withoutNodes();
   }
-  foldReturn_ = std::move(forth);
+  // What a fold keeps is a sheet's worth of places, index entries and connectors.
+  releaseOffThread(std::exchange(foldReturn_, std::move(forth)));
+  releaseOffThread(std::move(back));
   releaseOffThread(std::exchange(edges_, std::move(patched)));
   rebuildRelationLabels();
   if (moved || foldsChanged) {
@@ -973,7 +975,7 @@ void MapCanvas::keepOnScreen(const QString& nodeId, QPointF before) {
 
 void MapCanvas::rebuild(bool firstLayout, std::optional<Relaid> relaid) {
   ++rebuilds_;
-  foldReturn_.reset();
+  releaseOffThread(std::exchange(foldReturn_, std::nullopt));
   const MapSheet* shown = sheet();
   const QList<MapNode> shownBefore = std::exchange(foldedAside_, false) ? sheetNodes_ : QList<MapNode>();
   sheetNodes_ = relaid ? std::move(relaid->nodes) : shownSheetNodes();
