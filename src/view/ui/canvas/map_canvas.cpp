@@ -38,14 +38,6 @@ bool sameTreeInputsButFold(const MapNode& a, const MapNode& b) {
 // one in.
 bool refoldFilesAnew(qsizetype before, qsizetype after) { return after * 2 < before || before * 2 < after; }
 
-// The same node but for when it was last modified, which nothing the canvas shows reads.
-bool sameButModifiedTime(const MapNode& a, const MapNode& b) {
-  if (a.modifiedAt == b.modifiedAt) return a == b;
-  MapNode c = b;
-  c.modifiedAt = a.modifiedAt;
-  return a == c;
-}
-
 // Moves each entry to its slot in `slotNow` (-1: dropped; the entries that stay keep their
 // order) in place, each once, and leaves the slots no entry moved to empty. The entries are
 // large: a fresh vector of them would cost more than the edit that reshaped the sheet.
@@ -942,11 +934,15 @@ bool MapCanvas::foldsBack(const std::vector<int>& changed, const std::vector<con
                           std::vector<QSizeF>& measured) {
   // Only while the layer that fold made is shown has nothing else changed since.
   if (!foldReturn_ || foldReturn_->after.lock() != edges_ || foldReturn_->before.size() != changed.size()) return false;
-  const FoldReturn& back = *foldReturn_;
+  FoldReturn& back = *foldReturn_;
   NodeMeasurer& sizes = measurer();
   for (size_t k = 0; k < changed.size(); ++k) {
-    const auto& [slot, was] = back.before[k];
-    if (slot != changed[k] || !sameButModifiedTime(*fresh[k], was)) return false;
+    auto& [slot, was] = back.before[k];
+    if (slot != changed[k]) return false;
+    // The same node but for when it was last modified, which nothing the canvas shows reads (the
+    // kept node takes the new time: it is only ever compared so).
+    was.modifiedAt = fresh[k]->modifiedAt;
+    if (!(*fresh[k] == was)) return false;
     const auto at = back.shownIndex.constFind(was.id);
     if (at == back.shownIndex.cend()) continue;
     measured[k] = sizes.measure(*fresh[k], was.id == rootId_);
