@@ -391,7 +391,8 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
         continue;
       }
       // A rebuild in between kept no size of the nodes it did not show.
-      if (!entry.sized) entry.size = sizes.measure(sheetNodes_[qsizetype(i)], sheetNodes_[qsizetype(i)].id == rootId_);
+      const MapNode& node = std::as_const(sheetNodes_)[qsizetype(i)];
+      if (!entry.sized) entry.size = sizes.measure(node, node.id == rootId_);
       entry.sized = true;
       if (entry.view) entry.view->setCentre(centreAt(int(i)));
     }
