@@ -837,7 +837,12 @@ std::optional<SheetLayout> MapCanvas::movedStoredPlaces(const QList<MapNode>& no
 
 std::optional<QPointF> MapCanvas::sharedShift(const SheetLayout& refolded) const {
   if (refolded.placedBeside != 0) return std::nullopt;
+  // Taken from the root, which every fold leaves shown, so the answer does not hang on the order
+  // the places happen to be kept in.
   std::optional<QPointF> shift;
+  const auto rootNow = refolded.positions.constFind(rootId_);
+  const auto rootWas = layout_.positions.constFind(rootId_);
+  if (rootNow != refolded.positions.cend() && rootWas != layout_.positions.cend()) shift = *rootNow - *rootWas;
   for (auto place = refolded.positions.cbegin(); place != refolded.positions.cend(); ++place) {
     const auto was = layout_.positions.constFind(place.key());
     if (was == layout_.positions.cend()) continue;
