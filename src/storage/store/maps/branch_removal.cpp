@@ -2,7 +2,6 @@
 #include "storage/store/id_chunks.h"
 #include "storage/store/maps/row_columns.h"
 
-#include <nlohmann/json.hpp>
 
 namespace corvane {
 
@@ -23,13 +22,13 @@ constexpr int kLevelScans = 3;
 
 using ChildrenOf = QHash<QString, QStringList>;
 
-// Adds the stored children of each of `parents` (sheet roots aside) in one scan.
+// Adds the stored children of each of `parents` (at most one id chunk; sheet roots aside) in
+// one scan. The ids are bound one each: matching a row against a list of bound values costs
+// less than against a JSON array's values.
 void readChildren(sql::Connection& db, const QSet<QString>& parents, ChildrenOf& children) {
-  nlohmann::json ids = nlohmann::json::array();
-  for (const QString& id : parents) ids.push_back(id.toStdString());
-  db.forEachRow(QStringLiteral("SELECT n.id, n.parent_id FROM nodes n WHERE n.parent_id IN (SELECT value FROM json_each(?)) AND ") +
-                    kNotARoot,
-                {QString::fromStdString(ids.dump())},
+  db.forEachRow(QStringLiteral("SELECT n.id, n.parent_id FROM nodes n WHERE n.parent_id IN (") +
+                    store::placeholders(parents.size()) + QStringLiteral(") AND ") + kNotARoot,
+                sql::SqlArgs(parents.begin(), parents.end()),
                 [&](const sql::Statement& row) { children[row.text(1)].append(row.text(0)); });
 }
 
@@ -84,7 +83,7 @@ QList<sql::SqlRow> AppDatabase::selectBranchDescendants(const QString& nodeId) {
   QSet<QString> toRead{nodeId};
   QStringList order;
   for (int scan = 0; !toRead.isEmpty(); ++scan) {
-    const bool all = scan == kLevelScans;
+    const bool all = scan == kLevelScans || toRead.size() > store::kIdChunk;
     if (all) {
       children = readAllChildren(db);
     } else {
