@@ -82,13 +82,18 @@ std::optional<std::vector<int>> slotsSideBySide(const std::vector<const MapNode*
       ++i;
       continue;
     }
-    qsizetype ahead = 0; // the new node stands that far on among the shown ones
-    qsizetype behind = 0; // the shown node stands that far on among the new ones
-    for (qsizetype k = 1; k <= sideBySideReach && p + k < shown.size() && !ahead; ++k)
-      if (shown[p + k].id == fresh[size_t(i)]->id) ahead = k;
-    for (qsizetype k = 1; k <= sideBySideReach && i + k < freshCount && !behind; ++k)
-      if (fresh[size_t(i + k)]->id == shown[p].id) behind = k;
+    // The nearer of the two: the new node that far on among the shown ones (those before it
+    // removed), or the shown node that far on among the new ones (those before it added). A node
+    // that changed places shows as both removed and added, and the check at the end catches it.
+    qsizetype ahead = 0;
+    qsizetype behind = 0;
+    for (qsizetype k = 1; k <= sideBySideReach && !ahead && !behind; ++k) {
+      if (p + k < shown.size() && shown[p + k].id == fresh[size_t(i)]->id) ahead = k;
+      if (i + k < freshCount && fresh[size_t(i + k)]->id == shown[p].id) behind = k;
+    }
     if (ahead > 0 && behind > 0) return std::nullopt;
+    // Past a quarter of the sheet changed the patch gives up anyway.
+    if ((removed.size() + added.size()) * 4 > shown.size()) return std::nullopt;
     if (ahead > 0) {
       for (qsizetype k = 0; k < ahead; ++k) removed.insert(shown[p + k].id);
       p += ahead;
