@@ -127,14 +127,20 @@ std::optional<QSet<QString>> CommandBatch::writtenNodeIds() const {
 std::optional<QHash<QString, schema::NodesCompanion>> CommandBatch::writtenNodeRows() const {
   QHash<QString, schema::NodesCompanion> rows;
   rows.reserve(steps_.size());
+  // Rows a step wrote without keeping what it wrote (a removal, an insert) are read back, and
+  // so are any other step's writes into them.
+  QSet<QString> unknown;
+  const auto add = [&](const EditCommand& step) {
+    if (!step.addWrittenNodeRows(rows)) step.addWrittenNodeIds(unknown);
+  };
   // In the order the steps last wrote: of two writes of one row the later stands.
   if (lastUndone_) {
-    for (auto step = steps_.rbegin(); step != steps_.rend(); ++step)
-      if (!(*step)->addWrittenNodeRows(rows)) return std::nullopt;
+    for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) add(**step);
   } else {
-    for (const EditCommandPtr& step : steps_)
-      if (!step->addWrittenNodeRows(rows)) return std::nullopt;
+    for (const EditCommandPtr& step : steps_) add(*step);
   }
+  for (const QString& id : unknown) rows.remove(id);
+  if (rows.isEmpty()) return std::nullopt;
   return rows;
 }
 

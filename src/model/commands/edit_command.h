@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace corvane {
 
@@ -31,12 +32,13 @@ class EditCommand {
   // The node rows the last step wrote, when it wrote nothing else (the map's revision counters
   // aside), so the document can read back just those; none when it wrote other rows too.
   virtual std::optional<QSet<QString>> writtenNodeIds() const { return std::nullopt; }
-  // What the last step wrote into each of those rows, as written (its revision stamp aside), when
-  // the command keeps it: the document can take it without reading the rows back.
+  // What the last step wrote into those rows, as written (its revision stamp aside), for each row
+  // whose every write of the step the command keeps: the document can take those without reading
+  // them back, and reads back the rest.
   virtual std::optional<QHash<QString, schema::NodesCompanion>> writtenNodeRows() const { return std::nullopt; }
-  // The same, added to what a batch gathers (a row already there replaced): false when there is
-  // none. A command of one row adds it without a table of its own, which for a batch of
-  // thousands of steps would cost more than the rows.
+  // The same, added to what a batch gathers (into a row already there, column by column): false
+  // when there is none. A command of one row adds it without a table of its own, which for a
+  // batch of thousands of steps would cost more than the rows.
   virtual bool addWrittenNodeIds(QSet<QString>& ids) const {
     const std::optional<QSet<QString>> written = writtenNodeIds();
     if (written) ids.unite(*written);
@@ -45,8 +47,21 @@ class EditCommand {
   virtual bool addWrittenNodeRows(QHash<QString, schema::NodesCompanion>& rows) const {
     std::optional<QHash<QString, schema::NodesCompanion>> written = writtenNodeRows();
     if (!written) return false;
-    for (auto row = written->begin(); row != written->end(); ++row) rows.insert(row.key(), std::move(row.value()));
+    for (auto row = written->cbegin(); row != written->cend(); ++row) addWrittenColumns(rows, row.key(), row.value());
     return true;
+  }
+
+ protected:
+  // Puts `written` into `rows` under `id`, over the columns an earlier write into that row left.
+  static void addWrittenColumns(QHash<QString, schema::NodesCompanion>& rows, const QString& id,
+                                const schema::NodesCompanion& written) {
+    const auto found = rows.find(id);
+    if (found == rows.end()) {
+      rows.insert(id, written);
+      return;
+    }
+    std::apply([&](auto... field) { ((void)((written.*field).present() && (((*found).*field = written.*field), true)), ...); },
+               schema::NodesCompanion::members());
   }
 };
 

@@ -91,7 +91,11 @@ QStringList RealignChildrenCommand::targetIds() const {
 }
 
 void RealignChildrenCommand::execute() {
+  written_ = false; // a write that throws leaves nothing known
+  lastUndone_ = false;
+  laid_.reset();
   if (targets_.isEmpty()) {
+    written_ = true;
     Log::debug(QStringLiteral("[realign] nothing to realign"), {IdLogField(QStringLiteral("node"), nodeId_)});
     Log::flush();
     return;
@@ -107,6 +111,8 @@ void RealignChildrenCommand::execute() {
 
   QHash<QString, NodePosition> positions;
   QHash<QString, schema::NodesCompanion> sideWrites;
+  QList<Place> laidInOrder;
+  laidInOrder.reserve(targets_.size());
   sideChanged_.clear();
   int moved = 0;
   for (const int index : targets_) {
@@ -115,6 +121,7 @@ void RealignChildrenCommand::execute() {
     const auto found = placed.constFind(target.id);
     const MapNode& laid = found != placed.cend() ? *found : target;
     positions.insert(target.id, {laid.positionX, laid.positionY});
+    laidInOrder.append({laid.positionX, laid.positionY});
     if (laid.positionX != target.positionX || laid.positionY != target.positionY) ++moved;
     const PositionSide side = sides.value(target.id, target.positionSide);
     if (side != target.positionSide) {
@@ -130,12 +137,19 @@ void RealignChildrenCommand::execute() {
               CountLogField(QStringLiteral("sheetNodes"), sheetNodes_.size())});
   Log::flush();
   database_.updateNodePositions(positions);
-  if (!sideWrites.isEmpty()) database_.updateNodes(sheetNodes_.constFirst().mapId, sideWrites);
+  if (!sideWrites.isEmpty()) sidesWrittenAt_ = database_.updateNodes(sheetNodes_.constFirst().mapId, sideWrites);
   writeManualFlags(database_, manualIds(sheetNodes_, targets_), false);
+  laid_ = std::move(laidInOrder);
+  written_ = true;
 }
 
 void RealignChildrenCommand::undo() {
-  if (targets_.isEmpty()) return;
+  written_ = false;
+  lastUndone_ = true;
+  if (targets_.isEmpty()) {
+    written_ = true;
+    return;
+  }
   QHash<QString, NodePosition> positions;
   QHash<QString, schema::NodesCompanion> sideWrites;
   for (const int index : targets_) {
@@ -147,8 +161,37 @@ void RealignChildrenCommand::undo() {
     sideWrites.insert(target.id, write);
   }
   database_.updateNodePositions(positions);
-  if (!sideWrites.isEmpty()) database_.updateNodes(sheetNodes_.constFirst().mapId, sideWrites);
+  if (!sideWrites.isEmpty()) sidesWrittenAt_ = database_.updateNodes(sheetNodes_.constFirst().mapId, sideWrites);
   writeManualFlags(database_, manualIds(sheetNodes_, targets_), true);
+  written_ = true;
+}
+
+std::optional<QHash<QString, schema::NodesCompanion>> RealignChildrenCommand::writtenNodeRows() const {
+  QHash<QString, schema::NodesCompanion> rows;
+  if (!addWrittenNodeRows(rows)) return std::nullopt;
+  return rows;
+}
+
+bool RealignChildrenCommand::addWrittenNodeRows(QHash<QString, schema::NodesCompanion>& rows) const {
+  if (!written_ || (!lastUndone_ && !laid_ && !targets_.isEmpty())) return false;
+  rows.reserve(rows.size() + targets_.size());
+  for (qsizetype k = 0; k < targets_.size(); ++k) {
+    const MapNode& target = sheetNodes_.at(targets_[k]);
+    schema::NodesCompanion& row = rows[target.id];
+    const Place place = lastUndone_ ? Place{target.positionX, target.positionY} : laid_->at(k);
+    row.positionX = place.x;
+    row.positionY = place.y;
+    if (sideChanged_.contains(target.id)) {
+      // A side that changed went to the other of the two; an undo wrote each back.
+      const PositionSide other =
+          target.positionSide == PositionSide::topOrLeft ? PositionSide::bottomOrRight : PositionSide::topOrLeft;
+      const PositionSide side = lastUndone_ ? target.positionSide : other;
+      row.positionSide = enumName(side);
+      row.modifiedAt = sidesWrittenAt_;
+    }
+    if (target.positionManual) row.positionManual = lastUndone_;
+  }
+  return true;
 }
 
 } // namespace corvane

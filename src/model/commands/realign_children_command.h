@@ -4,6 +4,7 @@
 #include "model/map_node.h"
 #include "model/node_measurer.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -36,6 +37,10 @@ class RealignChildrenCommand : public EditCommand {
   void execute() override;
   void undo() override;
   std::optional<QSet<QString>> writtenNodeIds() const override;
+  // Each target's place as last written, with its side and modified time where a rebalance
+  // changed the side and its hand-placed flag where that changed: all the step writes.
+  std::optional<QHash<QString, schema::NodesCompanion>> writtenNodeRows() const override;
+  bool addWrittenNodeRows(QHash<QString, schema::NodesCompanion>& rows) const override;
 
   QStringList targetIds() const;
 
@@ -50,6 +55,16 @@ class RealignChildrenCommand : public EditCommand {
   // targets most of a large sheet, and copies of its nodes would cost more than laying them out.
   QList<int> targets_;
   QSet<QString> sideChanged_;
+  // What the last step wrote: the places laid out (per target, in `targets_`' order) unless it
+  // was an undo, which wrote back the targets' own; the modified time of the side writes.
+  struct Place {
+    std::optional<double> x;
+    std::optional<double> y;
+  };
+  std::optional<QList<Place>> laid_;
+  bool lastUndone_ = false;
+  bool written_ = false;
+  QDateTime sidesWrittenAt_;
 };
 
 } // namespace corvane

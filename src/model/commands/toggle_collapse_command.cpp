@@ -18,7 +18,7 @@ std::optional<QHash<QString, schema::NodesCompanion>> ToggleCollapseCommand::wri
 }
 
 bool ToggleCollapseCommand::addWrittenNodeRows(QHash<QString, schema::NodesCompanion>& rows) const {
-  if (written_) rows.insert(node_.id, *written_);
+  if (written_) addWrittenColumns(rows, node_.id, *written_);
   return written_.has_value();
 }
 

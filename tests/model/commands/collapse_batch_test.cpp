@@ -164,8 +164,11 @@ TEST_F(CollapseBatchTest, TheDocumentABatchOfTogglesLeavesEqualsALoad) {
   for (const QList<QVariant>& notice : changed)
     EXPECT_EQ(notice.at(1).value<std::optional<QSet<QString>>>(), (QSet<QString>{"r", "a", "a1"})) << "patched";
 
+  // Beside a step that keeps no rows, the toggle's row is still known and the other is read back.
   const QList<EditCommandPtr> mixed{steps.first(), std::make_shared<RenameNodeCommand>(store, stored("b"), "Renamed")};
-  EXPECT_EQ(CommandBatch("Mixed", mixed).writtenNodeRows(), std::nullopt);
+  const auto mixedRows = CommandBatch("Mixed", mixed).writtenNodeRows();
+  ASSERT_TRUE(mixedRows.has_value());
+  EXPECT_EQ(mixedRows->keys(), QStringList{"r"});
 }
 
 // When the joint write fails the toggles run one by one, so the failing one is found and those

@@ -3,6 +3,7 @@
 #include "model/commands/add_child_node_command.h"
 #include "model/commands/command_batch.h"
 #include "model/commands/delete_node_command.h"
+#include "model/commands/insertion_context.h"
 #include "model/commands/move_nodes_command.h"
 #include "model/commands/realign_children_command.h"
 #include "model/commands/rename_node_command.h"
@@ -53,6 +54,85 @@ TEST_F(DocumentReloadTest, TheCachedDocumentMatchesTheStoreAfterEveryKindOfStep)
   history().push(std::make_shared<RenameNodeCommand>(store, stored("b"), QStringLiteral("never")));
   expectFresh("failed rename");
   EXPECT_EQ(writeFailures.count(), 1);
+}
+
+// The rows a realign wrote are taken as written, its sides, hand-placed flags and modified times
+// included; what a step beside it wrote without keeping (a removal, an insert, a rename) is read
+// back, a row both wrote among them, and the document equals a load after every step.
+TEST_F(DocumentReloadTest, RowsARealignWroteAreTakenAsWrittenAndTheOthersReadBack) {
+  // Four more children of the root, all on the right (a rebalance moves some to the left), and
+  // "b" placed by hand.
+  for (int i = 0; i < 4; ++i) {
+    MapNode extra = node(QStringLiteral("c%1").arg(i), "r", 200, 150 + 40 * i);
+    store.writeNodeRow(extra.toRow());
+  }
+  db().execute("UPDATE nodes SET position_manual = 1 WHERE id = 'b'");
+  expectFresh("first load");
+  // The ids of rows read back by key, and whether the whole map was loaded again.
+  struct Reads {
+    int rereadRows = 0;
+    bool loaded = false;
+  };
+  const auto readsOf = [&](const std::function<void()>& step) {
+    Reads reads;
+    for (const QString& statement : statementsOf([&] {
+           step();
+           document();
+         })) {
+      if (statement.contains("FROM nodes WHERE +map_id = ? AND id IN ("))
+        reads.rereadRows += int(statement.count('?')) - 1;
+      else if (statement.startsWith("SELECT") && statement.contains("FROM nodes") && statement.contains("map_id = ?") &&
+               !statement.contains(" id IN ") && !statement.contains("count(*)") && !statement.contains("LIMIT 1"))
+        reads.loaded = true;
+    }
+    return reads;
+  };
+  const auto expectReads = [&](const char* step, const std::function<void()>& run, int rereadRows) {
+    const Reads reads = readsOf(run);
+    expectFresh(step);
+    EXPECT_EQ(reads.rereadRows, rereadRows) << step;
+    EXPECT_FALSE(reads.loaded) << step;
+  };
+
+  const auto rebalance = std::make_shared<RealignChildrenCommand>(store, measurer, "r", sheetNodes(), "r", true);
+  expectReads("realign with a rebalance", [&] { history().push(rebalance); }, 0);
+  EXPECT_FALSE(stored("b").positionManual);
+  const QList<MapNode> balanced = sheetNodes();
+  EXPECT_TRUE(std::any_of(balanced.begin(), balanced.end(),
+                          [](const MapNode& n) { return n.positionSide == PositionSide::topOrLeft; }))
+      << "some side changed";
+  expectReads("undo of the realign", [&] { history().undo(); }, 0);
+  EXPECT_TRUE(stored("b").positionManual);
+  expectReads("redo of the realign", [&] { history().redo(); }, 0);
+
+  // A delete with the realign of its parent's other children: only the removed rows are read.
+  const MapNode c1 = stored("c1");
+  expectReads("delete with the parent's realign",
+              [&] { history().push(appendParentRealign(std::make_shared<DeleteNodeCommand>(store, c1), store, c1, measurer, "r", sheetNodes())); },
+              1);
+  history().undo();
+  expectFresh("undo of the delete");
+  history().redo();
+  expectFresh("redo of the delete");
+
+  // A rename of one of the realigned rows after the realign: that row is read back.
+  const QList<MapNode> nodes = sheetNodes();
+  expectReads("realign and a rename of a realigned row",
+              [&] {
+                history().push(std::make_shared<CommandBatch>(
+                    "Both", QList<EditCommandPtr>{std::make_shared<RealignChildrenCommand>(store, measurer, "r", nodes, "r", true),
+                                                  std::make_shared<RenameNodeCommand>(store, stored("c2"), "Renamed")}));
+              },
+              1);
+  history().undo();
+  expectFresh("undo of both");
+
+  // An added child with the realign of its new siblings: the new row is read back.
+  const InsertionContext context = prepareInsertion(store, measurer, "r", "a", sheetNodes());
+  expectReads("add child with its realign",
+              [&] { history().push(context.addChildCommand(store, node("a2", "a", 400, 0))); }, 1);
+  history().undo();
+  expectFresh("undo of the add");
 }
 
 // A write the history does not make (the analysis, another screen) still drops the document.

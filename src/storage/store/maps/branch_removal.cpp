@@ -2,7 +2,6 @@
 #include "storage/store/id_chunks.h"
 #include "storage/store/maps/row_columns.h"
 
-#include <algorithm>
 
 namespace corvane {
 
@@ -11,53 +10,98 @@ using store::textColumn;
 
 namespace {
 
-// The number of a row's ancestors among `rows`, found by following parent_id; a parent cycle
-// stops after as many steps as there are rows.
-QHash<QString, int> depthsAmong(const QList<sql::SqlRow>& rows) {
-  QHash<QString, QString> parentOf;
-  for (const auto& row : rows) parentOf.insert(textColumn(row, QStringLiteral("id")), textColumn(row, QStringLiteral("parent_id")));
-  QHash<QString, int> depths;
-  const int limit = int(rows.size());
-  QStringList path;
-  for (auto it = parentOf.begin(); it != parentOf.end(); ++it) {
-    if (depths.contains(it.key())) continue;
-    // Up to a row whose depth is known, or out of the rows; every row passed gets its depth, so
-    // each row is walked once however the hash orders them.
-    path = {it.key()};
-    int base = -1;
-    QString at = it.value();
-    while (int(path.size()) <= limit && parentOf.contains(at)) {
-      if (const auto known = depths.constFind(at); known != depths.constEnd()) {
-        base = *known;
-        break;
+// A sheet's root is nobody's descendant: a parent id stored on it could only point back into its
+// own sheet, and following it would take the whole sheet along with the branch.
+const QString kNotARoot =
+    QStringLiteral("NOT EXISTS (SELECT 1 FROM sheets s WHERE s.id = n.sheet_id AND s.root_node_id = n.id)");
+
+// `parent_id` has no index, so every look for children is a scan of the whole table. A branch is
+// mostly a leaf or a few levels deep: that many scans, each for the next level's children, cost
+// less than reading every parent link of the table, which a deeper branch takes instead.
+constexpr int kLevelScans = 3;
+
+using ChildrenOf = QHash<QString, QStringList>;
+
+// Adds the stored children of each of `parents` (at most one id chunk; sheet roots aside) in
+// one scan. The ids are bound one each: matching a row against a list of bound values costs
+// less than against a JSON array's values.
+void readChildren(sql::Connection& db, const QSet<QString>& parents, ChildrenOf& children) {
+  db.forEachRow(QStringLiteral("SELECT n.id, n.parent_id FROM nodes n WHERE n.parent_id IN (") +
+                    store::placeholders(parents.size()) + QStringLiteral(") AND ") + kNotARoot,
+                sql::SqlArgs(parents.begin(), parents.end()),
+                [&](const sql::Statement& row) { children[row.text(1)].append(row.text(0)); });
+}
+
+// Every stored parent link of the table (sheet roots aside) in one scan.
+ChildrenOf readAllChildren(sql::Connection& db) {
+  QSet<QString> roots; // sheet id and root id, as one key
+  const auto key = [](const QString& sheetId, const QString& nodeId) { return sheetId + QChar(0) + nodeId; };
+  db.forEachRow(QStringLiteral("SELECT id, root_node_id FROM sheets"), {},
+                [&](const sql::Statement& row) { roots.insert(key(row.text(0), row.text(1))); });
+  ChildrenOf children;
+  db.forEachRow(QStringLiteral("SELECT id, parent_id, sheet_id FROM nodes WHERE parent_id IS NOT NULL"), {},
+                [&](const sql::Statement& row) {
+                  const QString id = row.text(0);
+                  if (!roots.contains(key(row.text(2), id))) children[row.text(1)].append(id);
+                });
+  return children;
+}
+
+// The descendants of `nodeId` along `children`, level by level, each once; a parent cycle
+// through the node lists it too. A descendant whose children were not read (not in `read`,
+// unless `allRead`) ends the walk there and is added to `unread`.
+QStringList walkDown(const QString& nodeId, const ChildrenOf& children, const QSet<QString>& read, bool allRead,
+                     QSet<QString>& unread) {
+  QStringList order;
+  QSet<QString> seen;
+  QStringList level{nodeId};
+  while (!level.isEmpty()) {
+    QStringList next;
+    for (const QString& parent : level) {
+      if (!allRead && !read.contains(parent)) {
+        unread.insert(parent);
+        continue;
       }
-      path.append(at);
-      at = parentOf.value(at);
+      for (const QString& child : children.value(parent)) {
+        if (seen.contains(child)) continue;
+        seen.insert(child);
+        order.append(child);
+        next.append(child);
+      }
     }
-    // A walk longer than the rows went round a parent cycle: all it passed stand at the limit.
-    const bool cycled = int(path.size()) > limit;
-    for (qsizetype i = path.size() - 1, step = 1; i >= 0; --i, ++step)
-      depths.insert(path[i], cycled ? limit : std::min(limit, base + int(step)));
+    level = std::move(next);
   }
-  return depths;
+  return order;
 }
 
 } // namespace
 
 QList<sql::SqlRow> AppDatabase::selectBranchDescendants(const QString& nodeId) {
-  // A sheet's root is nobody's descendant: a parent id stored on it could only point back into its
-  // own sheet, and following it would take the whole sheet along with the branch.
-  const QString notARoot =
-      QStringLiteral("NOT EXISTS (SELECT 1 FROM sheets s WHERE s.id = n.sheet_id AND s.root_node_id = n.id)");
-  QList<sql::SqlRow> rows = selectRows(
-      QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT n.id FROM nodes n WHERE n.parent_id = ? AND %1 UNION SELECT n.id "
-                     "FROM nodes n JOIN sub ON n.parent_id = sub.id WHERE %1) SELECT n.* FROM nodes n JOIN sub ON n.id = sub.id")
-          .arg(notARoot),
-      {nodeId});
-  const QHash<QString, int> depths = depthsAmong(rows);
-  std::stable_sort(rows.begin(), rows.end(), [&](const sql::SqlRow& a, const sql::SqlRow& b) {
-    return depths.value(textColumn(a, QStringLiteral("id"))) < depths.value(textColumn(b, QStringLiteral("id")));
-  });
+  auto& db = connection();
+  ChildrenOf children;
+  QSet<QString> read;
+  QSet<QString> toRead{nodeId};
+  QStringList order;
+  for (int scan = 0; !toRead.isEmpty(); ++scan) {
+    const bool all = scan == kLevelScans || toRead.size() > store::kIdChunk;
+    if (all) {
+      children = readAllChildren(db);
+    } else {
+      readChildren(db, toRead, children);
+      read.unite(toRead);
+    }
+    toRead.clear();
+    order = walkDown(nodeId, children, read, all, toRead);
+  }
+  if (order.isEmpty()) return {};
+  QHash<QString, qsizetype> place;
+  place.reserve(order.size());
+  for (qsizetype i = 0; i < order.size(); ++i) place.insert(order[i], i);
+  QList<sql::SqlRow> rows(order.size());
+  for (const QStringList& chunk : store::idChunks(order))
+    for (sql::SqlRow& row : selectRows(QStringLiteral("SELECT * FROM nodes WHERE id IN (%1)").arg(store::placeholders(chunk.size())),
+                                       sql::SqlArgs(chunk.begin(), chunk.end())))
+      rows[place.value(textColumn(row, QStringLiteral("id")))] = std::move(row);
   return rows;
 }
 

@@ -31,6 +31,36 @@ void finishPatch(MapDocument& document, const schema::DbMap& mapRow) {
   document.lastOpened = mapRow.lastOpened;
 }
 
+// Takes into `node` what a write put into its row when the write touched only columns a node
+// holds as they were written (its place, side, fold, hand-placed flag and modified time): the
+// rows a realign moved need no reading back. False, with `node` as it was, for any other column.
+bool takeWrittenRow(const schema::NodesCompanion& row, MapNode& node, schema::LocalTimes& times) {
+  static const QSet<QString> taken{QStringLiteral("position_x"), QStringLiteral("position_y"),
+                                   QStringLiteral("position_side"), QStringLiteral("position_manual"),
+                                   QStringLiteral("collapsed"), QStringLiteral("modified_at")};
+  bool any = false;
+  for (const schema::ColumnEntry& entry : row.columnMap()) {
+    if (!taken.contains(entry.column)) return false;
+    any = true;
+  }
+  if (!any) return false;
+  // The time goes through its stored form and the loader's own conversion, so the node ends as
+  // a load would read it.
+  std::optional<QDateTime> modifiedAt;
+  if (row.modifiedAt.present()) {
+    modifiedAt = schema::readStored<QDateTime>(schema::toSqlValue(schema::FieldValue(row.modifiedAt.value())),
+                                               QStringLiteral("modified_at"), times);
+    if (!modifiedAt) return false;
+  }
+  if (row.positionX.present()) node.positionX = row.positionX.value();
+  if (row.positionY.present()) node.positionY = row.positionY.value();
+  if (row.positionSide.present()) node.positionSide = enumFromName(row.positionSide.value(), PositionSide::bottomOrRight);
+  if (row.positionManual.present()) node.positionManual = row.positionManual.value();
+  if (row.collapsed.present()) node.collapsed = row.collapsed.value();
+  if (modifiedAt) node.modifiedAt = std::move(*modifiedAt);
+  return true;
+}
+
 } // namespace
 
 MapDocumentProvider::MapDocumentProvider(AppDatabase& database, QObject* parent)
@@ -78,27 +108,46 @@ void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional
     return;
   }
   if (commits == 1 && nodeIds && documents_.contains(mapId) &&
-      ((written && patchWrittenFolds(mapId, *nodeIds, *written)) || patchNodes(mapId, *nodeIds))) {
+      ((written && patchWrittenFolds(mapId, *nodeIds, *written)) ||
+       patchNodes(mapId, *nodeIds, written ? &*written : nullptr))) {
     emit this->changed(mapId, nodeIds);
     return;
   }
   invalidateAll();
 }
 
-// Reads the named rows back into the cached document; false when that cannot stand for a
-// reload. A row the document does not hold yet goes where the loader puts it: the loader orders
-// the map's nodes by origin id, so its place is the count of the map's nodes before it.
-bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& nodeIds) {
+// Reads the named rows back into the cached document, apart from those `written` holds as they
+// were written; false when that cannot stand for a reload. A row the document does not hold yet
+// goes where the loader puts it: the loader orders the map's nodes by origin id, so its place is
+// the count of the map's nodes before it.
+bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& nodeIds,
+                                     const QHash<QString, schema::NodesCompanion>* written) {
   try {
     const std::optional<schema::DbMap> mapRow = database_.getMapRow(mapId);
     if (!mapRow) return false;
+    MapDocument& document = documents_[mapId];
+    PatchState& state = patchStateOf(mapId);
     QHash<QString, MapNode> reread;
     QHash<QString, QString> originIds;
     reread.reserve(nodeIds.size());
-    originIds.reserve(nodeIds.size());
+    QStringList ids;
+    ids.reserve(nodeIds.size());
+    schema::LocalTimes times;
+    for (const QString& id : nodeIds) {
+      const auto row = written ? written->constFind(id) : QHash<QString, schema::NodesCompanion>::const_iterator();
+      const auto place = state.places.constFind(id);
+      if (written && row != written->cend() && place != state.places.cend()) {
+        MapNode node = document.nodes.at(*place);
+        if (takeWrittenRow(*row, node, times)) {
+          reread.insert(id, std::move(node));
+          continue;
+        }
+      }
+      ids.append(id);
+    }
+    originIds.reserve(ids.size());
     // Rows mostly share a handful of style texts, each decoded once, as the loader does.
     QHash<QString, NodeStyle> styles;
-    const QStringList ids(nodeIds.begin(), nodeIds.end());
     for (const QStringList& chunk : store::idChunks(ids)) {
       // Read as the loader reads, each row straight into its record, and found by its key: the
       // unary plus keeps the planner from walking the map's whole origin index instead.
@@ -112,8 +161,6 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
             reread.insert(node.id, std::move(node));
           });
     }
-    MapDocument& document = documents_[mapId];
-    PatchState& state = patchStateOf(mapId);
     QSet<QString> added;
     for (auto row = reread.cbegin(); row != reread.cend(); ++row)
       if (!state.places.contains(row.key())) added.insert(row.key());

@@ -43,8 +43,9 @@ class MapDocumentProvider : public QObject {
   // those node rows and the map row are read again into the cached document of `mapId`; after
   // more commits (someone else wrote meanwhile) or without ids the documents are dropped as after
   // any write. `changed` is emitted for the map either way, with `nodeIds` when they were patched.
-  // `written` may hold what the commit wrote into each of those rows: when that is only their
-  // folds (and modified time), it is taken as written instead of read back.
+  // `written` may hold what the commit wrote into some of those rows: a row whose write is only
+  // its place, side, fold or hand-placed flag (and modified time) is taken as written instead of
+  // read back.
   void refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds,
                     const std::optional<QHash<QString, schema::NodesCompanion>>& written = std::nullopt);
 
@@ -65,7 +66,8 @@ class MapDocumentProvider : public QObject {
  private:
   // From a commit: held maps are marked instead of announced.
   void invalidateAll(bool fromCommit = false);
-  bool patchNodes(const QString& mapId, const QSet<QString>& nodeIds);
+  bool patchNodes(const QString& mapId, const QSet<QString>& nodeIds,
+                  const QHash<QString, schema::NodesCompanion>* written);
   // Takes the folds and modified times written into rows the document holds; false, with nothing
   // changed, when a written row holds another column or is not held, or some named row was not
   // written.

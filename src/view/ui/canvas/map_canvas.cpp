@@ -60,6 +60,62 @@ void moveToSlots(std::vector<Entry>& entries, const std::vector<int>& slotNow, s
   while (write > 0) entries[--write] = Entry{};
 }
 
+// How far on a walk of the shown nodes and the new sheet's side by side looks for the node it
+// stands at in the other list.
+constexpr qsizetype sideBySideReach = 64;
+
+// The shown nodes' slots of the new sheet's nodes (-1: added) where an edit removed or added a
+// few nodes here and there, found by walking both lists side by side instead of looking each of
+// thousands of nodes up by id. None when the lists part for longer than the walk looks ahead, or
+// when a node seems to have changed places: the lookup by id then decides.
+std::optional<std::vector<int>> slotsSideBySide(const std::vector<const MapNode*>& fresh, const QList<MapNode>& shown) {
+  std::vector<int> earlier;
+  earlier.reserve(fresh.size());
+  QSet<QString> removed;
+  QSet<QString> added;
+  const qsizetype freshCount = qsizetype(fresh.size());
+  qsizetype i = 0;
+  qsizetype p = 0;
+  while (i < freshCount && p < shown.size()) {
+    if (fresh[size_t(i)]->id == shown[p].id) {
+      earlier.push_back(int(p++));
+      ++i;
+      continue;
+    }
+    // The nearer of the two: the new node that far on among the shown ones (those before it
+    // removed), or the shown node that far on among the new ones (those before it added). A node
+    // that changed places shows as both removed and added, and the check at the end catches it.
+    qsizetype ahead = 0;
+    qsizetype behind = 0;
+    for (qsizetype k = 1; k <= sideBySideReach && !ahead && !behind; ++k) {
+      if (p + k < shown.size() && shown[p + k].id == fresh[size_t(i)]->id) ahead = k;
+      if (i + k < freshCount && fresh[size_t(i + k)]->id == shown[p].id) behind = k;
+    }
+    if (ahead > 0 && behind > 0) return std::nullopt;
+    // Past a quarter of the sheet changed the patch gives up anyway.
+    if ((removed.size() + added.size()) * 4 > shown.size()) return std::nullopt;
+    if (ahead > 0) {
+      for (qsizetype k = 0; k < ahead; ++k) removed.insert(shown[p + k].id);
+      p += ahead;
+    } else if (behind > 0) {
+      for (qsizetype k = 0; k < behind; ++k) {
+        added.insert(fresh[size_t(i + k)]->id);
+        earlier.push_back(-1);
+      }
+      i += behind;
+    } else {
+      return std::nullopt;
+    }
+  }
+  for (; p < shown.size(); ++p) removed.insert(shown[p].id);
+  for (; i < freshCount; ++i) {
+    added.insert(fresh[size_t(i)]->id);
+    earlier.push_back(-1);
+  }
+  if (added.intersects(removed)) return std::nullopt;
+  return earlier;
+}
+
 } // namespace
 
 MapCanvas::MapCanvas(MapCanvasServices services, QWidget* parent)
@@ -508,21 +564,31 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   if (!samePlaces || earlierSlots.size() != size_t(sheetNodes_.size())) {
     earlierSlots.clear();
     replaced.clear();
-    const QHash<QString, int>& earlier = earlierSlotOf();
+    std::vector<const MapNode*> fresh;
+    fresh.reserve(size_t(sheetNodes_.size()));
+    for (const MapNode& node : std::as_const(document_.nodes))
+      if (node.sheetId == shown->id) fresh.push_back(&node);
+    const std::optional<std::vector<int>> nearby = slotsSideBySide(fresh, std::as_const(sheetNodes_));
+    const QHash<QString, int>* earlier = nearby ? nullptr : &earlierSlotOf();
     int last = -1;
-    for (const MapNode& node : std::as_const(document_.nodes)) {
-      if (node.sheetId != shown->id) continue;
+    for (size_t k = 0; k < fresh.size(); ++k) {
+      const MapNode& node = *fresh[k];
       const qsizetype place = qsizetype(earlierSlots.size());
-      const auto found = earlier.constFind(node.id);
-      if (found == earlier.cend()) {
+      int found = -1;
+      if (nearby) {
+        found = (*nearby)[k];
+      } else if (const auto at = earlier->constFind(node.id); at != earlier->cend()) {
+        found = *at;
+      }
+      if (found < 0) {
         inserted.emplace_back(place, node);
         earlierSlots.push_back(-1);
         if (tooMany()) return false;
         continue;
       }
-      if (*found <= last) return false;
-      for (int gone = last + 1; gone < *found; ++gone) removed.push_back(gone);
-      last = *found;
+      if (found <= last) return false;
+      for (int gone = last + 1; gone < found; ++gone) removed.push_back(gone);
+      last = found;
       earlierSlots.push_back(last);
       if (!(node == std::as_const(sheetNodes_)[last])) replaced.emplace_back(place, node);
       if (tooMany()) return false;
@@ -577,7 +643,10 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   };
   for (const qsizetype gone : removedSlots) {
     const MapNode& node = std::as_const(sheetNodes_)[gone];
-    chipsChanged = chipsChanged || node.collapsed || folded(sheetNodes_, node.parentId, earlierSlotOf());
+    // A shown parent is found among the shown nodes, which are still numbered as before.
+    const bool parentShown = node.parentId && shownIndex_.contains(*node.parentId);
+    chipsChanged = chipsChanged || node.collapsed ||
+                   folded(sheetNodes_, node.parentId, parentShown ? shownIndex_ : earlierSlotOf());
   }
 
   const QString anchorId = selected_.value_or(rootId_);

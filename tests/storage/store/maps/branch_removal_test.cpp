@@ -178,5 +178,57 @@ TEST_F(BranchRemovalTest, DescendantsComeParentsFirstAndAParentCycleEnds) {
   EXPECT_EQ(count("nodes", "id IN ('x', 'y', 'z')"), 0);
 }
 
+// The branch as a recursive query over parent_id finds it: what the walk must agree with.
+QSet<QString> branchByRecursiveQuery(sql::Connection& db, const QString& nodeId) {
+  const QString notARoot =
+      QStringLiteral("NOT EXISTS (SELECT 1 FROM sheets s WHERE s.id = n.sheet_id AND s.root_node_id = n.id)");
+  QSet<QString> ids;
+  for (const auto& row : db.selectRows(QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT n.id FROM nodes n WHERE n.parent_id = ? AND %1 "
+                                                      "UNION SELECT n.id FROM nodes n JOIN sub ON n.parent_id = sub.id WHERE %1) "
+                                                      "SELECT id FROM sub")
+                                           .arg(notARoot),
+                                       {nodeId}))
+    ids.insert(std::get<QString>(row["id"]));
+  return ids;
+}
+
+TEST_F(BranchRemovalTest, DescendantsAreWhatARecursiveQueryFindsWhateverTheBranchsDepth) {
+  // Beside the binary tree: a chain deeper than a few levels, a cycle, sheets whose roots store
+  // a parent inside the tree, nodes of another map hung in it, and a node placed under a leaf
+  // after the rest was written; near a leaf and deep inside.
+  db().execute("INSERT INTO sheets (id, map_id, title, root_node_id, display_order) VALUES ('s2', 'm', 'S2', 'r2', 1), "
+               "('s3', 'm', 'S3', 'r3', 2)");
+  QStringList inserts;
+  for (int i = 0; i < 40; ++i)
+    inserts << QStringLiteral("('c%1', 'm', 's', '%2', 1, 1)").arg(i).arg(i == 0 ? QStringLiteral("keep") : QStringLiteral("c%1").arg(i - 1));
+  inserts << "('x', 'm', 's', 'y', 1, 1)" << "('y', 'm', 's', 'x', 1, 1)" << "('z', 'm', 's', 'y', 1, 1)"
+          << "('r2', 'm', 's2', 'b997', 1, 1)" << "('r2-child', 'm', 's2', 'r2', 1, 1)"
+          << "('r3', 'm', 's3', 'b3', 1, 1)"
+          << "('late', 'm', 's', 'b998', 1, 1)";
+  db().execute("INSERT INTO nodes (id, map_id, sheet_id, parent_id, created_at, modified_at) VALUES " + inserts.join(", "));
+  db().execute("INSERT INTO maps (id, title, source_format, created_at, modified_at) VALUES ('m2', 'Other', 'native', 1, 1)");
+  db().execute("INSERT INTO sheets (id, map_id, title, root_node_id, display_order) VALUES ('o', 'm2', 'O', 'o-root', 0)");
+  db().execute("INSERT INTO nodes (id, map_id, sheet_id, parent_id, created_at, modified_at) VALUES "
+               "('o-root', 'm2', 'o', NULL, 1, 1), ('o-stray', 'm2', 'o', 'b7', 1, 1), ('o-leaf', 'm2', 'o', 'b996', 1, 1)");
+
+  // A leaf, a node over one leaf, one over a few levels, the whole tree, the chain (from its top
+  // and from its middle), the cycle, the root.
+  for (const QString start : {"b999", "b499", "b998", "b997", "b996", "b60", "b3", "b0", "keep", "c20", "x", "z", "r"}) {
+    SCOPED_TRACE(start.toStdString());
+    const QList<sql::SqlRow> descendants = store.selectBranchDescendants(start);
+    QHash<QString, qsizetype> place;
+    for (qsizetype i = 0; i < descendants.size(); ++i) place.insert(std::get<QString>(descendants[i]["id"]), i);
+    EXPECT_EQ(place.size(), descendants.size()) << "each descendant once";
+    EXPECT_EQ(QSet<QString>(place.keyBegin(), place.keyEnd()), branchByRecursiveQuery(db(), start));
+    // The start node's own row comes before all of them, even where a cycle lists it again.
+    for (const auto& row : descendants) {
+      const QString parentId = std::get<QString>(row["parent_id"]);
+      const auto parent = place.constFind(parentId);
+      if (parentId != start && parent != place.cend())
+        EXPECT_LT(*parent, place.value(std::get<QString>(row["id"]))) << "a parent before its children";
+    }
+  }
+}
+
 } // namespace
 } // namespace corvane::test
