@@ -935,7 +935,7 @@ void MapCanvas::rebuildShown(QHash<QString, NodeView> kept) {
     moved.centre = input.centre;
     if (moved == input && old->size() == entry.size) {
       old->setCentre(input.centre);
-      entry.view.emplace(std::move(*old));
+      entry.view = std::make_unique<NodeView>(std::move(*old));
     }
   }
   rebuildIndex();
@@ -960,7 +960,7 @@ NodeViewInput MapCanvas::inputOf(int shownIndex) const {
 
 const NodeView& MapCanvas::viewAt(int shownIndex) const {
   const ShownNode& entry = shown_[size_t(shownIndex)];
-  if (!entry.view) entry.view.emplace(inputOf(shownIndex), entry.size, baseFont_, theme_);
+  if (!entry.view) entry.view = std::make_unique<NodeView>(inputOf(shownIndex), entry.size, baseFont_, theme_);
   return *entry.view;
 }
 
@@ -968,7 +968,7 @@ NodeView* MapCanvas::builtView(const QString& id) {
   const auto found = shownIndex_.constFind(id);
   if (found == shownIndex_.cend()) return nullptr;
   auto& view = shown_[size_t(*found)].view;
-  return view ? &*view : nullptr;
+  return view.get();
 }
 
 QPointF MapCanvas::centreAt(int shownIndex) const {
@@ -1003,7 +1003,7 @@ void MapCanvas::keepEdgeLayerIn(std::shared_ptr<EdgeLayerCache> kept) {
 }
 
 int MapCanvas::builtViewCount() const {
-  return int(std::count_if(shown_.begin(), shown_.end(), [](const ShownNode& entry) { return entry.view.has_value(); }));
+  return int(std::count_if(shown_.begin(), shown_.end(), [](const ShownNode& entry) { return entry.view != nullptr; }));
 }
 
 void MapCanvas::rebuildIndex() {
