@@ -1,7 +1,7 @@
 #include "view/ui/canvas/edge_layer_cache.h"
 
+#include "model/release_off_thread.h"
 #include "view/paint/edge_painter.h"
-#include "view/ui/canvas/release_off_thread.h"
 
 #include <QImage>
 #include <QPaintEngine>

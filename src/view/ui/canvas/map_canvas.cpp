@@ -1,12 +1,12 @@
 #include "view/ui/canvas/map_canvas.h"
 
+#include "model/release_off_thread.h"
 #include "model/text_layout.h"
 #include "view/canvas/analysis_marks.h"
 #include "view/canvas/collapsed_badges.h"
 #include "view/canvas/overlay_geometry.h"
 #include "view/canvas/saved_view_keeper.h"
 #include "view/paint/connector_path.h"
-#include "view/ui/canvas/release_off_thread.h"
 #include "view/ui/canvas/zoom_controls.h"
 
 #include <QPaintEvent>
