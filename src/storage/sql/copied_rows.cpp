@@ -4,9 +4,14 @@
 
 namespace corvane::sql {
 
+CopiedRows::CopiedRows(qsizetype rows, qsizetype bytes) : rowsRoom_(rows) { bytes_.reserve(bytes); }
+
 void CopiedRows::append(const Statement& row) {
   const int count = sqlite3_column_count(row.stmt_);
-  if (rows_ == 0) columns_ = count;
+  if (rows_ == 0) {
+    columns_ = count;
+    cells_.reserve(size_t(rowsRoom_ * columns_));
+  }
   // One hold of the connection's lock for the whole row, as Statement::value takes for a value.
   sqlite3_mutex* lock = sqlite3_db_mutex(row.db_);
   sqlite3_mutex_enter(lock);

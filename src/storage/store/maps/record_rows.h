@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -113,7 +114,7 @@ QList<T> convertRecordsOnWorkers(sql::Connection& db, const QString& sql, const 
     }
   } waitForAll{room, batches};
 
-  auto pending = std::make_shared<sql::CopiedRows>();
+  auto pending = std::make_shared<sql::CopiedRows>(std::min(expected, kBatchRows));
   qsizetype pendingFirst = 0;
   std::exception_ptr readFailure;
   try {
@@ -122,11 +123,13 @@ QList<T> convertRecordsOnWorkers(sql::Connection& db, const QString& sql, const 
       pending->append(row);
       // Rows past the counted room wait for the end, when the list can grow.
       if (pending->size() < kBatchRows || pendingFirst + kBatchRows > expected) return;
+      // The next batch's rows likely take about as many bytes as these.
+      const qsizetype bytes = pending->bytes();
       batches.push_back(QtConcurrent::run([&room, &convertRows, rows = std::move(pending), first = pendingFirst] {
         room.waitForFinished();
         return convertRows(*rows, first);
       }));
-      pending = std::make_shared<sql::CopiedRows>();
+      pending = std::make_shared<sql::CopiedRows>(kBatchRows, bytes + bytes / 8);
       pendingFirst += kBatchRows;
     });
   } catch (...) {
