@@ -80,8 +80,8 @@ std::optional<QSizeF> layoutTextPainter(std::optional<int> maxLines, const QFont
   }
   layout->endLayout();
   if (lines == 0) height = QFontMetricsF(style).height();
-  return QSizeF(std::min(unwrappedWidth(*layout, text, lines == 1 && firstEnd == text.size(), firstAdvance, maxWidth), maxWidth),
-                height);
+  const bool oneWholeLine = lines == 1 && firstEnd == text.size();
+  return QSizeF(std::min(unwrappedWidth(*layout, text, oneWholeLine, firstAdvance, maxWidth), maxWidth), height);
 }
 
 std::unique_ptr<QTextLayout> wrappingTextLayout(const QString& text, const QFont& font) {
