@@ -1,7 +1,8 @@
 // From what the user does to the canvas's next painted frame, through the map editor screen on
 // a real encrypted database, offscreen: a rename as the rename action builds it, a fold, an added
 // child and a delete as their actions build them, opening the screen, choosing another sheet's
-// tab, and collapsing or expanding every branch in one batch.
+// tab, and collapsing or expanding every branch in one batch (right after the last such batch, or
+// after an edit in between).
 // Sheets of six children a node or all under the root, every node with its own title, placed as
 // the position back-fill leaves them or (a map that arrived after the back-fill ran) unplaced,
 // so that every layout places them beside their parents. The floors are measured in the same run: the push with the
@@ -312,15 +313,23 @@ void BM_SheetSwitchToFrame(benchmark::State& state) {
   }
 }
 
-// Collapsing (then, next round, expanding) every node with children in one batch.
-void BM_CollapseAllExpandAllToFrame(benchmark::State& state) {
+// Collapsing (then, next round, expanding) every node with children in one batch. With
+// `editBetween`, a rename before each round (untimed, painted) leaves the canvas nothing to fold
+// back to: each round is a first collapse or expand.
+void timeCollapseAllExpandAll(benchmark::State& state, bool editBetween) {
   Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
   editor.open();
   editor.untilPainted(0, nullptr, 0);
+  int round = 0;
   for (auto _ : state) {
     // Timed from the push: no action builds this batch, so building it is no part of the wait.
     state.PauseTiming();
     MapEditorCanvas& page = *editor.screen->canvasPage();
+    if (editBetween) {
+      const MapNode& renamed = middleNodeOnSheet(page.document(), page.shownSheet().id);
+      editor.pushAndPaint(std::make_shared<RenameNodeCommand>(
+          editor.store, renamed, QStringLiteral("Renamed %1").arg(++round), page.editContext()));
+    }
     const QList<MapNode> nodes = page.shownNodes();
     QSet<QString> parents;
     for (const MapNode& node : nodes)
@@ -333,6 +342,9 @@ void BM_CollapseAllExpandAllToFrame(benchmark::State& state) {
     editor.pushAndPaint(batch);
   }
 }
+
+void BM_CollapseAllExpandAllToFrame(benchmark::State& state) { timeCollapseAllExpandAll(state, false); }
+void BM_CollapseAllExpandAllAfterAnEditToFrame(benchmark::State& state) { timeCollapseAllExpandAll(state, true); }
 
 void sizesAndShapes(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes) {
   for (int placed : {1, 0})
@@ -359,6 +371,7 @@ BENCHMARK(BM_FirstOpenToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10
 BENCHMARK(BM_LoadFloor)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
 BENCHMARK(BM_SheetSwitchToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
 BENCHMARK(BM_CollapseAllExpandAllToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000}); });
+BENCHMARK(BM_CollapseAllExpandAllAfterAnEditToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000}); });
 
 } // namespace
 } // namespace corvane

@@ -238,6 +238,14 @@ EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earl
   return layer;
 }
 
+EdgePainter EdgePainter::withoutNodes() const {
+  EdgePainterInput input = input_;
+  input.nodes.reset();
+  EdgePainter layer(std::move(input), connectors_);
+  layer.layerKey_ = layerKey_;
+  return layer;
+}
+
 EdgePainter EdgePainter::shifted(EdgePainterInput input, const EdgePainter& earlier, QPointF shift) {
   auto moved = std::make_shared<Connectors>(*earlier.connectors_);
   moved->index.translate(shift);

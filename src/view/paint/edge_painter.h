@@ -80,6 +80,9 @@ class EdgePainter {
   // their index translated rather than filed anew, and then refiled as above. Every connector
   // moved, so a comparison with `earlier` looks at all of them.
   static EdgePainter shifted(EdgePainterInput input, const EdgePainter& earlier, QPointF shift);
+  // This layer without its node list, kept to be taken up again by the constructor above once the
+  // sheet is back to nodes it draws alike: it holds no version of the list the canvas patches.
+  EdgePainter withoutNodes() const;
 
   // Draws what crosses `visible` (scene coordinates); an empty rectangle draws everything.
   void paint(QPainter& painter, const QRectF& visible = {}) const;

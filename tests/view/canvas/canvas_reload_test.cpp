@@ -350,6 +350,84 @@ TEST_P(CanvasReloadTest, EveryStepAndItsUndoShowWhatAFreshCanvasShows) {
     EXPECT_TRUE(emitted[0].value<QSet<QString>>().contains(farAway)) << "narrowed away a result out of view";
 }
 
+// Collapsing every branch and expanding them again, as the store writes it: each toggled row
+// with a new modified time.
+TEST_P(CanvasReloadTest, FoldingEveryBranchBackAndForthShowsWhatAFreshCanvasShows) {
+  CanvasInputs in;
+  in.document = sheetNamed(GetParam());
+  const QSet<QString> parents = parentIds(in.document);
+  QDateTime stamp = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+  const auto foldAll = [&](bool collapsed) {
+    stamp = stamp.addSecs(1);
+    for (MapNode& node : in.document.nodes)
+      if (parents.contains(node.id)) {
+        node.collapsed = collapsed;
+        node.modifiedAt = stamp;
+      }
+  };
+  // A parent below the root; on a sheet all under the root, none: a leaf instead.
+  const QString rootId = in.document.nodes[0].id;
+  QString folded = in.document.nodes[1].id;
+  for (const MapNode& node : in.document.nodes)
+    if (node.id != rootId && parents.contains(node.id)) {
+      folded = node.id;
+      break;
+    }
+  const bool generated = GetParam() != std::string("rich");
+  const bool tree = std::string_view(GetParam()).starts_with("six_children");
+  const QString hidden = in.document.nodes.last().id;
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool foldsBack; // on a sheet of stored places: takes up what was shown before the last fold
+  };
+  const std::vector<Step> table{
+      {"collapse all", [&] { foldAll(true); }, false},
+      {"expand all", [&] { foldAll(false); }, true},
+      {"collapse all again", [&] { foldAll(true); }, true},
+      // Written with the fold, a rename of a folded node that changes its box.
+      {"expand all with a folded node renamed",
+       [&] {
+         foldAll(false);
+         nodeOf(in.document, folded)->text = QStringLiteral("A folded topic renamed to a much longer title");
+       },
+       false},
+      {"collapse all", [&] { foldAll(true); }, false},
+      {"rename of a hidden node", [&] { nodeOf(in.document, hidden)->text = QStringLiteral("Renamed while hidden"); }, false},
+      {"expand all after the rename", [&] { foldAll(false); }, false},
+      {"collapse all but one branch",
+       [&] {
+         foldAll(true);
+         nodeOf(in.document, folded)->collapsed = false;
+       },
+       false},
+      {"expand all", [&] { foldAll(false); }, true},
+  };
+  auto reloaded = makeCanvas();
+  apply(*reloaded, in);
+  reloaded->setSelectedNodeId(in.document.nodes[0].id);
+  std::vector<quint64> layers{reloaded->edgeLayer().layerKey()};
+  for (const Step& step : table) {
+    step.change();
+    const int rebuildsBefore = reloaded->rebuildCount();
+    apply(*reloaded, in);
+    const quint64 layer = reloaded->edgeLayer().layerKey();
+    // On the generated sheets, placed or not, the connectors and their image are those of two
+    // steps before exactly when it folds back. (The root's own fold hides nothing, so a sheet all
+    // under the root never folds back; on the rich map a fold of a few nodes may be patched
+    // instead.)
+    if (generated) {
+      const bool foldsBack = tree && step.foldsBack;
+      EXPECT_EQ(layers.size() >= 2 && layer == layers[layers.size() - 2], foldsBack) << step.name;
+      if (foldsBack) {
+        EXPECT_EQ(reloaded->rebuildCount(), rebuildsBefore) << step.name;
+      }
+    }
+    layers.push_back(layer);
+    expectSameAsFresh(*reloaded, in, step.name);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sheets, CanvasReloadTest, ::testing::Values("six_children", "all_under_the_root", "six_children_placed",
                                                            "all_under_the_root_placed", "rich"),
                          [](const auto& info) { return std::string(info.param); });

@@ -254,5 +254,32 @@ TEST(EdgeLayerCache, ALayerRefiledThroughASlotMapPaintsWhatAFreshOneDoes) {
   }
 }
 
+TEST(EdgeLayerCache, ALayerBackRightAfterAnotherAtTheSameViewIsCopiedFromTheFrameBefore) {
+  const auto format = QImage::Format_ARGB32_Premultiplied;
+  const View view{QTransform::fromTranslate(100, 150), Qt::white};
+  const View panned{QTransform::fromTranslate(101, 150), Qt::white};
+  const auto shown = fan(30);
+  const auto other = fan(31); // every connector differs: painted whole
+  // The first layer taken up again from its copy without nodes, as a fold back takes it.
+  const EdgePainter kept = shown->withoutNodes();
+  EXPECT_EQ(kept.input().nodes, nullptr);
+  const auto back = std::make_shared<const EdgePainter>(shown->input(), kept);
+  ASSERT_EQ(back->layerKey(), shown->layerKey());
+
+  EdgeLayerCache cache;
+  paintedThrough(cache, format, view, shown);
+  EXPECT_EQ(paintedThrough(cache, format, view, other), paintedDirectly(format, view, *other));
+  EXPECT_EQ(cache.copiedFrames(), 0);
+  EXPECT_EQ(paintedThrough(cache, format, view, back), paintedDirectly(format, view, *shown));
+  EXPECT_EQ(cache.copiedFrames(), 1);
+  // And the other one is now the frame before.
+  EXPECT_EQ(paintedThrough(cache, format, view, other), paintedDirectly(format, view, *other));
+  EXPECT_EQ(cache.copiedFrames(), 2);
+  // Not at another view.
+  EXPECT_EQ(paintedThrough(cache, format, panned, back), paintedDirectly(format, panned, *shown));
+  EXPECT_EQ(cache.copiedFrames(), 2);
+  EXPECT_EQ(cache.patchedFrames(), 0);
+}
+
 } // namespace
 } // namespace corvane

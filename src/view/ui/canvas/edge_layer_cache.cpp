@@ -151,12 +151,29 @@ void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect&
     paintDirect(painter, exposed, page, shown, *edges);
     return;
   }
+  const bool earlierAtSameView = !earlier_.image.isNull() && earlier_.key == edges->layerKey() &&
+                                 earlier_.image.format() == *format && earlier_.image.size() == whole.size() &&
+                                 earlier_.page == page && earlier_.shown == shown;
   if (sameView && layer_->layerKey() == edges->layerKey()) {
+    ++copiedFrames_;
+  } else if (earlierAtSameView) {
+    // The layer shown before the last one is back (a fold undone, every branch expanded again).
+    std::swap(image_, earlier_.image);
+    earlier_.key = layer_ ? layer_->layerKey() : 0;
+    earlier_.page = std::exchange(page_, page);
+    earlier_.shown = std::exchange(shown_, shown);
     ++copiedFrames_;
   } else if (sameView && patch(whole, page, shown, *edges)) {
     ++patchedFrames_;
   } else {
-    // Painted over whole: the last image's memory serves again, sparing a fresh one's page faults.
+    // The frame painted over is kept as the earlier one; the earlier one's memory serves again,
+    // sparing a fresh image's page faults.
+    if (layer_ && !image_.isNull()) {
+      std::swap(image_, earlier_.image);
+      earlier_.key = layer_->layerKey();
+      earlier_.page = page_;
+      earlier_.shown = shown_;
+    }
     if (image_.size() != whole.size() || image_.format() != *format) image_ = QImage(whole.size(), *format);
     QPainter layer(&image_);
     layer.translate(-whole.topLeft());

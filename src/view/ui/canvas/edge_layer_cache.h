@@ -23,7 +23,8 @@ class EdgePainter;
 // blended, so a copied frame equals a painted one. A partial repaint at the view and over the
 // layer the image shows is copied from it too, so it shows the whole frame's pixels; other partial
 // repaints, a see-through page and targets it cannot copy onto exactly (a scaled device, a format
-// other than 32-bit) are painted directly, as before.
+// other than 32-bit) are painted directly, as before. The whole frame before the last one is kept
+// too, so a layer shown again at the same view right after another (a fold and its undo) is copied.
 class EdgeLayerCache {
  public:
   // Paints the page over `exposed` (widget coordinates) and `edges` seen through `shown`, from
@@ -48,6 +49,14 @@ class EdgeLayerCache {
   bool patch(const QRect& whole, const QColor& page, const QTransform& shown, const EdgePainter& edges);
 
   QImage image_;
+  // The whole frame painted before the last one, with what it showed: a layer that comes back
+  // at the same view (a fold undone) is copied from it. It holds no layer, only its key.
+  struct Earlier {
+    QImage image;
+    quint64 key = 0;
+    QColor page;
+    QTransform shown;
+  } earlier_;
   QImage scratch_; // where the tiles of a patched frame are painted before they are copied
   std::shared_ptr<const EdgePainter> layer_; // the layer the image shows
   QColor page_;

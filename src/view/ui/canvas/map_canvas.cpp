@@ -109,7 +109,11 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
   const bool dropShown = drag_.hasPending();
   drag_.clearPending();
   std::optional<Relaid> relaid;
-  if (sameSheet && !dropShown && (patchInPlace(relaid) || (!relaid && patchReshaped(relaid)))) return;
+  foldedAside_ = false;
+  if (sameSheet && !dropShown && (patchInPlace(relaid) || (!relaid && patchReshaped(relaid)))) {
+    foldedAside_ = false;
+    return;
+  }
   rebuild(!sameSheet, std::move(relaid));
 }
 
@@ -257,14 +261,19 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   std::vector<const MapNode*> fresh; // in the document, per changed node
   bool pointsMoved = false;
   bool foldsChanged = false;
+  const bool mayFoldBack = foldReturn_ && foldReturn_->after.lock() == edges_;
   const auto compare = [&](int i, const MapNode& node) {
     const MapNode& was = std::as_const(sheetNodes_)[i];
     if (node.id != was.id) return false;
     if (node == was) return true;
     if (!sameTreeInputsButFold(node, was)) return false;
     if (node.collapsed != was.collapsed) {
-      // Where nodes are placed beside their parents a fold moves their neighbours.
-      if (layout_.placedBeside != 0) return false;
+      // Where nodes are placed beside their parents a fold moves their neighbours: only a fold
+      // back is patched there.
+      if (layout_.placedBeside != 0 && !mayFoldBack) {
+        foldedAside_ = true;
+        return false;
+      }
       foldsChanged = true;
     }
     pointsMoved = pointsMoved || node.positionX != was.positionX || node.positionY != was.positionY;
@@ -290,7 +299,12 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   if (foldsChanged && pointsMoved) return false;
   NodeMeasurer& sizes = measurer();
   std::vector<QSizeF> measured(changed.size());
-  for (size_t k = 0; k < changed.size(); ++k) {
+  const bool returning = foldsChanged && foldsBack(changed, fresh, measured);
+  if (foldsChanged && !onlyStored && !returning) {
+    foldedAside_ = true;
+    return false;
+  }
+  for (size_t k = 0; k < changed.size() && !returning; ++k) {
     const MapNode& node = *fresh[k];
     const auto at = shownIndex_.constFind(node.id);
     if (at == shownIndex_.cend()) {
@@ -315,12 +329,14 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   std::optional<SheetLayout> refolded;
   QPointF shift;
   std::optional<SheetTree> tree;
-  if (foldsChanged) {
+  if (foldsChanged && (sheetTree_ || !returning)) {
     // A fold changes no parent: the kept lookups serve the new list.
     if (sheetTree_)
       tree.emplace(nodes, *sheetTree_);
     else
       tree.emplace(nodes, rootId_);
+  }
+  if (foldsChanged && !returning) {
     SheetLayout placed = layoutSheet(*tree, &sizes);
     const std::optional<QPointF> movedBy = sharedShift(placed);
     if (!movedBy) {
@@ -333,6 +349,14 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     shift = *movedBy;
   }
   const bool sheetShifted = !shift.isNull();
+  // A fold that files every shown node anew starts from empty boxes and index entries.
+  const bool refileAll = refolded && refoldFilesAnew(layout_.positions.size(), refolded->positions.size());
+  // The changed nodes as they are shown now, for the fold back to what is shown now.
+  std::vector<std::pair<int, MapNode>> foldedFrom;
+  if (refileAll || returning) {
+    foldedFrom.reserve(changed.size());
+    for (int i : changed) foldedFrom.emplace_back(i, std::as_const(sheetNodes_)[i]);
+  }
 
   sheetNodes_ = nodes;
   if (tree) sheetTree_.emplace(sheetNodes_, *tree);
@@ -349,10 +373,34 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     layout_.extent = moved->extent;
     anchors = std::move(centres);
   }
-  // A fold that files every shown node anew starts from empty boxes and index entries.
-  const bool refileAll = refolded && refoldFilesAnew(layout_.positions.size(), refolded->positions.size());
-  auto boxes = refileAll ? std::make_shared<QHash<QString, QRectF>>()
-                         : std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
+  std::optional<FoldReturn> back;
+  std::optional<FoldReturn> forth;
+  if (returning) {
+    // What the fold left is what the fold back leaves: the layout, the shown nodes, their index
+    // entries, anchors, boxes and connectors are taken up again as they were.
+    back = std::exchange(foldReturn_, std::nullopt);
+    forth = takeShownState();
+    layout_ = std::move(back->layout);
+    shownIndex_ = std::move(back->shownIndex);
+    index_ = std::move(back->index);
+    for (size_t i = 0; i < shown_.size(); ++i) {
+      ShownNode& entry = shown_[i];
+      entry.placed = back->placed[i];
+      if (!entry.placed) {
+        entry.view.reset();
+        continue;
+      }
+      // A rebuild in between kept no size of the nodes it did not show.
+      const MapNode& node = std::as_const(sheetNodes_)[qsizetype(i)];
+      if (!entry.sized) entry.size = sizes.measure(node, node.id == rootId_);
+      entry.sized = true;
+      if (entry.view) entry.view->setCentre(centreAt(int(i)));
+    }
+    anchors = back->edges->input().anchors;
+  }
+  auto boxes = refileAll   ? std::make_shared<QHash<QString, QRectF>>()
+               : returning ? nullptr
+                           : std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
   auto refoldedAnchors = !refolded ? nullptr : refileAll ? std::make_shared<AnchorMap>() : std::make_shared<AnchorMap>(*anchors);
   QSet<QString> resized;
   for (size_t k = 0; k < changed.size(); ++k) {
@@ -372,32 +420,45 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     entry.size = measured[k];
     entry.sized = true;
     entry.view.reset();
-    if (refileAll) continue;
+    if (refileAll || returning) continue;
     index_.move(*at, reachAt(*at));
     boxes->insert(node.id, boxAt(*at));
   }
-  bool refoldedAnew = false;
-  if (refolded) {
-    refoldedAnew = applyRefold(std::move(*refolded), shift, *refoldedAnchors, *boxes);
+  if (refileAll) {
+    forth = takeShownState();
+    fileRefoldedAnew(std::move(*refolded), *refoldedAnchors, *boxes);
+    anchors = std::move(refoldedAnchors);
+  } else if (refolded) {
+    applyRefold(std::move(*refolded), shift, *refoldedAnchors, *boxes);
     anchors = std::move(refoldedAnchors);
   }
+  std::shared_ptr<const QHash<QString, QRectF>> nodeBoxes = returning ? back->edges->input().nodeBoxes : std::move(boxes);
   EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
                          std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
-                         std::move(boxes)};
+                         std::move(nodeBoxes)};
   // Connectors run between centres: unless some moved, showed or hid they stay; relations end at
   // the boxes.
   std::shared_ptr<EdgePainter> patched =
-      refoldedAnew ? std::make_shared<EdgePainter>(std::move(input))
+      returning ? std::make_shared<EdgePainter>(std::move(input), *back->edges)
+      : refileAll ? std::make_shared<EdgePainter>(std::move(input))
       : sheetShifted ? std::make_shared<EdgePainter>(EdgePainter::shifted(std::move(input), *edges_, shift))
       : refolded   ? std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_))
       : moved  ? std::make_shared<EdgePainter>(std::move(input))
                : std::make_shared<EdgePainter>(std::move(input), *edges_);
+  if (forth) {
+    forth->after = patched;
+    forth->before = std::move(foldedFrom);
+    forth->edges = edges_->withoutNodes();
+  }
+  // What a fold keeps is a sheet's worth of places, index entries and connectors.
+  releaseOffThread(std::exchange(foldReturn_, std::move(forth)));
+  releaseOffThread(std::move(back));
   releaseOffThread(std::exchange(edges_, std::move(patched)));
   rebuildRelationLabels();
   if (moved || foldsChanged) {
     // A chip's side follows its node's place beside its parent; a fold adds or takes one.
     rebuildChips();
-    if ((moved && moved->positions.contains(anchorId)) || (sheetShifted && hadAnchor))
+    if ((moved && moved->positions.contains(anchorId)) || ((sheetShifted || returning) && hadAnchor))
       keepOnScreen(anchorId, anchorBefore);
   } else {
     moveChipsOf(resized);
@@ -788,11 +849,7 @@ std::optional<QPointF> MapCanvas::sharedShift(const SheetLayout& refolded) const
   return shift.value_or(QPointF());
 }
 
-bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
-  if (refoldFilesAnew(layout_.positions.size(), refolded.positions.size())) {
-    fileRefoldedAnew(std::move(refolded), anchors, boxes);
-    return true;
-  }
+void MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
   NodeMeasurer& sizes = measurer();
   // The nodes that stay keep their entries, moved with the whole index.
   if (!shift.isNull()) index_.translate(shift);
@@ -837,7 +894,6 @@ bool MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anch
     // Filed above with the rest when the sheet moved.
     if (shift.isNull()) file(i, centreAt(i));
   }
-  return false;
 }
 
 void MapCanvas::fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
@@ -875,6 +931,37 @@ void MapCanvas::fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, QHash
   }
 }
 
+bool MapCanvas::foldsBack(const std::vector<int>& changed, const std::vector<const MapNode*>& fresh,
+                          std::vector<QSizeF>& measured) {
+  // Only while the layer that fold made is shown has nothing else changed since.
+  if (!foldReturn_ || foldReturn_->after.lock() != edges_ || foldReturn_->before.size() != changed.size()) return false;
+  FoldReturn& back = *foldReturn_;
+  NodeMeasurer& sizes = measurer();
+  for (size_t k = 0; k < changed.size(); ++k) {
+    auto& [slot, was] = back.before[k];
+    if (slot != changed[k]) return false;
+    // The same node but for when it was last modified, which nothing the canvas shows reads (the
+    // kept node takes the new time: it is only ever compared so).
+    was.modifiedAt = fresh[k]->modifiedAt;
+    if (!(*fresh[k] == was)) return false;
+    const auto at = back.shownIndex.constFind(was.id);
+    if (at == back.shownIndex.cend()) continue;
+    measured[k] = sizes.measure(*fresh[k], was.id == rootId_);
+    if (back.edges->input().nodeBoxes->value(was.id).size() != measured[k]) return false;
+  }
+  return true;
+}
+
+MapCanvas::FoldReturn MapCanvas::takeShownState() {
+  FoldReturn taken;
+  taken.layout = std::exchange(layout_, SheetLayout());
+  taken.shownIndex = std::exchange(shownIndex_, QHash<QString, int>());
+  taken.index = std::exchange(index_, SpatialIndex());
+  taken.placed.reserve(shown_.size());
+  for (const ShownNode& entry : shown_) taken.placed.push_back(entry.placed);
+  return taken;
+}
+
 void MapCanvas::keepOnScreen(const QString& nodeId, QPointF before) {
   const auto place = layout_.positions.constFind(nodeId);
   if (place == layout_.positions.cend()) return;
@@ -885,7 +972,9 @@ void MapCanvas::keepOnScreen(const QString& nodeId, QPointF before) {
 
 void MapCanvas::rebuild(bool firstLayout, std::optional<Relaid> relaid) {
   ++rebuilds_;
+  releaseOffThread(std::exchange(foldReturn_, std::nullopt));
   const MapSheet* shown = sheet();
+  const QList<MapNode> shownBefore = std::exchange(foldedAside_, false) ? sheetNodes_ : QList<MapNode>();
   sheetNodes_ = relaid ? std::move(relaid->nodes) : shownSheetNodes();
   sheetTree_.reset();
   rootId_ = shown ? shown->rootNodeId : QString();
@@ -900,10 +989,34 @@ void MapCanvas::rebuild(bool firstLayout, std::optional<Relaid> relaid) {
   const QString anchorId = selected_.value_or(rootId_);
   const bool hadAnchor = layout_.positions.contains(anchorId);
   const QPointF before = layout_.positions.value(anchorId);
+  // A fold of nodes placed beside their parents: what was shown is kept for the fold back, with
+  // the nodes that changed as they were.
+  std::optional<FoldReturn> forth;
+  if (!shownBefore.isEmpty() && shownBefore.size() == sheetNodes_.size() && edges_) {
+    forth.emplace();
+    for (int i = 0; i < sheetNodes_.size() && forth; ++i) {
+      const MapNode& was = shownBefore[i];
+      const MapNode& node = std::as_const(sheetNodes_)[i];
+      if (was.id != node.id)
+        forth.reset();
+      else if (!(was == node))
+        forth->before.emplace_back(i, was);
+    }
+  }
+  if (forth) {
+    std::vector<std::pair<int, MapNode>> before = std::move(forth->before);
+    forth = takeShownState();
+    forth->before = std::move(before);
+    forth->edges = edges_->withoutNodes();
+  }
   layout_ = relaid ? std::move(relaid->layout) : layoutSheet(sheetNodes_, rootId_, &measurer());
   laidOut_ = true;
   rebuildShown(std::move(kept));
   rebuildEdges();
+  if (forth) {
+    forth->after = edges_;
+    foldReturn_ = std::move(forth);
+  }
   rebuildChips();
 
   if (!firstLayout && hadAnchor) keepOnScreen(anchorId, before);

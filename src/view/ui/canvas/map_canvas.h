@@ -180,6 +180,19 @@ class MapCanvas : public QWidget {
     mutable std::unique_ptr<NodeView> view;
   };
 
+  // What a fold that filed every shown node anew (collapsing or expanding every branch) left
+  // behind: the shown state before it, so that the fold back (expanding again, an undo) takes it
+  // up instead of filing and resolving every node and connector again.
+  struct FoldReturn {
+    std::weak_ptr<EdgePainter> after; // the layer the fold made: while it is shown, nothing else changed
+    std::vector<std::pair<int, MapNode>> before; // the slots the fold changed, their nodes as they were
+    SheetLayout layout;
+    QHash<QString, int> shownIndex;
+    SpatialIndex index;
+    std::vector<bool> placed; // per slot
+    std::optional<EdgePainter> edges; // without its nodes
+  };
+
   const MapSheet* sheet() const;
   bool aiChangeBannerShown() const;
   NodeMeasurer& measurer();
@@ -220,13 +233,18 @@ class MapCanvas : public QWidget {
   // did not all move alike.
   std::optional<QPointF> sharedShift(const SheetLayout& refolded) const;
   // Shows the nodes `refolded` places and hides the others, each one's size, view, index entry,
-  // anchor and box, moves the nodes that stay by `shift`, and makes it the layout. True when it
-  // filed the shown nodes anew (most were hidden or most are new), so the connectors are best
-  // resolved anew too.
-  bool applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes);
+  // anchor and box, moves the nodes that stay by `shift`, and makes it the layout.
+  void applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes);
   // The same for a fold after which every shown node is filed anew: shown nodes, index, anchors
   // and boxes start empty.
   void fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, QHash<QString, QRectF>& boxes);
+  // Whether the fold that changed the nodes at `changed` (ascending slots) to `fresh` (each with
+  // its size in `measured`, filled here for the nodes shown before the last fold) brings the sheet
+  // back to what it showed before that fold, as `foldReturn_` holds it.
+  bool foldsBack(const std::vector<int>& changed, const std::vector<const MapNode*>& fresh,
+                 std::vector<QSizeF>& measured);
+  // Moves the layout, the shown nodes' index and places and the node index out, for a fold back.
+  FoldReturn takeShownState();
   // On a sheet of stored points only (`SheetLayout::placedBeside` 0): the new centres of the
   // changed nodes in `changed` (indexes into `nodes`, the new sheet) that moved, and the new
   // extent; none when the whole sheet shifts.
@@ -299,6 +317,9 @@ class MapCanvas : public QWidget {
   QSet<QString> staleIds_;
   SpatialIndex index_;
   std::shared_ptr<EdgePainter> edges_;
+  std::optional<FoldReturn> foldReturn_;
+  // A fold the patch left to the rebuild: the rebuild keeps what was shown for the fold back.
+  bool foldedAside_ = false;
   std::shared_ptr<EdgeLayerCache> edgeLayer_ = std::make_shared<EdgeLayerCache>();
   // While a branch is dragged its own connectors and relations are redrawn on every step, the
   // rest of the layer stays as it was at the drag's start.
