@@ -4,6 +4,9 @@
 #include "model/sheet_layout.h"
 #include "model/text_layout.h"
 
+#include <QFontMetricsF>
+#include <QTextLayout>
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -54,6 +57,66 @@ TEST(TextLayout, EstimateAndLayoutLimits) {
   EXPECT_EQ(wrapped->width(), 120);
   EXPECT_NEAR(capped->height(), 2 * one->height(), 0.01);
   EXPECT_GT(wrapped->height(), 4 * one->height());
+}
+
+// A text's size as it was measured by shaping it twice: each line feed-separated line's width on
+// its own, and the height from the wrapping layout.
+QSizeF sizeShapedTwice(std::optional<int> maxLines, const QFont& font, const QString& text, double maxWidth) {
+  const QFontMetricsF metrics(font);
+  double width = 0;
+  for (const QStringView line : QStringView(text).split(QLatin1Char('\n')))
+    width = std::max(width, metrics.horizontalAdvance(line.toString()));
+  const auto layout = wrappingTextLayout(text, font);
+  layout->beginLayout();
+  double height = 0;
+  int lines = 0;
+  for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+    line.setLineWidth(maxWidth);
+    height += line.height();
+    ++lines;
+    if (maxLines && lines >= *maxLines) break;
+  }
+  layout->endLayout();
+  return {std::min(width, maxWidth), lines == 0 ? metrics.height() : height};
+}
+
+// The laid-out size equals, to the bit, what measuring each line's width apart from the wrapping
+// gave: for texts whose spaces, tabs, soft hyphens, line feeds, joiners and direction marks make a
+// line's advance differ from its shaped glyphs', in several fonts, widths and line limits.
+TEST(TextLayout, SizesEqualTheWidthsOfTheUnwrappedLinesAndTheWrappedHeights) {
+  const QStringList texts{
+      "", " ", "   ", "word", "  leading", "trailing  ", " both ", "tab\tinside", "\tleading tab", "trailing tab\t",
+      "two\nlines", "trailing space \nnext", "\n", "line\n", "\nline", "a\n\n\nb", "soft\u00adhyphen", "hyphen\u00ad", "\u00ad",
+      "line\u2028separator", "para\u2029graph", "trailing nbsp\u00a0", "trailing em\u2003", "bell\u0007",
+      "ideographic\u3000space",
+      "supercalifragilisticexpialidocious", "supercalifragilistic\u00adexpialidocious", "no\u00a0break\u00a0space",
+      "em\u2003space", "zero\u200bwidth", "Ωμέγα Привет שלום مرحبا", "mixed שלום and مرحبا text", "\u202eright to left",
+      "emoji 😀 👍🏽 👨\u200d👩\u200d👧", "漢字 and कि and ก็", "e\u0301 combining", "Wavy AV fi ffi", "\r\ncarriage",
+      "A rather long title that keeps going so that it wraps over more lines than any limit keeps"};
+  QList<QFont> fonts;
+  for (const double pixels : {9.0, 13.0, 21.5}) fonts << fontWithPixelSize(pinnedFont(), pixels);
+  QFont italic = fontWithPixelSize(pinnedFont(), 13);
+  italic.setItalic(true);
+  QFont spaced = fontWithPixelSize(pinnedFont(), 13);
+  spaced.setBold(true);
+  spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+  spaced.setWordSpacing(3);
+  fonts << italic << spaced;
+  for (const QString& text : texts)
+    for (const QFont& font : fonts)
+      for (const double maxWidth : {1.0, 40.0, 73.3, 120.0, 500.0})
+        for (const std::optional<int> maxLines : {std::optional<int>(), std::optional<int>(2)}) {
+          SCOPED_TRACE(QStringLiteral("%1 in %2 at %3, %4 lines")
+                           .arg(text, font.toString())
+                           .arg(maxWidth)
+                           .arg(maxLines.value_or(0))
+                           .toStdString());
+          const auto laidOut = layoutTextPainter(maxLines, font, text, maxWidth);
+          ASSERT_TRUE(laidOut);
+          const QSizeF expected = sizeShapedTwice(maxLines, font, text, maxWidth);
+          EXPECT_EQ(laidOut->width(), expected.width());
+          EXPECT_EQ(laidOut->height(), expected.height());
+        }
 }
 
 class NodeMeasurerTest : public ::testing::Test {

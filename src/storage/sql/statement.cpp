@@ -16,6 +16,11 @@ namespace {
 
 } // namespace
 
+SqlValue sharedText(QUtf8StringView text, QString& previousText) {
+  if (previousText.isNull() || !QAnyStringView::equal(text, previousText)) previousText = text.toString();
+  return previousText;
+}
+
 Statement::Statement(sqlite3* db, const QString& sql) : db_(db) {
   const QByteArray text = sql.toUtf8();
   const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
@@ -98,12 +103,11 @@ SqlValue Statement::value(int index, QString& previousText) const {
   switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER: value = qint64(sqlite3_value_int64(cell)); break;
     case SQLITE_FLOAT: value = sqlite3_value_double(cell); break;
-    case SQLITE_TEXT: {
-      const QUtf8StringView text(reinterpret_cast<const char*>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell));
-      if (previousText.isNull() || !QAnyStringView::equal(text, previousText)) previousText = text.toString();
-      value = previousText;
+    case SQLITE_TEXT:
+      value = sharedText(
+          QUtf8StringView(reinterpret_cast<const char*>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell)),
+          previousText);
       break;
-    }
     case SQLITE_BLOB: {
       const auto* data = static_cast<const char*>(sqlite3_value_blob(cell));
       value = QByteArray(data, sqlite3_value_bytes(cell));

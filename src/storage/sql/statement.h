@@ -11,6 +11,12 @@ struct sqlite3_stmt;
 
 namespace corvane::sql {
 
+class CopiedRows;
+
+// `text` as a value for a reader going down a column: equal to `previousText` (the column's text
+// in the row before) it shares that string's memory; any other text is kept there for the next.
+SqlValue sharedText(QUtf8StringView text, QString& previousText);
+
 // One prepared statement. Move-only; finalised when destroyed. Values are bound by position
 // (?1, ?2, ...); failures throw DatabaseError.
 class Statement {
@@ -46,6 +52,7 @@ class Statement {
   SqlRow row() const;
 
  private:
+  friend class CopiedRows;
   [[noreturn]] void fail(int code) const;
 
   sqlite3* db_;

@@ -1,4 +1,5 @@
 #include "storage/sql/connection.h"
+#include "storage/sql/copied_rows.h"
 #include "storage/sql/database_error.h"
 #include "support/temp_database.h"
 
@@ -97,6 +98,7 @@ TEST(Connection, ANestedRunOfTheSameStatementGetsItsOwnCopy) {
 
 // Reading down a column while keeping its last text gives what a plain read gives, row by row,
 // for every stored type; only a text equal to the row before's comes back sharing its memory.
+// Rows copied out and read after the statement finished give the same values, shared alike.
 TEST(Connection, AColumnReadDownItsRowsGivesThePlainValuesAndSharesOnlyRepeatedTexts) {
   TempDatabase temp;
   auto db = temp.open();
@@ -109,21 +111,32 @@ TEST(Connection, AColumnReadDownItsRowsGivesThePlainValuesAndSharesOnlyRepeatedT
   // Each row: the value read, and whether it shares the text of the row before.
   QList<std::pair<SqlValue, bool>> read;
   QString previous;
-  db->forEachRow(QStringLiteral("SELECT v FROM t ORDER BY n"), {}, [&](const Statement& row) {
-    const QString before = previous;
-    const SqlValue value = row.value(0, previous);
-    EXPECT_EQ(value, row.value(0));
+  CopiedRows copied;
+  const auto readAndShared = [](const SqlValue& value, const QString& before) {
     const auto* text = std::get_if<QString>(&value);
-    read.append({value, text && !before.isNull() && text->constData() == before.constData()});
+    return std::pair(value, text && !before.isNull() && text->constData() == before.constData());
+  };
+  db->forEachRow(QStringLiteral("SELECT n, v FROM t ORDER BY n"), {}, [&](const Statement& row) {
+    const QString before = previous;
+    const SqlValue value = row.value(1, previous);
+    EXPECT_EQ(value, row.value(1));
+    read.append(readAndShared(value, before));
+    copied.append(row);
   });
   ASSERT_EQ(read.size(), stored.size());
+  ASSERT_EQ(copied.size(), stored.size());
   const QList<bool> shared{false, true, false, true, false, true, false, false, false, false, false, false};
+  QString previousCopied;
+  QString previousNumber;
   for (qsizetype i = 0; i < stored.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(read[i].first, std::holds_alternative<QString>(stored[i]) && std::get<QString>(stored[i]).isNull()
                                  ? SqlValue(QString(""))
                                  : stored[i]);
     EXPECT_EQ(read[i].second, shared[i]);
+    EXPECT_EQ(copied.value(i, 0, previousNumber), SqlValue(qint64(i)));
+    const QString before = previousCopied;
+    EXPECT_EQ(readAndShared(copied.value(i, 1, previousCopied), before), read[i]);
   }
 }
 

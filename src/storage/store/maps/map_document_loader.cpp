@@ -5,7 +5,6 @@
 
 namespace corvane {
 
-using store::forEachRecord;
 using store::queryRecords;
 
 MapDocument AppDatabase::loadMapDocument(const QString& mapId) {
@@ -29,13 +28,17 @@ MapDocument AppDatabase::readMapDocument(const QString& mapId) {
         queryRecords<schema::DbBoundary>(connection(), QStringLiteral("SELECT * FROM boundaries WHERE sheet_id = ?"), {sheet.id});
   MapDocument document = MapDocument::fromRows(rows);
 
-  // Each node row becomes a node as it is read, so a large map never holds all its rows and all
-  // its nodes at once.
+  // The rows are read here and turned into nodes on worker threads meanwhile; a large map holds
+  // at most the copied rows of the batches not yet converted beside its nodes.
+  qsizetype count = 0;
   connection().forEachRow(QStringLiteral("SELECT count(*) FROM nodes WHERE map_id = ?"), {mapId},
-                          [&](const sql::Statement& count) { document.nodes.reserve(count.integer(0)); });
-  QHash<QString, NodeStyle> styles;
-  forEachRecord<schema::DbNode>(connection(), QStringLiteral("SELECT ") + store::documentNodeColumns() + QStringLiteral(" FROM nodes WHERE map_id = ? ORDER BY origin_id ASC"),
-                                {mapId}, [&](schema::DbNode&& row) { document.nodes.append(MapNode::fromRow(std::move(row), &styles)); });
+                          [&](const sql::Statement& counted) { count = counted.integer(0); });
+  document.nodes = store::convertRecordsOnWorkers<schema::DbNode, QHash<QString, NodeStyle>>(
+      connection(),
+      QStringLiteral("SELECT ") + store::documentNodeColumns() +
+          QStringLiteral(" FROM nodes WHERE map_id = ? ORDER BY origin_id ASC"),
+      {mapId}, count,
+      [](schema::DbNode&& row, QHash<QString, NodeStyle>& styles) { return MapNode::fromRow(std::move(row), &styles); });
   return document;
 }
 

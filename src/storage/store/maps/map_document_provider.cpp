@@ -3,6 +3,7 @@
 #include "app/log/error_kind.h"
 #include "app/log/log.h"
 #include "model/map_document_rows.h"
+#include "model/release_off_thread.h"
 #include "storage/schema/table_object.h"
 #include "storage/store/app_database.h"
 #include "storage/store/id_chunks.h"
@@ -93,8 +94,9 @@ MapDocument MapDocumentProvider::document(const QString& mapId) {
 }
 
 void MapDocumentProvider::invalidate(const QString& mapId) {
-  documents_.remove(mapId);
-  patchStates_.remove(mapId);
+  // Freeing a large map's nodes takes tens of milliseconds that the reload asked for next need
+  // not wait for.
+  releaseOffThread(std::pair(documents_.take(mapId), patchStates_.take(mapId)));
   emit changed(mapId, std::nullopt);
 }
 
@@ -317,8 +319,7 @@ void MapDocumentProvider::replaceInPlace(const QString& mapId, std::vector<std::
 
 void MapDocumentProvider::invalidateAll(bool fromCommit) {
   const QStringList ids = documents_.keys();
-  documents_.clear();
-  patchStates_.clear();
+  releaseOffThread(std::pair(std::exchange(documents_, {}), std::exchange(patchStates_, {})));
   // A held map's document may not be cached (its screen waits for the announcement to reload),
   // so every commit marks it.
   if (fromCommit)

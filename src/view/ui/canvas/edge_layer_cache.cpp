@@ -1,8 +1,8 @@
 #include "view/ui/canvas/edge_layer_cache.h"
 
+#include "model/release_off_thread.h"
 #include "view/paint/edge_painter.h"
 #include "view/ui/canvas/banded_paint.h"
-#include "view/ui/canvas/release_off_thread.h"
 
 #include <QImage>
 #include <QPaintEngine>

@@ -1,12 +1,12 @@
 #include "view/ui/canvas/map_canvas.h"
 
+#include "model/release_off_thread.h"
 #include "model/text_layout.h"
 #include "view/canvas/analysis_marks.h"
 #include "view/canvas/collapsed_badges.h"
 #include "view/canvas/overlay_geometry.h"
 #include "view/canvas/saved_view_keeper.h"
 #include "view/paint/connector_path.h"
-#include "view/ui/canvas/release_off_thread.h"
 #include "view/ui/canvas/zoom_controls.h"
 
 #include <QPaintEvent>
@@ -1122,7 +1122,7 @@ void MapCanvas::rebuildShown(QHash<QString, NodeView> kept) {
     moved.centre = input.centre;
     if (moved == input && old->size() == entry.size) {
       old->setCentre(input.centre);
-      entry.view.emplace(std::move(*old));
+      entry.view = std::make_unique<NodeView>(std::move(*old));
     }
   }
   rebuildIndex();
@@ -1147,7 +1147,7 @@ NodeViewInput MapCanvas::inputOf(int shownIndex) const {
 
 const NodeView& MapCanvas::viewAt(int shownIndex) const {
   const ShownNode& entry = shown_[size_t(shownIndex)];
-  if (!entry.view) entry.view.emplace(inputOf(shownIndex), entry.size, baseFont_, theme_);
+  if (!entry.view) entry.view = std::make_unique<NodeView>(inputOf(shownIndex), entry.size, baseFont_, theme_);
   return *entry.view;
 }
 
@@ -1155,7 +1155,7 @@ NodeView* MapCanvas::builtView(const QString& id) {
   const auto found = shownIndex_.constFind(id);
   if (found == shownIndex_.cend()) return nullptr;
   auto& view = shown_[size_t(*found)].view;
-  return view ? &*view : nullptr;
+  return view.get();
 }
 
 QPointF MapCanvas::centreAt(int shownIndex) const {
@@ -1190,7 +1190,7 @@ void MapCanvas::keepEdgeLayerIn(std::shared_ptr<EdgeLayerCache> kept) {
 }
 
 int MapCanvas::builtViewCount() const {
-  return int(std::count_if(shown_.begin(), shown_.end(), [](const ShownNode& entry) { return entry.view.has_value(); }));
+  return int(std::count_if(shown_.begin(), shown_.end(), [](const ShownNode& entry) { return entry.view != nullptr; }));
 }
 
 void MapCanvas::rebuildIndex() {

@@ -175,7 +175,9 @@ class MapCanvas : public QWidget {
     // it until it changes, so showing it again measures nothing.
     bool sized = false;
     QSizeF size;
-    mutable std::optional<NodeView> view;
+    // Built when first painted or asked for; held apart, since a view weighs more than a
+    // kilobyte and most nodes of a large sheet never get one.
+    mutable std::unique_ptr<NodeView> view;
   };
 
   // What a fold that filed every shown node anew (collapsing or expanding every branch) left

@@ -4,6 +4,8 @@
 #include "storage/schema/date_time_text.h"
 #include "storage/schema/table_definitions.h"
 #include "storage/sql/database_error.h"
+#include "storage/store/maps/record_rows.h"
+#include "storage/store/maps/row_columns.h"
 
 namespace corvane::test {
 namespace {
@@ -154,6 +156,79 @@ TEST_F(MapDocumentStoreTest, LoadingFollowsTheStoredOrderAndReadsOnlyTheMapsOwnS
     db().execute(QStringLiteral("UPDATE maps SET properties_json = %1 WHERE id = 'bare'").arg(broken));
     EXPECT_THROW(store.loadMapDocument("bare"), FormatException) << broken;
   }
+}
+
+// A map's nodes, read in batches turned into nodes on worker threads, equal its rows read into
+// nodes one by one, also when the count given for them is off; a broken row fails the load with
+// what the first broken row in that order gives, whichever batch holds it.
+TEST_F(MapDocumentStoreTest, ALoadInBatchesGivesTheNodesAndTheFirstErrorOfAReadingRowByRow) {
+  MapDocument document = threeSheetDocument(QStringLiteral("big"));
+  for (int i = 0; i < 5'000; ++i) {
+    const MapSheet& sheet = document.sheets[i % 3];
+    MapNode node = makeNode(QStringLiteral("n%1").arg(i), document.id, sheet.id, sheet.rootNodeId);
+    if (i % 3 == 0) node.tags = {QStringLiteral("t"), QString::number(i % 5)};
+    if (i % 7 == 0) node.style.bold = true;
+    if (i % 11 == 0) node.style.color = QStringLiteral("#ff0000");
+    if (i % 4 == 0) node.attributes = {{QStringLiteral("k"), QString::number(i)}};
+    if (i % 5 == 0) {
+      node.positionX = i;
+      node.positionY = -i;
+    }
+    if (i % 13 == 0) node.noteHtml = QStringLiteral("<p>note %1</p>").arg(i);
+    node.modifiedAt = at(1'700'000'000 + i % 17);
+    document.nodes.append(node);
+  }
+  store.insertMapDocument(document);
+
+  const QString nodesSql = QStringLiteral("SELECT ") + store::documentNodeColumns() +
+                           QStringLiteral(" FROM nodes WHERE map_id = ? ORDER BY origin_id ASC");
+  const sql::SqlArgs args{document.id};
+  const auto oneByOne = [&] {
+    QList<MapNode> nodes;
+    store::forEachRecord<schema::DbNode>(db(), nodesSql, args, [&](schema::DbNode&& row) {
+      nodes.append(MapNode::fromRow(std::move(row)));
+    });
+    return nodes;
+  };
+  const auto inBatches = [&](qsizetype counted) {
+    return store::convertRecordsOnWorkers<schema::DbNode, QHash<QString, NodeStyle>>(
+        db(), nodesSql, args, counted,
+        [](schema::DbNode&& row, QHash<QString, NodeStyle>& styles) { return MapNode::fromRow(std::move(row), &styles); });
+  };
+  const QList<MapNode> expected = oneByOne();
+  ASSERT_EQ(expected.size(), document.nodes.size());
+  EXPECT_EQ(store.loadMapDocument(document.id).nodes, expected);
+  for (const qsizetype counted : {qsizetype(0), qsizetype(1), qsizetype(2'048), expected.size() - 1, expected.size() + 3'000})
+    EXPECT_EQ(inBatches(counted), expected) << counted;
+
+  // Broken from the last rows forward: each time the error is that of the earliest broken row.
+  const auto breakRow = [&](int place, const char* column, const char* text) {
+    db().execute(QStringLiteral("UPDATE nodes SET %1 = '%2' WHERE id = (SELECT id FROM nodes WHERE map_id = ? ORDER BY "
+                                "origin_id LIMIT 1 OFFSET %3)")
+                     .arg(QLatin1String(column), QLatin1String(text))
+                     .arg(place),
+                 args);
+  };
+  const auto errorOf = [](const std::function<void()>& read) {
+    try {
+      read();
+    } catch (const FormatException& error) {
+      return error.message();
+    }
+    return QString();
+  };
+  QStringList errors;
+  for (const auto& [place, column, text] : {std::tuple(4'900, "tags_json", "[1"), std::tuple(3'000, "style_json", "nope"),
+                                            std::tuple(100, "attributes_json", "{")}) {
+    SCOPED_TRACE(place);
+    breakRow(place, column, text);
+    const QString first = errorOf(oneByOne);
+    EXPECT_TRUE(first.startsWith(QLatin1String(column))) << first.toStdString();
+    EXPECT_EQ(errorOf([&] { store.loadMapDocument(document.id); }), first);
+    EXPECT_EQ(errorOf([&] { inBatches(expected.size() - 10); }), first);
+    errors << first;
+  }
+  EXPECT_EQ(QSet<QString>(errors.begin(), errors.end()).size(), 3);
 }
 
 TEST_F(MapDocumentStoreTest, TheMapListIsNewestOpenedFirstAndTheLastViewedSheetIsTheNewestSaved) {
