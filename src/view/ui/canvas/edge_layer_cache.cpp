@@ -120,7 +120,7 @@ bool EdgeLayerCache::patch(const QRect& whole, const QColor& page, const QTransf
   for (const QRect& tile : tiles) spanned |= tile;
   spanned.translate(-whole.topLeft());
   paintInBands(
-      scratch_, bands_ ? bands_ : bandsFor(spanned.height()),
+      scratch_, bands_,
       [&](QPainter& painter, const QRect& rows) {
         const QRect band = rows.translated(whole.topLeft()).adjusted(-smear, -smear, smear, smear);
         std::vector<QRectF> areas;
@@ -195,7 +195,7 @@ void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect&
     if (image_.size() != whole.size() || image_.format() != *format) image_ = QImage(whole.size(), *format);
     // In bands on several threads: on a sheet whose connectors all cross the view their stroke is
     // nearly all of the frame, and each band's pixels equal those of one paint of the whole.
-    paintInBands(image_, bands_ ? bands_ : bandsFor(whole.height()), [&](QPainter& layer, const QRect& rows) {
+    paintInBands(image_, bands_, [&](QPainter& layer, const QRect& rows) {
       layer.translate(-whole.topLeft());
       paintDirect(layer, whole, page, shown, *edges, rows.translated(whole.topLeft()));
     });
