@@ -112,8 +112,8 @@ bool EdgeLayerCache::patch(const QRect& whole, const QColor& page, const QTransf
   lastPatchedTiles_ = dirtyCount;
   if (tiles.empty()) return true;
   // The curves that reach the tiles are painted as a whole frame paints them (an ordinary clip
-  // changes how the thinnest pens are drawn) into a scratch frame, in bands over the rows the tiles
-  // span, each held there by the engine's system clip as a whole frame's bands are; then the tiles
+  // changes how the thinnest pens are drawn) into a scratch frame (in bands over the rows the tiles
+  // span when `setBands` asks for them, each held there by the engine's system clip); then the tiles
   // are copied. No other curve touches a tile's pixels, so there they equal a whole frame's.
   if (scratch_.size() != image_.size() || scratch_.format() != image_.format()) scratch_ = QImage(image_.size(), image_.format());
   QRect spanned;
