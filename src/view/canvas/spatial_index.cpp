@@ -63,7 +63,11 @@ void SpatialIndex::renumber(const std::vector<int>& numberOf, int count) {
     if (numberOf[item] >= 0) rects[size_t(numberOf[item])] = rects_[item];
   rects_ = std::move(rects);
   for (Level& level : levels_) {
-    for (auto cell = level.cells.begin(); cell != level.cells.end();) {
+    // The cells left empty are erased after the walk: erasing during it shifts the entries after
+    // an erased one back into its place, across the end of the table too, so the walk could meet
+    // a cell it already renumbered and number its items twice.
+    std::vector<quint64> emptied;
+    for (auto cell = level.cells.begin(); cell != level.cells.end(); ++cell) {
       std::vector<int>& items = *cell;
       size_t kept = 0;
       for (const int item : items) {
@@ -71,8 +75,9 @@ void SpatialIndex::renumber(const std::vector<int>& numberOf, int count) {
         if (number >= 0) items[kept++] = number;
       }
       items.resize(kept);
-      cell = items.empty() ? level.cells.erase(cell) : std::next(cell);
+      if (items.empty()) emptied.push_back(cell.key());
     }
+    for (const quint64 key : emptied) level.cells.remove(key);
   }
 }
 

@@ -432,6 +432,43 @@ INSTANTIATE_TEST_SUITE_P(Sheets, CanvasReloadTest, ::testing::Values("six_childr
                                                            "all_under_the_root_placed", "rich"),
                          [](const auto& info) { return std::string(info.param); });
 
+// Nodes removed here and there from a sheet of stored places: the shown nodes are renumbered in
+// place, and every node left keeps its own view. The table of shown nodes by id is renumbered as
+// a hash table; whether an entry there sits where renumbering it in a walk that erases the removed
+// ones would meet it twice depends on the ids and the process's hash seed, so many id sets are
+// tried.
+TEST(CanvasReshapePatch, EveryNodeLeftAfterRemovalsHereAndThereShowsItsOwnView) {
+  NodeMeasurer measurer(test::pinnedFont());
+  const MapDocument flat = placeUnpositionedDocumentNodes(generatedSheet(120, 1'000'000), measurer);
+  int patched = 0;
+  constexpr int idSets = 40;
+  for (int set = 0; set < idSets; ++set) {
+    MapDocument sheet = flat;
+    const QString prefix = QStringLiteral("set%1-").arg(set);
+    for (MapNode& node : sheet.nodes) {
+      node.id.prepend(prefix);
+      if (node.parentId) node.parentId->prepend(prefix);
+    }
+    sheet.sheets[0].rootNodeId = sheet.nodes[0].id;
+    auto canvas = makeCanvas();
+    canvas->setDocument(sheet, 0);
+    for (const MapNode& node : sheet.nodes) canvas->nodeView(node.id);
+    const int rebuilds = canvas->rebuildCount();
+    MapDocument removed = sheet;
+    for (qsizetype i = removed.nodes.size() - 1; i > 0; --i)
+      if (i % 5 == 2) removed.nodes.removeAt(i);
+    canvas->setDocument(removed, 0);
+    if (canvas->rebuildCount() == rebuilds) ++patched;
+    for (const MapNode& node : removed.nodes) {
+      const NodeView* view = canvas->nodeView(node.id);
+      ASSERT_NE(view, nullptr) << node.id.toStdString();
+      ASSERT_EQ(view->node().id, node.id);
+    }
+  }
+  // Most removals keep the sheet's margin shift, so they are patched rather than rebuilt.
+  EXPECT_GT(patched, idSets / 2);
+}
+
 TEST(CanvasLazyViews, OnlyTheNodesInViewAreBuiltAndTheRestAnswerFromTheLayout) {
   auto canvas = makeCanvas();
   const MapDocument map = generatedSheet(3000, 6);

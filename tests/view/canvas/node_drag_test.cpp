@@ -214,6 +214,38 @@ TEST(SpatialIndex, AnswersLikeAFullScanAlsoAfterItemsMovedOrRemoved) {
   expectLikeAFullScan("after items moved, removed and inserted in a translated index");
 }
 
+// A renumbering that empties many cells (a branch of nodes one to a cell removed): every item
+// left answers under its new number. Where an emptied cell sits in the index's hash table
+// decides whether erasing it during the walk would make the walk meet a cell twice, and that
+// hangs on the cell keys and the process's hash seed, so many layouts are tried.
+TEST(SpatialIndex, ARenumberingThatEmptiesCellsAnswersLikeAFullScan) {
+  QRandomGenerator random(11);
+  for (int layout = 0; layout < 600; ++layout) {
+    SCOPED_TRACE(layout);
+    SpatialIndex index(100);
+    QList<QRectF> rects;
+    for (int i = 0; i < 300; ++i) {
+      const QRectF rect(100 * random.bounded(30) + 10, 100 * random.bounded(30) + 10, 40, 30);
+      rects.append(rect);
+      index.insert(i, rect);
+    }
+    std::vector<int> numberOf(size_t(rects.size()), -1);
+    QList<QRectF> renumbered;
+    for (int i = 0; i < rects.size(); ++i) {
+      if (random.bounded(2) == 0) continue;
+      numberOf[size_t(i)] = int(renumbered.size());
+      renumbered.append(rects[i]);
+    }
+    index.renumber(numberOf, int(renumbered.size()));
+    for (int i = 0; i < renumbered.size(); ++i) {
+      std::vector<int> expected;
+      for (int j = 0; j < renumbered.size(); ++j)
+        if (renumbered[j].intersects(renumbered[i])) expected.push_back(j);
+      ASSERT_EQ(index.query(renumbered[i]), expected) << i;
+    }
+  }
+}
+
 TEST(SpatialIndex, LongRectanglesTakeABoundedNumberOfCellsAndAnswerLikeAFullScan) {
   // The connectors of a flat sheet: from the root to each of thousands of children in one column.
   SpatialIndex index(256);

@@ -667,14 +667,13 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   std::sort(visited.begin(), visited.end());
   visited.erase(std::unique(visited.begin(), visited.end()), visited.end());
   index_.renumber(slotNow, int(nodes.size()));
-  for (auto entry = shownIndex_.begin(); entry != shownIndex_.end();) {
-    const int now = slotNow[size_t(*entry)];
-    if (now < 0) {
-      entry = shownIndex_.erase(entry);
-      continue;
-    }
-    *entry = now;
-    ++entry;
+  // Renumbered in place, then the removed nodes taken out by id. Erasing while iterating would
+  // not do: the entries after an erased one shift back into its place, across the end of the
+  // table too, so the walk can meet an entry it already renumbered and number it twice.
+  for (int& slot : shownIndex_) slot = slotNow[size_t(slot)];
+  for (const QString& id : removedIds) {
+    const auto entry = shownIndex_.constFind(id);
+    if (entry != shownIndex_.cend() && *entry < 0) shownIndex_.erase(entry);
   }
   sheetNodes_ = nodes;
   sheetTree_.reset();
