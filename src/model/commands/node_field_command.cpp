@@ -19,15 +19,25 @@ NodeFieldCommand::NodeFieldCommand(AppDatabase& database, MapNode node, const Ma
 void NodeFieldCommand::execute() {
   written_ = {node_.id};
   write(edited_);
-  reflowIfResized();
+  if (resize_) {
+    // The first run works the reflow out; a redo moves the same neighbours the same way, so the
+    // sheet list the context holds (a version of the editor's, which would make every later
+    // patch of it copy the sheet while this step stays in the history) is let go.
+    reflow_ = reflowIfResized();
+    resize_.reset();
+  }
+  if (!reflow_) return;
+  reflow_->execute();
+  written_.unite(*reflow_->writtenNodeIds());
+  reflowApplied_ = true;
 }
 
 void NodeFieldCommand::undo() {
   written_ = {node_.id};
-  if (reflow_) {
+  if (reflowApplied_) {
     written_.unite(*reflow_->writtenNodeIds());
     reflow_->undo();
-    reflow_.reset();
+    reflowApplied_ = false;
   }
   write(node_);
 }
@@ -39,17 +49,15 @@ void NodeFieldCommand::write(const MapNode& from) {
   database_.updateNode(node_, changes);
 }
 
-void NodeFieldCommand::reflowIfResized() {
-  if (!resize_ || !resize_->measurer) return;
+std::unique_ptr<ReflowGroupCommand> NodeFieldCommand::reflowIfResized() const {
+  if (!resize_->measurer) return nullptr;
   const bool isRoot = node_.id == resize_->rootNodeId;
   const QSizeF before = resize_->measurer->measure(node_, isRoot);
   const QSizeF after = resize_->measurer->measure(edited_, isRoot);
-  if (before.width() == after.width() && before.height() == after.height()) return;
+  if (before.width() == after.width() && before.height() == after.height()) return nullptr;
   auto reflow = std::make_unique<ReflowGroupCommand>(reflowForEditedNode(database_, edited_, *resize_));
-  if (reflow->movedNodes().isEmpty()) return;
-  reflow->execute();
-  written_.unite(*reflow->writtenNodeIds());
-  reflow_ = std::move(reflow);
+  if (reflow->movedNodes().isEmpty()) return nullptr;
+  return reflow;
 }
 
 } // namespace corvane

@@ -19,7 +19,8 @@ using NodeColumnCopy = std::function<void(const schema::NodesCompanion& from, sc
 
 // The shape every single-field edit of a node shares: execute writes the column from the edited
 // copy of the node, undo from the node as the command was built; with a resize context, a
-// change of the node's box moves its neighbours by a reflow that undo takes back first.
+// change of the node's box moves its neighbours by a reflow that undo takes back first. The
+// reflow is worked out on the first run and run again by a redo.
 class NodeFieldCommand : public EditCommand {
  public:
   NodeFieldCommand(AppDatabase& database, MapNode node, const MapNodeChanges& changes, NodeColumnCopy column,
@@ -32,12 +33,12 @@ class NodeFieldCommand : public EditCommand {
 
   const MapNode& node() const { return node_; }
   const MapNode& edited() const { return edited_; }
-  // The reflow the last execute ran, or null.
-  const ReflowGroupCommand* reflow() const { return reflow_.get(); }
+  // The reflow the last execute ran while it is not undone, or null.
+  const ReflowGroupCommand* reflow() const { return reflowApplied_ ? reflow_.get() : nullptr; }
 
  private:
   void write(const MapNode& from);
-  void reflowIfResized();
+  std::unique_ptr<ReflowGroupCommand> reflowIfResized() const;
 
   AppDatabase& database_;
   MapNode node_;
@@ -47,6 +48,7 @@ class NodeFieldCommand : public EditCommand {
   QString label_;
   std::optional<ResizeContext> resize_;
   std::unique_ptr<ReflowGroupCommand> reflow_;
+  bool reflowApplied_ = false;
   QSet<QString> written_;
 };
 
