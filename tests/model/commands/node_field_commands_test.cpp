@@ -105,10 +105,11 @@ TEST_F(NodeFieldCommandsTest, ToggleCollapseFollowsTheNodeAsHeld) {
 }
 
 // Widening "a" (a right child of the root) by dw: "a" moves dw/2 right, its child dw right, its
-// sibling at another height stays (the height did not change), and the undo puts both back
-// before the old title.
+// sibling at another height stays (the height did not change), the undo puts both back before
+// the old title, and a redo moves them again.
 TEST_F(NodeFieldCommandsTest, ARenameThatWidensTheBoxReflowsTheNeighboursAndUndoTakesItBack) {
-  const QList<MapNode> nodes = sheetNodes();
+  QList<MapNode> nodes = sheetNodes();
+  nodes.detach(); // held here alone, as the editor holds its sheet list
   const MapNode a = stored("a");
   const MapNode renamed = a.copyWith({.text = QStringLiteral("A much longer title")});
   NodeMeasurer measurer;
@@ -122,11 +123,23 @@ TEST_F(NodeFieldCommandsTest, ARenameThatWidensTheBoxReflowsTheNeighboursAndUndo
   EXPECT_DOUBLE_EQ(*stored("a1").positionX, 400 + dw);
   EXPECT_EQ(stored("b").positionY, 60);
 
+  // The command let the sheet list go once it had worked the reflow out: a list a step in the
+  // history holds makes every later patch of the editor's list copy it.
+  EXPECT_TRUE(nodes.isDetached());
+
   history().undo();
   EXPECT_EQ(rename->reflow(), nullptr);
   EXPECT_EQ(stored("a").positionX, 200);
   EXPECT_EQ(stored("a1").positionX, 400);
   EXPECT_EQ(stored("a").text, "Text of a");
+
+  // A redo moves the neighbours as the first run did.
+  history().redo();
+  ASSERT_NE(rename->reflow(), nullptr);
+  EXPECT_DOUBLE_EQ(*stored("a").positionX, 200 + dw / 2);
+  EXPECT_DOUBLE_EQ(*stored("a1").positionX, 400 + dw);
+  EXPECT_EQ(stored("a").text, renamed.text);
+  history().undo();
 
   // Without a resize context nothing is measured, even when the box grows.
   auto plain = std::make_shared<RenameNodeCommand>(store, a, renamed.text);
