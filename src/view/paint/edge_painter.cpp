@@ -270,9 +270,19 @@ void EdgePainter::paint(QPainter& painter, const QRectF& visible) const {
 }
 
 void EdgePainter::paint(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const {
+  // The paint of `visible` leaves out what only comes near it: an area that runs past it (a band's
+  // margin at the frame's edge) would otherwise bring in a curve just outside, whose antialiased
+  // edge, at pens thinner than a pixel, reaches further than the pen's width that paint allows for.
+  std::vector<QRectF> inView;
+  inView.reserve(areas.size());
+  for (const QRectF& area : areas) {
+    const QRectF part = visible.isEmpty() ? area : area.intersected(visible);
+    if (!part.isEmpty()) inView.push_back(part);
+  }
+  if (inView.empty() && !areas.empty()) return;
   painter.save();
-  paintConnectors(painter, visible, areas);
-  paintRelations(painter, areas);
+  paintConnectors(painter, visible, inView);
+  paintRelations(painter, inView);
   painter.restore();
 }
 

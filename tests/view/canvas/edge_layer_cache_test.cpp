@@ -203,8 +203,11 @@ TEST(EdgeLayerCache, AChangedLayerAtTheSameViewPaintsAgainOnlyWhereItDiffers) {
   const View at100{QTransform::fromTranslate(100, 150), Qt::white};
   const View offPixel{QTransform(1.37, 0, 0, 1.37, 41.3, 150.6), QColor(0x20, 0x22, 0x28)};
   const View zoomedOut{QTransform(0.05, 0, 0, 0.05, 60, 150), Qt::white};
+  // The root's level connector a third of a pixel below the last row: the tiles changed beside the
+  // root must leave it out, as a whole frame does, though its thin pen's edge reaches that row.
+  const View rootJustBelow{QTransform(0.1, 0, 0, 0.1, 150, 300.3), Qt::white};
   for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
-    for (const View& view : {at100, offPixel, zoomedOut}) {
+    for (const View& view : {at100, offPixel, zoomedOut, rootJustBelow}) {
       for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << ", format " << int(format) << ", scale " << view.shown.m11());
         EdgeLayerCache cache;
@@ -308,6 +311,11 @@ TEST(EdgeLayerCache, AFramePaintedInBandsEqualsOnePaintedWhole) {
       {QTransform(0.5, 0, 0, 0.5, 200.5, 150.5), Qt::white},
       {QTransform(0.01, 0, 0, 0.01, 60, 150), Qt::white},
       {QTransform(2, 0, 0, 2, 20, 160), Qt::white},
+      // Pens thinner than a pixel with the level connector just below the frame's last row and
+      // just above its first: its antialiased edge reaches into the frame, but the paint of the
+      // whole frame does not stroke it, so no band may.
+      {QTransform(0.1, 0, 0, 0.1, 150, 300.3), Qt::white},
+      {QTransform(0.1, 0, 0, 0.1, 150, -0.3), Qt::white},
   };
   const struct {
     QSize size;

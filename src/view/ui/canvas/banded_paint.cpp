@@ -3,6 +3,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace corvane {
 
 namespace {
 
+constexpr int thinnestBand = 48;
 constexpr int mostBands = 8;
 
 // Threads for the bands beyond the caller's, apart from the global pool, so that a band never
@@ -28,6 +30,10 @@ QThreadPool& bandThreads() {
 
 } // namespace
 
+int bandsFor(int height) {
+  const int threads = std::max(1, std::min(QThread::idealThreadCount(), mostBands));
+  return std::clamp(height / thinnestBand, 1, threads);
+}
 
 void paintInBands(QImage& image, int bands, const BandPaint& paintBand, const QRect& within) {
   const QRect area = within.isNull() ? image.rect() : within.intersected(image.rect());

@@ -27,4 +27,9 @@ using BandPaint = std::function<void(QPainter& painter, const QRect& band)>;
 // band is held to its part of `within`.
 void paintInBands(QImage& image, int bands, const BandPaint& paintBand, const QRect& within = {});
 
+// How many bands an image of `height` rows is painted in: a band per pool thread and the calling
+// thread, none thinner than a few tens of rows, where the strokes every band repeats for the
+// curves that cross it would cost more than the rows it spares.
+int bandsFor(int height);
+
 } // namespace corvane

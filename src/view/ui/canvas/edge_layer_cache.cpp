@@ -112,15 +112,15 @@ bool EdgeLayerCache::patch(const QRect& whole, const QColor& page, const QTransf
   lastPatchedTiles_ = dirtyCount;
   if (tiles.empty()) return true;
   // The curves that reach the tiles are painted as a whole frame paints them (an ordinary clip
-  // changes how the thinnest pens are drawn) into a scratch frame (in bands over the rows the tiles
-  // span when `setBands` asks for them, each held there by the engine's system clip); then the tiles
+  // changes how the thinnest pens are drawn) into a scratch frame, in bands over the rows the tiles
+  // span, each held there by the engine's system clip as a whole frame's bands are; then the tiles
   // are copied. No other curve touches a tile's pixels, so there they equal a whole frame's.
   if (scratch_.size() != image_.size() || scratch_.format() != image_.format()) scratch_ = QImage(image_.size(), image_.format());
   QRect spanned;
   for (const QRect& tile : tiles) spanned |= tile;
   spanned.translate(-whole.topLeft());
   paintInBands(
-      scratch_, bands_,
+      scratch_, bands_ ? bands_ : bandsFor(spanned.height()),
       [&](QPainter& painter, const QRect& rows) {
         const QRect band = rows.translated(whole.topLeft()).adjusted(-smear, -smear, smear, smear);
         std::vector<QRectF> areas;
@@ -195,7 +195,7 @@ void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect&
     if (image_.size() != whole.size() || image_.format() != *format) image_ = QImage(whole.size(), *format);
     // In bands on several threads: on a sheet whose connectors all cross the view their stroke is
     // nearly all of the frame, and each band's pixels equal those of one paint of the whole.
-    paintInBands(image_, bands_, [&](QPainter& layer, const QRect& rows) {
+    paintInBands(image_, bands_ ? bands_ : bandsFor(whole.height()), [&](QPainter& layer, const QRect& rows) {
       layer.translate(-whole.topLeft());
       paintDirect(layer, whole, page, shown, *edges, rows.translated(whole.topLeft()));
     });

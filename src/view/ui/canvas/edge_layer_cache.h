@@ -20,8 +20,8 @@ class EdgePainter;
 // the frame. A frame at the same view over a changed layer paints again only the tiles where the
 // two layers differ, each with every curve that crosses it, built as a whole frame builds it. The
 // image is painted by the calls a direct paint makes and copied pixel for pixel, never scaled or
-// blended, so a copied frame equals a painted one. A frame can be painted in bands of rows on
-// several threads (`paintInBands`, `setBands`). A partial repaint
+// blended, so a copied frame equals a painted one. A whole frame is painted in bands of rows on
+// several threads (`paintInBands`), each band with the pixels one painter gives. A partial repaint
 // at the view and over the layer the image shows is copied from it too, so it shows the whole
 // frame's pixels; other partial repaints, a see-through page and targets it cannot copy onto
 // exactly (a scaled device, a format other than 32-bit) are painted directly, as before. The whole
@@ -45,9 +45,8 @@ class EdgeLayerCache {
 
   static constexpr int tileSize = 32;
 
-  // The bands a frame is painted in on several threads; one painter unless set. Under load, frames
-  // painted in bands were seen, rarely, to differ from one painter's, and the cause is not found:
-  // the canvas paints with one painter until it is.
+  // The bands a frame (and the tile patch's scratch frame) is painted in; 0, the default, chooses
+  // by the height painted (`bandsFor`), 1 paints with one painter.
   void setBands(int bands) { bands_ = bands; }
 
  private:
@@ -68,7 +67,7 @@ class EdgeLayerCache {
   std::shared_ptr<const EdgePainter> layer_; // the layer the image shows
   QColor page_;
   QTransform shown_;
-  int bands_ = 1;
+  int bands_ = 0;
   int copiedFrames_ = 0;
   int copiedParts_ = 0;
   int patchedFrames_ = 0;
