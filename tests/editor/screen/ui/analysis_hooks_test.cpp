@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "editor/editors/ui/node_properties_panel.h"
 #include "editor/screen/ui/ai_change_banner.h"
 #include "editor/screen/extend_from_code_offer.h"
@@ -48,17 +50,24 @@ class AnalysisHooksTest : public MapEditorScreenFixture {
 
   static QCoro::Task<> done() { co_return; }
 
-  MenuEntryItem* contextEntry(const QString& nodeId, const QString& key) {
+  // What the node menu's entry showed: read while the menu is open, since the menu deletes itself
+  // (and its entries) once closed.
+  struct ShownEntry {
+    bool enabled = false;
+    QString subtitle;
+  };
+
+  std::optional<ShownEntry> contextEntry(const QString& nodeId, const QString& key) {
     emit page().canvas()->contextMenuRequested(nodeId, page().mapToGlobal(QPoint(200, 200)));
     settle();
     auto* menu = page().findChild<NodeContextMenu*>();
     EXPECT_NE(menu, nullptr);
-    MenuEntryItem* item = menu ? menu->findChild<MenuEntryItem*>(key) : nullptr;
-    if (menu) {
-      menu->close();
-      settle();
-    }
-    return item;
+    if (!menu) return std::nullopt;
+    std::optional<ShownEntry> shown;
+    if (const auto* item = menu->findChild<MenuEntryItem*>(key)) shown = ShownEntry{item->isEnabled(), item->subtitleLine()};
+    menu->close();
+    settle();
+    return shown;
   }
 
   ExtendFromCodeRegistry registry;
@@ -75,20 +84,20 @@ TEST_F(AnalysisHooksTest, ExtendFromCodeReachesTheNodeMenuAndTheActionBarAndOpen
   }
   EXPECT_EQ(opened, QStringList({"an/s/k", "an/s/k"}));
   // A node the analysis did not write has no analysis key: nothing to extend from.
-  EXPECT_EQ(contextEntry("r", "node_extend_from_code"), nullptr);
+  EXPECT_FALSE(contextEntry("r", "node_extend_from_code"));
 }
 
 TEST_F(AnalysisHooksTest, ExtendFromCodeIsHiddenWithoutAFolderAndDisabledWhileTheModelIsBusy) {
   folderKnown = false;
   open("an");
-  EXPECT_EQ(contextEntry("k", "node_extend_from_code"), nullptr);
+  EXPECT_FALSE(contextEntry("k", "node_extend_from_code"));
   folderKnown = true;
   busy = "A chat is answering";
   // Taken from the menu's time: the busy notice stands under the disabled entry.
-  MenuEntryItem* entry = contextEntry("k", "node_extend_from_code");
-  ASSERT_NE(entry, nullptr);
-  EXPECT_FALSE(entry->isEnabled());
-  EXPECT_EQ(entry->subtitleLine(), "A chat is answering (extend from code)");
+  const std::optional<ShownEntry> entry = contextEntry("k", "node_extend_from_code");
+  ASSERT_TRUE(entry);
+  EXPECT_FALSE(entry->enabled);
+  EXPECT_EQ(entry->subtitle, "A chat is answering (extend from code)");
   // Started anyway (a key of the map menu's time), it says why and opens nothing.
   QCoro::Task<> extending = page().nodeActions().aiExtendCode(stored("k"));
   settle();
