@@ -35,6 +35,7 @@ std::optional<QPointF> storedCentre(const MapNode& node, bool isRoot);
 // the margin, and the extent is what then holds them all.
 class MarginFit {
  public:
+  static MarginFit over(const std::vector<std::optional<QPointF>>& centres);
   void include(QPointF centre);
   QPointF shift() const;
   // The extent that holds shifted centres reaching right to `maxX` and down to `maxY` (from 0).
