@@ -282,5 +282,35 @@ TEST(SheetRelayout, AChainOfTwentyFiveThousandLevelsIsLaidOutAgainWithoutRecursi
   expectEditsRelaidAsTheFullRun(chain, 6, random, "chain");
 }
 
+// A rename of one leaf deep in a large tree that makes its box wider, with the measurer the
+// canvas keeps: the run before hands over every other size, so only the renamed node is measured,
+// and no other node moves or is named.
+TEST(SheetRelayout, ARenamedLeafIsTheOnlyNodeMeasuredAgain) {
+  EditedSheet sheet = treeOf(3000, 6);
+  NodeMeasurer measurer;
+  measurer.keepSizesById();
+  std::optional<KeptLayoutRun> kept;
+  const QList<MapNode> before = sheet.nodes;
+  const SheetLayout layoutBefore = layoutSheet(SheetTree(before, "root"), measurer, kept);
+  ASSERT_TRUE(kept);
+  const qsizetype measuredBefore = measurer.freshMeasureCount();
+
+  const int leaf = 2500;
+  sheet.nodes[leaf].text = QStringLiteral("A renamed leaf");
+  std::vector<int> earlierSlots(size_t(sheet.nodes.size()));
+  for (int i = 0; i < sheet.nodes.size(); ++i) earlierSlots[size_t(i)] = i;
+  const SheetTree tree(sheet.nodes, "root");
+  const std::optional<SheetRelayout> relaid =
+      relayoutSheet(tree, *kept, layoutBefore, {before, earlierSlots, {leaf}, {}}, measurer);
+  ASSERT_TRUE(relaid);
+  EXPECT_EQ(measurer.freshMeasureCount(), measuredBefore + 1);
+
+  NodeMeasurer fresh;
+  const SheetLayout full = layoutSheet(tree, &fresh);
+  expectSameLayout(relaid->layout, full, "renamed leaf");
+  EXPECT_NE(full.positions.value(sheet.nodes[leaf].id).x(), layoutBefore.positions.value(sheet.nodes[leaf].id).x());
+  EXPECT_TRUE(relaid->moved.empty());
+}
+
 } // namespace
 } // namespace corvane
