@@ -112,7 +112,33 @@ ReflowGroupCommand buildResizeReflow(const QList<MapNode>& after, NodeMeasurer& 
   return ReflowGroupCommand(database, affected, moved, oldPositions);
 }
 
+namespace {
+
+// Whether the reflow for `edited` surely moves nothing: its box keeps its size, or it is neither
+// the root nor a node at a stored point below a parent. The sizes are measured as the reflow
+// measures them. Then the sheet need not be copied and indexed to find that out (a rename on a
+// large sheet, where nodes are placed beside their parents, copied every node three times).
+bool movesNothing(const MapNode& edited, const ResizeContext& context) {
+  const MapNode* before = nullptr;
+  for (const MapNode& node : context.sheetNodes) {
+    if (node.id != edited.id) continue;
+    // Which of two nodes of one id the reflow reads depends on its tables: left to it.
+    if (before) return false;
+    before = &node;
+  }
+  if (!before) return true;
+  const bool isRoot = edited.id == context.rootNodeId;
+  const QSizeF newSize = context.measurer->measure(edited, isRoot);
+  const QSizeF oldSize = context.measurer->measure(*before, isRoot);
+  if (std::abs(newSize.width() - oldSize.width()) < 0.01 && std::abs(newSize.height() - oldSize.height()) < 0.01)
+    return true;
+  return !isRoot && (!edited.parentId || isFloating(edited) || !edited.hasPosition());
+}
+
+} // namespace
+
 ReflowGroupCommand reflowForEditedNode(AppDatabase& database, const MapNode& edited, const ResizeContext& context) {
+  if (movesNothing(edited, context)) return ReflowGroupCommand(database, {}, {}, {});
   QList<MapNode> after = context.sheetNodes;
   for (MapNode& node : after)
     if (node.id == edited.id) node = edited;
