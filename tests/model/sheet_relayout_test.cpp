@@ -1,4 +1,5 @@
 #include "fixed_size_measurer.h"
+#include "sheet_node.h"
 #include "model/sheet_relayout.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,7 @@ namespace {
 using test::fixedSizeMeasurer;
 
 MapNode node(const QString& id, std::optional<QString> parent = std::nullopt) {
-  MapNode n;
-  n.id = id;
-  n.mapId = "m";
-  n.sheetId = "s";
-  n.parentId = std::move(parent);
-  n.text = id;
-  return n;
+  return test::sheetNode(id, std::move(parent));
 }
 
 // A sheet being edited: its nodes, their sizes and the run that laid the last version out.
