@@ -18,7 +18,7 @@ MapNode node(const QString& id, std::optional<QString> parent = std::nullopt) {
   return test::sheetNode(id, std::move(parent));
 }
 
-// A sheet being edited: its nodes, their sizes and the run that laid the last version out.
+// A sheet being edited: its nodes, their sizes and the next fresh id.
 struct EditedSheet {
   QList<MapNode> nodes;
   QHash<QString, QSizeF> sizes;
@@ -107,7 +107,8 @@ void editAtRandom(EditedSheet& sheet, std::mt19937& random) {
     case 7: { // a stored point set or cleared, or a side switched
       MapNode& n = nodes[pick()];
       if (random() % 2 == 0) {
-        n.positionSide = n.positionSide == PositionSide::topOrLeft ? PositionSide::bottomOrRight : PositionSide::topOrLeft;
+        const bool left = n.positionSide == PositionSide::topOrLeft;
+        n.positionSide = left ? PositionSide::bottomOrRight : PositionSide::topOrLeft;
       } else if (n.hasPosition()) {
         n.positionX.reset();
         n.positionY.reset();
@@ -201,7 +202,8 @@ EditedSheet treeOf(int count, int fanOut) {
   EditedSheet sheet;
   sheet.nodes.append(node("root"));
   for (int i = 1; i < count; ++i) {
-    MapNode n = node(QStringLiteral("n%1").arg(i), i <= fanOut ? QStringLiteral("root") : QStringLiteral("n%1").arg((i - 1) / fanOut));
+    const QString parent = i <= fanOut ? QStringLiteral("root") : QStringLiteral("n%1").arg((i - 1) / fanOut);
+    MapNode n = node(QStringLiteral("n%1").arg(i), parent);
     if (i <= fanOut && i % 2 == 0) n.positionSide = PositionSide::topOrLeft;
     sheet.sizes.insert(n.id, QSizeF(80 + (i % 13) * 1.7, 30 + (i % 5) * 2.3));
     sheet.nodes.append(n);

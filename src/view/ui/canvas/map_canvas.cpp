@@ -631,16 +631,16 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     } else {
       placed = layoutSheet(*tree, sizes, kept);
       // Past a quarter of the sheet moved the count can stop.
-      const qsizetype movedAtMost = placed->positions.size() / 4;
+      const size_t movedAtMost = size_t(placed->positions.size() / 4);
       const auto note = [&](const QString& id) {
         if (const int at = tree->indexOf(id); at >= 0) moved.push_back(at);
       };
-      for (auto place = placed->positions.cbegin(); place != placed->positions.cend() && qsizetype(moved.size()) <= movedAtMost;
+      for (auto place = placed->positions.cbegin(); place != placed->positions.cend() && moved.size() <= movedAtMost;
            ++place) {
         const auto was = layout_.positions.constFind(place.key());
         if (was == layout_.positions.cend() || !samePlace(*was, *place)) note(place.key());
       }
-      for (auto place = layout_.positions.cbegin(); place != layout_.positions.cend() && qsizetype(moved.size()) <= movedAtMost;
+      for (auto place = layout_.positions.cbegin(); place != layout_.positions.cend() && moved.size() <= movedAtMost;
            ++place)
         if (!placed->positions.contains(place.key())) note(place.key());
     }

@@ -303,8 +303,8 @@ class MapCanvas : public QWidget {
   QString rootId_;
   QList<MapNode> sheetNodes_;
   RecycledList<MapNode> recycledSheet_; // the versions of sheetNodes_ a patch writes into
-  // The parent lookups of sheetNodes_ once a fold laid them out, kept while their ids and parents
-  // stay (a fold, a rename): the next fold's layout takes them over.
+  // The parent lookups of sheetNodes_ once a fold or a reshaping patch laid them out, kept while
+  // their ids and parents stay (a fold, a rename): the next fold's layout takes them over.
   std::optional<SheetTree> sheetTree_;
   NodeMeasurer* sharedMeasurer_ = nullptr;
   NodeMeasurer ownMeasurer_;
