@@ -143,13 +143,17 @@ bool placeAroundFreeBranches(LayoutRun& run, const StoredPositions& stored, Node
 SheetLayout finish(const LayoutRun& run, bool unplacedOnly) {
   const QPointF shift = MarginFit::over(run.positions).shift();
   SheetLayout result;
-  result.positions.reserve(unplacedOnly ? qsizetype(run.placedBeside) + 1 : qsizetype(run.positions.size()));
+  if (!unplacedOnly)
+    result.positions.reserve(qsizetype(run.positions.size()));
+  else if (!run.readUnplaced)
+    result.positions.reserve(qsizetype(run.placedBeside) + 1);
   double maxX = 0;
   double maxY = 0;
   for (size_t i = 0; i < run.positions.size(); ++i) {
     if (!run.positions[i]) continue;
     const QPointF moved = *run.positions[i] + shift;
-    if (!unplacedOnly || int(i) == run.tree.rootIndex() || !run.keepsPoint(int(i)))
+    const bool named = run.readUnplaced ? (*run.readUnplaced)[i] : !run.keepsPoint(int(i));
+    if (!unplacedOnly || int(i) == run.tree.rootIndex() || named)
       result.positions.insert(run.node(int(i)).id, moved);
     maxX = std::max(maxX, moved.x());
     maxY = std::max(maxY, moved.y());

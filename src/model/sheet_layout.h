@@ -55,8 +55,9 @@ struct LayoutReading {
   // (those without one last, equal ones in list order) rather than in list order: the layout of
   // the list sorted so, when no two nodes share an id.
   bool topToBottom = false;
-  // The result holds the places of the root and of the nodes read as unplaced only (the extent
-  // and margin shift still count every node): for a caller placing those alone.
+  // The result holds the places of the root and of the nodes read as unplaced only, or with
+  // `unplaced` given of the nodes it names only (the extent and margin shift still count every
+  // node): for a caller placing those alone.
   bool unplacedOnly = false;
 };
 

@@ -34,12 +34,11 @@ QList<MapNode> byVerticalPosition(const QList<MapNode>& nodes) {
 
 // Copies of the nodes (other than the root) the layout reads as unplaced, placed relative to the
 // root; a node counted as unplaced by `reading` loses its hand-placed mark, as a cleared one does.
-// `built` is the tree of the same nodes and root when the caller has it already; with `wanted`
-// (by index) only those nodes are copied: on a sheet of unplaced nodes a realign needs its branch,
-// not a copy of every node.
+// `built` is the tree of the same nodes and root when the caller has it already. With
+// `reading.unplaced` only the nodes it names are placed and copied: on a sheet of unplaced nodes a
+// realign needs its branch, not a copy of every node.
 QList<MapNode> placeUnplaced(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer& measurer,
-                             LayoutReading reading, const SheetTree* built = nullptr,
-                             const std::vector<bool>* wanted = nullptr) {
+                             LayoutReading reading, const SheetTree* built = nullptr) {
   const auto unplaced = [&](qsizetype i) {
     return !nodes[i].hasPosition() || (reading.unplaced && (*reading.unplaced)[size_t(i)]);
   };
@@ -57,7 +56,8 @@ QList<MapNode> placeUnplaced(const QList<MapNode>& nodes, const QString& rootId,
   QList<MapNode> placed;
   for (int i = 0; i < nodes.size(); ++i) {
     const MapNode& node = nodes[i];
-    if (node.id == rootId || !unplaced(i) || underFloating[size_t(i)] || (wanted && !(*wanted)[size_t(i)])) continue;
+    if (node.id == rootId || !unplaced(i) || underFloating[size_t(i)]) continue;
+    if (reading.unplaced && !(*reading.unplaced)[size_t(i)]) continue; // not placed by the layout
     const auto point = sheet.positions.constFind(node.id);
     if (point == sheet.positions.cend()) continue;
     MapNodeChanges changes;
@@ -102,7 +102,7 @@ QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QL
       const int index = tree.indexOf(id);
       if (index >= 0 && id != rootId) cleared[size_t(index)] = true;
     }
-    laid = placeUnplaced(nodes, rootId, measurer, {&cleared, true}, &tree, &cleared);
+    laid = placeUnplaced(nodes, rootId, measurer, {&cleared, true}, &tree);
   } else {
     // Which of two nodes of one id a parent id names depends on the order of the list itself.
     QList<MapNode> ordered = byVerticalPosition(nodes);
