@@ -50,13 +50,16 @@ LayoutRun::LayoutRun(const SheetTree& sheetTree)
       positions(size_t(sheetTree.nodes().size())),
       subtreeSpans(size_t(sheetTree.nodes().size())) {}
 
+bool readsAsAnalysed(const MapNode& node, const QString& rootId) {
+  if (node.id == rootId || node.nodeType == NodeType::floating) return false;
+  const auto key = node.attributeValue(QStringLiteral("cvx.analysisKey"));
+  return key && !key->isEmpty();
+}
+
 QSet<QString> analysedNodeIds(const QList<MapNode>& nodes, const QString& rootId) {
   QSet<QString> ids;
-  for (const MapNode& node : nodes) {
-    if (node.id == rootId || node.nodeType == NodeType::floating) continue;
-    const auto key = node.attributeValue(QStringLiteral("cvx.analysisKey"));
-    if (key && !key->isEmpty()) ids.insert(node.id);
-  }
+  for (const MapNode& node : nodes)
+    if (readsAsAnalysed(node, rootId)) ids.insert(node.id);
   return ids;
 }
 
@@ -180,6 +183,7 @@ void beginChildren(LayoutRun& run, const StoredPositions& stored, std::vector<La
 }
 
 void expand(LayoutRun& run, const StoredPositions& stored, std::vector<LayoutStep>& steps, int index) {
+  if (run.keepsSubtree && run.keepsSubtree(index)) return;
   const std::vector<int>& kids = run.children[size_t(index)];
   if (kids.empty() || run.node(index).collapsed) return;
   beginChildren(run, stored, steps, index, kids, run.positions[size_t(index)]->x() >= layout::rootCentre.x() ? 1 : -1);

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSizeF>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,6 +52,9 @@ struct LayoutRun {
   // Children, and floating nodes, go in the order of their stored vertical points (see
   // LayoutReading) rather than in list order.
   bool topToBottom = false;
+  // Asked before a node's children are laid out (none: never): true once it has put the node's
+  // whole subtree where an earlier run of the same nodes put it, so the run goes on past it.
+  std::function<bool(int)> keepsSubtree;
 
   const MapNode& node(int index) const { return tree.nodes()[index]; }
   bool keepsPoint(int index) const {
@@ -60,7 +64,9 @@ struct LayoutRun {
   bool isAnalysed(int index) const { return analysed.contains(node(index).id); }
 };
 
-// Ids of the nodes, other than the root and floating nodes, with a non-empty "cvx.analysisKey".
+// Whether the node, neither the root nor a floating node, has a non-empty "cvx.analysisKey".
+bool readsAsAnalysed(const MapNode& node, const QString& rootId);
+// Ids of the nodes that read as analysed.
 QSet<QString> analysedNodeIds(const QList<MapNode>& nodes, const QString& rootId);
 
 // Columns of the grid in which an analysed parent's leaf children stand; 1 means a column.
@@ -77,5 +83,17 @@ void layoutSubtreeSide(LayoutRun& run, const StoredPositions& stored, int parent
                        int side);
 // Puts the node at `point` and lays out its children unless it is collapsed.
 void placeNodeAt(LayoutRun& run, const StoredPositions& stored, int index, QPointF point);
+
+// The steps of a whole-sheet layout, for the runs that lay a sheet out in full or again.
+// Each node's children (floating nodes are nobody's), in list order or top to bottom.
+void buildChildren(LayoutRun& run);
+// Each node's stored centre as the run reads it; none for the root, floating nodes and the nodes
+// below them.
+StoredPositions storedPositions(const LayoutRun& run);
+// Logs, once per tree, that parent ids run in a cycle.
+void warnAboutParentCycles(const SheetTree& tree);
+// With every node measured and the subtree heights to hand: the root at its centre, its two
+// sides, then the floating nodes and their children.
+void placeFromTheRoot(LayoutRun& run, const StoredPositions& stored);
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "app/log/log.h"
 #include "model/layout_run.h"
+#include "model/sheet_relayout.h"
 
 #include <algorithm>
 #include <limits>
@@ -24,32 +25,9 @@ void sortTopToBottom(const QList<MapNode>& nodes, std::vector<int>& indexes) {
   });
 }
 
-void buildChildren(LayoutRun& run) {
-  const SheetTree& tree = run.tree;
-  for (int i = 0; i < tree.nodes().size(); ++i) {
-    if (isFloating(tree.nodes()[i])) continue;
-    const int parent = tree.parentIndex(i);
-    if (parent >= 0) run.children[size_t(parent)].push_back(i);
-  }
-  if (run.topToBottom)
-    for (std::vector<int>& kids : run.children) sortTopToBottom(tree.nodes(), kids);
-}
-
 // The node's stored centre as the run reads it.
 std::optional<QPointF> storedPointOf(const LayoutRun& run, int index) {
   return run.keepsPoint(index) ? storedCentre(run.node(index), false) : std::nullopt;
-}
-
-StoredPositions storedPositions(const LayoutRun& run) {
-  const SheetTree& tree = run.tree;
-  StoredPositions stored(size_t(tree.nodes().size()));
-  const std::vector<bool> underFloating = tree.floatingAncestorFlags();
-  for (int i = 0; i < tree.nodes().size(); ++i) {
-    const MapNode& node = tree.nodes()[i];
-    if (isFloating(node) || i == tree.rootIndex() || underFloating[size_t(i)]) continue;
-    stored[size_t(i)] = storedPointOf(run, i);
-  }
-  return stored;
 }
 
 void layoutFloatingNodes(LayoutRun& run) {
@@ -77,14 +55,6 @@ void layoutFloatingNodes(LayoutRun& run) {
     for (int child : kids) subtreeHeight(run, child);
     layoutSubtreeSide(run, nothingStored, i, kids, 1);
   }
-}
-
-void warnAboutParentCycles(const SheetTree& tree) {
-  const qsizetype onCycles = tree.countNodesOnParentCycles();
-  if (onCycles == 0) return;
-  Log::warn(QStringLiteral("[layout] parent ids form a cycle; laid out what the root reaches"),
-            {IdLogField(QStringLiteral("sheet"), tree.nodes()[tree.rootIndex()].sheetId),
-             CountLogField(QStringLiteral("nodes"), onCycles)});
 }
 
 // Places every node the layout reaches at its stored point, as the full run would, when each of
@@ -171,18 +141,19 @@ bool placeAroundFreeBranches(LayoutRun& run, const StoredPositions& stored, Node
 }
 
 SheetLayout finish(const LayoutRun& run, bool unplacedOnly) {
-  MarginFit fit;
-  for (const auto& position : run.positions)
-    if (position) fit.include(*position);
-  const QPointF shift = fit.shift();
+  const QPointF shift = MarginFit::over(run.positions).shift();
   SheetLayout result;
-  result.positions.reserve(unplacedOnly ? qsizetype(run.placedBeside) + 1 : qsizetype(run.positions.size()));
+  if (!unplacedOnly)
+    result.positions.reserve(qsizetype(run.positions.size()));
+  else if (!run.readUnplaced)
+    result.positions.reserve(qsizetype(run.placedBeside) + 1);
   double maxX = 0;
   double maxY = 0;
   for (size_t i = 0; i < run.positions.size(); ++i) {
     if (!run.positions[i]) continue;
     const QPointF moved = *run.positions[i] + shift;
-    if (!unplacedOnly || int(i) == run.tree.rootIndex() || !run.keepsPoint(int(i)))
+    const bool named = run.readUnplaced ? (*run.readUnplaced)[i] : !run.keepsPoint(int(i));
+    if (!unplacedOnly || int(i) == run.tree.rootIndex() || named)
       result.positions.insert(run.node(int(i)).id, moved);
     maxX = std::max(maxX, moved.x());
     maxY = std::max(maxY, moved.y());
@@ -194,10 +165,61 @@ SheetLayout finish(const LayoutRun& run, bool unplacedOnly) {
 
 } // namespace
 
+void buildChildren(LayoutRun& run) {
+  const SheetTree& tree = run.tree;
+  for (int i = 0; i < tree.nodes().size(); ++i) {
+    if (isFloating(tree.nodes()[i])) continue;
+    const int parent = tree.parentIndex(i);
+    if (parent >= 0) run.children[size_t(parent)].push_back(i);
+  }
+  if (run.topToBottom)
+    for (std::vector<int>& kids : run.children) sortTopToBottom(tree.nodes(), kids);
+}
+
+StoredPositions storedPositions(const LayoutRun& run) {
+  const SheetTree& tree = run.tree;
+  StoredPositions stored(size_t(tree.nodes().size()));
+  const std::vector<bool> underFloating = tree.floatingAncestorFlags();
+  for (int i = 0; i < tree.nodes().size(); ++i) {
+    const MapNode& node = tree.nodes()[i];
+    if (isFloating(node) || i == tree.rootIndex() || underFloating[size_t(i)]) continue;
+    stored[size_t(i)] = storedPointOf(run, i);
+  }
+  return stored;
+}
+
+void warnAboutParentCycles(const SheetTree& tree) {
+  const qsizetype onCycles = tree.countNodesOnParentCycles();
+  if (onCycles == 0) return;
+  Log::warn(QStringLiteral("[layout] parent ids form a cycle; laid out what the root reaches"),
+            {IdLogField(QStringLiteral("sheet"), tree.nodes()[tree.rootIndex()].sheetId),
+             CountLogField(QStringLiteral("nodes"), onCycles)});
+}
+
+void placeFromTheRoot(LayoutRun& run, const StoredPositions& stored) {
+  const int root = run.tree.rootIndex();
+  run.positions[size_t(root)] = layout::rootCentre;
+  std::vector<int> right;
+  std::vector<int> left;
+  for (int child : run.children[size_t(root)]) {
+    (run.node(child).positionSide == PositionSide::topOrLeft ? left : right).push_back(child);
+  }
+  layoutSubtreeSide(run, stored, root, right, 1);
+  layoutSubtreeSide(run, stored, root, left, -1);
+  layoutFloatingNodes(run);
+}
+
 std::optional<QPointF> storedCentre(const MapNode& node, bool isRoot) {
   if (isRoot) return layout::rootCentre;
   if (!node.hasPosition()) return std::nullopt;
   return layout::rootCentre + QPointF(*node.positionX, *node.positionY);
+}
+
+MarginFit MarginFit::over(const std::vector<std::optional<QPointF>>& centres) {
+  MarginFit fit;
+  for (const auto& centre : centres)
+    if (centre) fit.include(*centre);
+  return fit;
 }
 
 void MarginFit::include(QPointF centre) {
@@ -215,10 +237,12 @@ SheetLayout layoutSheet(const QList<MapNode>& nodes, const QString& rootId, Node
   return layoutSheet(SheetTree(nodes, rootId), measurer, reading);
 }
 
-SheetLayout layoutSheet(const SheetTree& tree, NodeMeasurer* measurer, LayoutReading reading) {
+namespace {
+
+SheetLayout layOut(const SheetTree& tree, NodeMeasurer& measure, LayoutReading reading,
+                   std::optional<KeptLayoutRun>* kept) {
   const QList<MapNode>& nodes = tree.nodes();
   if (nodes.isEmpty()) return {{}, layout::emptyExtent};
-  NodeMeasurer& measure = measurer ? *measurer : NodeMeasurer::defaultInstance();
   warnAboutParentCycles(tree);
   const int root = tree.rootIndex();
 
@@ -226,24 +250,28 @@ SheetLayout layoutSheet(const SheetTree& tree, NodeMeasurer* measurer, LayoutRea
   run.readUnplaced = reading.unplaced;
   run.topToBottom = reading.topToBottom;
   buildChildren(run);
-  const StoredPositions stored = storedPositions(run);
+  StoredPositions stored = storedPositions(run);
   if (placeAtStoredPointsOnly(run, stored) || placeAroundFreeBranches(run, stored, measure))
     return finish(run, reading.unplacedOnly);
   run.positions.assign(run.positions.size(), std::nullopt);
   for (int i = 0; i < nodes.size(); ++i) run.sizes[size_t(i)] = measure.measure(nodes[i], i == root);
   run.analysed = analysedNodeIds(nodes, nodes[root].id);
   subtreeHeight(run, root);
+  placeFromTheRoot(run, stored);
+  SheetLayout result = finish(run, reading.unplacedOnly);
+  if (kept) *kept = keptTablesOf(std::move(run), std::move(stored));
+  return result;
+}
 
-  run.positions[size_t(root)] = layout::rootCentre;
-  std::vector<int> right;
-  std::vector<int> left;
-  for (int child : run.children[size_t(root)]) {
-    (nodes[child].positionSide == PositionSide::topOrLeft ? left : right).push_back(child);
-  }
-  layoutSubtreeSide(run, stored, root, right, 1);
-  layoutSubtreeSide(run, stored, root, left, -1);
-  layoutFloatingNodes(run);
-  return finish(run, reading.unplacedOnly);
+} // namespace
+
+SheetLayout layoutSheet(const SheetTree& tree, NodeMeasurer* measurer, LayoutReading reading) {
+  return layOut(tree, measurer ? *measurer : NodeMeasurer::defaultInstance(), reading, nullptr);
+}
+
+SheetLayout layoutSheet(const SheetTree& tree, NodeMeasurer& measurer, std::optional<KeptLayoutRun>& kept) {
+  kept.reset();
+  return layOut(tree, measurer, {}, &kept);
 }
 
 } // namespace corvane

@@ -35,6 +35,7 @@ std::optional<QPointF> storedCentre(const MapNode& node, bool isRoot);
 // the margin, and the extent is what then holds them all.
 class MarginFit {
  public:
+  static MarginFit over(const std::vector<std::optional<QPointF>>& centres);
   void include(QPointF centre);
   QPointF shift() const;
   // The extent that holds shifted centres reaching right to `maxX` and down to `maxY` (from 0).
@@ -54,8 +55,9 @@ struct LayoutReading {
   // (those without one last, equal ones in list order) rather than in list order: the layout of
   // the list sorted so, when no two nodes share an id.
   bool topToBottom = false;
-  // The result holds the places of the root and of the nodes read as unplaced only (the extent
-  // and margin shift still count every node): for a caller placing those alone.
+  // The result holds the places of the root and of the nodes read as unplaced only, or with
+  // `unplaced` given of the nodes it names only (the extent and margin shift still count every
+  // node): for a caller placing those alone.
   bool unplacedOnly = false;
 };
 

@@ -34,7 +34,9 @@ QList<MapNode> byVerticalPosition(const QList<MapNode>& nodes) {
 
 // Copies of the nodes (other than the root) the layout reads as unplaced, placed relative to the
 // root; a node counted as unplaced by `reading` loses its hand-placed mark, as a cleared one does.
-// `built` is the tree of the same nodes and root when the caller has it already.
+// `built` is the tree of the same nodes and root when the caller has it already. With
+// `reading.unplaced` only the nodes it names are placed and copied: on a sheet of unplaced nodes a
+// realign needs its branch, not a copy of every node.
 QList<MapNode> placeUnplaced(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer& measurer,
                              LayoutReading reading, const SheetTree* built = nullptr) {
   const auto unplaced = [&](qsizetype i) {
@@ -55,6 +57,7 @@ QList<MapNode> placeUnplaced(const QList<MapNode>& nodes, const QString& rootId,
   for (int i = 0; i < nodes.size(); ++i) {
     const MapNode& node = nodes[i];
     if (node.id == rootId || !unplaced(i) || underFloating[size_t(i)]) continue;
+    if (reading.unplaced && !(*reading.unplaced)[size_t(i)]) continue; // not placed by the layout
     const auto point = sheet.positions.constFind(node.id);
     if (point == sheet.positions.cend()) continue;
     MapNodeChanges changes;

@@ -1,5 +1,6 @@
 #include "app/log/log.h"
 #include "fixed_size_measurer.h"
+#include "sheet_node.h"
 #include "model/layout_run.h"
 #include "model/sheet_layout.h"
 #include "model/unpositioned_placement.h"
@@ -18,13 +19,7 @@ namespace {
 using test::fixedSizeMeasurer;
 
 MapNode node(const QString& id, std::optional<QString> parent = std::nullopt) {
-  MapNode n;
-  n.id = id;
-  n.mapId = "m";
-  n.sheetId = "s";
-  n.parentId = std::move(parent);
-  n.text = id;
-  return n;
+  return test::sheetNode(id, std::move(parent));
 }
 
 MapNode placed(MapNode n, double x, double y) {

@@ -416,6 +416,8 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
 
   sheetNodes_ = nodes;
   if (tree) sheetTree_.emplace(sheetNodes_, *tree);
+  // Sizes and places kept from the last run stay right only while no node moves or folds.
+  if (moved || foldsChanged) keptRun_.reset();
   const QString anchorId = selected_.value_or(rootId_);
   const bool hadAnchor = layout_.positions.contains(anchorId);
   const QPointF anchorBefore = layout_.positions.value(anchorId);
@@ -614,23 +616,38 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   // laid out again and every node's place compared.
   std::optional<SheetLayout> placed = reshapedStoredPlaces(nodes, earlierSlots, edited, removedSlots);
   const bool onlyEditedMoved = placed.has_value();
-  QStringList moved; // nodes other than the edited ones whose place changed, came or went
+  std::vector<int> moved; // nodes other than the edited ones whose place changed, came or went
+  std::optional<KeptLayoutRun> kept;
+  std::optional<SheetTree> tree;
   if (!placed) {
-    placed = layoutSheet(nodes, rootId_, &sizes);
-    // Past a quarter of the sheet moved the count can stop.
-    const qsizetype movedAtMost = placed->positions.size() / 4;
-    for (auto place = placed->positions.cbegin(); place != placed->positions.cend() && moved.size() <= movedAtMost;
-         ++place) {
-      const auto was = layout_.positions.constFind(place.key());
-      if (was == layout_.positions.cend() || !samePlace(*was, *place)) moved.append(place.key());
+    tree.emplace(nodes, rootId_);
+    std::optional<SheetRelayout> relaid =
+        keptRun_ ? relayoutSheet(*tree, *keptRun_, layout_, {sheetNodes_, earlierSlots, edited, removedSlots}, sizes)
+                 : std::nullopt;
+    if (relaid) {
+      placed = std::move(relaid->layout);
+      kept = std::move(relaid->kept);
+      moved = std::move(relaid->moved);
+    } else {
+      placed = layoutSheet(*tree, sizes, kept);
+      // Past a quarter of the sheet moved the count can stop.
+      const size_t movedAtMost = size_t(placed->positions.size() / 4);
+      const auto note = [&](const QString& id) {
+        if (const int at = tree->indexOf(id); at >= 0) moved.push_back(at);
+      };
+      for (auto place = placed->positions.cbegin(); place != placed->positions.cend() && moved.size() <= movedAtMost;
+           ++place) {
+        const auto was = layout_.positions.constFind(place.key());
+        if (was == layout_.positions.cend() || !samePlace(*was, *place)) note(place.key());
+      }
+      for (auto place = layout_.positions.cbegin(); place != layout_.positions.cend() && moved.size() <= movedAtMost;
+           ++place)
+        if (!placed->positions.contains(place.key())) note(place.key());
     }
-    for (auto place = layout_.positions.cbegin(); place != layout_.positions.cend() && moved.size() <= movedAtMost;
-         ++place)
-      if (!placed->positions.contains(place.key())) moved.append(place.key());
-    if (moved.size() > movedAtMost) {
+    if (qsizetype(moved.size()) > placed->positions.size() / 4) {
       // Most of the sheet moved (a shift into the margin moves all of it): the rebuild takes the
       // layout instead of running it again.
-      laidOut = Relaid{std::move(*placed), nodes};
+      laidOut = Relaid{std::move(*placed), nodes, std::move(kept)};
       return false;
     }
   }
@@ -660,10 +677,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   moveToSlots(shown_, slotNow, size_t(nodes.size()));
   // The slots to patch: the edited nodes and those that moved; every other one keeps all it has.
   std::vector<int> visited = edited;
-  for (const QString& id : moved) {
-    const auto was = earlierSlotOf().constFind(id);
-    if (was != slotOf.cend() && slotNow[size_t(*was)] >= 0) visited.push_back(slotNow[size_t(*was)]);
-  }
+  visited.insert(visited.end(), moved.begin(), moved.end());
   std::sort(visited.begin(), visited.end());
   visited.erase(std::unique(visited.begin(), visited.end()), visited.end());
   index_.renumber(slotNow, int(nodes.size()));
@@ -676,7 +690,11 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     if (entry != shownIndex_.cend() && *entry < 0) shownIndex_.erase(entry);
   }
   sheetNodes_ = nodes;
-  sheetTree_.reset();
+  if (tree)
+    sheetTree_.emplace(sheetNodes_, *tree);
+  else
+    sheetTree_.reset();
+  keptRun_ = std::move(kept);
   const SheetLayout before = std::exchange(layout_, std::move(*placed));
   auto anchors = std::make_shared<AnchorMap>(*edges_->input().anchors);
   auto boxes = std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
@@ -1082,7 +1100,12 @@ void MapCanvas::rebuild(bool firstLayout, std::optional<Relaid> relaid) {
     forth->before = std::move(before);
     forth->edges = edges_->withoutNodes();
   }
-  layout_ = relaid ? std::move(relaid->layout) : layoutSheet(sheetNodes_, rootId_, &measurer());
+  if (relaid) {
+    layout_ = std::move(relaid->layout);
+    keptRun_ = std::move(relaid->kept);
+  } else {
+    layout_ = layoutSheet(SheetTree(sheetNodes_, rootId_), measurer(), keptRun_);
+  }
   laidOut_ = true;
   rebuildShown(std::move(kept));
   rebuildEdges();
@@ -1111,7 +1134,9 @@ void MapCanvas::rebuildShown(QHash<QString, NodeView> kept) {
     ShownNode& entry = shown_[size_t(i)];
     entry.placed = true;
     entry.sized = true;
-    entry.size = sizes.measure(node, node.id == rootId_);
+    // The run that placed the sheet has just measured every node with the same measurer.
+    const std::optional<QSizeF> measured = keptRun_ ? keptRun_->sizes[size_t(i)] : std::nullopt;
+    entry.size = measured ? *measured : sizes.measure(node, node.id == rootId_);
     shownIndex_.insert(node.id, i);
     const auto old = kept.find(node.id);
     if (old == kept.end()) continue;

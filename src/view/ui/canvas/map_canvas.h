@@ -4,6 +4,7 @@
 #include "model/recycled_list.h"
 #include "model/node_measurer.h"
 #include "model/sheet_layout.h"
+#include "model/sheet_relayout.h"
 #include "view/canvas/analysis_live_state.h"
 #include "view/canvas/canvas_theme.h"
 #include "view/canvas/collapsed_badges.h"
@@ -201,6 +202,7 @@ class MapCanvas : public QWidget {
   struct Relaid {
     SheetLayout layout;
     QList<MapNode> nodes;
+    std::optional<KeptLayoutRun> kept;
   };
   // Lays the sheet out (or takes `relaid`, run on the shown nodes already) and builds everything
   // shown.
@@ -301,12 +303,16 @@ class MapCanvas : public QWidget {
   QString rootId_;
   QList<MapNode> sheetNodes_;
   RecycledList<MapNode> recycledSheet_; // the versions of sheetNodes_ a patch writes into
-  // The parent lookups of sheetNodes_ once a fold laid them out, kept while their ids and parents
-  // stay (a fold, a rename): the next fold's layout takes them over.
+  // The parent lookups of sheetNodes_ once a fold or a reshaping patch laid them out, kept while
+  // their ids and parents stay (a fold, a rename): the next fold's layout takes them over.
   std::optional<SheetTree> sheetTree_;
   NodeMeasurer* sharedMeasurer_ = nullptr;
   NodeMeasurer ownMeasurer_;
   SheetLayout layout_;
+  // The tables of the run that placed layout_ over sheetNodes_ where it placed nodes beside their
+  // parents: a reshaping edit lays out again only what it reached. Dropped whenever layout_ is
+  // set otherwise.
+  std::optional<KeptLayoutRun> keptRun_;
   bool laidOut_ = false;
   bool firstViewApplied_ = false;
   bool relayoutDeferred_ = false; // sizes changed during a drag

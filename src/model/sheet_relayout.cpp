@@ -1,0 +1,180 @@
+#include "model/sheet_relayout.h"
+
+#include "model/layout_run.h"
+
+#include <cmath>
+#include <limits>
+
+namespace corvane {
+
+namespace {
+
+bool samePoint(const std::optional<QPointF>& a, const std::optional<QPointF>& b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  // Exactly, not nearly: a kept place must be the one the full run computes.
+  return a->x() == b->x() && a->y() == b->y();
+}
+
+// Ids that repeat (a parent id names one of them by list order) and a root that is not the one
+// laid out before are left to the full run.
+bool keptRunServes(const SheetTree& tree, const KeptLayoutRun& before, const SheetEdit& edit) {
+  const QList<MapNode>& nodes = tree.nodes();
+  if (!tree.idsAreDistinct() || edit.earlierSlots.size() != size_t(nodes.size()) ||
+      before.positions.size() != size_t(edit.nodesBefore.size()))
+    return false;
+  return tree.rootIndex() >= 0 && edit.earlierSlots[size_t(tree.rootIndex())] == before.root;
+}
+
+// By node now, whether the edit reached its subtree: the edited nodes, every node whose parent
+// changed and the parents it left, the parents of the nodes gone, every node that reads a stored
+// point where it did not or the other way round (one that came below a floating node, say), and
+// all their ancestors.
+std::vector<bool> reachedByTheEdit(const SheetTree& tree, const KeptLayoutRun& before, const SheetEdit& edit,
+                                   const std::vector<int>& slotNow, const StoredPositions& stored) {
+  const qsizetype count = tree.nodes().size();
+  std::vector<bool> reached(size_t(count), false);
+  const auto markUp = [&](int index) {
+    // A chain longer than the list has come round a cycle of parent ids.
+    for (qsizetype steps = 0; index >= 0 && !reached[size_t(index)] && steps <= count; ++steps) {
+      reached[size_t(index)] = true;
+      index = tree.parentIndex(index);
+    }
+  };
+  const auto parentNowOf = [&](int was) {
+    const int parent = before.parents[size_t(was)];
+    return parent < 0 ? -1 : slotNow[size_t(parent)];
+  };
+  for (const int i : edit.edited) markUp(i);
+  for (int i = 0; i < count; ++i) {
+    const int was = edit.earlierSlots[size_t(i)];
+    if (was < 0) continue;
+    if (!samePoint(stored[size_t(i)], before.stored[size_t(was)])) markUp(i);
+    const int parentThen = parentNowOf(was);
+    if (tree.parentIndex(i) == parentThen) continue;
+    markUp(i);
+    markUp(parentThen);
+  }
+  for (const qsizetype gone : edit.removed) markUp(parentNowOf(int(gone)));
+  return reached;
+}
+
+} // namespace
+
+KeptLayoutRun keptTablesOf(LayoutRun&& run, StoredPositions stored) {
+  KeptLayoutRun kept;
+  kept.stored = std::move(stored);
+  kept.shift = MarginFit::over(run.positions).shift();
+  kept.sizes = std::move(run.sizes);
+  kept.subtreeHeights = std::move(run.subtreeHeights);
+  kept.positions = std::move(run.positions);
+  kept.subtreeSpans = std::move(run.subtreeSpans);
+  kept.analysed = std::move(run.analysed);
+  kept.root = run.tree.rootIndex();
+  const qsizetype count = run.tree.nodes().size();
+  kept.parents.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) kept.parents.push_back(run.tree.parentIndex(i));
+  return kept;
+}
+
+std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayoutRun& before,
+                                           const SheetLayout& layoutBefore, const SheetEdit& edit,
+                                           NodeMeasurer& measurer) {
+  const QList<MapNode>& nodes = tree.nodes();
+  if (nodes.isEmpty() || !keptRunServes(tree, before, edit)) return std::nullopt;
+  warnAboutParentCycles(tree);
+  const std::vector<int>& earlier = edit.earlierSlots;
+  const int root = tree.rootIndex();
+  std::vector<int> slotNow(before.positions.size(), -1);
+  for (size_t i = 0; i < earlier.size(); ++i)
+    if (earlier[i] >= 0) slotNow[size_t(earlier[i])] = int(i);
+  std::vector<bool> isEdited(earlier.size(), false);
+  for (const int i : edit.edited) isEdited[size_t(i)] = true;
+  LayoutRun run(tree);
+  buildChildren(run);
+  StoredPositions stored = storedPositions(run);
+  const std::vector<bool> reached = reachedByTheEdit(tree, before, edit, slotNow, stored);
+  // What the edit left alone keeps its size and, where nothing below it changed, its room.
+  for (int i = 0; i < nodes.size(); ++i) {
+    const int was = earlier[size_t(i)];
+    if (was >= 0 && !isEdited[size_t(i)]) {
+      run.sizes[size_t(i)] = before.sizes[size_t(was)];
+      if (!reached[size_t(i)]) run.subtreeHeights[size_t(i)] = before.subtreeHeights[size_t(was)];
+    } else {
+      run.sizes[size_t(i)] = measurer.measure(nodes[i], i == root);
+    }
+  }
+  run.analysed = before.analysed;
+  for (const qsizetype gone : edit.removed) run.analysed.remove(edit.nodesBefore[gone].id);
+  const QString& rootId = nodes[root].id;
+  for (const int i : edit.edited) {
+    if (readsAsAnalysed(nodes[i], rootId))
+      run.analysed.insert(nodes[i].id);
+    else
+      run.analysed.remove(nodes[i].id);
+  }
+  subtreeHeight(run, root);
+
+  // A subtree the edit did not reach, whose node the run puts where it stood, is placed as it was.
+  std::vector<int> pending;
+  run.keepsSubtree = [&](int index) {
+    const int was = earlier[size_t(index)];
+    if (was < 0 || reached[size_t(index)] || !samePoint(run.positions[size_t(index)], before.positions[size_t(was)]))
+      return false;
+    qsizetype beside = 0;
+    const auto queueChildren = [&](int at) {
+      if (run.node(at).collapsed) return;
+      const std::vector<int>& kids = run.children[size_t(at)];
+      pending.insert(pending.end(), kids.begin(), kids.end());
+    };
+    pending.clear();
+    queueChildren(index);
+    while (!pending.empty()) {
+      const int at = pending.back();
+      pending.pop_back();
+      const int atWas = earlier[size_t(at)];
+      run.positions[size_t(at)] = before.positions[size_t(atWas)];
+      run.subtreeSpans[size_t(at)] = before.subtreeSpans[size_t(atWas)];
+      if (!stored[size_t(at)]) ++beside;
+      queueChildren(at);
+    }
+    run.subtreeSpans[size_t(index)] = before.subtreeSpans[size_t(was)];
+    run.placedBeside += beside;
+    return true;
+  };
+  placeFromTheRoot(run, stored);
+  run.keepsSubtree = nullptr;
+
+  SheetRelayout result;
+  const QPointF shift = MarginFit::over(run.positions).shift();
+  const bool sameShift = shift.x() == before.shift.x() && shift.y() == before.shift.y();
+  double maxX = 0;
+  double maxY = 0;
+  if (sameShift) {
+    result.layout.positions = layoutBefore.positions;
+    for (const qsizetype gone : edit.removed) result.layout.positions.remove(edit.nodesBefore[gone].id);
+  } else {
+    result.layout.positions.reserve(nodes.size());
+  }
+  const std::optional<QPointF> unplaced;
+  for (int i = 0; i < nodes.size(); ++i) {
+    const std::optional<QPointF>& now = run.positions[size_t(i)];
+    const int was = earlier[size_t(i)];
+    const std::optional<QPointF>& then = was >= 0 ? before.positions[size_t(was)] : unplaced;
+    const bool changed = isEdited[size_t(i)] || !sameShift || !samePoint(now, then);
+    if (changed && !isEdited[size_t(i)] && (now || then)) result.moved.push_back(i);
+    if (!now) {
+      if (changed && sameShift) result.layout.positions.remove(nodes[i].id);
+      continue;
+    }
+    const QPointF at = *now + shift;
+    if (changed) result.layout.positions.insert(nodes[i].id, at);
+    maxX = std::max(maxX, at.x());
+    maxY = std::max(maxY, at.y());
+  }
+  result.layout.extent = MarginFit::extentOf(maxX, maxY);
+  result.layout.placedBeside = run.placedBeside;
+  result.kept = keptTablesOf(std::move(run), std::move(stored));
+  return result;
+}
+
+} // namespace corvane

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "model/layout_run.h"
+#include "model/sheet_layout.h"
+
+#include <QPointF>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace corvane {
+
+// The tables a whole-sheet layout run ends with, by index into the node list it laid out: what
+// laying the same sheet out again after an edit takes over for the nodes the edit left alone.
+struct KeptLayoutRun {
+  std::vector<std::optional<QSizeF>> sizes;
+  std::vector<double> subtreeHeights;
+  // Before the shift into the margin.
+  std::vector<std::optional<QPointF>> positions;
+  std::vector<std::pair<double, double>> subtreeSpans;
+  // What each node read as its stored centre.
+  StoredPositions stored;
+  std::vector<int> parents;
+  QSet<QString> analysed;
+  int root = -1;
+  QPointF shift;
+};
+
+// The tables of a run that has placed its sheet over `stored`, taken out of it.
+KeptLayoutRun keptTablesOf(LayoutRun&& run, StoredPositions stored);
+
+// `layoutSheet` of the tree, which also leaves in `kept` the run's tables when it placed nodes
+// beside their parents over the whole sheet (none where stored points alone, or a few free
+// branches below them, placed it: there an edit's own arithmetic is cheaper still).
+SheetLayout layoutSheet(const SheetTree& tree, NodeMeasurer& measurer, std::optional<KeptLayoutRun>& kept);
+
+// How a sheet's node list changed since it was laid out.
+struct SheetEdit {
+  const QList<MapNode>& nodesBefore;
+  // Per node now, its index in `nodesBefore` (-1: added). Those that stay keep their order.
+  const std::vector<int>& earlierSlots;
+  // Ascending, the nodes now that were added or differ from what they were.
+  const std::vector<int>& edited;
+  // The indexes in `nodesBefore` of the nodes gone.
+  const std::vector<qsizetype>& removed;
+};
+
+struct SheetRelayout {
+  SheetLayout layout;
+  KeptLayoutRun kept;
+  // The nodes now, other than the edited ones, whose place changed, came or went.
+  std::vector<int> moved;
+};
+
+// Places the sheet exactly where `layoutSheet` places it, from the run that laid out the list
+// before the edit (`before`, with `layoutBefore` its result): only the branches of the edited
+// nodes are laid out again up their ancestors, with the siblings those push; a subtree that stands
+// where it stood and holds no edit keeps every place. None where the kept run cannot serve (ids
+// that repeat, the root another node).
+std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayoutRun& before,
+                                           const SheetLayout& layoutBefore, const SheetEdit& edit,
+                                           NodeMeasurer& measurer);
+
+} // namespace corvane

@@ -1,0 +1,313 @@
+#include "fixed_size_measurer.h"
+#include "sheet_node.h"
+#include "model/sheet_relayout.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <functional>
+#include <random>
+
+namespace corvane {
+namespace {
+
+using test::fixedSizeMeasurer;
+
+MapNode node(const QString& id, std::optional<QString> parent = std::nullopt) {
+  return test::sheetNode(id, std::move(parent));
+}
+
+// A sheet being edited: its nodes, their sizes and the next fresh id.
+struct EditedSheet {
+  QList<MapNode> nodes;
+  QHash<QString, QSizeF> sizes;
+  int nextId = 0;
+
+  QString freshId() { return QStringLiteral("x%1").arg(nextId++); }
+};
+
+// Every place bit for bit, the extent and the count of nodes placed beside their parents.
+void expectSameLayout(const SheetLayout& relaid, const SheetLayout& full, const std::string& where) {
+  ASSERT_EQ(relaid.positions.size(), full.positions.size()) << where;
+  for (auto at = full.positions.cbegin(); at != full.positions.cend(); ++at) {
+    const auto got = relaid.positions.constFind(at.key());
+    ASSERT_NE(got, relaid.positions.cend()) << where << " " << at.key().toStdString();
+    EXPECT_TRUE(got->x() == at->x() && got->y() == at->y())
+        << where << " " << at.key().toStdString() << " at " << got->x() << "," << got->y() << " not " << at->x()
+        << "," << at->y();
+  }
+  EXPECT_TRUE(relaid.extent.width() == full.extent.width() && relaid.extent.height() == full.extent.height()) << where;
+  EXPECT_EQ(relaid.placedBeside, full.placedBeside) << where;
+}
+
+// One random edit of the sheet, as the editor or a write from elsewhere makes it.
+void editAtRandom(EditedSheet& sheet, std::mt19937& random) {
+  QList<MapNode>& nodes = sheet.nodes;
+  const auto pick = [&]() -> qsizetype { return 1 + qsizetype(random() % unsigned(nodes.size() - 1)); };
+  // The node and every node below it, on a walk down (a chain is far deeper than the call stack).
+  const auto below = [&](const QString& top) {
+    QHash<QString, QStringList> children;
+    for (const MapNode& n : nodes)
+      if (n.parentId) children[*n.parentId].append(n.id);
+    QSet<QString> ids{top};
+    QStringList pending{top};
+    while (!pending.isEmpty()) {
+      for (const QString& child : children.value(pending.takeLast()))
+        if (!ids.contains(child)) {
+          ids.insert(child);
+          pending.append(child);
+        }
+    }
+    return ids;
+  };
+  if (nodes.size() < 3) {
+    nodes.append(node(sheet.freshId(), "root"));
+    return;
+  }
+  switch (random() % 10) {
+    case 0: { // a rename that changes the box
+      MapNode& n = nodes[pick()];
+      n.text += QStringLiteral("!");
+      sheet.sizes[n.id] = QSizeF(40 + random() % 200, 20 + random() % 80);
+      break;
+    }
+    case 1:
+    case 2: { // an added child, somewhere in the list
+      const QString id = sheet.freshId();
+      MapNode child = node(id, nodes[qsizetype(random() % unsigned(nodes.size()))].id);
+      if (random() % 5 == 0) {
+        child.positionX = double(int(random() % 900)) - 300;
+        child.positionY = double(int(random() % 1200)) - 600;
+      }
+      sheet.sizes[id] = QSizeF(40 + random() % 200, 20 + random() % 80);
+      nodes.insert(1 + qsizetype(random() % unsigned(nodes.size())), child);
+      break;
+    }
+    case 3: { // a deleted branch
+      const QSet<QString> gone = below(nodes[pick()].id);
+      nodes.removeIf([&](const MapNode& n) { return gone.contains(n.id); });
+      break;
+    }
+    case 4: // a node gone from elsewhere, its children left without a parent
+      nodes.removeAt(pick());
+      break;
+    case 5: { // a fold
+      MapNode& n = nodes[pick()];
+      n.collapsed = !n.collapsed;
+      break;
+    }
+    case 6: { // a move under another parent, outside its own branch
+      MapNode& n = nodes[pick()];
+      const QSet<QString> own = below(n.id);
+      const QString target = nodes[qsizetype(random() % unsigned(nodes.size()))].id;
+      if (!own.contains(target)) n.parentId = target;
+      break;
+    }
+    case 7: { // a stored point set or cleared, or a side switched
+      MapNode& n = nodes[pick()];
+      if (random() % 2 == 0) {
+        const bool left = n.positionSide == PositionSide::topOrLeft;
+        n.positionSide = left ? PositionSide::bottomOrRight : PositionSide::topOrLeft;
+      } else if (n.hasPosition()) {
+        n.positionX.reset();
+        n.positionY.reset();
+      } else {
+        n.positionX = double(int(random() % 900)) - 300;
+        n.positionY = double(int(random() % 1200)) - 600;
+      }
+      break;
+    }
+    case 8: { // a node made floating, or back
+      MapNode& n = nodes[pick()];
+      n.nodeType = n.nodeType == NodeType::floating ? NodeType::normal : NodeType::floating;
+      break;
+    }
+    default: { // an analysis key given or taken (an analysed parent grids its leaves)
+      MapNode& n = nodes[pick()];
+      if (n.attributes.isEmpty())
+        n.attributes.append({"cvx.analysisKey", n.id});
+      else
+        n.attributes.clear();
+      break;
+    }
+  }
+}
+
+// Lays `sheet` out after each of `edits` random edits from the run before and checks it against
+// a full layout of the edited sheet: places, extent, the nodes it says moved, and the run it keeps
+// for the next edit.
+void expectEditsRelaidAsTheFullRun(EditedSheet sheet, int edits, std::mt19937& random, const std::string& name) {
+  NodeMeasurer first = fixedSizeMeasurer(sheet.nodes, "root", sheet.sizes);
+  std::optional<KeptLayoutRun> kept;
+  QList<MapNode> before = sheet.nodes;
+  SheetLayout layoutBefore = layoutSheet(SheetTree(before, "root"), first, kept);
+  for (int step = 0; step < edits; ++step) {
+    const std::string where = name + " edit " + std::to_string(step);
+    editAtRandom(sheet, random);
+    const QList<MapNode>& nodes = sheet.nodes;
+    NodeMeasurer fresh = fixedSizeMeasurer(nodes, "root", sheet.sizes);
+    const SheetTree tree(nodes, "root");
+    std::optional<KeptLayoutRun> fullKept;
+    const SheetLayout full = layoutSheet(tree, fresh, fullKept);
+    if (!kept) {
+      // Stored points alone placed the sheet before: the edit's own arithmetic serves there.
+      before = nodes;
+      layoutBefore = full;
+      kept = std::move(fullKept);
+      continue;
+    }
+    QHash<QString, int> slotBefore;
+    for (int i = 0; i < before.size(); ++i) slotBefore.insert(before[i].id, i);
+    std::vector<int> earlierSlots;
+    std::vector<int> edited;
+    QSet<int> stayed;
+    for (int i = 0; i < nodes.size(); ++i) {
+      const int was = slotBefore.value(nodes[i].id, -1);
+      earlierSlots.push_back(was);
+      if (was >= 0) stayed.insert(was);
+      if (was < 0 || !(nodes[i] == before[was])) edited.push_back(i);
+    }
+    std::vector<qsizetype> removed;
+    for (int i = 0; i < before.size(); ++i)
+      if (!stayed.contains(i)) removed.push_back(i);
+
+    NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", sheet.sizes);
+    std::optional<SheetRelayout> relaid =
+        relayoutSheet(tree, *kept, layoutBefore, {before, earlierSlots, edited, removed}, measurer);
+    ASSERT_TRUE(relaid) << where;
+    expectSameLayout(relaid->layout, full, where);
+    // Every node the edit moved is named, so a caller patching only those misses none.
+    const QSet<int> named(relaid->moved.begin(), relaid->moved.end());
+    const QSet<int> editedSet(edited.begin(), edited.end());
+    for (int i = 0; i < nodes.size(); ++i) {
+      if (editedSet.contains(i)) continue;
+      const auto now = full.positions.constFind(nodes[i].id);
+      const auto then = layoutBefore.positions.constFind(nodes[i].id);
+      const bool same = now == full.positions.cend()
+                            ? then == layoutBefore.positions.cend()
+                            : then != layoutBefore.positions.cend() && now->x() == then->x() && now->y() == then->y();
+      if (!same) {
+        EXPECT_TRUE(named.contains(i)) << where << " " << nodes[i].id.toStdString() << " moved unnamed";
+      }
+    }
+    if (::testing::Test::HasFailure()) return;
+    before = nodes;
+    layoutBefore = std::move(relaid->layout);
+    kept = std::move(relaid->kept);
+  }
+}
+
+EditedSheet treeOf(int count, int fanOut) {
+  EditedSheet sheet;
+  sheet.nodes.append(node("root"));
+  for (int i = 1; i < count; ++i) {
+    const QString parent = i <= fanOut ? QStringLiteral("root") : QStringLiteral("n%1").arg((i - 1) / fanOut);
+    MapNode n = node(QStringLiteral("n%1").arg(i), parent);
+    if (i <= fanOut && i % 2 == 0) n.positionSide = PositionSide::topOrLeft;
+    sheet.sizes.insert(n.id, QSizeF(80 + (i % 13) * 1.7, 30 + (i % 5) * 2.3));
+    sheet.nodes.append(n);
+  }
+  return sheet;
+}
+
+// Random parents, sizes, folds, sides, a few stored points, floating nodes and analysed parents.
+EditedSheet scrambledSheet(std::mt19937& random) {
+  EditedSheet sheet;
+  const int count = 30 + int(random() % 120);
+  sheet.nodes.append(node("root"));
+  for (int i = 1; i < count; ++i) {
+    const QString id = QStringLiteral("n%1").arg(i);
+    const int parent = int(random() % unsigned(i));
+    MapNode n = node(id, parent == 0 ? QString("root") : QStringLiteral("n%1").arg(parent));
+    if (random() % 8 == 0) {
+      n.positionX = double(int(random() % 900)) - 300;
+      n.positionY = double(int(random() % 2000)) - 1000;
+    }
+    n.collapsed = random() % 10 == 0;
+    if (random() % 15 == 0) n.nodeType = NodeType::floating;
+    if (random() % 9 == 0) n.attributes.append({"cvx.analysisKey", id});
+    if (random() % 2 == 0) n.positionSide = PositionSide::topOrLeft;
+    // Sizes that are not whole numbers, so sums round as they do with measured text.
+    sheet.sizes.insert(id, QSizeF(60.3 + random() % 120 / 7.0, 30.1 + random() % 40 / 3.0));
+    sheet.nodes.append(n);
+  }
+  return sheet;
+}
+
+TEST(SheetRelayout, RandomEditsOfRandomSheetsAreLaidOutAsTheFullRunLaysThemOut) {
+  std::mt19937 random(1818);
+  for (int round = 0; round < 150; ++round) {
+    expectEditsRelaidAsTheFullRun(scrambledSheet(random), 12, random, "scrambled " + std::to_string(round));
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(SheetRelayout, EditsOfWideDeepAndGridSheetsAreLaidOutAsTheFullRunLaysThemOut) {
+  std::mt19937 random(25);
+  struct Shape {
+    std::string name;
+    std::function<EditedSheet()> make;
+  };
+  const std::vector<Shape> shapes{
+      {"six children a node", [] { return treeOf(2000, 6); }},
+      {"all under the root", [] { return treeOf(1500, 1500); }},
+      {"analysed grids", [] {
+         EditedSheet sheet = treeOf(400, 12);
+         for (MapNode& n : sheet.nodes)
+           if (n.id.mid(1).toInt() % 3 == 0) n.attributes.append({"cvx.analysisKey", n.id});
+         return sheet;
+       }},
+      {"floating branches", [] {
+         EditedSheet sheet = treeOf(300, 5);
+         for (const int i : {4, 17, 40})
+           sheet.nodes[i].nodeType = NodeType::floating;
+         sheet.nodes[17].positionX = 500;
+         sheet.nodes[17].positionY = -800;
+         return sheet;
+       }},
+  };
+  for (const Shape& shape : shapes) {
+    expectEditsRelaidAsTheFullRun(shape.make(), 25, random, shape.name);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(SheetRelayout, AChainOfTwentyFiveThousandLevelsIsLaidOutAgainWithoutRecursing) {
+  std::mt19937 random(7);
+  EditedSheet chain = treeOf(25'000, 1);
+  expectEditsRelaidAsTheFullRun(chain, 6, random, "chain");
+}
+
+// A rename of one leaf deep in a large tree that makes its box wider, with the measurer the
+// canvas keeps: the run before hands over every other size, so only the renamed node is measured,
+// and no other node moves or is named.
+TEST(SheetRelayout, ARenamedLeafIsTheOnlyNodeMeasuredAgain) {
+  EditedSheet sheet = treeOf(3000, 6);
+  NodeMeasurer measurer;
+  measurer.keepSizesById();
+  std::optional<KeptLayoutRun> kept;
+  const QList<MapNode> before = sheet.nodes;
+  const SheetLayout layoutBefore = layoutSheet(SheetTree(before, "root"), measurer, kept);
+  ASSERT_TRUE(kept);
+  const qsizetype measuredBefore = measurer.freshMeasureCount();
+
+  const int leaf = 2500;
+  sheet.nodes[leaf].text = QStringLiteral("A renamed leaf");
+  std::vector<int> earlierSlots(size_t(sheet.nodes.size()));
+  for (int i = 0; i < sheet.nodes.size(); ++i) earlierSlots[size_t(i)] = i;
+  const SheetTree tree(sheet.nodes, "root");
+  const std::optional<SheetRelayout> relaid =
+      relayoutSheet(tree, *kept, layoutBefore, {before, earlierSlots, {leaf}, {}}, measurer);
+  ASSERT_TRUE(relaid);
+  EXPECT_EQ(measurer.freshMeasureCount(), measuredBefore + 1);
+
+  NodeMeasurer fresh;
+  const SheetLayout full = layoutSheet(tree, &fresh);
+  expectSameLayout(relaid->layout, full, "renamed leaf");
+  EXPECT_NE(full.positions.value(sheet.nodes[leaf].id).x(), layoutBefore.positions.value(sheet.nodes[leaf].id).x());
+  EXPECT_TRUE(relaid->moved.empty());
+}
+
+} // namespace
+} // namespace corvane
