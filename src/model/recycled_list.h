@@ -41,12 +41,20 @@ class RecycledList {
   // each of `replaced`'s places in the result replaced.
   void patch(std::vector<qsizetype> removed, std::vector<std::pair<qsizetype, T>> inserted,
              std::vector<std::pair<qsizetype, T>> replaced) {
-    QList<T> next = nextVersion();
     std::sort(removed.begin(), removed.end());
     std::sort(inserted.begin(), inserted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    insertedSinceSpare_.clear();
-    for (const auto& entry : inserted) insertedSinceSpare_.push_back(entry.first);
-    reshape(next, removed, insertedSinceSpare_, [&](size_t k) { return std::move(inserted[k].second); });
+    std::vector<qsizetype> insertedAt;
+    insertedAt.reserve(inserted.size());
+    for (const auto& entry : inserted) insertedAt.push_back(entry.first);
+    QList<T> next;
+    if (spareIsFree()) {
+      next = std::move(spare_);
+      catchUpAndReshape(next, removed, insertedAt, inserted);
+    } else {
+      next = current_;
+      reshape(next, removed, insertedAt, [&](size_t k) { return std::move(inserted[k].second); });
+    }
+    insertedSinceSpare_ = std::move(insertedAt);
     removedFromSpare_ = std::move(removed);
     staleInSpare_.clear();
     for (auto& [at, value] : replaced) {
@@ -70,16 +78,78 @@ class RecycledList {
   }
 
  private:
+  // Whether the spare can be written into: no reader holds it and it is the version the last
+  // patch or update started from.
+  bool spareIsFree() const {
+    const qsizetype spareReshaped =
+        spare_.size() - qsizetype(removedFromSpare_.size()) + qsizetype(insertedSinceSpare_.size());
+    return spareReshaped == current_.size() && spare_.isDetached();
+  }
+
   // The list the next version is written into: the spare brought up to date when no reader holds
   // it, else a copy of the current version.
   QList<T> nextVersion() {
-    const qsizetype spareReshaped =
-        spare_.size() - qsizetype(removedFromSpare_.size()) + qsizetype(insertedSinceSpare_.size());
-    if (spareReshaped != current_.size() || !spare_.isDetached()) return current_;
+    if (!spareIsFree()) return current_;
     QList<T> next = std::move(spare_);
     reshape(next, removedFromSpare_, insertedSinceSpare_, [&](size_t k) { return current_.at(insertedSinceSpare_[k]); });
     for (const qsizetype at : staleInSpare_) next[at] = current_.at(at);
     return next;
+  }
+
+  // Turns the spare `list` into the current version reshaped by `removed` and `insertedAt` (as
+  // `patch` takes them) in one reshape: catching the spare up first and reshaping it after would
+  // move every entry past the edited places twice, and a run of added or deleted nodes on a large
+  // sheet is most of its time in those moves. The entries the last patch inserted or replaced are
+  // copied from the current version, as catching up copies them.
+  void catchUpAndReshape(QList<T>& list, const std::vector<qsizetype>& removed, const std::vector<qsizetype>& insertedAt,
+                         std::vector<std::pair<qsizetype, T>>& inserted) const {
+    const auto contains = [](const std::vector<qsizetype>& sorted, qsizetype at) {
+      return std::binary_search(sorted.begin(), sorted.end(), at);
+    };
+    // The place an entry of the current version that stays takes in the result, and the place in
+    // the spare of one the spare holds.
+    const auto placeInResult = [&](qsizetype at) {
+      return placeSkipping(at - countBelow(removed, at), insertedAt);
+    };
+    const auto placeInSpare = [&](qsizetype at) {
+      return placeSkipping(at - countBelow(insertedSinceSpare_, at), removedFromSpare_);
+    };
+    std::vector<qsizetype> composedRemoved = removedFromSpare_;
+    for (const qsizetype at : removed)
+      if (!contains(insertedSinceSpare_, at)) composedRemoved.push_back(placeInSpare(at));
+    std::sort(composedRemoved.begin(), composedRemoved.end());
+    // Per opened place, ascending: the patch's own entry (its index in `inserted`), or an entry the
+    // last patch inserted (-1 - its place in the current version).
+    std::vector<std::pair<qsizetype, qsizetype>> opened;
+    opened.reserve(insertedAt.size() + insertedSinceSpare_.size());
+    for (size_t k = 0; k < insertedAt.size(); ++k) opened.emplace_back(insertedAt[k], qsizetype(k));
+    for (const qsizetype at : insertedSinceSpare_)
+      if (!contains(removed, at)) opened.emplace_back(placeInResult(at), -1 - at);
+    std::sort(opened.begin(), opened.end());
+    std::vector<qsizetype> composedInserted;
+    composedInserted.reserve(opened.size());
+    for (const auto& entry : opened) composedInserted.push_back(entry.first);
+    reshape(list, composedRemoved, composedInserted, [&](size_t k) {
+      const qsizetype source = opened[k].second;
+      return source >= 0 ? std::move(inserted[size_t(source)].second) : current_.at(-1 - source);
+    });
+    for (const qsizetype at : staleInSpare_)
+      if (!contains(insertedSinceSpare_, at) && !contains(removed, at)) list[placeInResult(at)] = current_.at(at);
+  }
+
+  // How many of the ascending places `sorted` lie below `at`.
+  static qsizetype countBelow(const std::vector<qsizetype>& sorted, qsizetype at) {
+    return std::lower_bound(sorted.begin(), sorted.end(), at) - sorted.begin();
+  }
+
+  // The `k`th place (from 0) of a list that is not one of the ascending places `skipped`.
+  static qsizetype placeSkipping(qsizetype k, const std::vector<qsizetype>& skipped) {
+    qsizetype at = k;
+    for (const qsizetype place : skipped) {
+      if (place > at) break;
+      ++at;
+    }
+    return at;
   }
 
   // Drops the entries at `removed` (ascending places in `list`), then opens the places

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
+#include <random>
 
 namespace corvane {
 namespace {
@@ -163,6 +166,64 @@ TEST(RecycledList, UpdatesChangeEntriesWhereTheyStandAndCatchUpLikePatches) {
     EXPECT_EQ(list.list(), expected);
     for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i], heldAsSeen[i]) << "a held version changed";
     held.push_back(list.list());
+  }
+}
+
+// Random chains of patches and updates, the version before the current one now held and now free:
+// a reused spare is caught up with the last step and reshaped by the next in one go, so every kind
+// of step must follow every other (an entry inserted last time removed now, one replaced last time
+// moved or removed, runs of removals or inserts at the same places) and still equal the list
+// edited step by step.
+TEST(RecycledList, RandomChainsOfStepsEqualTheListEditedStepByStep) {
+  std::mt19937 random(18);
+  const auto below = [&](qsizetype bound) { return qsizetype(std::uniform_int_distribution<qsizetype>(0, bound - 1)(random)); };
+  for (int chain = 0; chain < 200; ++chain) {
+    QList<QString> expected = numbered(int(below(12)) + 1);
+    RecycledList<QString> list(expected);
+    std::optional<QList<QString>> held;
+    int label = 0;
+    for (int step = 0; step < 12; ++step) {
+      if (below(3) == 0) held = list.list(); else held.reset();
+      const QList<QString> heldAsSeen = held ? *held : QList<QString>();
+      const auto fresh = [&] { return QStringLiteral("v%1.%2").arg(chain).arg(++label); };
+      if (below(4) == 0 && !expected.isEmpty()) {
+        std::vector<qsizetype> places;
+        for (qsizetype at = 0; at < expected.size(); ++at)
+          if (below(3) == 0) places.push_back(at);
+        std::shuffle(places.begin(), places.end(), random);
+        for (const qsizetype at : places) expected[at] += QLatin1Char('+');
+        list.update(places, [](size_t, QString& entry) { entry += QLatin1Char('+'); });
+      } else {
+        std::vector<qsizetype> removed;
+        for (qsizetype at = 0; at < expected.size(); ++at)
+          if (below(4) == 0) removed.push_back(at);
+        std::shuffle(removed.begin(), removed.end(), random);
+        std::vector<qsizetype> descending = removed;
+        std::sort(descending.rbegin(), descending.rend());
+        for (const qsizetype at : descending) expected.removeAt(at);
+        const qsizetype insertCount = below(4);
+        std::vector<qsizetype> places(size_t(expected.size() + insertCount));
+        std::iota(places.begin(), places.end(), 0);
+        std::shuffle(places.begin(), places.end(), random);
+        places.resize(size_t(insertCount));
+        std::sort(places.begin(), places.end());
+        std::vector<std::pair<qsizetype, QString>> inserted;
+        for (const qsizetype at : places) {
+          inserted.emplace_back(at, fresh());
+          expected.insert(at, inserted.back().second);
+        }
+        std::shuffle(inserted.begin(), inserted.end(), random);
+        std::vector<std::pair<qsizetype, QString>> replaced;
+        for (qsizetype at = 0; at < expected.size(); ++at) {
+          if (below(5) != 0 || std::binary_search(places.begin(), places.end(), at)) continue;
+          replaced.emplace_back(at, fresh());
+          expected[at] = replaced.back().second;
+        }
+        list.patch(removed, inserted, replaced);
+      }
+      ASSERT_EQ(list.list(), expected) << "chain " << chain << " step " << step;
+      if (held) ASSERT_EQ(*held, heldAsSeen) << "a held version changed";
+    }
   }
 }
 
