@@ -176,14 +176,17 @@ TEST(RecycledList, UpdatesChangeEntriesWhereTheyStandAndCatchUpLikePatches) {
 // edited step by step.
 TEST(RecycledList, RandomChainsOfStepsEqualTheListEditedStepByStep) {
   std::mt19937 random(18);
-  const auto below = [&](qsizetype bound) { return qsizetype(std::uniform_int_distribution<qsizetype>(0, bound - 1)(random)); };
+  const auto below = [&](qsizetype bound) {
+    return qsizetype(std::uniform_int_distribution<qsizetype>(0, bound - 1)(random));
+  };
   for (int chain = 0; chain < 200; ++chain) {
     QList<QString> expected = numbered(int(below(12)) + 1);
     RecycledList<QString> list(expected);
     std::optional<QList<QString>> held;
     int label = 0;
     for (int step = 0; step < 12; ++step) {
-      if (below(3) == 0) held = list.list(); else held.reset();
+      held.reset();
+      if (below(3) == 0) held = list.list();
       const QList<QString> heldAsSeen = held ? *held : QList<QString>();
       const auto fresh = [&] { return QStringLiteral("v%1.%2").arg(chain).arg(++label); };
       if (below(4) == 0 && !expected.isEmpty()) {
