@@ -13,9 +13,11 @@
 #include "support/captured_log.h"
 #include "support/wait_until.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,25 @@ class ShareImportFlowTest : public ::testing::Test {
     bar->findChildren<QPushButton*>().first()->click();
   }
   QString textOf(const QString& nodeOrigin) { return b.node(kMap, nodeOrigin)->text; }
+  // B's shared time of the map and its sync time with A, in the seconds they are stored in.
+  struct SyncMoments {
+    qint64 sharedAt = 0;
+    qint64 peerSyncedAt = 0;
+  };
+  SyncMoments syncMoments() {
+    const QString mapId = b.mapIdOf(kMap);
+    const auto maps = b.store().selectRows("SELECT shared_at FROM maps WHERE id = ?", {mapId});
+    const auto peers = b.store().selectRows("SELECT last_synced_at FROM sync_peers WHERE map_id = ?", {mapId});
+    EXPECT_EQ(maps.size(), 1);
+    EXPECT_EQ(peers.size(), 1);
+    if (maps.size() != 1 || peers.size() != 1) return {};
+    return {std::get<qint64>(maps.first().value("shared_at")), std::get<qint64>(peers.first().value("last_synced_at"))};
+  }
+  // Times are stored in whole seconds: the next step then takes a later one.
+  static void waitForTheNextSecond() {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    while (QDateTime::currentSecsSinceEpoch() == now) QThread::msleep(10);
+  }
   UndoHistory& historyOfB() { return b.histories().history(b.mapIdOf(kMap)); }
 
   Replica a;
@@ -219,8 +240,14 @@ TEST_F(ShareImportFlowTest, NothingNewWritesNothingNotEvenTheVectorOrThePeer) {
 }
 
 TEST_F(ShareImportFlowTest, AnUpdateIsReviewedAndItsEntryUndoesAndRedoesWithTheSameIds) {
+  // Each apply takes its own moment as the sync and shared time, and an undo leaves the shared
+  // time of the import it reverts: the moments are read apart from the rows, each step a second
+  // after the one before, so that a slow run cannot pass or fail by the clock.
+  const QSet<QString> moments{"maps.modified_at", "maps.shared_at", "sync_peers.last_synced_at"};
   takeMap();
-  const auto before = b.storedRows({"maps.modified_at"});
+  const auto before = b.storedRows(moments);
+  const auto syncedBefore = syncMoments();
+  waitForTheNextSecond();
   const QString mine = textOf("m1-s0-b-first");
   a.rename(kMap, "m1-s0-b-first", "from A");
   a.addChild(kMap, "m1-s0-a-root", "new from A");
@@ -234,14 +261,22 @@ TEST_F(ShareImportFlowTest, AnUpdateIsReviewedAndItsEntryUndoesAndRedoesWithTheS
   EXPECT_TRUE(outcome->message.endsWith("\u201D \u2014 1 added, 1 changed.")) << outcome->message.toStdString();
   EXPECT_EQ(historyOfB().nextUndoLabel(), "Import (1 added, 1 changed)");
   EXPECT_EQ(textOf("m1-s0-b-first"), "from A");
-  // A redo applies again and marks the map shared at that moment, so shared_at may be a second on.
-  const auto applied = b.storedRows({"maps.modified_at", "maps.shared_at"});
+  const auto applied = b.storedRows(moments);
+  const auto syncedApplied = syncMoments();
+  EXPECT_GT(syncedApplied.sharedAt, syncedBefore.sharedAt);
+  EXPECT_EQ(syncedApplied.peerSyncedAt, syncedApplied.sharedAt) << "one moment is the sync and the shared time";
 
   historyOfB().undo();
   EXPECT_EQ(textOf("m1-s0-b-first"), mine);
-  EXPECT_EQ(b.storedRows({"maps.modified_at"}), before);
+  EXPECT_EQ(b.storedRows(moments), before);
+  EXPECT_EQ(syncMoments().peerSyncedAt, syncedBefore.peerSyncedAt) << "the earlier sync time comes back";
+  EXPECT_EQ(syncMoments().sharedAt, syncedApplied.sharedAt) << "the shared time stays the import's";
+  waitForTheNextSecond();
   historyOfB().redo();
-  EXPECT_EQ(b.storedRows({"maps.modified_at", "maps.shared_at"}), applied);
+  EXPECT_EQ(b.storedRows(moments), applied);
+  const auto syncedAgain = syncMoments();
+  EXPECT_GT(syncedAgain.sharedAt, syncedApplied.sharedAt) << "a redo applies again, at its own moment";
+  EXPECT_EQ(syncedAgain.peerSyncedAt, syncedAgain.sharedAt);
   EXPECT_EQ(historyOfB().undoList().last(), outcome->entry);
 
   // The message's Undo, while the import is the last entry, is the history's undo: once.
@@ -249,7 +284,8 @@ TEST_F(ShareImportFlowTest, AnUpdateIsReviewedAndItsEntryUndoesAndRedoesWithTheS
   EXPECT_EQ(barButton(), "Undo");
   clickBar();
   EXPECT_EQ(textOf("m1-s0-b-first"), mine);
-  EXPECT_EQ(b.storedRows({"maps.modified_at"}), before);
+  EXPECT_EQ(b.storedRows(moments), before);
+  EXPECT_EQ(syncMoments().peerSyncedAt, syncedBefore.peerSyncedAt);
   EXPECT_EQ(historyOfB().nextRedoLabel(), "Import (1 added, 1 changed)");
   EXPECT_EQ(historyOfB().undoList().size(), 1);
 }
