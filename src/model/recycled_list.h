@@ -142,14 +142,21 @@ class RecycledList {
     return std::lower_bound(sorted.begin(), sorted.end(), at) - sorted.begin();
   }
 
-  // The `k`th place (from 0) of a list that is not one of the ascending places `skipped`.
+  // The `k`th place (from 0) of a list that is not one of the ascending places `skipped`. The
+  // places passed are those with `skipped[j] - j <= k`, a prefix since that difference never falls
+  // (the places ascend and are distinct), so a search finds them: a large edit composed with the one
+  // before stays in proportion to its size.
   static qsizetype placeSkipping(qsizetype k, const std::vector<qsizetype>& skipped) {
-    qsizetype at = k;
-    for (const qsizetype place : skipped) {
-      if (place > at) break;
-      ++at;
+    qsizetype passed = 0;
+    qsizetype beyond = qsizetype(skipped.size());
+    while (passed < beyond) {
+      const qsizetype middle = passed + (beyond - passed) / 2;
+      if (skipped[size_t(middle)] - middle <= k)
+        passed = middle + 1;
+      else
+        beyond = middle;
     }
-    return at;
+    return k + passed;
   }
 
   // Drops the entries at `removed` (ascending places in `list`), then opens the places
