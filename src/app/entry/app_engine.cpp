@@ -5,13 +5,13 @@
 #include "app/startup/startup.h"
 #include "app/ui/database_gate.h"
 #include "app/log/fire_and_forget.h"
+#include "app/log/process_exit.h"
 #include "platform/standard_folders.h"
 #include "app/ui/root_view.h"
 #include "platform/ui/plugin_registrar.h"
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -45,8 +45,9 @@ AppEngine::AppEngine(QStringList arguments, QString dataFolder)
 AppEngine::~AppEngine() {
   // The screens hold the session: they go first.
   delete rootView_.data();
-  // A key derivation or re-key still on a worker must finish before the services it uses go.
-  QThreadPool::globalInstance()->waitForDone();
+  // A request the screens cancelled frees itself in the event loop, which has ended; a key
+  // derivation or re-key still on a worker must finish before the services it uses go.
+  finishLeftoverWork();
   Log::flush();
 }
 

@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace corvane {
 
@@ -40,7 +41,10 @@ AiProviderSettingsState::AiProviderSettingsState(AiProviderSettingsServices serv
   fields_.preset = presetById(QStringLiteral("ollama"));
 }
 
-AiProviderSettingsState::~AiProviderSettingsState() { closed_ = true; }
+AiProviderSettingsState::~AiProviderSettingsState() {
+  closed_ = true;
+  cancelListing();
+}
 
 AiSettingsNotifier* AiProviderSettingsState::notifier() const { return notifier_; }
 
@@ -108,6 +112,11 @@ void AiProviderSettingsState::fill(const AiSettings& record) {
 void AiProviderSettingsState::close() {
   closed_ = true;
   ++generation_;
+  cancelListing();
+}
+
+void AiProviderSettingsState::cancelListing() {
+  if (auto cancel = std::exchange(listingCancel_, nullptr)) cancel->cancel(QStringLiteral("The model list is no longer shown."));
 }
 
 void AiProviderSettingsState::onSettingsChanged(const AiSettings& record) {
@@ -365,6 +374,7 @@ void AiProviderSettingsState::loadProviderCredentials(const QString& providerId)
 
 QCoro::Task<> AiProviderSettingsState::fetchModels() {
   if (closed_) co_return;
+  cancelListing();
   const quint64 generation = ++generation_;
   const QString url = formBaseUrl();
   const QString providerId = fields_.preset.id;
@@ -391,7 +401,8 @@ QCoro::Task<> AiProviderSettingsState::fetchModels() {
   // its own headers.
   const AiSettings request = formSettings();
   QPointer<AiProviderSettingsState> self(this);
-  QCoro::Task<ModelListResult> listing = listProviderModels(buildAiClient(request, services_.listing), request);
+  listingCancel_ = CancelToken::create();
+  QCoro::Task<ModelListResult> listing = listProviderModels(buildAiClient(request, services_.listing), request, listingCancel_);
   const ModelListResult result = co_await listing;
   if (!self || closed_ || generation != generation_) co_return;
   fields_.loadingModels = false;

@@ -2,6 +2,7 @@
 
 #include "ai/providers/ai_client_setup.h"
 #include "ai/providers/provider_catalogue.h"
+#include "platform/cancel_token.h"
 #include "settings/ai/base_url_parts.h"
 #include "settings/ai/local_model_setup.h"
 #include "settings/ai/local_runtime_status.h"
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::sql {
@@ -59,7 +61,8 @@ struct AiProviderSettingsServices {
 // the drafts kept per provider while the user switches between them, the host-and-port split
 // of the address, the model list and the record a save stores. It lives while the section is
 // shown; every asynchronous step that ends after `close` (or after a newer switch or listing)
-// changes nothing.
+// changes nothing, and the model listing it started is cancelled then, so no request to a
+// server that never answers outlives the form.
 class AiProviderSettingsState : public QObject {
   Q_OBJECT
 
@@ -175,6 +178,8 @@ class AiProviderSettingsState : public QObject {
   void onSettingsChanged(const AiSettings& record);
   QCoro::Task<> refreshCatalogueStatus(quint64 generation, QString baseUrl, QList<RecommendedModel> entries);
   void resetTest();
+  // Stops the listing in flight, if any: its answer is no longer wanted.
+  void cancelListing();
   // A model the connection test found the server does not serve joins `notOffered`.
   void onConnectionTestChanged();
   void update() { emit changed(); }
@@ -188,6 +193,7 @@ class AiProviderSettingsState : public QObject {
   bool lastLoaded_ = false;
   // Moves on with every switch and listing, so an answer to an older one is dropped.
   quint64 generation_ = 0;
+  std::shared_ptr<CancelToken> listingCancel_;
 };
 
 } // namespace corvane

@@ -12,6 +12,8 @@
 
 #include <QCoroTimer>
 
+#include <functional>
+
 namespace corvane {
 namespace {
 
@@ -183,9 +185,39 @@ TEST_F(AiProviderSettingsStateTest, AnswersArrivingAfterASwitchAreDropped) {
   state->switchProvider(QStringLiteral("openai"));
   ASSERT_TRUE(state->fields().loadingModels);
   state->switchProvider(QStringLiteral("lmstudio"));
-  ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
   QCoro::waitFor(QCoro::sleepFor(200ms));
   EXPECT_FALSE(state->fields().modelList.has_value()) << "LM Studio has no listing of OpenAI's";
+}
+
+// A server that takes the request and never answers would otherwise hold the listing, its
+// connection and its network thread open until the receive limit, past the form's life.
+TEST_F(AiProviderSettingsStateTest, AnUnansweredListingIsCancelledWhenTheFormClosesGoesOrListsAgain) {
+  server.respond("/v1/models", {.silent = true});
+  loadStored();
+  const QList<std::pair<const char*, std::function<void(std::unique_ptr<AiProviderSettingsState>&)>>> endings = {
+      {"closed", [](auto& state) { state->close(); }},
+      {"destroyed", [](auto& state) { state.reset(); }},
+      {"listing for another provider", [](auto& state) { state->switchProvider(QStringLiteral("openai")); }},
+  };
+  for (const auto& [name, end] : endings) {
+    const qsizetype requestsBefore = server.requests().size();
+    const int closedBefore = server.earlyCloses();
+    auto state = open(aimedPresets());
+    state->addCloudConsent(QStringLiteral("openai"));
+    state->switchProvider(QStringLiteral("anthropic"));
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == requestsBefore + 1; })) << name;
+    end(state);
+    // Well within the listing's own ten seconds of waiting for an answer.
+    EXPECT_TRUE(waitUntil([&] { return server.earlyCloses() == closedBefore + 1; }, 2s)) << name;
+    if (!state) continue;
+    if (state->isClosed()) {
+      EXPECT_TRUE(state->fields().loadingModels) << name << ": a closed form changes nothing";
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return server.requests().size() == requestsBefore + 2; })) << name;
+      EXPECT_TRUE(state->fields().loadingModels) << name << ": the newer listing still runs";
+      EXPECT_FALSE(state->fields().modelListError.has_value()) << name << ": a cancelled listing is no failure to show";
+    }
+  }
 }
 
 TEST_F(AiProviderSettingsStateTest, AHostedListingCarriesThatProvidersHeadersAndNeverSaves) {

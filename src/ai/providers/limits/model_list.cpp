@@ -93,6 +93,11 @@ QCoro::Task<ModelListResult> listProviderModels(std::shared_ptr<const AiClient> 
   try {
     std::rethrow_exception(failure);
   } catch (const HttpClientException& error) {
+    // Whoever cancelled no longer wants the list: nothing failed.
+    if (error.failureKind() == HttpFailureKind::cancelled) {
+      Log::debug(QStringLiteral("[ai] listing models cancelled"), {provider});
+      co_return ModelListResult{failure, {}};
+    }
     if (error.response())
       if (const auto said = providerErrorMessage(error.response()->body)) fields.append(TextLogField(QStringLiteral("said"), *said));
   } catch (...) {

@@ -36,7 +36,7 @@ std::optional<QStringList> readLmStudioModelIds(const QByteArray& body);
 QCoro::Task<QStringList> fetchModelIds(std::shared_ptr<const AiClient> client, AiSettings settings,
                                        std::shared_ptr<CancelToken> cancel = nullptr,
                                        std::chrono::milliseconds within = std::chrono::seconds(10));
-// Never throws: a failure is logged and returned.
+// Never throws: a failure is logged and returned (a cancelled listing is no failure to log).
 QCoro::Task<ModelListResult> listProviderModels(std::shared_ptr<const AiClient> client, AiSettings settings,
                                                 std::shared_ptr<CancelToken> cancel = nullptr,
                                                 std::chrono::milliseconds within = std::chrono::seconds(10));
