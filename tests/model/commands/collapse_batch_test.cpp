@@ -93,7 +93,9 @@ TEST_F(CollapseBatchTest, DistinctTogglesBothWaysEndAsTheTogglesWrittenOneByOne)
   }
   const auto distinctToggles = [&](const QString& mapId) {
     QList<EditCommandPtr> steps;
-    for (const QString id : {"r", "a", "b", "a1"})
+    // The leaf without an origin id follows a row written alike, the expanded branch parts the
+    // collapsing rows.
+    for (const QString id : {"r", "a", "a1", "b"})
       steps << std::make_shared<ToggleCollapseCommand>(store, stored(prefixed(mapId, id)));
     steps << std::make_shared<ToggleCollapseCommand>(store, node(prefixed(mapId, "gone"), std::nullopt, 0, 0, mapId));
     return steps;

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace corvane {
 
@@ -56,22 +57,39 @@ class NodeRowWriter {
       QString firstId;
       nlohmann::json counters = nlohmann::json::object();
     };
+    const auto addCounter = [](Group& group, const QString& id, const store::RowStamp& stamp) {
+      group.counters[id.toStdString()] = stamp.counter ? nlohmann::json(*stamp.counter) : nlohmann::json();
+    };
     QHash<schema::ColumnMap, qsizetype> groupOf;
     QList<Group> groups;
+    // The group of the row before, and whether its update left its origin id alone.
+    std::optional<qsizetype> lastGroup;
+    bool lastKeptOrigin = false;
     for (qsizetype i = 0; i < updates.size(); ++i) {
       const QString& id = updates[i].nodeId;
+      // A row writing what the row before wrote, under the same author, differs from it only in its
+      // counter (a batch mostly sets one fold on every row): its columns are not built again.
+      if (lastGroup && updates[i].changes == updates[i - 1].changes && stamps[i].author == stamps[i - 1].author) {
+        if (lastKeptOrigin) keepingOrigin_ << id;
+        addCounter(groups[*lastGroup], id, stamps[i]);
+        continue;
+      }
+      const qsizetype keptBefore = keepingOrigin_.size();
       schema::ColumnMap values = columnsToWrite(id, modifiedAt(updates[i].changes, now), stamps[i]);
+      lastKeptOrigin = keepingOrigin_.size() > keptBefore;
+      lastGroup.reset();
       if (values.empty()) continue;
       schema::ColumnMap shared = values;
       std::erase_if(shared, [](const schema::ColumnEntry& entry) { return entry.column == kCounter; });
       const auto found = groupOf.constFind(shared);
-      Group& group = found != groupOf.constEnd() ? groups[*found] : groups.emplace_back();
+      lastGroup = found != groupOf.constEnd() ? *found : groups.size();
       if (found == groupOf.constEnd()) {
-        groupOf.insert(shared, groups.size() - 1);
+        groupOf.insert(shared, groups.size());
+        Group& group = groups.emplace_back();
         group.firstValues = values;
         group.firstId = id;
       }
-      group.counters[id.toStdString()] = stamps[i].counter ? nlohmann::json(*stamps[i].counter) : nlohmann::json();
+      addCounter(groups[*lastGroup], id, stamps[i]);
     }
     for (const Group& group : groups) {
       if (group.counters.size() == 1) {
