@@ -155,13 +155,23 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
   } else {
     result.layout.positions.reserve(nodes.size());
   }
+  result.shiftedBy = shift - before.shift;
+  // Where a node stood, moved by the new shift, must be exactly where it stands now: a caller
+  // translates what it shows of the nodes not named.
+  const auto translatedThere = [&](const std::optional<QPointF>& now, const std::optional<QPointF>& then) {
+    if (!now || !then) return !now && !then;
+    const QPointF there = (*then + before.shift) + result.shiftedBy;
+    const QPointF here = *now + shift;
+    return there.x() == here.x() && there.y() == here.y();
+  };
   const std::optional<QPointF> unplaced;
   for (int i = 0; i < nodes.size(); ++i) {
     const std::optional<QPointF>& now = run.positions[size_t(i)];
     const int was = earlier[size_t(i)];
     const std::optional<QPointF>& then = was >= 0 ? before.positions[size_t(was)] : unplaced;
     const bool changed = isEdited[size_t(i)] || !sameShift || !samePoint(now, then);
-    if (changed && !isEdited[size_t(i)] && (now || then)) result.moved.push_back(i);
+    const bool movedAlone = sameShift ? changed : !samePoint(now, then) || !translatedThere(now, then);
+    if (movedAlone && !isEdited[size_t(i)] && (now || then)) result.moved.push_back(i);
     if (!now) {
       if (changed && sameShift) result.layout.positions.remove(nodes[i].id);
       continue;

@@ -52,7 +52,10 @@ struct SheetEdit {
 struct SheetRelayout {
   SheetLayout layout;
   KeptLayoutRun kept;
-  // The nodes now, other than the edited ones, whose place changed, came or went.
+  // How far the shift into the margin moved (zero when it stayed): every node that keeps a place
+  // and is not named below stands exactly there, plus this, from where it stood.
+  QPointF shiftedBy;
+  // The nodes now, other than the edited ones, that came, went or moved other than by `shiftedBy`.
   std::vector<int> moved;
 };
 

@@ -177,16 +177,19 @@ void expectEditsRelaidAsTheFullRun(EditedSheet sheet, int edits, std::mt19937& r
         relayoutSheet(tree, *kept, layoutBefore, {before, earlierSlots, edited, removed}, measurer);
     ASSERT_TRUE(relaid) << where;
     expectSameLayout(relaid->layout, full, where);
-    // Every node the edit moved is named, so a caller patching only those misses none.
+    // Every node the edit moved other than by the margin's shift is named, so a caller patching
+    // only those, and translating the rest, misses none.
     const QSet<int> named(relaid->moved.begin(), relaid->moved.end());
     const QSet<int> editedSet(edited.begin(), edited.end());
+    const QPointF by = relaid->shiftedBy;
     for (int i = 0; i < nodes.size(); ++i) {
       if (editedSet.contains(i)) continue;
       const auto now = full.positions.constFind(nodes[i].id);
       const auto then = layoutBefore.positions.constFind(nodes[i].id);
       const bool same = now == full.positions.cend()
                             ? then == layoutBefore.positions.cend()
-                            : then != layoutBefore.positions.cend() && now->x() == then->x() && now->y() == then->y();
+                            : then != layoutBefore.positions.cend() && now->x() == then->x() + by.x() &&
+                                  now->y() == then->y() + by.y();
       if (!same) {
         EXPECT_TRUE(named.contains(i)) << where << " " << nodes[i].id.toStdString() << " moved unnamed";
       }

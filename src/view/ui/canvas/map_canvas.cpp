@@ -617,6 +617,8 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   std::optional<SheetLayout> placed = reshapedStoredPlaces(nodes, earlierSlots, edited, removedSlots);
   const bool onlyEditedMoved = placed.has_value();
   std::vector<int> moved; // nodes other than the edited ones whose place changed, came or went
+  // The margin's shift moved every other node by exactly this (the relayout checked each one).
+  QPointF shiftedBy;
   std::optional<KeptLayoutRun> kept;
   std::optional<SheetTree> tree;
   if (!placed) {
@@ -628,6 +630,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       placed = std::move(relaid->layout);
       kept = std::move(relaid->kept);
       moved = std::move(relaid->moved);
+      shiftedBy = relaid->shiftedBy;
     } else {
       placed = layoutSheet(*tree, sizes, kept);
       // Past a quarter of the sheet moved the count can stop.
@@ -651,8 +654,9 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       return false;
     }
   }
+  const bool sheetShifted = !shiftedBy.isNull();
   // A chip stands beside a folded node and counts its children.
-  bool chipsChanged = !onlyEditedMoved;
+  bool chipsChanged = !onlyEditedMoved || sheetShifted;
   const auto folded = [](const QList<MapNode>& list, const std::optional<QString>& id, const QHash<QString, int>& places) {
     if (!id) return false;
     const auto at = places.constFind(*id);
@@ -703,6 +707,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     boxes->remove(id);
     staleIds_.remove(id);
   }
+  if (sheetShifted) translateShown(shiftedBy, *anchors, *boxes);
   QSet<QString> reanchored; // patched nodes whose centre moved, came or went
   const auto patchSlot = [&](int i, bool isEdited) {
     const MapNode& node = std::as_const(sheetNodes_)[i];
@@ -763,7 +768,9 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
                          std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
                          std::move(boxes)};
   releaseOffThread(std::exchange(
-      edges_, std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched))));
+      edges_, std::make_shared<EdgePainter>(
+                  sheetShifted ? EdgePainter::shifted(std::move(input), *edges_, shiftedBy, &earlierSlots, &touched)
+                               : EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched))));
   movingEdges_.reset();
   rebuildRelationLabels();
   if (chipsChanged) rebuildChips();
@@ -772,6 +779,21 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   layoutOverlays();
   update();
   return true;
+}
+
+void MapCanvas::translateShown(QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
+  // The index answers in moved coordinates without filing anything anew.
+  index_.translate(shift);
+  for (QPointF& anchor : anchors) anchor += shift;
+  // Each box again from its moved centre, as boxAt makes it: moving the box's corner instead
+  // could round differently.
+  for (auto box = boxes.begin(); box != boxes.end(); ++box) {
+    const QPointF centre = anchors.value(box.key());
+    const QSizeF size = box->size();
+    *box = QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+  }
+  for (size_t i = 0; i < shown_.size(); ++i)
+    if (shown_[i].placed && shown_[i].view) shown_[i].view->setCentre(centreAt(int(i)));
 }
 
 std::optional<SheetLayout> MapCanvas::reshapedStoredPlaces(const QList<MapNode>& nodes,
