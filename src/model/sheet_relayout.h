@@ -52,8 +52,9 @@ struct SheetEdit {
 struct SheetRelayout {
   SheetLayout layout;
   KeptLayoutRun kept;
-  // How far the shift into the margin moved (zero when it stayed): every node that keeps a place
-  // and is not named below stands exactly there, plus this, from where it stood.
+  // Zero, or how far the shift into the margin moved where moving every node by it leaves fewer
+  // to name below: each node that keeps a place and is not named stands exactly where it stood
+  // plus this.
   QPointF shiftedBy;
   // The nodes now, other than the edited ones, that came, went or moved other than by `shiftedBy`.
   std::vector<int> moved;

@@ -633,8 +633,8 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       shiftedBy = relaid->shiftedBy;
     } else {
       placed = layoutSheet(*tree, sizes, kept);
-      // Past a quarter of the sheet moved the count can stop.
-      const size_t movedAtMost = size_t(placed->positions.size() / 4);
+      // Past half the sheet moved the count can stop.
+      const size_t movedAtMost = size_t(placed->positions.size() / 2);
       const auto note = [&](const QString& id) {
         if (const int at = tree->indexOf(id); at >= 0) moved.push_back(at);
       };
@@ -647,9 +647,11 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
            ++place)
         if (!placed->positions.contains(place.key())) note(place.key());
     }
-    if (qsizetype(moved.size()) > placed->positions.size() / 4) {
-      // Most of the sheet moved (a shift into the margin moves all of it): the rebuild takes the
-      // layout instead of running it again.
+    if (qsizetype(moved.size()) > placed->positions.size() / 2) {
+      // Most of the sheet moved (a delete in a flat sheet's column moves all of it): the rebuild
+      // takes the layout instead of running it again. Patching the moved nodes costs less than a
+      // rebuild up to about half the sheet (a root's side column is centred on the root, so an
+      // edit deep in a tree moves much of that side).
       laidOut = Relaid{std::move(*placed), nodes, std::move(kept)};
       return false;
     }
@@ -732,7 +734,9 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       return;
     }
     const auto was = before.positions.constFind(node.id);
-    const bool movedHere = !entry.placed || was == before.positions.cend() || !samePlace(*was, *place);
+    // Against where the translation above put it: a node named for not moving with the shift may
+    // stand where it stood.
+    const bool movedHere = !entry.placed || was == before.positions.cend() || !samePlace(*was + shiftedBy, *place);
     if (movedHere) reanchored.insert(node.id);
     if (!entry.placed || isEdited) {
       entry.size = sizes.measure(node, node.id == rootId_);
