@@ -617,7 +617,8 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   std::optional<SheetLayout> placed = reshapedStoredPlaces(nodes, earlierSlots, edited, removedSlots);
   const bool onlyEditedMoved = placed.has_value();
   std::vector<int> moved; // nodes other than the edited ones whose place changed, came or went
-  // The margin's shift moved every other node by exactly this (the relayout checked each one).
+  // Zero, or the change of the margin shift by which every node not in `moved` moved, exactly
+  // (the relayout checked each one).
   QPointF shiftedBy;
   std::optional<KeptLayoutRun> kept;
   std::optional<SheetTree> tree;
