@@ -155,13 +155,28 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
   } else {
     result.layout.positions.reserve(nodes.size());
   }
+  const QPointF shiftedBy = shift - before.shift;
+  // Whether a node stands exactly where it stood, moved by `by`, both shifted into the margin.
+  const auto stoodAt = [&](const std::optional<QPointF>& now, const std::optional<QPointF>& then, QPointF by) {
+    if (!now || !then) return !now && !then;
+    const QPointF there = (*then + before.shift) + by;
+    const QPointF here = *now + shift;
+    return there.x() == here.x() && there.y() == here.y();
+  };
+  // With a new shift the nodes that moved are named either against where they stood or against
+  // that moved by the shift (the caller then moves the rest by it), whichever names fewer.
+  std::vector<int> movedInPlace;
+  std::vector<int> movedBeyondShift;
   const std::optional<QPointF> unplaced;
   for (int i = 0; i < nodes.size(); ++i) {
     const std::optional<QPointF>& now = run.positions[size_t(i)];
     const int was = earlier[size_t(i)];
     const std::optional<QPointF>& then = was >= 0 ? before.positions[size_t(was)] : unplaced;
     const bool changed = isEdited[size_t(i)] || !sameShift || !samePoint(now, then);
-    if (changed && !isEdited[size_t(i)] && (now || then)) result.moved.push_back(i);
+    if (!isEdited[size_t(i)] && (now || then)) {
+      if (!stoodAt(now, then, {})) movedInPlace.push_back(i);
+      if (!sameShift && !stoodAt(now, then, shiftedBy)) movedBeyondShift.push_back(i);
+    }
     if (!now) {
       if (changed && sameShift) result.layout.positions.remove(nodes[i].id);
       continue;
@@ -171,6 +186,9 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
     maxX = std::max(maxX, at.x());
     maxY = std::max(maxY, at.y());
   }
+  const bool translated = !sameShift && movedBeyondShift.size() < movedInPlace.size();
+  result.shiftedBy = translated ? shiftedBy : QPointF();
+  result.moved = std::move(translated ? movedBeyondShift : movedInPlace);
   result.layout.extent = MarginFit::extentOf(maxX, maxY);
   result.layout.placedBeside = run.placedBeside;
   result.kept = keptTablesOf(std::move(run), std::move(stored));

@@ -52,7 +52,11 @@ struct SheetEdit {
 struct SheetRelayout {
   SheetLayout layout;
   KeptLayoutRun kept;
-  // The nodes now, other than the edited ones, whose place changed, came or went.
+  // Zero, or how far the shift into the margin moved where moving every node by it leaves fewer
+  // to name below: each node that keeps a place and is not named stands exactly where it stood
+  // plus this.
+  QPointF shiftedBy;
+  // The nodes now, other than the edited ones, that came, went or moved other than by `shiftedBy`.
   std::vector<int> moved;
 };
 

@@ -136,8 +136,10 @@ void editAtRandom(EditedSheet& sheet, std::mt19937& random) {
 
 // Lays `sheet` out after each of `edits` random edits from the run before and checks it against
 // a full layout of the edited sheet: places, extent, the nodes it says moved, and the run it keeps
-// for the next edit.
-void expectEditsRelaidAsTheFullRun(EditedSheet sheet, int edits, std::mt19937& random, const std::string& name) {
+// for the next edit. Returns how many of the relayouts moved the nodes they did not name by a new
+// shift into the margin.
+int expectEditsRelaidAsTheFullRun(EditedSheet sheet, int edits, std::mt19937& random, const std::string& name) {
+  int translated = 0;
   NodeMeasurer first = fixedSizeMeasurer(sheet.nodes, "root", sheet.sizes);
   std::optional<KeptLayoutRun> kept;
   QList<MapNode> before = sheet.nodes;
@@ -175,27 +177,35 @@ void expectEditsRelaidAsTheFullRun(EditedSheet sheet, int edits, std::mt19937& r
     NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", sheet.sizes);
     std::optional<SheetRelayout> relaid =
         relayoutSheet(tree, *kept, layoutBefore, {before, earlierSlots, edited, removed}, measurer);
-    ASSERT_TRUE(relaid) << where;
+    if (!relaid) {
+      ADD_FAILURE() << where << ": the kept run did not serve";
+      return translated;
+    }
     expectSameLayout(relaid->layout, full, where);
-    // Every node the edit moved is named, so a caller patching only those misses none.
+    // Every node the edit moved other than by the margin's shift is named, so a caller patching
+    // only those, and translating the rest, misses none.
     const QSet<int> named(relaid->moved.begin(), relaid->moved.end());
     const QSet<int> editedSet(edited.begin(), edited.end());
+    const QPointF by = relaid->shiftedBy;
+    if (!by.isNull()) ++translated;
     for (int i = 0; i < nodes.size(); ++i) {
       if (editedSet.contains(i)) continue;
       const auto now = full.positions.constFind(nodes[i].id);
       const auto then = layoutBefore.positions.constFind(nodes[i].id);
       const bool same = now == full.positions.cend()
                             ? then == layoutBefore.positions.cend()
-                            : then != layoutBefore.positions.cend() && now->x() == then->x() && now->y() == then->y();
+                            : then != layoutBefore.positions.cend() && now->x() == then->x() + by.x() &&
+                                  now->y() == then->y() + by.y();
       if (!same) {
         EXPECT_TRUE(named.contains(i)) << where << " " << nodes[i].id.toStdString() << " moved unnamed";
       }
     }
-    if (::testing::Test::HasFailure()) return;
+    if (::testing::Test::HasFailure()) return translated;
     before = nodes;
     layoutBefore = std::move(relaid->layout);
     kept = std::move(relaid->kept);
   }
+  return translated;
 }
 
 EditedSheet treeOf(int count, int fanOut) {
@@ -237,10 +247,13 @@ EditedSheet scrambledSheet(std::mt19937& random) {
 
 TEST(SheetRelayout, RandomEditsOfRandomSheetsAreLaidOutAsTheFullRunLaysThemOut) {
   std::mt19937 random(1818);
+  int translated = 0;
   for (int round = 0; round < 150; ++round) {
-    expectEditsRelaidAsTheFullRun(scrambledSheet(random), 12, random, "scrambled " + std::to_string(round));
+    translated += expectEditsRelaidAsTheFullRun(scrambledSheet(random), 12, random, "scrambled " + std::to_string(round));
     if (::testing::Test::HasFailure()) return;
   }
+  // The nodes left unnamed were checked above to stand exactly at their places moved by the shift.
+  EXPECT_GT(translated, 0);
 }
 
 TEST(SheetRelayout, EditsOfWideDeepAndGridSheetsAreLaidOutAsTheFullRunLaysThemOut) {

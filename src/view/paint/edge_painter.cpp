@@ -246,7 +246,8 @@ EdgePainter EdgePainter::withoutNodes() const {
   return layer;
 }
 
-EdgePainter EdgePainter::shifted(EdgePainterInput input, const EdgePainter& earlier, QPointF shift) {
+EdgePainter EdgePainter::shifted(EdgePainterInput input, const EdgePainter& earlier, QPointF shift,
+                                 const std::vector<int>* earlierSlots, const std::vector<int>* touched) {
   auto moved = std::make_shared<Connectors>(*earlier.connectors_);
   moved->index.translate(shift);
   for (std::optional<Connector>& connector : moved->list) {
@@ -254,7 +255,9 @@ EdgePainter EdgePainter::shifted(EdgePainterInput input, const EdgePainter& earl
     connector->from += shift;
     connector->to += shift;
   }
-  EdgePainter layer = refiled(std::move(input), EdgePainter(earlier.input_, std::move(moved)));
+  const EdgePainter movedLayer(earlier.input_, std::move(moved));
+  EdgePainter layer = earlierSlots ? refiled(std::move(input), movedLayer, *earlierSlots, touched)
+                                   : refiled(std::move(input), movedLayer);
   layer.refiledFrom_.reset();
   layer.refiledSlots_.clear();
   return layer;

@@ -75,11 +75,13 @@ class EdgePainter {
   // knows every other one kept its ends; colours that differ from `earlier`'s resolve them all.
   static EdgePainter refiled(EdgePainterInput input, const EdgePainter& earlier, const std::vector<int>& earlierSlots,
                              const std::vector<int>* touched = nullptr);
-  // The layer of `input` after a fold that also moved every node shown before and after by
+  // The layer of `input` after an edit that also moved every node shown before and after by
   // `shift` (the whole sheet shifted into its margin): `earlier`'s connectors are moved by it,
-  // their index translated rather than filed anew, and then refiled as above. Every connector
-  // moved, so a comparison with `earlier` looks at all of them.
-  static EdgePainter shifted(EdgePainterInput input, const EdgePainter& earlier, QPointF shift);
+  // their index translated rather than filed anew, and then refiled as above (with `earlierSlots`
+  // and `touched` where nodes came, went or moved otherwise; without, every connector is resolved
+  // again). Every connector moved, so a comparison with `earlier` looks at all of them.
+  static EdgePainter shifted(EdgePainterInput input, const EdgePainter& earlier, QPointF shift,
+                             const std::vector<int>* earlierSlots = nullptr, const std::vector<int>* touched = nullptr);
   // This layer without its node list, kept to be taken up again by the constructor above once the
   // sheet is back to nodes it draws alike: it holds no version of the list the canvas patches.
   EdgePainter withoutNodes() const;

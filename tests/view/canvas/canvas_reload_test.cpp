@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace corvane {
 namespace {
@@ -425,6 +426,56 @@ TEST_P(CanvasReloadTest, FoldingEveryBranchBackAndForthShowsWhatAFreshCanvasShow
     }
     layers.push_back(layer);
     expectSameAsFresh(*reloaded, in, step.name);
+  }
+}
+
+// Random chains of added children, deleted branches and renames that resize. Where nodes stand
+// beside their parents most of these change the room of a branch on the side that holds the
+// top-most node, so the whole sheet shifts into its margin: the shown nodes are then moved by
+// that shift and only the nodes that moved otherwise patched, which must show what a fresh
+// canvas shows.
+TEST_P(CanvasReloadTest, RandomAddsDeletesAndRenamesShowWhatAFreshCanvasShows) {
+  const bool placed = std::string_view(GetParam()).ends_with("_placed");
+  std::mt19937 random(1807);
+  CanvasInputs in;
+  in.document = sheetNamed(GetParam());
+  auto reloaded = makeCanvas();
+  apply(*reloaded, in);
+  reloaded->setSelectedNodeId(in.document.nodes[0].id);
+  int shiftedAndPatched = 0;
+  for (int step = 0; step < 14; ++step) {
+    const QString target = pick(in.document, int(random() % 1000));
+    std::string name;
+    switch (random() % 3) {
+      case 0:
+        name = "add child " + std::to_string(step);
+        in.document.nodes.append(fixtureNode(QStringLiteral("random%1").arg(step), target, QStringLiteral("Random %1").arg(step)));
+        break;
+      case 1: {
+        name = "delete a branch " + std::to_string(step);
+        const QSet<QString> gone = subtreeIds(target, in.document.nodes, in.document.nodes[0].id);
+        if (gone.size() * 8 > size_t(in.document.nodes.size())) continue;
+        in.document.nodes.removeIf([&](const MapNode& node) { return gone.contains(node.id); });
+        break;
+      }
+      default:
+        name = "rename " + std::to_string(step);
+        nodeOf(in.document, target)->text = random() % 2 ? QStringLiteral("Short") : QStringLiteral("A title long enough to wrap onto a second line %1").arg(step);
+    }
+    if (placed) {
+      NodeMeasurer measurer(test::pinnedFont());
+      in.document = placeUnpositionedDocumentNodes(in.document, measurer);
+    }
+    const QPointF rootBefore = reloaded->sheetLayout().positions.value(in.document.nodes[0].id);
+    const int rebuildsBefore = reloaded->rebuildCount();
+    apply(*reloaded, in);
+    if (reloaded->rebuildCount() == rebuildsBefore &&
+        reloaded->sheetLayout().positions.value(in.document.nodes[0].id) != rootBefore)
+      ++shiftedAndPatched;
+    expectSameAsFresh(*reloaded, in, name);
+  }
+  if (GetParam() == std::string("six_children")) {
+    EXPECT_GT(shiftedAndPatched, 0);
   }
 }
 

@@ -617,6 +617,9 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   std::optional<SheetLayout> placed = reshapedStoredPlaces(nodes, earlierSlots, edited, removedSlots);
   const bool onlyEditedMoved = placed.has_value();
   std::vector<int> moved; // nodes other than the edited ones whose place changed, came or went
+  // Zero, or the change of the margin shift by which every node not in `moved` moved, exactly
+  // (the relayout checked each one).
+  QPointF shiftedBy;
   std::optional<KeptLayoutRun> kept;
   std::optional<SheetTree> tree;
   if (!placed) {
@@ -628,10 +631,11 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       placed = std::move(relaid->layout);
       kept = std::move(relaid->kept);
       moved = std::move(relaid->moved);
+      shiftedBy = relaid->shiftedBy;
     } else {
       placed = layoutSheet(*tree, sizes, kept);
-      // Past a quarter of the sheet moved the count can stop.
-      const size_t movedAtMost = size_t(placed->positions.size() / 4);
+      // Past half the sheet moved the count can stop.
+      const size_t movedAtMost = size_t(placed->positions.size() / 2);
       const auto note = [&](const QString& id) {
         if (const int at = tree->indexOf(id); at >= 0) moved.push_back(at);
       };
@@ -644,15 +648,18 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
            ++place)
         if (!placed->positions.contains(place.key())) note(place.key());
     }
-    if (qsizetype(moved.size()) > placed->positions.size() / 4) {
-      // Most of the sheet moved (a shift into the margin moves all of it): the rebuild takes the
-      // layout instead of running it again.
+    if (qsizetype(moved.size()) > placed->positions.size() / 2) {
+      // Most of the sheet moved (a delete in a flat sheet's column moves all of it): the rebuild
+      // takes the layout instead of running it again. Patching the moved nodes costs less than a
+      // rebuild up to about half the sheet (a root's side column is centred on the root, so an
+      // edit deep in a tree moves much of that side).
       laidOut = Relaid{std::move(*placed), nodes, std::move(kept)};
       return false;
     }
   }
+  const bool sheetShifted = !shiftedBy.isNull();
   // A chip stands beside a folded node and counts its children.
-  bool chipsChanged = !onlyEditedMoved;
+  bool chipsChanged = !onlyEditedMoved || sheetShifted;
   const auto folded = [](const QList<MapNode>& list, const std::optional<QString>& id, const QHash<QString, int>& places) {
     if (!id) return false;
     const auto at = places.constFind(*id);
@@ -703,6 +710,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     boxes->remove(id);
     staleIds_.remove(id);
   }
+  if (sheetShifted) translateShown(shiftedBy, *anchors, *boxes);
   QSet<QString> reanchored; // patched nodes whose centre moved, came or went
   const auto patchSlot = [&](int i, bool isEdited) {
     const MapNode& node = std::as_const(sheetNodes_)[i];
@@ -727,7 +735,9 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       return;
     }
     const auto was = before.positions.constFind(node.id);
-    const bool movedHere = !entry.placed || was == before.positions.cend() || !samePlace(*was, *place);
+    // Against where the translation above put it: a node named for not moving with the shift may
+    // stand where it stood.
+    const bool movedHere = !entry.placed || was == before.positions.cend() || !samePlace(*was + shiftedBy, *place);
     if (movedHere) reanchored.insert(node.id);
     if (!entry.placed || isEdited) {
       entry.size = sizes.measure(node, node.id == rootId_);
@@ -763,7 +773,9 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
                          std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
                          std::move(boxes)};
   releaseOffThread(std::exchange(
-      edges_, std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched))));
+      edges_, std::make_shared<EdgePainter>(
+                  sheetShifted ? EdgePainter::shifted(std::move(input), *edges_, shiftedBy, &earlierSlots, &touched)
+                               : EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched))));
   movingEdges_.reset();
   rebuildRelationLabels();
   if (chipsChanged) rebuildChips();
@@ -772,6 +784,21 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   layoutOverlays();
   update();
   return true;
+}
+
+void MapCanvas::translateShown(QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
+  // The index answers in moved coordinates without filing anything anew.
+  index_.translate(shift);
+  for (QPointF& anchor : anchors) anchor += shift;
+  // Each box again from its moved centre, as boxAt makes it: moving the box's corner instead
+  // could round differently.
+  for (auto box = boxes.begin(); box != boxes.end(); ++box) {
+    const QPointF centre = anchors.value(box.key());
+    const QSizeF size = box->size();
+    *box = QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+  }
+  for (size_t i = 0; i < shown_.size(); ++i)
+    if (shown_[i].placed && shown_[i].view) shown_[i].view->setCentre(centreAt(int(i)));
 }
 
 std::optional<SheetLayout> MapCanvas::reshapedStoredPlaces(const QList<MapNode>& nodes,

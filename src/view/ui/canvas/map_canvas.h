@@ -229,6 +229,10 @@ class MapCanvas : public QWidget {
   std::optional<SheetLayout> reshapedStoredPlaces(const QList<MapNode>& nodes, const std::vector<int>& earlierSlots,
                                                   const std::vector<int>& edited,
                                                   const std::vector<qsizetype>& removed) const;
+  // After a reshaping relayout that moved every node it did not name by `shift` (the sheet
+  // shifted into its margin): the node index, `anchors`, `boxes` and the built views are moved
+  // by it; the named nodes are patched after.
+  void translateShown(QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes);
   // Where `refolded`, the layout after a fold, places every node by its stored point: the one
   // shift that takes each node shown before and after from its centre to its new one, exactly
   // (none moved: zero; a fold can shift the whole sheet into its margin). None when the nodes
