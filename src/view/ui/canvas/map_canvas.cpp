@@ -614,12 +614,13 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   const auto samePlace = [](QPointF a, QPointF b) { return a.x() == b.x() && a.y() == b.y(); };
   // Where every node keeps a stored point only the edited nodes can move; elsewhere the sheet is
   // laid out again and every node's place compared.
-  std::optional<SheetLayout> placed = reshapedStoredPlaces(nodes, earlierSlots, edited, removedSlots);
-  const bool onlyEditedMoved = placed.has_value();
+  std::optional<StoredPlacesEdit> storedEdit = reshapedStoredPlaces(nodes, earlierSlots, edited, removedSlots);
+  const bool onlyEditedMoved = storedEdit.has_value();
+  std::optional<SheetLayout> placed;
   std::vector<int> moved; // nodes other than the edited ones whose place changed, came or went
   std::optional<KeptLayoutRun> kept;
   std::optional<SheetTree> tree;
-  if (!placed) {
+  if (!onlyEditedMoved) {
     tree.emplace(nodes, rootId_);
     std::optional<SheetRelayout> relaid =
         keptRun_ ? relayoutSheet(*tree, *keptRun_, layout_, {sheetNodes_, earlierSlots, edited, removedSlots}, sizes)
@@ -695,7 +696,26 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   else
     sheetTree_.reset();
   keptRun_ = std::move(kept);
-  const SheetLayout before = std::exchange(layout_, std::move(*placed));
+  SheetLayout before; // the earlier places of the nodes patched below
+  if (storedEdit) {
+    // The shown layout is patched where it stands: copying every place costs more than the edit.
+    for (const auto& [i, place] : storedEdit->places) {
+      const QString& id = std::as_const(sheetNodes_)[i].id;
+      if (const auto was = layout_.positions.constFind(id); was != layout_.positions.cend())
+        before.positions.insert(id, *was);
+    }
+    for (const QString& id : removedIds) layout_.positions.remove(id);
+    for (const auto& [i, place] : storedEdit->places) {
+      const QString& id = std::as_const(sheetNodes_)[i].id;
+      if (place)
+        layout_.positions.insert(id, *place);
+      else
+        layout_.positions.remove(id);
+    }
+    layout_.extent = storedEdit->extent;
+  } else {
+    before = std::exchange(layout_, std::move(*placed));
+  }
   auto anchors = std::make_shared<AnchorMap>(*edges_->input().anchors);
   auto boxes = std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
   for (const QString& id : removedIds) {
@@ -774,10 +794,10 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   return true;
 }
 
-std::optional<SheetLayout> MapCanvas::reshapedStoredPlaces(const QList<MapNode>& nodes,
-                                                           const std::vector<int>& earlierSlots,
-                                                           const std::vector<int>& edited,
-                                                           const std::vector<qsizetype>& removed) const {
+std::optional<MapCanvas::StoredPlacesEdit> MapCanvas::reshapedStoredPlaces(const QList<MapNode>& nodes,
+                                                                          const std::vector<int>& earlierSlots,
+                                                                          const std::vector<int>& edited,
+                                                                          const std::vector<qsizetype>& removed) const {
   if (layout_.placedBeside != 0) return std::nullopt;
   // Per node of `nodes`: 1 placed, 0 not, -1 not known yet.
   std::vector<signed char> placedAt(earlierSlots.size(), -1);
@@ -868,15 +888,12 @@ std::optional<SheetLayout> MapCanvas::reshapedStoredPlaces(const QList<MapNode>&
   const QPointF shift = fitAfter.shift();
   const QPointF shiftBefore = fitBefore.shift();
   if (shift.x() != shiftBefore.x() || shift.y() != shiftBefore.y()) return std::nullopt;
-  SheetLayout result;
-  result.positions = layout_.positions;
-  for (const qsizetype slot : removed) result.positions.remove(sheetNodes_[slot].id);
+  StoredPlacesEdit result;
+  result.places.reserve(edited.size());
   for (const int i : edited) {
     const MapNode& node = nodes[i];
-    if (placedAt[size_t(i)] == 1)
-      result.positions.insert(node.id, *storedCentre(node, i == rootSlot) + shift);
-    else
-      result.positions.remove(node.id);
+    result.places.emplace_back(i, placedAt[size_t(i)] == 1 ? std::optional(*storedCentre(node, i == rootSlot) + shift)
+                                                           : std::nullopt);
   }
   // The shift only moves the points, so the furthest one after it is the furthest one before.
   result.extent = MarginFit::extentOf(std::max(0.0, maxX + shift.x()), std::max(0.0, maxY + shift.y()));

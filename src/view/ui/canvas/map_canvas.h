@@ -222,13 +222,21 @@ class MapCanvas : public QWidget {
   // with nothing shown changed, when the shown nodes cannot be matched up in order or too many
   // of them moved; `laidOut` then holds the new layout and nodes if it was run.
   bool patchReshaped(std::optional<Relaid>& laidOut);
-  // On a sheet of stored points only: the layout of `nodes`, the shown sheet with nodes added,
+  // What the layout's own arithmetic changes in the shown layout on a sheet of stored points: the
+  // place of each edited node (by its place in the new list; none: no longer placed) and the
+  // extent, the removed nodes losing theirs. Kept as a change, not a copy of every place.
+  struct StoredPlacesEdit {
+    std::vector<std::pair<int, std::optional<QPointF>>> places;
+    QSizeF extent;
+  };
+  // On a sheet of stored points only: how the layout of `nodes`, the shown sheet with nodes added,
   // removed or changed (`earlierSlots` the place of each among the shown nodes or -1, `edited` the
-  // added and changed ones), by the layout's own arithmetic; none when some node would then be
+  // added and changed ones), differs from the shown one; none when some node would then be
   // placed beside its parent, a fold or re-parent changes what is shown, or the sheet shifts.
-  std::optional<SheetLayout> reshapedStoredPlaces(const QList<MapNode>& nodes, const std::vector<int>& earlierSlots,
-                                                  const std::vector<int>& edited,
-                                                  const std::vector<qsizetype>& removed) const;
+  std::optional<StoredPlacesEdit> reshapedStoredPlaces(const QList<MapNode>& nodes,
+                                                       const std::vector<int>& earlierSlots,
+                                                       const std::vector<int>& edited,
+                                                       const std::vector<qsizetype>& removed) const;
   // Where `refolded`, the layout after a fold, places every node by its stored point: the one
   // shift that takes each node shown before and after from its centre to its new one, exactly
   // (none moved: zero; a fold can shift the whole sheet into its margin). None when the nodes
