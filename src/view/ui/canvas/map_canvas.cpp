@@ -141,7 +141,8 @@ const MapSheet* MapCanvas::sheet() const {
   return &document_.sheets[sheetIndex_];
 }
 
-void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
+void MapCanvas::setDocument(const MapDocument& document, int sheetIndex,
+                            const std::optional<QSet<QString>>& changedNodeIds) {
   const QString sheetId =
       sheetIndex >= 0 && sheetIndex < document.sheets.size() ? document.sheets[sheetIndex].id : QString();
   const bool sameSheet = laidOut_ && document.id == mapId_ && sheetId == sheetId_;
@@ -166,7 +167,10 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
   drag_.clearPending();
   std::optional<Relaid> relaid;
   foldedAside_ = false;
-  if (sameSheet && !dropShown && (patchInPlace(relaid) || (!relaid && patchReshaped(relaid)))) {
+  namedChanges_ = changedNodeIds ? &*changedNodeIds : nullptr;
+  const bool patched = sameSheet && !dropShown && (patchInPlace(relaid) || (!relaid && patchReshaped(relaid)));
+  namedChanges_ = nullptr;
+  if (patched) {
     foldedAside_ = false;
     return;
   }
@@ -321,7 +325,7 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   const auto compare = [&](int i, const MapNode& node) {
     const MapNode& was = std::as_const(sheetNodes_)[i];
     if (node.id != was.id) return false;
-    if (node == was) return true;
+    if (!differs(node, was)) return true;
     if (!sameTreeInputsButFold(node, was)) return false;
     if (node.collapsed != was.collapsed) {
       // Where nodes are placed beside their parents a fold moves their neighbours: only a fold
@@ -560,7 +564,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       break;
     }
     earlierSlots.push_back(int(place));
-    if (!(node == std::as_const(sheetNodes_)[place])) replaced.emplace_back(place, node);
+    if (differs(node, std::as_const(sheetNodes_)[place])) replaced.emplace_back(place, node);
     if (tooMany()) return false;
   }
   if (!samePlaces || earlierSlots.size() != size_t(sheetNodes_.size())) {
@@ -592,7 +596,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       for (int gone = last + 1; gone < found; ++gone) removed.push_back(gone);
       last = found;
       earlierSlots.push_back(last);
-      if (!(node == std::as_const(sheetNodes_)[last])) replaced.emplace_back(place, node);
+      if (differs(node, std::as_const(sheetNodes_)[last])) replaced.emplace_back(place, node);
       if (tooMany()) return false;
     }
     for (int gone = last + 1; gone < sheetNodes_.size(); ++gone) removed.push_back(gone);

@@ -56,8 +56,12 @@ class MapCanvas : public QWidget {
 
   // Shows sheet `sheetIndex` of `document`. A new map or sheet starts over (its remembered view
   // is read); the same sheet again is a reload that keeps the selected node (else the root)
-  // where it is on screen, and the views of the nodes whose input did not change.
-  void setDocument(const MapDocument& document, int sheetIndex);
+  // where it is on screen, and the views of the nodes whose input did not change. With
+  // `changedNodeIds`, the ids of every node written since the document shown before (as the
+  // provider names what it patched), a reload compares only those nodes in full with the shown
+  // ones; every node's id and place are still checked. Without them every node is compared.
+  void setDocument(const MapDocument& document, int sheetIndex,
+                   const std::optional<QSet<QString>>& changedNodeIds = std::nullopt);
   // The measurer of the shown sheet, shared with whoever else lays that sheet out and kept warm
   // between canvases; null: the canvas keeps its own. The canvas sets its base font and badge
   // set on it and has it keep its sizes by node id.
@@ -314,6 +318,12 @@ class MapCanvas : public QWidget {
   // The parent lookups of sheetNodes_ once a fold or a reshaping patch laid them out, kept while
   // their ids and parents stay (a fold, a rename): the next fold's layout takes them over.
   std::optional<SheetTree> sheetTree_;
+  // While a reload is patched: the nodes its document names as written, when it names them.
+  const QSet<QString>* namedChanges_ = nullptr;
+  // Whether the node of the new document may differ from `was`, the shown node of its id.
+  bool differs(const MapNode& node, const MapNode& was) const {
+    return (!namedChanges_ || namedChanges_->contains(node.id)) && !(node == was);
+  }
   NodeMeasurer* sharedMeasurer_ = nullptr;
   NodeMeasurer ownMeasurer_;
   SheetLayout layout_;
