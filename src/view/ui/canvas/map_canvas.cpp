@@ -168,6 +168,7 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex,
   std::optional<Relaid> relaid;
   foldedAside_ = false;
   namedChanges_ = changedNodeIds ? &*changedNodeIds : nullptr;
+  markNamedSlots();
   const bool patched = sameSheet && !dropShown && (patchInPlace(relaid) || (!relaid && patchReshaped(relaid)));
   namedChanges_ = nullptr;
   if (patched) {
@@ -175,6 +176,28 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex,
     return;
   }
   rebuild(!sameSheet, std::move(relaid));
+}
+
+void MapCanvas::markNamedSlots() {
+  namedBySlot_ = false;
+  namedSlots_.clear();
+  if (!namedChanges_ || shown_.size() != size_t(sheetNodes_.size())) return;
+  // The table by id names each placed slot once only where no two placed nodes share an id.
+  const auto placed = std::count_if(shown_.begin(), shown_.end(), [](const ShownNode& entry) { return entry.placed; });
+  if (qsizetype(placed) != shownIndex_.size()) return;
+  namedSlots_.assign(shown_.size(), false);
+  for (const QString& id : *namedChanges_)
+    if (const auto at = shownIndex_.constFind(id); at != shownIndex_.cend()) namedSlots_[size_t(*at)] = true;
+  namedBySlot_ = true;
+}
+
+bool MapCanvas::differs(const MapNode& node, int earlierSlot) const {
+  if (namedChanges_) {
+    const bool named = namedBySlot_ && shown_[size_t(earlierSlot)].placed ? namedSlots_[size_t(earlierSlot)]
+                                                                          : namedChanges_->contains(node.id);
+    if (!named) return false;
+  }
+  return !(node == std::as_const(sheetNodes_)[earlierSlot]);
 }
 
 void MapCanvas::setMeasurer(NodeMeasurer* measurer) {
@@ -325,7 +348,7 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   const auto compare = [&](int i, const MapNode& node) {
     const MapNode& was = std::as_const(sheetNodes_)[i];
     if (node.id != was.id) return false;
-    if (!differs(node, was)) return true;
+    if (!differs(node, i)) return true;
     if (!sameTreeInputsButFold(node, was)) return false;
     if (node.collapsed != was.collapsed) {
       // Where nodes are placed beside their parents a fold moves their neighbours: only a fold
@@ -564,7 +587,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       break;
     }
     earlierSlots.push_back(int(place));
-    if (differs(node, std::as_const(sheetNodes_)[place])) replaced.emplace_back(place, node);
+    if (differs(node, int(place))) replaced.emplace_back(place, node);
     if (tooMany()) return false;
   }
   if (!samePlaces || earlierSlots.size() != size_t(sheetNodes_.size())) {
@@ -596,7 +619,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       for (int gone = last + 1; gone < found; ++gone) removed.push_back(gone);
       last = found;
       earlierSlots.push_back(last);
-      if (differs(node, std::as_const(sheetNodes_)[last])) replaced.emplace_back(place, node);
+      if (differs(node, last)) replaced.emplace_back(place, node);
       if (tooMany()) return false;
     }
     for (int gone = last + 1; gone < sheetNodes_.size(); ++gone) removed.push_back(gone);

@@ -318,12 +318,15 @@ class MapCanvas : public QWidget {
   // The parent lookups of sheetNodes_ once a fold or a reshaping patch laid them out, kept while
   // their ids and parents stay (a fold, a rename): the next fold's layout takes them over.
   std::optional<SheetTree> sheetTree_;
-  // While a reload is patched: the nodes its document names as written, when it names them.
+  // While a reload is patched: the nodes its document names as written, when it names them,
+  // and by slot whether a placed node is named (`namedBySlot_`: looked up once per name through
+  // the table by id, not once per node; a hidden node's own id is looked up).
   const QSet<QString>* namedChanges_ = nullptr;
-  // Whether the node of the new document may differ from `was`, the shown node of its id.
-  bool differs(const MapNode& node, const MapNode& was) const {
-    return (!namedChanges_ || namedChanges_->contains(node.id)) && !(node == was);
-  }
+  std::vector<bool> namedSlots_;
+  bool namedBySlot_ = false;
+  void markNamedSlots();
+  // Whether the node of the new document may differ from the shown node of its id at `earlierSlot`.
+  bool differs(const MapNode& node, int earlierSlot) const;
   NodeMeasurer* sharedMeasurer_ = nullptr;
   NodeMeasurer ownMeasurer_;
   SheetLayout layout_;
