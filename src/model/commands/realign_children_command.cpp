@@ -1,6 +1,7 @@
 #include "model/commands/realign_children_command.h"
 
 #include "app/log/log.h"
+#include "model/branch_layout.h"
 #include "model/side_balance.h"
 #include "model/unpositioned_placement.h"
 #include "storage/store/app_database.h"
@@ -74,6 +75,7 @@ RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasur
       sheetNodes_(std::move(sheetNodes)),
       rootNodeId_(std::move(rootNodeId)),
       rebalance_(rebalance),
+      mode_(mode),
       targets_(chooseTargets(sheetNodes_, children, nodeId_, mode)) {}
 
 std::optional<QSet<QString>> RealignChildrenCommand::writtenNodeIds() const {
@@ -107,7 +109,14 @@ void RealignChildrenCommand::execute() {
     sides.reserve(working.size());
     for (const MapNode& node : working) sides.insert(node.id, node.positionSide);
   }
-  const QHash<QString, MapNode> placed = layoutMovedSubtree(working, targetIds(), rootNodeId_, measurer_);
+  // A branch whose every descendant moves, on a sheet that keeps its points elsewhere, is laid out
+  // alone; any other is laid out with the whole sheet.
+  const std::optional<std::vector<std::optional<QPointF>>> branchPlaces =
+      rebalance_ || mode_ == RealignMode::keepBranches
+          ? std::nullopt
+          : layoutBranchOfStoredSheet(sheetNodes_, nodeId_, targets_, rootNodeId_, measurer_);
+  const QHash<QString, MapNode> placed =
+      branchPlaces ? QHash<QString, MapNode>() : layoutMovedSubtree(working, targetIds(), rootNodeId_, measurer_);
 
   QHash<QString, NodePosition> positions;
   QHash<QString, schema::NodesCompanion> sideWrites;
@@ -115,14 +124,18 @@ void RealignChildrenCommand::execute() {
   laidInOrder.reserve(targets_.size());
   sideChanged_.clear();
   int moved = 0;
-  for (const int index : targets_) {
+  for (qsizetype k = 0; k < targets_.size(); ++k) {
     // Read without detaching: the list is the canvas's sheet, shared, and a copy costs more than the layout.
-    const MapNode& target = sheetNodes_.at(index);
-    const auto found = placed.constFind(target.id);
-    const MapNode& laid = found != placed.cend() ? *found : target;
-    positions.insert(target.id, {laid.positionX, laid.positionY});
-    laidInOrder.append({laid.positionX, laid.positionY});
-    if (laid.positionX != target.positionX || laid.positionY != target.positionY) ++moved;
+    const MapNode& target = sheetNodes_.at(targets_[k]);
+    Place laid{target.positionX, target.positionY};
+    if (branchPlaces) {
+      if (const std::optional<QPointF>& place = (*branchPlaces)[size_t(k)]) laid = {place->x(), place->y()};
+    } else if (const auto found = placed.constFind(target.id); found != placed.cend()) {
+      laid = {found->positionX, found->positionY};
+    }
+    positions.insert(target.id, {laid.x, laid.y});
+    laidInOrder.append(laid);
+    if (laid.x != target.positionX || laid.y != target.positionY) ++moved;
     const PositionSide side = sides.value(target.id, target.positionSide);
     if (side != target.positionSide) {
       sideChanged_.insert(target.id);

@@ -51,6 +51,7 @@ class RealignChildrenCommand : public EditCommand {
   QList<MapNode> sheetNodes_;
   QString rootNodeId_;
   bool rebalance_;
+  RealignMode mode_;
   // Indices into `sheetNodes_`, which holds the targets as they were: a realign near the root
   // targets most of a large sheet, and copies of its nodes would cost more than laying them out.
   QList<int> targets_;

@@ -8,14 +8,30 @@ namespace corvane {
 void SpatialIndex::clear() {
   levels_.clear();
   rects_.clear();
+  itemOfKey_.clear();
+  keyOfItem_.clear();
+  unusedKeys_ = 0;
   origin_ = {};
 }
 
 void SpatialIndex::translate(QPointF shift) { origin_ += shift; }
 
 QRectF SpatialIndex::rectOf(int item) const {
-  const QRectF& filed = rects_[size_t(item)];
+  const int key = keyOfItem_[size_t(item)];
+  if (key < 0) return {};
+  const QRectF& filed = rects_[size_t(key)];
   return filed.isNull() ? filed : filed.translated(origin_);
+}
+
+int SpatialIndex::keyFor(int item) {
+  if (size_t(item) >= keyOfItem_.size()) keyOfItem_.resize(size_t(item) + 1, -1);
+  int& key = keyOfItem_[size_t(item)];
+  if (key < 0) {
+    key = int(rects_.size());
+    rects_.emplace_back();
+    itemOfKey_.push_back(item);
+  }
+  return key;
 }
 
 SpatialIndex::CellRange SpatialIndex::cellsOf(const QRectF& rect, double cellSize) {
@@ -36,60 +52,77 @@ SpatialIndex::Level& SpatialIndex::levelFor(const QRectF& rect) {
 }
 
 void SpatialIndex::insert(int item, const QRectF& placed) {
-  if (size_t(item) >= rects_.size()) rects_.resize(size_t(item) + 1);
+  const int key = keyFor(item);
   const QRectF rect = placed.translated(-origin_);
-  rects_[size_t(item)] = rect;
+  rects_[size_t(key)] = rect;
   Level& level = levelFor(rect);
   const CellRange range = cellsOf(rect, level.cellSize);
   for (int x = range.left; x <= range.right; ++x)
-    for (int y = range.top; y <= range.bottom; ++y) level.cells[cellKey(x, y)].push_back(item);
+    for (int y = range.top; y <= range.bottom; ++y) level.cells[cellKey(x, y)].push_back(key);
 }
 
 void SpatialIndex::move(int item, const QRectF& rect) {
-  if (rects_[size_t(item)] == rect.translated(-origin_)) return;
-  unfile(item);
+  const int key = keyOfItem_[size_t(item)];
+  if (key < 0) return insert(item, rect);
+  if (rects_[size_t(key)] == rect.translated(-origin_)) return;
+  unfile(key);
   insert(item, rect);
 }
 
 void SpatialIndex::remove(int item) {
-  unfile(item);
+  const int key = keyOfItem_[size_t(item)];
+  if (key < 0) return;
+  unfile(key);
   // An empty rectangle meets no area, so a scan of every item passes over it too.
-  rects_[size_t(item)] = QRectF();
+  rects_[size_t(key)] = QRectF();
 }
 
 void SpatialIndex::renumber(const std::vector<int>& numberOf, int count) {
-  std::vector<QRectF> rects(size_t(std::max(count, 0)));
-  for (size_t item = 0; item < rects_.size() && item < numberOf.size(); ++item)
-    if (numberOf[item] >= 0) rects[size_t(numberOf[item])] = rects_[item];
-  rects_ = std::move(rects);
-  for (Level& level : levels_) {
-    // The cells left empty are erased after the walk: erasing during it shifts the entries after
-    // an erased one back into its place, across the end of the table too, so the walk could meet
-    // a cell it already renumbered and number its items twice.
-    std::vector<quint64> emptied;
-    for (auto cell = level.cells.begin(); cell != level.cells.end(); ++cell) {
-      std::vector<int>& items = *cell;
-      size_t kept = 0;
-      for (const int item : items) {
-        const int number = size_t(item) < numberOf.size() ? numberOf[size_t(item)] : -1;
-        if (number >= 0) items[kept++] = number;
-      }
-      items.resize(kept);
-      if (items.empty()) emptied.push_back(cell.key());
+  std::vector<int> keyOfItem(size_t(std::max(count, 0)), -1);
+  for (size_t item = 0; item < keyOfItem_.size(); ++item) {
+    const int key = keyOfItem_[item];
+    if (key < 0) continue;
+    const int number = item < numberOf.size() ? numberOf[item] : -1;
+    if (number >= 0) {
+      keyOfItem[size_t(number)] = key;
+      itemOfKey_[size_t(key)] = number;
+      continue;
     }
-    for (const quint64 key : emptied) level.cells.remove(key);
+    if (!rects_[size_t(key)].isNull()) unfile(key);
+    rects_[size_t(key)] = QRectF();
+    itemOfKey_[size_t(key)] = -1;
+    ++unusedKeys_;
   }
+  keyOfItem_ = std::move(keyOfItem);
+  if (unusedKeys_ > qsizetype(keyOfItem_.size())) compactKeys();
 }
 
-void SpatialIndex::unfile(int item) {
-  const QRectF old = rects_[size_t(item)];
+void SpatialIndex::compactKeys() {
+  // Each item's key becomes its own number; a key's new value is read from the item it stands for.
+  std::vector<QRectF> rects(keyOfItem_.size());
+  for (size_t item = 0; item < keyOfItem_.size(); ++item)
+    if (keyOfItem_[item] >= 0) rects[item] = rects_[size_t(keyOfItem_[item])];
+  for (Level& level : levels_)
+    for (auto cell = level.cells.begin(); cell != level.cells.end(); ++cell)
+      for (int& key : *cell) key = itemOfKey_[size_t(key)];
+  rects_ = std::move(rects);
+  itemOfKey_.resize(keyOfItem_.size());
+  for (size_t item = 0; item < keyOfItem_.size(); ++item) {
+    itemOfKey_[item] = int(item);
+    keyOfItem_[item] = int(item);
+  }
+  unusedKeys_ = 0;
+}
+
+void SpatialIndex::unfile(int key) {
+  const QRectF old = rects_[size_t(key)];
   Level& level = levelFor(old);
   const CellRange range = cellsOf(old, level.cellSize);
   for (int x = range.left; x <= range.right; ++x)
     for (int y = range.top; y <= range.bottom; ++y) {
       const auto cell = level.cells.find(cellKey(x, y));
       if (cell == level.cells.end()) continue;
-      std::erase(*cell, item);
+      std::erase(*cell, key);
       if (cell->empty()) level.cells.erase(cell);
     }
 }
@@ -113,8 +146,9 @@ std::vector<int> SpatialIndex::query(const QRectF& placed) const {
     filled += level.cells.size();
   }
   if (cellCount > double(filled)) {
-    for (size_t i = 0; i < rects_.size(); ++i)
-      if (rects_[i].intersects(area)) found.push_back(int(i));
+    for (size_t key = 0; key < rects_.size(); ++key)
+      if (rects_[key].intersects(area)) found.push_back(itemOfKey_[key]);
+    std::sort(found.begin(), found.end());
     return found;
   }
   for (const Level& level : levels_) {
@@ -123,8 +157,8 @@ std::vector<int> SpatialIndex::query(const QRectF& placed) const {
       for (int y = range.top; y <= range.bottom; ++y) {
         const auto cell = level.cells.constFind(cellKey(x, y));
         if (cell == level.cells.cend()) continue;
-        for (int item : *cell)
-          if (rects_[size_t(item)].intersects(area)) found.push_back(item);
+        for (int key : *cell)
+          if (rects_[size_t(key)].intersects(area)) found.push_back(itemOfKey_[size_t(key)]);
       }
     }
   }
@@ -140,8 +174,8 @@ int SpatialIndex::itemAt(QPointF placed) const {
     const auto cell = level.cells.constFind(
         cellKey(int(std::floor(point.x() / level.cellSize)), int(std::floor(point.y() / level.cellSize))));
     if (cell == level.cells.cend()) continue;
-    for (int item : *cell)
-      if (item > top && rects_[size_t(item)].contains(point)) top = item;
+    for (int key : *cell)
+      if (itemOfKey_[size_t(key)] > top && rects_[size_t(key)].contains(point)) top = itemOfKey_[size_t(key)];
   }
   return top;
 }

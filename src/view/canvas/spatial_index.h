@@ -27,7 +27,9 @@ class SpatialIndex {
   // Takes an inserted item out; its number may be inserted again later.
   void remove(int item);
   // Numbers every item `item` as `numberOf[item]` instead, or takes it out where that is -1; the
-  // numbers then run below `count`. One pass over the entries, without filing anything anew.
+  // numbers then run below `count`. The cells hold keys of their own, so only the table from
+  // numbers to keys changes and the items taken out are unfiled: a node added near the front of a
+  // large sheet does not rewrite every cell.
   void renumber(const std::vector<int>& numberOf, int count);
   // Moves every item by `shift` at once: the cells stay as they are filed and the index answers in
   // coordinates moved by it, so a whole sheet shifted into its margin is not filed anew.
@@ -39,7 +41,7 @@ class SpatialIndex {
   int itemAt(QPointF point) const;
 
   QRectF rectOf(int item) const;
-  int size() const { return int(rects_.size()); }
+  int size() const { return int(keyOfItem_.size()); }
   // Cell entries over all levels (for tests of the bound above).
   qsizetype entryCount() const;
 
@@ -54,14 +56,24 @@ class SpatialIndex {
   static CellRange cellsOf(const QRectF& rect, double cellSize);
   static quint64 cellKey(int x, int y) { return (quint64(quint32(x)) << 32) | quint32(y); }
   Level& levelFor(const QRectF& rect);
-  void unfile(int item);
+  void unfile(int key);
+  // The key filed for the item, given one if it has none.
+  int keyFor(int item);
+  // Files every key again as the number of its item, once more keys lie unused than are in use.
+  void compactKeys();
 
   double cellSize_;
   std::vector<Level> levels_;
   // Where the filed coordinates stand in the caller's: items are filed and kept at their
   // rectangles less this.
   QPointF origin_;
+  // By key: the filed rectangle (empty for an item taken out) and the item it stands for (-1:
+  // unused since a renumbering dropped it). The cells hold keys.
   std::vector<QRectF> rects_;
+  std::vector<int> itemOfKey_;
+  // By item: its key, -1 for a number never filled.
+  std::vector<int> keyOfItem_;
+  qsizetype unusedKeys_ = 0;
 };
 
 } // namespace corvane

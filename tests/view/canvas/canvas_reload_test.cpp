@@ -483,6 +483,68 @@ INSTANTIATE_TEST_SUITE_P(Sheets, CanvasReloadTest, ::testing::Values("six_childr
                                                            "all_under_the_root_placed", "rich"),
                          [](const auto& info) { return std::string(info.param); });
 
+// The ids of the nodes that differ between two versions of a document, came or went: what the
+// provider names after patching them.
+QSet<QString> writtenBetween(const MapDocument& before, const MapDocument& after) {
+  QHash<QString, const MapNode*> earlier;
+  for (const MapNode& node : before.nodes) earlier.insert(node.id, &node);
+  QSet<QString> written;
+  for (const MapNode& node : after.nodes) {
+    const MapNode* was = earlier.take(node.id);
+    if (!was || !(*was == node)) written.insert(node.id);
+  }
+  for (auto gone = earlier.cbegin(); gone != earlier.cend(); ++gone) written.insert(gone.key());
+  return written;
+}
+
+class CanvasNamedReload : public CanvasReloadTest {};
+
+// A reload that names the nodes written since the document before compares only those in full:
+// random chains of added children, deleted branches, renames and moved points, each step and then
+// each undo naming exactly what it wrote, show what a fresh canvas shows.
+TEST_F(CanvasNamedReload, AReloadNamingItsWrittenNodesShowsWhatAFreshCanvasShows) {
+  NodeMeasurer measurer(test::pinnedFont());
+  std::mt19937 random(7);
+  for (const char* name : {"six_children_placed", "six_children"}) {
+    CanvasInputs in;
+    in.document = sheetNamed(name);
+    const bool placed = std::string_view(name).ends_with("_placed");
+    auto reloaded = makeCanvas();
+    apply(*reloaded, in);
+    QList<MapDocument> history{in.document};
+    for (int step = 0; step < 16; ++step) {
+      MapDocument next = history.last();
+      const QString target = pick(next, int(random() % 1000));
+      switch (random() % 4) {
+        case 0:
+          next.nodes.insert(1 + qsizetype(random() % unsigned(next.nodes.size() - 1)),
+                            fixtureNode(QStringLiteral("added%1").arg(step), target, QStringLiteral("Added %1").arg(step)));
+          break;
+        case 1: {
+          const QSet<QString> branch = subtreeIds(target, next.nodes, next.nodes[0].id);
+          next.nodes.removeIf([&](const MapNode& node) { return branch.contains(node.id); });
+          break;
+        }
+        case 2: nodeOf(next, target)->text = QStringLiteral("Renamed at step %1, a little longer").arg(step); break;
+        default:
+          if (MapNode* node = nodeOf(next, target); node->hasPosition()) *node->positionY += 37.5;
+          break;
+      }
+      if (placed) next = placeUnpositionedDocumentNodes(next, measurer);
+      in.document = next;
+      reloaded->setDocument(next, 0, writtenBetween(history.last(), next));
+      expectSameAsFresh(*reloaded, in, std::string(name) + ", step " + std::to_string(step));
+      history.append(next);
+    }
+    for (qsizetype i = history.size() - 2; i >= 0; --i) {
+      in.document = history[i];
+      reloaded->setDocument(history[i], 0, writtenBetween(history[i + 1], history[i]));
+      expectSameAsFresh(*reloaded, in, std::string(name) + ", undo to " + std::to_string(i));
+    }
+  }
+}
+
+
 // Nodes removed here and there from a sheet of stored places: the shown nodes are renumbered in
 // place, and every node left keeps its own view. The table of shown nodes by id is renumbered as
 // a hash table; whether an entry there sits where renumbering it in a walk that erases the removed

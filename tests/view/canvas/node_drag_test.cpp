@@ -246,6 +246,63 @@ TEST(SpatialIndex, ARenumberingThatEmptiesCellsAnswersLikeAFullScan) {
   }
 }
 
+// A chain of reshapes as a session of edits makes them (numbers opened and filled, items dropped,
+// moved and taken out), long enough for the keys dropped to outnumber those in use many times
+// over: the index answers like a full scan and holds the entries a fresh index of the same items
+// holds, at every step.
+TEST(SpatialIndex, AChainOfRenumberingsAnswersLikeAFullScanAndLeavesNothingBehind) {
+  QRandomGenerator random(5);
+  SpatialIndex index(100);
+  QList<QRectF> rects;
+  const auto someRect = [&] {
+    return QRectF(random.bounded(4000.0), random.bounded(4000.0), 20 + random.bounded(500.0), 20 + random.bounded(60.0));
+  };
+  for (int i = 0; i < 120; ++i) {
+    rects.append(someRect());
+    index.insert(i, rects.last());
+  }
+  for (int step = 0; step < 300; ++step) {
+    SCOPED_TRACE(step);
+    std::vector<int> numberOf(size_t(rects.size()), -1);
+    QList<QRectF> next;
+    for (int i = 0; i < rects.size(); ++i) {
+      if (random.bounded(40) == 0) next.append(QRectF()); // a number opened for an added item
+      if (random.bounded(25) == 0) continue;               // dropped
+      numberOf[size_t(i)] = int(next.size());
+      next.append(rects[i]);
+    }
+    rects = next;
+    index.renumber(numberOf, int(rects.size()));
+    for (int i = 0; i < rects.size(); ++i) {
+      if (rects[i].isNull() || random.bounded(30) == 0) {
+        const bool fill = rects[i].isNull();
+        rects[i] = someRect();
+        fill ? index.insert(i, rects[i]) : index.move(i, rects[i]);
+      } else if (random.bounded(60) == 0) {
+        rects[i] = QRectF();
+        index.remove(i);
+      }
+    }
+    ASSERT_EQ(index.size(), rects.size());
+    SpatialIndex fresh(100);
+    for (int i = 0; i < rects.size(); ++i)
+      if (!rects[i].isNull()) fresh.insert(i, rects[i]);
+    ASSERT_EQ(index.entryCount(), fresh.entryCount());
+    for (const QRectF area : {QRectF(1000, 1000, 700, 500), QRectF(-1e5, -1e5, 2e5, 2e5)}) {
+      std::vector<int> expected;
+      for (int i = 0; i < rects.size(); ++i)
+        if (rects[i].intersects(area)) expected.push_back(i);
+      ASSERT_EQ(index.query(area), expected);
+    }
+    const QPointF point(random.bounded(4000.0), random.bounded(4000.0));
+    int top = -1;
+    for (int i = 0; i < rects.size(); ++i)
+      if (rects[i].contains(point)) top = i;
+    ASSERT_EQ(index.itemAt(point), top);
+    for (int i = 0; i < rects.size(); i += 7) ASSERT_EQ(index.rectOf(i), rects[i]);
+  }
+}
+
 TEST(SpatialIndex, LongRectanglesTakeABoundedNumberOfCellsAndAnswerLikeAFullScan) {
   // The connectors of a flat sheet: from the root to each of thousands of children in one column.
   SpatialIndex index(256);

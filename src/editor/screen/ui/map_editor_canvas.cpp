@@ -189,15 +189,17 @@ NodeEditContext MapEditorCanvas::editContext() {
   return context;
 }
 
-void MapEditorCanvas::setDocument(const MapDocument& document) {
+void MapEditorCanvas::setDocument(const MapDocument& document, const std::optional<QSet<QString>>& changedNodeIds) {
   if (canvas_->drag().active() || menuOpen_) {
+    // Shown later, after any number of other documents: compared in full then.
     pending_ = document;
     return;
   }
-  show(document);
+  // The names cover what changed since the document handed in before, which a pending one was.
+  show(document, pending_ ? std::nullopt : changedNodeIds);
 }
 
-void MapEditorCanvas::show(MapDocument document) {
+void MapEditorCanvas::show(MapDocument document, const std::optional<QSet<QString>>& changedNodeIds) {
   pending_.reset();
   const bool reload = document.id == document_.id;
   document_ = std::move(document);
@@ -216,7 +218,7 @@ void MapEditorCanvas::show(MapDocument document) {
   const QStringList& palette = document_.displayOptions.edgeColorConfiguration;
   canvas_->setBranchColors(palette.isEmpty() ? QHash<QString, QColor>()
                                              : branchColours(document_.nodesOnSheet(sheet.id), palette, sheet.rootNodeId));
-  canvas_->setDocument(document_, sheetIndex_);
+  canvas_->setDocument(document_, sheetIndex_, changedNodeIds);
   followClipboard();
   refreshActionBar();
   showFindState();

@@ -38,8 +38,8 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
                   const MapDocument& document, int sheetIndex, QWidget* parent = nullptr);
   ~MapEditorCanvas() override;
 
-  // A newer document of the same map.
-  void setDocument(const MapDocument& document);
+  // A newer document of the same map; `changedNodeIds` as the canvas takes them.
+  void setDocument(const MapDocument& document, const std::optional<QSet<QString>>& changedNodeIds = std::nullopt);
   MapCanvas* canvas() const { return canvas_; }
   const MapSheet& shownSheet() const { return document_.sheets[sheetIndex_]; }
   QList<MapNode> shownNodes() const;
@@ -85,7 +85,7 @@ class MapEditorCanvas : public QWidget, public NodeActionPage {
 
  private:
   // By value: the pending document it may be given is released here.
-  void show(MapDocument document);
+  void show(MapDocument document, const std::optional<QSet<QString>>& changedNodeIds = std::nullopt);
   void applyPendingWhenIdle();
   void applyTheme();
   void toggleCollapse(const QString& nodeId);

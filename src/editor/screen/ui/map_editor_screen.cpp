@@ -295,7 +295,7 @@ void MapEditorScreen::showDocument(const MapDocument& document, const std::optio
   showTabs(document);
   if (page_ && index == shownSheetIndex_) {
     // Named changes are known to be there; otherwise the whole document tells whether any are.
-    if (changedNodeIds || !(page_->document() == document)) page_->setDocument(document);
+    if (changedNodeIds || !(page_->document() == document)) page_->setDocument(document, changedNodeIds);
     return;
   }
   dropPage();

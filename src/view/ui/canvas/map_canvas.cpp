@@ -141,7 +141,8 @@ const MapSheet* MapCanvas::sheet() const {
   return &document_.sheets[sheetIndex_];
 }
 
-void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
+void MapCanvas::setDocument(const MapDocument& document, int sheetIndex,
+                            const std::optional<QSet<QString>>& changedNodeIds) {
   const QString sheetId =
       sheetIndex >= 0 && sheetIndex < document.sheets.size() ? document.sheets[sheetIndex].id : QString();
   const bool sameSheet = laidOut_ && document.id == mapId_ && sheetId == sheetId_;
@@ -166,11 +167,37 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex) {
   drag_.clearPending();
   std::optional<Relaid> relaid;
   foldedAside_ = false;
-  if (sameSheet && !dropShown && (patchInPlace(relaid) || (!relaid && patchReshaped(relaid)))) {
+  namedChanges_ = changedNodeIds ? &*changedNodeIds : nullptr;
+  markNamedSlots();
+  const bool patched = sameSheet && !dropShown && (patchInPlace(relaid) || (!relaid && patchReshaped(relaid)));
+  namedChanges_ = nullptr;
+  if (patched) {
     foldedAside_ = false;
     return;
   }
   rebuild(!sameSheet, std::move(relaid));
+}
+
+void MapCanvas::markNamedSlots() {
+  namedBySlot_ = false;
+  namedSlots_.clear();
+  if (!namedChanges_ || shown_.size() != size_t(sheetNodes_.size())) return;
+  // The table by id names each placed slot once only where no two placed nodes share an id.
+  const auto placed = std::count_if(shown_.begin(), shown_.end(), [](const ShownNode& entry) { return entry.placed; });
+  if (qsizetype(placed) != shownIndex_.size()) return;
+  namedSlots_.assign(shown_.size(), false);
+  for (const QString& id : *namedChanges_)
+    if (const auto at = shownIndex_.constFind(id); at != shownIndex_.cend()) namedSlots_[size_t(*at)] = true;
+  namedBySlot_ = true;
+}
+
+bool MapCanvas::differs(const MapNode& node, int earlierSlot) const {
+  if (namedChanges_) {
+    const bool named = namedBySlot_ && shown_[size_t(earlierSlot)].placed ? namedSlots_[size_t(earlierSlot)]
+                                                                          : namedChanges_->contains(node.id);
+    if (!named) return false;
+  }
+  return !(node == std::as_const(sheetNodes_)[earlierSlot]);
 }
 
 void MapCanvas::setMeasurer(NodeMeasurer* measurer) {
@@ -321,7 +348,7 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   const auto compare = [&](int i, const MapNode& node) {
     const MapNode& was = std::as_const(sheetNodes_)[i];
     if (node.id != was.id) return false;
-    if (node == was) return true;
+    if (!differs(node, i)) return true;
     if (!sameTreeInputsButFold(node, was)) return false;
     if (node.collapsed != was.collapsed) {
       // Where nodes are placed beside their parents a fold moves their neighbours: only a fold
@@ -560,7 +587,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       break;
     }
     earlierSlots.push_back(int(place));
-    if (!(node == std::as_const(sheetNodes_)[place])) replaced.emplace_back(place, node);
+    if (differs(node, int(place))) replaced.emplace_back(place, node);
     if (tooMany()) return false;
   }
   if (!samePlaces || earlierSlots.size() != size_t(sheetNodes_.size())) {
@@ -592,7 +619,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       for (int gone = last + 1; gone < found; ++gone) removed.push_back(gone);
       last = found;
       earlierSlots.push_back(last);
-      if (!(node == std::as_const(sheetNodes_)[last])) replaced.emplace_back(place, node);
+      if (differs(node, last)) replaced.emplace_back(place, node);
       if (tooMany()) return false;
     }
     for (int gone = last + 1; gone < sheetNodes_.size(); ++gone) removed.push_back(gone);
@@ -614,15 +641,16 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   const auto samePlace = [](QPointF a, QPointF b) { return a.x() == b.x() && a.y() == b.y(); };
   // Where every node keeps a stored point only the edited nodes can move; elsewhere the sheet is
   // laid out again and every node's place compared.
-  std::optional<SheetLayout> placed = reshapedStoredPlaces(nodes, earlierSlots, edited, removedSlots);
-  const bool onlyEditedMoved = placed.has_value();
+  std::optional<StoredPlacesEdit> storedEdit = reshapedStoredPlaces(nodes, earlierSlots, edited, removedSlots);
+  const bool onlyEditedMoved = storedEdit.has_value();
+  std::optional<SheetLayout> placed;
   std::vector<int> moved; // nodes other than the edited ones whose place changed, came or went
   // Zero, or the change of the margin shift by which every node not in `moved` moved, exactly
   // (the relayout checked each one).
   QPointF shiftedBy;
   std::optional<KeptLayoutRun> kept;
   std::optional<SheetTree> tree;
-  if (!placed) {
+  if (!onlyEditedMoved) {
     tree.emplace(nodes, rootId_);
     std::optional<SheetRelayout> relaid =
         keptRun_ ? relayoutSheet(*tree, *keptRun_, layout_, {sheetNodes_, earlierSlots, edited, removedSlots}, sizes)
@@ -702,7 +730,26 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   else
     sheetTree_.reset();
   keptRun_ = std::move(kept);
-  const SheetLayout before = std::exchange(layout_, std::move(*placed));
+  SheetLayout before; // the earlier places of the nodes patched below
+  if (storedEdit) {
+    // The shown layout is patched where it stands: copying every place costs more than the edit.
+    for (const auto& [i, place] : storedEdit->places) {
+      const QString& id = std::as_const(sheetNodes_)[i].id;
+      if (const auto was = layout_.positions.constFind(id); was != layout_.positions.cend())
+        before.positions.insert(id, *was);
+    }
+    for (const QString& id : removedIds) layout_.positions.remove(id);
+    for (const auto& [i, place] : storedEdit->places) {
+      const QString& id = std::as_const(sheetNodes_)[i].id;
+      if (place)
+        layout_.positions.insert(id, *place);
+      else
+        layout_.positions.remove(id);
+    }
+    layout_.extent = storedEdit->extent;
+  } else {
+    before = std::exchange(layout_, std::move(*placed));
+  }
   auto anchors = std::make_shared<AnchorMap>(*edges_->input().anchors);
   auto boxes = std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
   for (const QString& id : removedIds) {
@@ -801,10 +848,10 @@ void MapCanvas::translateShown(QPointF shift, AnchorMap& anchors, QHash<QString,
     if (shown_[i].placed && shown_[i].view) shown_[i].view->setCentre(centreAt(int(i)));
 }
 
-std::optional<SheetLayout> MapCanvas::reshapedStoredPlaces(const QList<MapNode>& nodes,
-                                                           const std::vector<int>& earlierSlots,
-                                                           const std::vector<int>& edited,
-                                                           const std::vector<qsizetype>& removed) const {
+std::optional<MapCanvas::StoredPlacesEdit> MapCanvas::reshapedStoredPlaces(const QList<MapNode>& nodes,
+                                                                          const std::vector<int>& earlierSlots,
+                                                                          const std::vector<int>& edited,
+                                                                          const std::vector<qsizetype>& removed) const {
   if (layout_.placedBeside != 0) return std::nullopt;
   // Per node of `nodes`: 1 placed, 0 not, -1 not known yet.
   std::vector<signed char> placedAt(earlierSlots.size(), -1);
@@ -895,15 +942,12 @@ std::optional<SheetLayout> MapCanvas::reshapedStoredPlaces(const QList<MapNode>&
   const QPointF shift = fitAfter.shift();
   const QPointF shiftBefore = fitBefore.shift();
   if (shift.x() != shiftBefore.x() || shift.y() != shiftBefore.y()) return std::nullopt;
-  SheetLayout result;
-  result.positions = layout_.positions;
-  for (const qsizetype slot : removed) result.positions.remove(sheetNodes_[slot].id);
+  StoredPlacesEdit result;
+  result.places.reserve(edited.size());
   for (const int i : edited) {
     const MapNode& node = nodes[i];
-    if (placedAt[size_t(i)] == 1)
-      result.positions.insert(node.id, *storedCentre(node, i == rootSlot) + shift);
-    else
-      result.positions.remove(node.id);
+    result.places.emplace_back(i, placedAt[size_t(i)] == 1 ? std::optional(*storedCentre(node, i == rootSlot) + shift)
+                                                           : std::nullopt);
   }
   // The shift only moves the points, so the furthest one after it is the furthest one before.
   result.extent = MarginFit::extentOf(std::max(0.0, maxX + shift.x()), std::max(0.0, maxY + shift.y()));

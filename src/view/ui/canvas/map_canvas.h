@@ -56,8 +56,12 @@ class MapCanvas : public QWidget {
 
   // Shows sheet `sheetIndex` of `document`. A new map or sheet starts over (its remembered view
   // is read); the same sheet again is a reload that keeps the selected node (else the root)
-  // where it is on screen, and the views of the nodes whose input did not change.
-  void setDocument(const MapDocument& document, int sheetIndex);
+  // where it is on screen, and the views of the nodes whose input did not change. With
+  // `changedNodeIds`, the ids of every node written since the document shown before (as the
+  // provider names what it patched), a reload compares only those nodes in full with the shown
+  // ones; every node's id and place are still checked. Without them every node is compared.
+  void setDocument(const MapDocument& document, int sheetIndex,
+                   const std::optional<QSet<QString>>& changedNodeIds = std::nullopt);
   // The measurer of the shown sheet, shared with whoever else lays that sheet out and kept warm
   // between canvases; null: the canvas keeps its own. The canvas sets its base font and badge
   // set on it and has it keep its sizes by node id.
@@ -222,13 +226,21 @@ class MapCanvas : public QWidget {
   // with nothing shown changed, when the shown nodes cannot be matched up in order or too many
   // of them moved; `laidOut` then holds the new layout and nodes if it was run.
   bool patchReshaped(std::optional<Relaid>& laidOut);
-  // On a sheet of stored points only: the layout of `nodes`, the shown sheet with nodes added,
+  // What the layout's own arithmetic changes in the shown layout on a sheet of stored points: the
+  // place of each edited node (by its place in the new list; none: no longer placed) and the
+  // extent, the removed nodes losing theirs. Kept as a change, not a copy of every place.
+  struct StoredPlacesEdit {
+    std::vector<std::pair<int, std::optional<QPointF>>> places;
+    QSizeF extent;
+  };
+  // On a sheet of stored points only: how the layout of `nodes`, the shown sheet with nodes added,
   // removed or changed (`earlierSlots` the place of each among the shown nodes or -1, `edited` the
-  // added and changed ones), by the layout's own arithmetic; none when some node would then be
+  // added and changed ones), differs from the shown one; none when some node would then be
   // placed beside its parent, a fold or re-parent changes what is shown, or the sheet shifts.
-  std::optional<SheetLayout> reshapedStoredPlaces(const QList<MapNode>& nodes, const std::vector<int>& earlierSlots,
-                                                  const std::vector<int>& edited,
-                                                  const std::vector<qsizetype>& removed) const;
+  std::optional<StoredPlacesEdit> reshapedStoredPlaces(const QList<MapNode>& nodes,
+                                                       const std::vector<int>& earlierSlots,
+                                                       const std::vector<int>& edited,
+                                                       const std::vector<qsizetype>& removed) const;
   // After a reshaping relayout that moved every node it did not name by `shift` (the sheet
   // shifted into its margin): the node index, `anchors`, `boxes` and the built views are moved
   // by it; the named nodes are patched after.
@@ -310,6 +322,15 @@ class MapCanvas : public QWidget {
   // The parent lookups of sheetNodes_ once a fold or a reshaping patch laid them out, kept while
   // their ids and parents stay (a fold, a rename): the next fold's layout takes them over.
   std::optional<SheetTree> sheetTree_;
+  // While a reload is patched: the nodes its document names as written, when it names them,
+  // and by slot whether a placed node is named (`namedBySlot_`: looked up once per name through
+  // the table by id, not once per node; a hidden node's own id is looked up).
+  const QSet<QString>* namedChanges_ = nullptr;
+  std::vector<bool> namedSlots_;
+  bool namedBySlot_ = false;
+  void markNamedSlots();
+  // Whether the node of the new document may differ from the shown node of its id at `earlierSlot`.
+  bool differs(const MapNode& node, int earlierSlot) const;
   NodeMeasurer* sharedMeasurer_ = nullptr;
   NodeMeasurer ownMeasurer_;
   SheetLayout layout_;
