@@ -37,7 +37,10 @@ TEST_F(ChipsOfARunTest, TheRunningChipCountsTheNodesAsTheRunGrowsThenGivesWayToA
   EXPECT_EQ(runningTexts.first(), "Analysing\u2026 1 node");
   EXPECT_EQ(runningTexts.last(), "Analysing\u2026 14 nodes");
   EXPECT_LT(told, 40);
-  const QString date = abbreviatedDate(QDateTime::fromString(kRunAt, Qt::ISODateWithMs).toLocalTime().date());
+  // The chip dates the run by its record, which takes the moment the run began: any day the suite runs.
+  const std::optional<AnalysisRun> recorded = journal.latestRun("c");
+  ASSERT_TRUE(recorded);
+  const QString date = abbreviatedDate(recorded->startedAt.toLocalTime().date());
   EXPECT_EQ(chips.texts("c"), QStringList({"Analysed \u00B7 Architecture \u00B7 " + date}));
   current.drop(engine.get());
   EXPECT_EQ(chips.texts("c"), QStringList({"Analysed \u00B7 Architecture \u00B7 " + date}));
