@@ -1,4 +1,4 @@
-#include "app/log/process_exit.h"
+#include "platform/process_exit.h"
 #include "support/test_environment.h"
 
 #include <QApplication>

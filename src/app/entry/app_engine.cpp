@@ -5,7 +5,7 @@
 #include "app/startup/startup.h"
 #include "app/ui/database_gate.h"
 #include "app/log/fire_and_forget.h"
-#include "app/log/process_exit.h"
+#include "platform/process_exit.h"
 #include "platform/standard_folders.h"
 #include "app/ui/root_view.h"
 #include "platform/ui/plugin_registrar.h"

@@ -1,5 +1,5 @@
 #include "app/entry/app_engine.h"
-#include "app/log/process_exit.h"
+#include "platform/process_exit.h"
 
 // The library's one exported symbol.
 extern "C" __attribute__((visibility("default"))) CorvaneEngine* corvane_engine_main(int argc, const char* const* argv) {
