@@ -179,7 +179,6 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex,
 }
 
 void MapCanvas::markNamedSlots() {
-  namedBySlot_ = false;
   namedSlots_.clear();
   if (!namedChanges_ || shown_.size() != size_t(sheetNodes_.size())) return;
   // The table by id names each placed slot once only where no two placed nodes share an id.
@@ -188,13 +187,12 @@ void MapCanvas::markNamedSlots() {
   namedSlots_.assign(shown_.size(), false);
   for (const QString& id : *namedChanges_)
     if (const auto at = shownIndex_.constFind(id); at != shownIndex_.cend()) namedSlots_[size_t(*at)] = true;
-  namedBySlot_ = true;
 }
 
 bool MapCanvas::differs(const MapNode& node, int earlierSlot) const {
   if (namedChanges_) {
-    const bool named = namedBySlot_ && shown_[size_t(earlierSlot)].placed ? namedSlots_[size_t(earlierSlot)]
-                                                                          : namedChanges_->contains(node.id);
+    const bool bySlot = !namedSlots_.empty() && shown_[size_t(earlierSlot)].placed;
+    const bool named = bySlot ? namedSlots_[size_t(earlierSlot)] : namedChanges_->contains(node.id);
     if (!named) return false;
   }
   return !(node == std::as_const(sheetNodes_)[earlierSlot]);

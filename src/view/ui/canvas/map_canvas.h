@@ -323,11 +323,10 @@ class MapCanvas : public QWidget {
   // their ids and parents stay (a fold, a rename): the next fold's layout takes them over.
   std::optional<SheetTree> sheetTree_;
   // While a reload is patched: the nodes its document names as written, when it names them,
-  // and by slot whether a placed node is named (`namedBySlot_`: looked up once per name through
-  // the table by id, not once per node; a hidden node's own id is looked up).
+  // and by slot whether a placed node is named (empty where the table by id cannot tell: looked
+  // up once per name through that table, not once per node; a hidden node's own id is looked up).
   const QSet<QString>* namedChanges_ = nullptr;
   std::vector<bool> namedSlots_;
-  bool namedBySlot_ = false;
   void markNamedSlots();
   // Whether the node of the new document may differ from the shown node of its id at `earlierSlot`.
   bool differs(const MapNode& node, int earlierSlot) const;
