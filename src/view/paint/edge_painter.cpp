@@ -272,7 +272,7 @@ void EdgePainter::paint(QPainter& painter, const QRectF& visible) const {
   paint(painter, visible, visible.isEmpty() ? std::vector<QRectF>() : std::vector<QRectF>{visible});
 }
 
-void EdgePainter::paint(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const {
+std::vector<QRectF> EdgePainter::areasInView(const QRectF& visible, const std::vector<QRectF>& areas, bool& nothing) {
   // The paint of `visible` leaves out what only comes near it: an area that runs past it (a band's
   // margin at the frame's edge) would otherwise bring in a curve just outside, whose antialiased
   // edge, at pens thinner than a pixel, reaches further than the pen's width that paint allows for.
@@ -282,30 +282,38 @@ void EdgePainter::paint(QPainter& painter, const QRectF& visible, const std::vec
     const QRectF part = visible.isEmpty() ? area : area.intersected(visible);
     if (!part.isEmpty()) inView.push_back(part);
   }
-  if (inView.empty() && !areas.empty()) return;
+  nothing = inView.empty() && !areas.empty();
+  return inView;
+}
+
+void EdgePainter::paint(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas,
+                        const ConnectorOutlines* outlines) const {
+  bool nothing = false;
+  const std::vector<QRectF> inView = areasInView(visible, areas, nothing);
+  if (nothing) return;
   painter.save();
-  paintConnectors(painter, visible, inView);
+  paintConnectors(painter, visible, inView, outlines);
   paintRelations(painter, inView);
   painter.restore();
 }
 
-void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const {
-  QPen pen(input_.defaultConnectorColor, connectorWidth, Qt::SolidLine, Qt::RoundCap);
-  painter.setBrush(Qt::NoBrush);
-  const auto draw = [&](const Connector& connector) {
-    pen.setColor(connector.color);
-    painter.setPen(pen);
-    painter.drawPath(connectorPathWithin(connector.from, connector.to, visible));
-  };
+std::vector<int> EdgePainter::connectorsDrawn(const QRectF& visible, const std::vector<QRectF>& areas) const {
+  bool nothing = false;
+  const std::vector<QRectF> inView = areasInView(visible, areas, nothing);
+  if (nothing) return {};
+  return crossing(inView);
+}
+
+std::vector<int> EdgePainter::crossing(const std::vector<QRectF>& areas) const {
+  std::vector<int> drawn;
   if (areas.empty()) {
-    for (const std::optional<Connector>& connector : connectors_->list)
-      if (connector) draw(*connector);
-    return;
+    for (size_t i = 0; i < connectors_->list.size(); ++i)
+      if (connectors_->list[i]) drawn.push_back(int(i));
+    return drawn;
   }
   // The index finds the connectors whose box crosses an area; of those, only the curves that come
   // within a pen's width of it can touch its pixels. On a sheet whose nodes all hang from the root
   // the boxes of thousands of connectors cover any area beside the root that few curves reach.
-  std::vector<int> crossing;
   std::vector<bool> reaching(areas.size() > 1 ? connectors_->list.size() : 0);
   for (const QRectF& area : areas) {
     const QRectF reach = area.adjusted(-connectorWidth, -connectorWidth, connectorWidth, connectorWidth);
@@ -314,11 +322,54 @@ void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible, cons
       const Connector& connector = *connectors_->list[size_t(i)];
       if (!connectorReaches(connector.from, connector.to, reach)) continue;
       if (!reaching.empty()) reaching[size_t(i)] = true;
-      crossing.push_back(i);
+      drawn.push_back(i);
     }
   }
-  if (areas.size() > 1) std::sort(crossing.begin(), crossing.end());
-  for (int i : crossing) draw(*connectors_->list[size_t(i)]);
+  if (areas.size() > 1) std::sort(drawn.begin(), drawn.end());
+  return drawn;
+}
+
+namespace {
+
+QPen connectorPen(const QColor& color) { return QPen(color, connectorWidth, Qt::SolidLine, Qt::RoundCap); }
+
+} // namespace
+
+bool EdgePainter::strokedThroughOutlines(const QTransform& shown) {
+  // The raster engine draws a pen no wider than a device pixel with its thin-line stroker and any
+  // wider one by filling the outline of its stroke. Near that width the scale is not trusted to
+  // fall on the side the engine computes, so the curve is left to the engine.
+  return shown.type() <= QTransform::TxScale && shown.m11() == shown.m22() &&
+         connectorWidth * shown.m11() > 1.01;
+}
+
+QPainterPath EdgePainter::connectorOutline(int slot, const QRectF& visible) const {
+  const Connector& connector = *connectors_->list[size_t(slot)];
+  // The engine's own stroker with the same pen and curve threshold, so the outline is the one the
+  // engine fills when it is handed the curve.
+  return QPainterPathStroker(connectorPen(connector.color))
+      .createStroke(connectorPathWithin(connector.from, connector.to, visible));
+}
+
+void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas,
+                                  const ConnectorOutlines* outlines) const {
+  QPen pen = connectorPen(input_.defaultConnectorColor);
+  painter.setBrush(Qt::NoBrush);
+  for (const int i : crossing(areas)) {
+    const Connector& connector = *connectors_->list[size_t(i)];
+    if (outlines && !(*outlines)[size_t(i)].isEmpty()) {
+      // A copy of its own: a painted path keeps the engine's converted form in it, which several
+      // bands filling one shared path would write at once.
+      QPainterPath outline;
+      outline.addPath((*outlines)[size_t(i)]);
+      outline.setFillRule(Qt::WindingFill);
+      painter.fillPath(outline, connector.color);
+      continue;
+    }
+    pen.setColor(connector.color);
+    painter.setPen(pen);
+    painter.drawPath(connectorPathWithin(connector.from, connector.to, visible));
+  }
 }
 
 std::vector<QRectF> EdgePainter::differencesFrom(const EdgePainter& other, const QRectF& area,

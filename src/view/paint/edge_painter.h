@@ -55,6 +55,11 @@ std::optional<ArrowMark> arrowMark(ArrowType type, QPointF tip, QPointF from);
 // The arrowheads of a relation in drawing order: the target end first, then the source end.
 QList<ArrowMark> relationArrowMarks(const RelationStyle& style, QPointF source, QPointF target);
 
+// The fill outlines of connector strokes by connector slot (empty where none was built), made once
+// for a frame painted in bands: each band fills the outline the paint engine would have stroked
+// instead of stroking the curve again.
+using ConnectorOutlines = std::vector<QPainterPath>;
+
 // The connectors from every node to its parent and the relations between nodes of one sheet.
 class EdgePainter {
  public:
@@ -90,8 +95,21 @@ class EdgePainter {
   void paint(QPainter& painter, const QRectF& visible = {}) const;
   // Draws what crosses any of `areas` (scene coordinates) in the order a paint of `visible` draws
   // it, each curve built as that paint builds it: under a clip to the areas the pixels there are
-  // the ones the paint of `visible` gives.
-  void paint(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const;
+  // the ones the paint of `visible` gives. A connector with an outline in `outlines` is filled
+  // through it.
+  void paint(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas,
+             const ConnectorOutlines* outlines = nullptr) const;
+
+  // The slots of the connectors that a paint of `visible` over `areas` strokes, in its order.
+  std::vector<int> connectorsDrawn(const QRectF& visible, const std::vector<QRectF>& areas) const;
+  // Whether the raster engine strokes connectors seen through `shown` by filling an outline, which
+  // `connectorOutline` then builds as it does; a pen thinner than a pixel it draws with a line
+  // stroker of its own.
+  static bool strokedThroughOutlines(const QTransform& shown);
+  // The outline the raster engine fills for the connector in `slot` in a paint of `visible`.
+  QPainterPath connectorOutline(int slot, const QRectF& visible) const;
+  // How many slots the connectors take (the size of a full `ConnectorOutlines`).
+  size_t connectorSlots() const { return connectors_->list.size(); }
   // Boxes (scene coordinates) that hold everything one of the two layers draws over `area` and
   // the other does not: the connectors drawn by only one of them, in pieces no longer than
   // `pieceLimit` before their pen, and the relations of both unless they are drawn alike.
@@ -103,7 +121,12 @@ class EdgePainter {
   const EdgePainterInput& input() const { return input_; }
 
  private:
-  void paintConnectors(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const;
+  void paintConnectors(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas,
+                       const ConnectorOutlines* outlines) const;
+  // The areas clipped to `visible`, as every paint over areas takes them; none left means nothing
+  // is drawn (`nothing`).
+  static std::vector<QRectF> areasInView(const QRectF& visible, const std::vector<QRectF>& areas, bool& nothing);
+  std::vector<int> crossing(const std::vector<QRectF>& areas) const;
   void paintRelations(QPainter& painter, const std::vector<QRectF>& areas) const;
 
   struct Connector {

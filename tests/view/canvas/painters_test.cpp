@@ -193,6 +193,69 @@ TEST(EdgePainter, SkipsRootsAndMissingAnchors) {
   EXPECT_NE(image, blank({100, 60}));
 }
 
+// The raster engine fills the outline of a pen wider than a device pixel and draws a thinner one
+// with a line stroker of its own: only the first is filled through a built outline, and a scale
+// near the pen's pixel width is left to the engine.
+TEST(EdgePainter, StrokesThroughOutlinesOnlyPensClearlyWiderThanAPixel) {
+  const struct {
+    QTransform shown;
+    bool outlines;
+  } cases[]{{QTransform(), true},
+            {QTransform(2, 0, 0, 2, 10.5, -3), true},
+            {QTransform(0.7, 0, 0, 0.7, 0, 0), true},
+            {QTransform(2.0 / 3, 0, 0, 2.0 / 3, 0, 0), false},
+            {QTransform(0.668, 0, 0, 0.668, 0, 0), false},
+            {QTransform(0.5, 0, 0, 0.5, 0, 0), false},
+            {QTransform(1, 0, 0, 2, 0, 0), false},
+            {QTransform().rotate(30), false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(EdgePainter::strokedThroughOutlines(c.shown), c.outlines) << c.shown.m11() << ", " << c.shown.m22();
+}
+
+// A fan of connectors filled through the outlines built for a frame shows, byte for byte, what
+// stroking each one shows: at whole and odd offsets, zoomed in, just past the pen's pixel width,
+// with curves long enough to be cut to the pieces near the view, in two colours, over a part of
+// the frame as a band paints it and over all of it.
+TEST(EdgePainter, AConnectorFilledThroughItsOutlineShowsWhatItsStrokeShows) {
+  QList<MapNode> nodes{node(QStringLiteral("root"), std::nullopt)};
+  AnchorMap anchors{{QStringLiteral("root"), {0.3, 0.6}}};
+  EdgePainterInput input = edgeInput({}, {}, {});
+  for (int i = 0; i < 300; ++i) {
+    const QString id = QStringLiteral("n%1").arg(i);
+    nodes.append(node(id, QStringLiteral("root")));
+    anchors.insert(id, {(i % 2 ? 1 : -1) * (180 + i % 7 * 13.25), (i - 150) * (i % 5 ? 7.5 : 131.3)});
+    if (i % 3 == 0) input.connectorColors.insert(id, QColor(0xd0, 0x40, 0x20));
+  }
+  input.nodes = std::make_shared<const QList<MapNode>>(nodes);
+  input.anchors = std::make_shared<const AnchorMap>(anchors);
+  const EdgePainter edges(std::move(input));
+  const QSize size(360, 240);
+  const QTransform views[]{QTransform::fromTranslate(180, 120), QTransform(1, 0, 0, 1, 180 + 1.0 / 128, 119.5),
+                           QTransform(2, 0, 0, 2, 170.25, 110.75), QTransform(1.37, 0, 0, 1.37, 181.3, 121.7),
+                           QTransform(0.68, 0, 0, 0.68, 180.5, 120.5)};
+  for (const QTransform& shown : views) {
+    SCOPED_TRACE(testing::Message() << "scale " << shown.m11() << " at " << shown.dx() << ", " << shown.dy());
+    ASSERT_TRUE(EdgePainter::strokedThroughOutlines(shown));
+    const QRectF visible = shown.inverted().mapRect(QRectF(QPointF(0, 0), size));
+    for (const QRectF& part : {visible, shown.inverted().mapRect(QRectF(0, 70, 360, 50))}) {
+      const std::vector<QRectF> areas{part};
+      ConnectorOutlines outlines(edges.connectorSlots());
+      const std::vector<int> drawn = edges.connectorsDrawn(visible, areas);
+      ASSERT_GT(drawn.size(), 100u);
+      for (const int slot : drawn) outlines[size_t(slot)] = edges.connectorOutline(slot, visible);
+      const auto paintedWith = [&](const ConnectorOutlines* through) {
+        QImage image = blank(size);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(shown);
+        edges.paint(painter, visible, areas, through);
+        return image;
+      };
+      EXPECT_EQ(paintedWith(&outlines), paintedWith(nullptr));
+    }
+  }
+}
+
 TEST(EdgePainter, ALayerSharingItsConnectorsKeepsItsKeyOnlyWhileItsRelationsAreDrawnAlike) {
   const QString a = QStringLiteral("a"), b = QStringLiteral("b"), c = QStringLiteral("c");
   MapRelation relation;

@@ -14,7 +14,9 @@ namespace corvane {
 namespace {
 
 constexpr int thinnestBand = 48;
-constexpr int mostBands = 8;
+// A band for each core the process may run on, up to this many: with every curve's outline built
+// once per frame, what a band repeats of the curves crossing it is small beside its rows' fill.
+constexpr int mostBands = 16;
 
 // Threads for the bands beyond the caller's, apart from the global pool, so that a band never
 // waits behind other work (a replaced layer freed off the UI thread). Never destroyed: its idle
@@ -59,14 +61,18 @@ void paintInBands(QImage& image, int bands, const BandPaint& paintBand, const QR
     QPainter painter(&sameImage);
     paintBand(painter, rows);
   };
-  std::latch painted(bands - 1);
-  for (int band = 1; band < bands; ++band)
-    bandThreads().start([&paintRows, &painted, band] {
-      paintRows(band);
-      painted.count_down();
+  runInParts(bands, paintRows);
+}
+
+void runInParts(int parts, const std::function<void(int part)>& work) {
+  std::latch done(std::max(parts - 1, 0));
+  for (int part = 1; part < parts; ++part)
+    bandThreads().start([&work, &done, part] {
+      work(part);
+      done.count_down();
     });
-  paintRows(0);
-  painted.wait();
+  if (parts > 0) work(0);
+  done.wait();
 }
 
 } // namespace corvane

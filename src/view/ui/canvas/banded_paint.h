@@ -27,6 +27,10 @@ using BandPaint = std::function<void(QPainter& painter, const QRect& band)>;
 // band is held to its part of `within`.
 void paintInBands(QImage& image, int bands, const BandPaint& paintBand, const QRect& within = {});
 
+// Runs `work` for each of `parts` parts at once, the calling thread taking the first and the bands'
+// pool the others, and returns when every part is done.
+void runInParts(int parts, const std::function<void(int part)>& work);
+
 // How many bands an image of `height` rows is painted in: a band per pool thread and the calling
 // thread, none thinner than a few tens of rows, where the strokes every band repeats for the
 // curves that cross it would cost more than the rows it spares.
