@@ -286,15 +286,20 @@ std::vector<QRectF> EdgePainter::areasInView(const QRectF& visible, const std::v
   return inView;
 }
 
-void EdgePainter::paint(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas,
-                        const ConnectorOutlines* outlines) const {
+void EdgePainter::paint(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const {
   bool nothing = false;
   const std::vector<QRectF> inView = areasInView(visible, areas, nothing);
   if (nothing) return;
   painter.save();
-  paintConnectors(painter, visible, inView, outlines);
-  paintRelations(painter, inView);
+  strokeConnectors(painter, visible, crossing(inView));
+  paintRelationsIn(painter, inView);
   painter.restore();
+}
+
+void EdgePainter::paintRelations(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const {
+  bool nothing = false;
+  const std::vector<QRectF> inView = areasInView(visible, areas, nothing);
+  if (!nothing) paintRelationsIn(painter, inView);
 }
 
 std::vector<int> EdgePainter::connectorsDrawn(const QRectF& visible, const std::vector<QRectF>& areas) const {
@@ -351,11 +356,11 @@ QPainterPath EdgePainter::connectorOutline(int slot, const QRectF& visible) cons
       .createStroke(connectorPathWithin(connector.from, connector.to, visible));
 }
 
-void EdgePainter::paintConnectors(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas,
-                                  const ConnectorOutlines* outlines) const {
+void EdgePainter::strokeConnectors(QPainter& painter, const QRectF& visible, std::span<const int> drawn,
+                                   const ConnectorOutlines* outlines) const {
   QPen pen = connectorPen(input_.defaultConnectorColor);
   painter.setBrush(Qt::NoBrush);
-  for (const int i : crossing(areas)) {
+  for (const int i : drawn) {
     const Connector& connector = *connectors_->list[size_t(i)];
     if (outlines && !(*outlines)[size_t(i)].isEmpty()) {
       // A copy of its own: a painted path keeps the engine's converted form in it, which several
@@ -420,7 +425,7 @@ std::vector<QRectF> EdgePainter::differencesFrom(const EdgePainter& other, const
   return boxes;
 }
 
-void EdgePainter::paintRelations(QPainter& painter, const std::vector<QRectF>& areas) const {
+void EdgePainter::paintRelationsIn(QPainter& painter, const std::vector<QRectF>& areas) const {
   if (!input_.anchors) return;
   const AnchorMap& anchors = *input_.anchors;
   for (const MapRelation& relation : input_.relations) {

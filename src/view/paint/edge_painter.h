@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QPainter;
@@ -95,13 +96,16 @@ class EdgePainter {
   void paint(QPainter& painter, const QRectF& visible = {}) const;
   // Draws what crosses any of `areas` (scene coordinates) in the order a paint of `visible` draws
   // it, each curve built as that paint builds it: under a clip to the areas the pixels there are
-  // the ones the paint of `visible` gives. A connector with an outline in `outlines` is filled
-  // through it.
-  void paint(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas,
-             const ConnectorOutlines* outlines = nullptr) const;
-
-  // The slots of the connectors that a paint of `visible` over `areas` strokes, in its order.
+  // the ones the paint of `visible` gives.
+  void paint(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const;
+  // The two steps of that paint, for a caller that strokes the connectors in runs: the slots of the
+  // connectors it strokes, in its order; the stroke of some of them (ascending slots), each filled
+  // through its outline where `outlines` holds one; and the relations, drawn over the connectors.
   std::vector<int> connectorsDrawn(const QRectF& visible, const std::vector<QRectF>& areas) const;
+  void strokeConnectors(QPainter& painter, const QRectF& visible, std::span<const int> drawn,
+                        const ConnectorOutlines* outlines = nullptr) const;
+  void paintRelations(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const;
+
   // Whether the raster engine strokes connectors seen through `shown` by filling an outline, which
   // `connectorOutline` then builds as it does; a pen thinner than a pixel it draws with a line
   // stroker of its own.
@@ -121,13 +125,11 @@ class EdgePainter {
   const EdgePainterInput& input() const { return input_; }
 
  private:
-  void paintConnectors(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas,
-                       const ConnectorOutlines* outlines) const;
   // The areas clipped to `visible`, as every paint over areas takes them; none left means nothing
   // is drawn (`nothing`).
   static std::vector<QRectF> areasInView(const QRectF& visible, const std::vector<QRectF>& areas, bool& nothing);
   std::vector<int> crossing(const std::vector<QRectF>& areas) const;
-  void paintRelations(QPainter& painter, const std::vector<QRectF>& areas) const;
+  void paintRelationsIn(QPainter& painter, const std::vector<QRectF>& areas) const;
 
   struct Connector {
     QPointF from;

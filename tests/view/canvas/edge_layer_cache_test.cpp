@@ -346,6 +346,40 @@ TEST(EdgeLayerCache, AFramePaintedInBandsEqualsOnePaintedWhole) {
         }
 }
 
+// A frame of more curves than the outlines built at once is stroked in runs of them, the page
+// painted with the first and the relations with the last: whole and patched, in bands, its pixels
+// are one painter's. Beside the fan, a grid of short connectors that hardly overlap, so a curve
+// stroked twice or left out, or a relation drawn under later curves, shows.
+TEST(EdgeLayerCache, AFrameOfSeveralRunsOfOutlinesEqualsOnePaintedWhole) {
+  const auto grid = [](QList<MapNode>& nodes, AnchorMap& anchors, EdgePainterInput& input) {
+    for (int i = 0; i < 4'000; ++i) {
+      const QString parent = QStringLiteral("p%1").arg(i);
+      const QString child = QStringLiteral("c%1").arg(i);
+      nodes.append(test::fixtureNode(parent, std::nullopt, parent));
+      nodes.append(test::fixtureNode(child, parent, child));
+      const QPointF at(-95 + (i % 80) * 4.9, -145 + (i / 80) * 5.8);
+      anchors.insert(parent, at);
+      anchors.insert(child, at + QPointF(2.5, 1.5));
+      if (i % 3 != 0) input.connectorColors.insert(child, i % 3 == 1 ? QColor(0x20, 0x80, 0xc0) : QColor(0x30, 0x30, 0x30));
+    }
+  };
+  const auto crowded = fan(30, grid);
+  const auto recoloured = fan(30, [&](QList<MapNode>& nodes, AnchorMap& anchors, EdgePainterInput& input) {
+    grid(nodes, anchors, input);
+    input.connectorColors.insert(QStringLiteral("c2000"), QColor(0x10, 0xa0, 0x30));
+  });
+  for (const View& view : {View{QTransform::fromTranslate(100, 150), Qt::white},
+                           View{QTransform(1.05, 0, 0, 1.05, 100.3, 150.6), QColor(0x20, 0x22, 0x28)}}) {
+    SCOPED_TRACE(testing::Message() << "scale " << view.shown.m11());
+    const QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    EdgeLayerCache cache;
+    cache.setBands(5);
+    EXPECT_EQ(paintedThrough(cache, format, view, crowded), paintedDirectly(format, view, *crowded));
+    EXPECT_EQ(paintedThrough(cache, format, view, recoloured), paintedDirectly(format, view, *recoloured));
+    EXPECT_EQ(cache.patchedFrames(), 1);
+  }
+}
+
 // Each band's painter reaches its own rows only (of the part asked for, when one is), the bands
 // cover it once, and the paint returns only once every band, however slow, has painted.
 TEST(BandedPaint, EachBandPaintsItsOwnRowsAndThePaintWaitsForAllOfThem) {

@@ -248,7 +248,7 @@ TEST(EdgePainter, AConnectorFilledThroughItsOutlineShowsWhatItsStrokeShows) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setTransform(shown);
-        edges.paint(painter, visible, areas, through);
+        edges.strokeConnectors(painter, visible, drawn, through);
         return image;
       };
       EXPECT_EQ(paintedWith(&outlines), paintedWith(nullptr));

@@ -53,8 +53,7 @@ void paintInBands(QImage& image, int bands, const BandPaint& paintBand, const QR
   const qsizetype bytesPerLine = image.bytesPerLine();
   const QImage::Format format = image.format();
   const auto paintRows = [&](int band) {
-    const int top = area.top() + area.height() * band / bands;
-    const QRect rows(area.left(), top, area.width(), area.top() + area.height() * (band + 1) / bands - top);
+    const QRect rows = bandRows(area, bands, band);
     QImage sameImage(pixels, width, height, bytesPerLine, format);
     // Never empty (no band is thinner than a row): an empty system clip is none at all.
     sameImage.paintEngine()->setSystemClip(QRegion(rows));
@@ -62,6 +61,12 @@ void paintInBands(QImage& image, int bands, const BandPaint& paintBand, const QR
     paintBand(painter, rows);
   };
   runInParts(bands, paintRows);
+}
+
+QRect bandRows(const QRect& area, int bands, int band) {
+  bands = std::clamp(bands, 1, std::max(area.height(), 1));
+  const int top = area.top() + area.height() * band / bands;
+  return QRect(area.left(), top, area.width(), area.top() + area.height() * (band + 1) / bands - top);
 }
 
 void runInParts(int parts, const std::function<void(int part)>& work) {

@@ -27,6 +27,9 @@ using BandPaint = std::function<void(QPainter& painter, const QRect& band)>;
 // band is held to its part of `within`.
 void paintInBands(QImage& image, int bands, const BandPaint& paintBand, const QRect& within = {});
 
+// The rows of band `band` when `area` is painted in `bands` bands (as many as it has rows at most).
+QRect bandRows(const QRect& area, int bands, int band);
+
 // Runs `work` for each of `parts` parts at once, the calling thread taking the first and the bands'
 // pool the others, and returns when every part is done.
 void runInParts(int parts, const std::function<void(int part)>& work);

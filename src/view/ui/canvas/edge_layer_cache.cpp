@@ -2,6 +2,7 @@
 
 #include "model/release_off_thread.h"
 #include "view/paint/edge_painter.h"
+#include "view/ui/canvas/banded_edges.h"
 #include "view/ui/canvas/banded_paint.h"
 
 #include <QImage>
@@ -43,37 +44,14 @@ std::optional<QImage::Format> copyableFormat(QPainter& painter) {
 // Whole pixels around a piece that antialiasing may touch.
 constexpr int smear = 2;
 
-// The outlines of the connectors that a frame painted in `bands` bands strokes within `visible`
-// (over `areas`, or all of it), each built once, on the bands' threads, instead of once in every
-// band it crosses; none when one painter paints it all or the engine draws these pens itself.
-ConnectorOutlines sharedOutlines(const EdgePainter& edges, const QTransform& shown, const QRectF& visible,
-                                 const std::vector<QRectF>& areas, int bands) {
-  if (bands < 2 || !EdgePainter::strokedThroughOutlines(shown)) return {};
-  const std::vector<int> drawn = edges.connectorsDrawn(visible, areas.empty() ? std::vector{visible} : areas);
-  ConnectorOutlines outlines(edges.connectorSlots());
-  runInParts(bands, [&](int part) {
-    // Interleaved: neighbours in drawing order bunch on one side of the root, with curves alike.
-    for (size_t k = size_t(part); k < drawn.size(); k += size_t(bands))
-      outlines[size_t(drawn[k])] = edges.connectorOutline(drawn[k], visible);
-  });
-  return outlines;
-}
-
-// The page over `exposed`, then the connectors that cross it. With `reached`, a part of `exposed`
-// that the painter is held to, only the curves that may touch its pixels are stroked, each built
-// as the paint of all `exposed` builds it (or filled through its outline in `outlines`).
+// The page over `exposed`, then the connectors that cross it.
 void paintDirect(QPainter& painter, const QRect& exposed, const QColor& page, const QTransform& shown,
-                 const EdgePainter& edges, const QRect& reached = {}, const ConnectorOutlines* outlines = nullptr) {
+                 const EdgePainter& edges) {
   painter.save();
   painter.fillRect(exposed, page);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setTransform(shown, true);
-  const QTransform toScene = shown.inverted();
-  const QRectF visible = toScene.mapRect(QRectF(exposed));
-  if (reached.isNull() || reached == exposed)
-    edges.paint(painter, visible);
-  else
-    edges.paint(painter, visible, {toScene.mapRect(QRectF(reached.adjusted(-smear, -smear, smear, smear)))}, outlines);
+  edges.paint(painter, shown.inverted().mapRect(QRectF(exposed)));
   painter.restore();
 }
 
@@ -135,27 +113,16 @@ bool EdgeLayerCache::patch(const QRect& whole, const QColor& page, const QTransf
   QRect spanned;
   for (const QRect& tile : tiles) spanned |= tile;
   spanned.translate(-whole.topLeft());
-  const int bands = bands_ ? bands_ : bandsFor(spanned.height());
-  std::vector<QRectF> reachedAreas;
-  for (const QRect& tile : tiles) reachedAreas.push_back(toScene.mapRect(QRectF(tile.adjusted(-smear, -smear, smear, smear))));
-  const ConnectorOutlines outlines = sharedOutlines(edges, shown, visible, reachedAreas, bands);
-  paintInBands(
-      scratch_, bands,
-      [&](QPainter& painter, const QRect& rows) {
-        const QRect band = rows.translated(whole.topLeft()).adjusted(-smear, -smear, smear, smear);
-        std::vector<QRectF> areas;
-        for (const QRect& tile : tiles) {
-          const QRect reached = tile.adjusted(-smear, -smear, smear, smear).intersected(band);
-          if (!reached.isEmpty()) areas.push_back(toScene.mapRect(QRectF(reached)));
-        }
-        if (areas.empty()) return;
-        painter.translate(-whole.topLeft());
-        painter.fillRect(whole, page);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setTransform(shown, true);
-        edges.paint(painter, visible, areas, outlines.empty() ? nullptr : &outlines);
-      },
-      spanned);
+  paintEdgesInBands(scratch_, whole, spanned, bands_ ? bands_ : bandsFor(spanned.height()), page, shown, edges,
+                    [&](const QRect& rows) {
+                      const QRect band = rows.translated(whole.topLeft()).adjusted(-smear, -smear, smear, smear);
+                      std::vector<QRectF> areas;
+                      for (const QRect& tile : tiles) {
+                        const QRect reached = tile.adjusted(-smear, -smear, smear, smear).intersected(band);
+                        if (!reached.isEmpty()) areas.push_back(toScene.mapRect(QRectF(reached)));
+                      }
+                      return areas;
+                    });
   QPainter layer(&image_);
   layer.setCompositionMode(QPainter::CompositionMode_Source);
   for (const QRect& tile : tiles) {
@@ -215,14 +182,11 @@ void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect&
     if (image_.size() != whole.size() || image_.format() != *format) image_ = QImage(whole.size(), *format);
     // In bands on several threads: on a sheet whose connectors all cross the view their stroke is
     // nearly all of the frame, and each band's pixels equal those of one paint of the whole.
-    const int bands = bands_ ? bands_ : bandsFor(whole.height());
-    const ConnectorOutlines outlines =
-        sharedOutlines(*edges, shown, shown.inverted().mapRect(QRectF(whole)), {}, bands);
-    paintInBands(image_, bands, [&](QPainter& layer, const QRect& rows) {
-      layer.translate(-whole.topLeft());
-      paintDirect(layer, whole, page, shown, *edges, rows.translated(whole.topLeft()),
-                  outlines.empty() ? nullptr : &outlines);
-    });
+    paintEdgesInBands(image_, whole, {}, bands_ ? bands_ : bandsFor(whole.height()), page, shown, *edges,
+                      [&](const QRect& rows) {
+                        const QRect reached = rows.translated(whole.topLeft()).adjusted(-smear, -smear, smear, smear);
+                        return std::vector{shown.inverted().mapRect(QRectF(reached))};
+                      });
     page_ = page;
     shown_ = shown;
   }
