@@ -357,16 +357,16 @@ QPainterPath EdgePainter::connectorOutline(int slot, const QRectF& visible) cons
 }
 
 void EdgePainter::strokeConnectors(QPainter& painter, const QRectF& visible, std::span<const int> drawn,
-                                   const ConnectorOutlines* outlines) const {
+                                   const ConnectorOutlineOf& outlineOf) const {
   QPen pen = connectorPen(input_.defaultConnectorColor);
   painter.setBrush(Qt::NoBrush);
   for (const int i : drawn) {
     const Connector& connector = *connectors_->list[size_t(i)];
-    if (outlines && !(*outlines)[size_t(i)].isEmpty()) {
+    if (const QPainterPath* shared = outlineOf ? outlineOf(i) : nullptr; shared && !shared->isEmpty()) {
       // A copy of its own: a painted path keeps the engine's converted form in it, which several
       // bands filling one shared path would write at once.
       QPainterPath outline;
-      outline.addPath((*outlines)[size_t(i)]);
+      outline.addPath(*shared);
       outline.setFillRule(Qt::WindingFill);
       painter.fillPath(outline, connector.color);
       continue;

@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -56,10 +57,10 @@ std::optional<ArrowMark> arrowMark(ArrowType type, QPointF tip, QPointF from);
 // The arrowheads of a relation in drawing order: the target end first, then the source end.
 QList<ArrowMark> relationArrowMarks(const RelationStyle& style, QPointF source, QPointF target);
 
-// The fill outlines of connector strokes by connector slot (empty where none was built), made once
-// for a frame painted in bands: each band fills the outline the paint engine would have stroked
+// The fill outline of a connector's stroke by its slot, built once for a frame painted in bands
+// (null where there is none): each band fills the outline the paint engine would have stroked
 // instead of stroking the curve again.
-using ConnectorOutlines = std::vector<QPainterPath>;
+using ConnectorOutlineOf = std::function<const QPainterPath*(int slot)>;
 
 // The connectors from every node to its parent and the relations between nodes of one sheet.
 class EdgePainter {
@@ -100,10 +101,10 @@ class EdgePainter {
   void paint(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const;
   // The two steps of that paint, for a caller that strokes the connectors in runs: the slots of the
   // connectors it strokes, in its order; the stroke of some of them (ascending slots), each filled
-  // through its outline where `outlines` holds one; and the relations, drawn over the connectors.
+  // through its outline where `outlineOf` gives one; and the relations, drawn over the connectors.
   std::vector<int> connectorsDrawn(const QRectF& visible, const std::vector<QRectF>& areas) const;
   void strokeConnectors(QPainter& painter, const QRectF& visible, std::span<const int> drawn,
-                        const ConnectorOutlines* outlines = nullptr) const;
+                        const ConnectorOutlineOf& outlineOf = {}) const;
   void paintRelations(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const;
 
   // Whether the raster engine strokes connectors seen through `shown` by filling an outline, which
@@ -112,8 +113,6 @@ class EdgePainter {
   static bool strokedThroughOutlines(const QTransform& shown);
   // The outline the raster engine fills for the connector in `slot` in a paint of `visible`.
   QPainterPath connectorOutline(int slot, const QRectF& visible) const;
-  // How many slots the connectors take (the size of a full `ConnectorOutlines`).
-  size_t connectorSlots() const { return connectors_->list.size(); }
   // Boxes (scene coordinates) that hold everything one of the two layers draws over `area` and
   // the other does not: the connectors drawn by only one of them, in pieces no longer than
   // `pieceLimit` before their pen, and the relations of both unless they are drawn alike.

@@ -352,12 +352,12 @@ TEST(EdgeLayerCache, AFramePaintedInBandsEqualsOnePaintedWhole) {
 // stroked twice or left out, or a relation drawn under later curves, shows.
 TEST(EdgeLayerCache, AFrameOfSeveralRunsOfOutlinesEqualsOnePaintedWhole) {
   const auto grid = [](QList<MapNode>& nodes, AnchorMap& anchors, EdgePainterInput& input) {
-    for (int i = 0; i < 4'000; ++i) {
+    for (int i = 0; i < 36'000; ++i) {
       const QString parent = QStringLiteral("p%1").arg(i);
       const QString child = QStringLiteral("c%1").arg(i);
       nodes.append(test::fixtureNode(parent, std::nullopt, parent));
       nodes.append(test::fixtureNode(child, parent, child));
-      const QPointF at(-95 + (i % 80) * 4.9, -145 + (i / 80) * 5.8);
+      const QPointF at(-295 + (i % 240) * 4.9, -445 + (i / 240) * 5.8);
       anchors.insert(parent, at);
       anchors.insert(child, at + QPointF(2.5, 1.5));
       if (i % 3 != 0) input.connectorColors.insert(child, i % 3 == 1 ? QColor(0x20, 0x80, 0xc0) : QColor(0x30, 0x30, 0x30));
@@ -366,16 +366,31 @@ TEST(EdgeLayerCache, AFrameOfSeveralRunsOfOutlinesEqualsOnePaintedWhole) {
   const auto crowded = fan(30, grid);
   const auto recoloured = fan(30, [&](QList<MapNode>& nodes, AnchorMap& anchors, EdgePainterInput& input) {
     grid(nodes, anchors, input);
-    input.connectorColors.insert(QStringLiteral("c2000"), QColor(0x10, 0xa0, 0x30));
+    input.connectorColors.insert(QStringLiteral("c20000"), QColor(0x10, 0xa0, 0x30));
   });
-  for (const View& view : {View{QTransform::fromTranslate(100, 150), Qt::white},
-                           View{QTransform(1.05, 0, 0, 1.05, 100.3, 150.6), QColor(0x20, 0x22, 0x28)}}) {
+  const QSize size(1200, 900);
+  const QRect whole(QPoint(0, 0), size);
+  const auto paint = [&](EdgeLayerCache* cache, const View& view, const std::shared_ptr<const EdgePainter>& edges) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    if (cache) {
+      cache->paint(painter, whole, whole, view.page, view.shown, edges);
+    } else {
+      painter.fillRect(whole, view.page);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setTransform(view.shown);
+      edges->paint(painter, view.shown.inverted().mapRect(QRectF(whole)));
+    }
+    return image;
+  };
+  for (const View& view : {View{QTransform::fromTranslate(300, 450), Qt::white},
+                           View{QTransform(1.05, 0, 0, 1.05, 300.3, 450.6), QColor(0x20, 0x22, 0x28)}}) {
     SCOPED_TRACE(testing::Message() << "scale " << view.shown.m11());
-    const QImage::Format format = QImage::Format_ARGB32_Premultiplied;
     EdgeLayerCache cache;
     cache.setBands(5);
-    EXPECT_EQ(paintedThrough(cache, format, view, crowded), paintedDirectly(format, view, *crowded));
-    EXPECT_EQ(paintedThrough(cache, format, view, recoloured), paintedDirectly(format, view, *recoloured));
+    EXPECT_EQ(paint(&cache, view, crowded), paint(nullptr, view, crowded));
+    EXPECT_EQ(paint(&cache, view, recoloured), paint(nullptr, view, recoloured));
     EXPECT_EQ(cache.patchedFrames(), 1);
   }
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace corvane {
 namespace {
 
@@ -239,11 +241,11 @@ TEST(EdgePainter, AConnectorFilledThroughItsOutlineShowsWhatItsStrokeShows) {
     const QRectF visible = shown.inverted().mapRect(QRectF(QPointF(0, 0), size));
     for (const QRectF& part : {visible, shown.inverted().mapRect(QRectF(0, 70, 360, 50))}) {
       const std::vector<QRectF> areas{part};
-      ConnectorOutlines outlines(edges.connectorSlots());
       const std::vector<int> drawn = edges.connectorsDrawn(visible, areas);
       ASSERT_GT(drawn.size(), 100u);
-      for (const int slot : drawn) outlines[size_t(slot)] = edges.connectorOutline(slot, visible);
-      const auto paintedWith = [&](const ConnectorOutlines* through) {
+      std::map<int, QPainterPath> outlines;
+      for (const int slot : drawn) outlines[slot] = edges.connectorOutline(slot, visible);
+      const auto paintedWith = [&](const ConnectorOutlineOf& through) {
         QImage image = blank(size);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -251,7 +253,7 @@ TEST(EdgePainter, AConnectorFilledThroughItsOutlineShowsWhatItsStrokeShows) {
         edges.strokeConnectors(painter, visible, drawn, through);
         return image;
       };
-      EXPECT_EQ(paintedWith(&outlines), paintedWith(nullptr));
+      EXPECT_EQ(paintedWith([&](int slot) { return &outlines.at(slot); }), paintedWith({}));
     }
   }
 }

@@ -1,20 +1,24 @@
 #include "view/ui/canvas/banded_edges.h"
 
+#include "model/release_off_thread.h"
 #include "view/paint/edge_painter.h"
 #include "view/ui/canvas/banded_paint.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 namespace corvane {
 
 namespace {
 
-// Curves whose outlines are held at once: a few megabytes of outlines, and enough curves per run
-// that handing runs to the threads costs little beside building and filling them.
-constexpr size_t outlineRun = 4'096;
+// Curves whose outlines are held at once: some tens of megabytes of outlines, and enough curves per
+// run that a frame of ten thousand curves is one run (each run waits for its slowest band).
+constexpr size_t outlineRun = 16'384;
+
+enum OutlineState : int { unbuilt, building, built };
 
 } // namespace
 
@@ -44,7 +48,6 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
   }
-  ConnectorOutlines outlines(outlined ? edges.connectorSlots() : 0);
   size_t from = 0;
   do {
     const size_t to = std::min(all.size(), from + outlineRun);
@@ -52,14 +55,24 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
     // starts with the page and the last ends with the relations.
     const int firstSlot = from == 0 ? INT_MIN : all[from];
     const int endSlot = to < all.size() ? all[to] : INT_MAX;
-    runInParts(bands, [&](int part) {
-      // Interleaved: neighbours in drawing order bunch on one side of the root, with curves alike.
-      // Each part lets go of the outlines it built for the run before.
-      if (from > 0)
-        for (size_t k = from - outlineRun + size_t(part); k < from; k += size_t(bands)) outlines[size_t(all[k])] = {};
-      for (size_t k = from + size_t(part); k < to; k += size_t(bands))
-        outlines[size_t(all[k])] = edges.connectorOutline(all[k], visible);
-    });
+    // The run's outlines, each built by the first band that reaches it while the others that
+    // reach it wait: no band waits for one that has not started, and no curve is built twice.
+    std::vector<QPainterPath> outlines(outlined ? to - from : 0);
+    std::vector<std::atomic<int>> states(outlines.size()); // unbuilt, being built, built
+    const ConnectorOutlineOf outlineOf = [&](int slot) -> const QPainterPath* {
+      const size_t k = size_t(std::lower_bound(all.begin() + qsizetype(from), all.begin() + qsizetype(to), slot) -
+                              all.begin()) - from;
+      std::atomic<int>& state = states[k];
+      int seen = unbuilt;
+      if (state.compare_exchange_strong(seen, building, std::memory_order_acquire)) {
+        outlines[k] = edges.connectorOutline(slot, visible);
+        state.store(built, std::memory_order_release);
+        state.notify_all();
+      } else {
+        while ((seen = state.load(std::memory_order_acquire)) != built) state.wait(seen, std::memory_order_acquire);
+      }
+      return &outlines[k];
+    };
     paintInBands(
         image, bands,
         [&](QPainter& painter, const QRect& rows) {
@@ -72,10 +85,12 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
           const std::vector<int>& mine = drawn[band];
           const auto first = std::lower_bound(mine.begin(), mine.end(), firstSlot);
           const auto end = std::lower_bound(first, mine.end(), endSlot);
-          edges.strokeConnectors(painter, visible, {first, end}, outlined ? &outlines : nullptr);
+          edges.strokeConnectors(painter, visible, {first, end}, outlined ? outlineOf : ConnectorOutlineOf());
           if (to == all.size()) edges.paintRelations(painter, visible, areas[band]);
         },
         within);
+    // Thousands of paths to free, which the frame need not wait for.
+    if (!outlines.empty()) releaseOffThread(std::move(outlines));
     from = to;
   } while (from < all.size());
 }
