@@ -55,28 +55,34 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
     // starts with the page and the last ends with the relations.
     const int firstSlot = from == 0 ? INT_MIN : all[from];
     const int endSlot = to < all.size() ? all[to] : INT_MAX;
-    // The run's outlines, each built by the first band that reaches it while the others that
-    // reach it wait: no band waits for one that has not started, and no curve is built twice.
+    // The run's outlines: each band first builds its share of them (every band-th, interleaved,
+    // since neighbours in drawing order bunch on one side of the root), then fills its curves;
+    // an outline not built yet by then is built by the first band that reaches it while the
+    // others that reach it wait. No band waits for one that has not started, and no curve is built
+    // twice.
     std::vector<QPainterPath> outlines(outlined ? to - from : 0);
     std::vector<std::atomic<int>> states(outlines.size()); // unbuilt, being built, built
+    const auto claim = [&](size_t k) {
+      int seen = unbuilt;
+      if (!states[k].compare_exchange_strong(seen, building, std::memory_order_acquire)) return false;
+      outlines[k] = edges.connectorOutline(all[from + k], visible);
+      states[k].store(built, std::memory_order_release);
+      states[k].notify_all();
+      return true;
+    };
     const ConnectorOutlineOf outlineOf = [&](int slot) -> const QPainterPath* {
       const size_t k = size_t(std::lower_bound(all.begin() + qsizetype(from), all.begin() + qsizetype(to), slot) -
                               all.begin()) - from;
-      std::atomic<int>& state = states[k];
-      int seen = unbuilt;
-      if (state.compare_exchange_strong(seen, building, std::memory_order_acquire)) {
-        outlines[k] = edges.connectorOutline(slot, visible);
-        state.store(built, std::memory_order_release);
-        state.notify_all();
-      } else {
-        while ((seen = state.load(std::memory_order_acquire)) != built) state.wait(seen, std::memory_order_acquire);
-      }
+      if (!claim(k))
+        for (int seen; (seen = states[k].load(std::memory_order_acquire)) != built;)
+          states[k].wait(seen, std::memory_order_acquire);
       return &outlines[k];
     };
     paintInBands(
         image, bands,
         [&](QPainter& painter, const QRect& rows) {
           const size_t band = size_t(std::lower_bound(tops.begin(), tops.end(), rows.top()) - tops.begin());
+          for (size_t k = band; k < outlines.size(); k += count) claim(k);
           if (areas[band].empty()) return;
           painter.translate(-frame.topLeft());
           if (from == 0) painter.fillRect(frame, page);
