@@ -7,6 +7,8 @@
 #include "model/commands/step_refusal.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace corvane {
 // Debug lines are what this test reads.
@@ -16,21 +18,32 @@ const char kBuildLogLevel[] = "debug";
 namespace corvane::test {
 namespace {
 
+// The log has one sink for the life of the process, as the application does, so the tests of
+// this suite share it and each reads only what was written after it began.
 class CommandLogTest : public CommandsFixture {
  protected:
+  static void SetUpTestSuite() {
+    static QTemporaryDir logDirectory;
+    logPath = logDirectory.filePath("commands.log");
+    ASSERT_TRUE(Log::openSink(logPath));
+  }
+  void SetUp() override {
+    Log::flush();
+    logStart = QFileInfo(logPath).size();
+  }
   QString logText() {
     Log::flush();
     QFile file(logPath);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    file.seek(logStart);
     return QString::fromUtf8(file.readAll());
   }
-  QTemporaryDir logDirectory;
-  QString logPath = logDirectory.filePath("commands.log");
+  static inline QString logPath;
+  qint64 logStart = 0;
   QStringList journal;
 };
 
 TEST_F(CommandLogTest, HistoryStepsAndBatchFailuresWriteTheirLines) {
-  ASSERT_TRUE(Log::openSink(logPath));
   for (int i = 0; i < 101; ++i) history().push(scripted("step", journal));
   QList<EditCommandPtr> four;
   for (int i = 0; i < 4; ++i) four.append(scripted("part", journal));
@@ -51,7 +64,6 @@ TEST_F(CommandLogTest, HistoryStepsAndBatchFailuresWriteTheirLines) {
 }
 
 TEST_F(CommandLogTest, ARefusedStepIsLoggedAtDebugLevelOnly) {
-  ASSERT_TRUE(Log::openSink(logPath));
   history().push(scripted("refused", journal, [] { throw StepRefusal(QStringLiteral("Not now.")); }));
   const QString log = logText();
   EXPECT_TRUE(log.contains("[cmd] step refused")) << log.toStdString();
