@@ -844,6 +844,8 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
                   sheetShifted ? EdgePainter::shifted(std::move(input), *edges_, shiftedBy, &earlierSlots, &touched)
                                : EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched))));
   movingEdges_.reset();
+  // The layout replaced holds a place for every node of a sheet laid out again.
+  releaseOffThread(std::move(before));
   rebuildRelationLabels();
   if (chipsChanged) rebuildChips();
   if (hadAnchor) keepOnScreen(anchorId, anchorBefore);
