@@ -723,6 +723,8 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     if (entry != shownIndex_.cend() && *entry < 0) shownIndex_.erase(entry);
   }
   sheetNodes_ = nodes;
+  // The tree replaced holds the last reference to a table of every id of the sheet laid out before.
+  if (sheetTree_) releaseOffThread(std::make_shared<const SheetTree>(std::move(*sheetTree_)));
   if (tree)
     sheetTree_.emplace(sheetNodes_, *tree);
   else
