@@ -22,6 +22,15 @@ namespace corvane {
 
 namespace {
 
+// `into` (ascending) with `more` merged in, each slot once: half a sheet can move, and these are
+// mostly in order already.
+void mergeAscending(std::vector<int>& into, std::vector<int> more) {
+  if (!std::is_sorted(more.begin(), more.end())) std::sort(more.begin(), more.end());
+  const auto middle = into.insert(into.end(), more.begin(), more.end());
+  std::inplace_merge(into.begin(), middle, into.end());
+  into.erase(std::unique(into.begin(), into.end()), into.end());
+}
+
 constexpr double keepPlaceTolerance = 0.01;
 constexpr double resizeMargin = 24;
 
@@ -710,9 +719,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   moveToSlots(shown_, slotNow, size_t(nodes.size()));
   // The slots to patch: the edited nodes and those that moved; every other one keeps all it has.
   std::vector<int> visited = edited;
-  visited.insert(visited.end(), moved.begin(), moved.end());
-  std::sort(visited.begin(), visited.end());
-  visited.erase(std::unique(visited.begin(), visited.end()), visited.end());
+  mergeAscending(visited, std::move(moved));
   index_.renumber(slotNow, int(nodes.size()));
   // Renumbered in place, then the removed nodes taken out by id. Erasing while iterating would
   // not do: the entries after an erased one shift back into its place, across the end of the
@@ -817,6 +824,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   for (const int i : visited) patchSlot(i, std::binary_search(edited.begin(), edited.end(), i));
   // The connectors that changed are those of the patched nodes and of their children.
   std::vector<int> touched = visited;
+  std::vector<int> children; // ascending
   if (anyReanchored) {
     // Each node's parent by slot where the relayout's tree names it (ids distinct; the root's own
     // parent id, which the tree does not follow, looked up), else by id.
@@ -829,14 +837,13 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       const std::optional<QString>& parent = nodes[i].parentId;
       if (!parent) continue;
       if (!bySlot) {
-        if (reanchoredIds.contains(*parent)) touched.push_back(i);
+        if (reanchoredIds.contains(*parent)) children.push_back(i);
         continue;
       }
       const int at = i == tree->rootIndex() ? tree->indexOf(*parent) : tree->parentIndex(i);
-      if (at >= 0 && reanchored[size_t(at)]) touched.push_back(i);
+      if (at >= 0 && reanchored[size_t(at)]) children.push_back(i);
     }
-    std::sort(touched.begin(), touched.end());
-    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    mergeAscending(touched, std::move(children));
   }
   EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
                          std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
