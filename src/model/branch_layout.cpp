@@ -52,6 +52,12 @@ std::optional<std::vector<std::optional<QPointF>>> layoutBranchOfStoredSheet(con
                                                                               const QString& rootId,
                                                                               NodeMeasurer& measurer) {
   if (branch.isEmpty() || parentId == rootId) return std::nullopt;
+  // More nodes without a point than the branch and the root hold: a sheet whose nodes stand beside
+  // their parents, declined before its ids are filed.
+  qsizetype unplaced = 0;
+  for (const MapNode& node : nodes) unplaced += node.hasPosition() ? 0 : 1;
+  for (const int index : branch) unplaced -= nodes[index].hasPosition() ? 0 : 1;
+  if (unplaced > 1) return std::nullopt;
   QHash<QString, int> indexById;
   indexById.reserve(nodes.size());
   for (int i = 0; i < nodes.size(); ++i) indexById.insert(nodes[i].id, i);

@@ -17,12 +17,15 @@ bool isFloating(const MapNode& node) { return node.nodeType == NodeType::floatin
 // Indexes (ascending) in the order the list sorted by stored vertical points would hold them:
 // those without one last, equal ones in list order.
 void sortTopToBottom(const QList<MapNode>& nodes, std::vector<int>& indexes) {
-  std::stable_sort(indexes.begin(), indexes.end(), [&](int left, int right) {
+  const auto above = [&](int left, int right) {
     const std::optional<double>& a = nodes[left].positionY;
     const std::optional<double>& b = nodes[right].positionY;
     if (!a || !b) return a.has_value() && !b.has_value();
     return *a < *b;
-  });
+  };
+  // Most lists are in order already (children without a point, a column laid out top to bottom),
+  // and a stable sort takes a buffer of its own for each.
+  if (!std::is_sorted(indexes.begin(), indexes.end(), above)) std::stable_sort(indexes.begin(), indexes.end(), above);
 }
 
 // The node's stored centre as the run reads it.

@@ -11,7 +11,20 @@ SheetTree::SheetTree(const QList<MapNode>& nodes, const QString& rootId) : nodes
   rootIndex_ = nodes.isEmpty() ? -1 : std::max(0, indexOf(rootId));
   auto parents = std::make_shared<std::vector<int>>();
   parents->reserve(size_t(nodes.size()));
-  for (const MapNode& node : nodes) parents->push_back(node.parentId ? indexOf(*node.parentId) : -1);
+  // Siblings mostly stand together in the list: a parent id equal to the one before is not looked up again.
+  const QString* lastParentId = nullptr;
+  int lastParent = -1;
+  for (const MapNode& node : nodes) {
+    if (!node.parentId) {
+      parents->push_back(-1);
+      continue;
+    }
+    if (!lastParentId || *lastParentId != *node.parentId) {
+      lastParentId = &*node.parentId;
+      lastParent = indexOf(*lastParentId);
+    }
+    parents->push_back(lastParent);
+  }
   storedParents_ = std::move(parents);
 }
 

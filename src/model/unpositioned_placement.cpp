@@ -1,11 +1,13 @@
 #include "model/unpositioned_placement.h"
 
+#include "model/release_off_thread.h"
 #include "model/sheet_layout.h"
 #include "model/sheet_tree.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -92,7 +94,9 @@ MapDocument placeUnpositionedDocumentNodes(const MapDocument& document, NodeMeas
 QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QList<QString>& ids,
                                            const QString& rootId, NodeMeasurer& measurer) {
   const QSet<QString> moving(ids.begin(), ids.end());
-  const SheetTree tree(nodes, rootId);
+  // Freed on a worker thread at the end: the table of every id of a large sheet.
+  auto ownTree = std::make_shared<const SheetTree>(nodes, rootId);
+  const SheetTree& tree = *ownTree;
   QList<MapNode> laid;
   if (tree.idsAreDistinct()) {
     // The sheet is laid out as sorted top to bottom with the moving nodes' points cleared, read
@@ -151,6 +155,7 @@ QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QL
   }
   for (auto& [id, place] : own)
     if (!result.contains(id)) result.insert(id, std::move(laid[place])); // a name given twice is moved once
+  releaseOffThread(std::move(ownTree));
   return result;
 }
 

@@ -22,6 +22,15 @@ namespace corvane {
 
 namespace {
 
+// `into` (ascending) with `more` merged in, each slot once: half a sheet can move, and these are
+// mostly in order already.
+void mergeAscending(std::vector<int>& into, std::vector<int> more) {
+  if (!std::is_sorted(more.begin(), more.end())) std::sort(more.begin(), more.end());
+  const auto middle = into.insert(into.end(), more.begin(), more.end());
+  std::inplace_merge(into.begin(), middle, into.end());
+  into.erase(std::unique(into.begin(), into.end()), into.end());
+}
+
 constexpr double keepPlaceTolerance = 0.01;
 constexpr double resizeMargin = 24;
 
@@ -710,9 +719,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   moveToSlots(shown_, slotNow, size_t(nodes.size()));
   // The slots to patch: the edited nodes and those that moved; every other one keeps all it has.
   std::vector<int> visited = edited;
-  visited.insert(visited.end(), moved.begin(), moved.end());
-  std::sort(visited.begin(), visited.end());
-  visited.erase(std::unique(visited.begin(), visited.end()), visited.end());
+  mergeAscending(visited, std::move(moved));
   index_.renumber(slotNow, int(nodes.size()));
   // Renumbered in place, then the removed nodes taken out by id. Erasing while iterating would
   // not do: the entries after an erased one shift back into its place, across the end of the
@@ -723,6 +730,8 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     if (entry != shownIndex_.cend() && *entry < 0) shownIndex_.erase(entry);
   }
   sheetNodes_ = nodes;
+  // The tree replaced holds the last reference to a table of every id of the sheet laid out before.
+  if (sheetTree_) releaseOffThread(std::make_shared<const SheetTree>(std::move(*sheetTree_)));
   if (tree)
     sheetTree_.emplace(sheetNodes_, *tree);
   else
@@ -756,7 +765,13 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     staleIds_.remove(id);
   }
   if (sheetShifted) translateShown(shiftedBy, *anchors, *boxes);
-  QSet<QString> reanchored; // patched nodes whose centre moved, came or went
+  // By slot, the patched nodes whose centre moved, came or went.
+  std::vector<bool> reanchored(size_t(nodes.size()), false);
+  bool anyReanchored = false;
+  const auto reanchor = [&](int i) {
+    reanchored[size_t(i)] = true;
+    anyReanchored = true;
+  };
   const auto patchSlot = [&](int i, bool isEdited) {
     const MapNode& node = std::as_const(sheetNodes_)[i];
     ShownNode& entry = shown_[size_t(i)];
@@ -770,7 +785,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     const auto place = layout_.positions.constFind(node.id);
     if (place == layout_.positions.cend()) {
       if (entry.placed) {
-        reanchored.insert(node.id);
+        reanchor(i);
         index_.remove(i);
         shownIndex_.remove(node.id);
         anchors->remove(node.id);
@@ -783,7 +798,9 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     // Against where the translation above put it: a node named for not moving with the shift may
     // stand where it stood.
     const bool movedHere = !entry.placed || was == before.positions.cend() || !samePlace(*was + shiftedBy, *place);
-    if (movedHere) reanchored.insert(node.id);
+    if (movedHere) reanchor(i);
+    // As centreAt finds it, looked up once: half a sheet can move.
+    const QPointF centre = drag_.shownCentre(node.id, *place);
     if (!entry.placed || isEdited) {
       entry.size = sizes.measure(node, node.id == rootId_);
       entry.sized = true;
@@ -791,28 +808,42 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     } else if (!movedHere) {
       return;
     } else if (entry.view) {
-      entry.view->setCentre(centreAt(i));
+      entry.view->setCentre(centre);
     }
+    const QRectF box = boxAround(centre, entry.size);
     if (entry.placed) {
-      index_.move(i, reachAt(i));
+      index_.move(i, reachOf(i, box));
     } else {
       entry.placed = true;
-      index_.insert(i, reachAt(i));
+      index_.insert(i, reachOf(i, box));
       shownIndex_.insert(node.id, i);
     }
-    anchors->insert(node.id, centreAt(i));
-    boxes->insert(node.id, boxAt(i));
+    anchors->insert(node.id, centre);
+    boxes->insert(node.id, box);
   };
   for (const int i : visited) patchSlot(i, std::binary_search(edited.begin(), edited.end(), i));
   // The connectors that changed are those of the patched nodes and of their children.
   std::vector<int> touched = visited;
-  if (!reanchored.isEmpty()) {
+  std::vector<int> children; // ascending
+  if (anyReanchored) {
+    // Each node's parent by slot where the relayout's tree names it (ids distinct; the root's own
+    // parent id, which the tree does not follow, looked up), else by id.
+    const bool bySlot = tree && tree->idsAreDistinct();
+    QSet<QString> reanchoredIds;
+    if (!bySlot)
+      for (int i = 0; i < nodes.size(); ++i)
+        if (reanchored[size_t(i)]) reanchoredIds.insert(nodes[i].id);
     for (int i = 0; i < nodes.size(); ++i) {
       const std::optional<QString>& parent = nodes[i].parentId;
-      if (parent && reanchored.contains(*parent)) touched.push_back(i);
+      if (!parent) continue;
+      if (!bySlot) {
+        if (reanchoredIds.contains(*parent)) children.push_back(i);
+        continue;
+      }
+      const int at = i == tree->rootIndex() ? tree->indexOf(*parent) : tree->parentIndex(i);
+      if (at >= 0 && reanchored[size_t(at)]) children.push_back(i);
     }
-    std::sort(touched.begin(), touched.end());
-    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    mergeAscending(touched, std::move(children));
   }
   EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
                          std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
@@ -822,6 +853,8 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
                   sheetShifted ? EdgePainter::shifted(std::move(input), *edges_, shiftedBy, &earlierSlots, &touched)
                                : EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched))));
   movingEdges_.reset();
+  // The layout replaced holds a place for every node of a sheet laid out again.
+  releaseOffThread(std::move(before));
   rebuildRelationLabels();
   if (chipsChanged) rebuildChips();
   if (hadAnchor) keepOnScreen(anchorId, anchorBefore);
@@ -1256,14 +1289,17 @@ QPointF MapCanvas::centreAt(int shownIndex) const {
   return drag_.shownCentre(id, layout_.positions.value(id));
 }
 
-QRectF MapCanvas::boxAt(int shownIndex) const {
-  const QSizeF size = shown_[size_t(shownIndex)].size;
-  return {centreAt(shownIndex) - QPointF(size.width() / 2, size.height() / 2), size};
+QRectF MapCanvas::boxAt(int shownIndex) const { return boxAround(centreAt(shownIndex), shown_[size_t(shownIndex)].size); }
+
+QRectF MapCanvas::boxAround(QPointF centre, QSizeF size) {
+  return {centre - QPointF(size.width() / 2, size.height() / 2), size};
 }
 
-QRectF MapCanvas::reachAt(int shownIndex) const {
+QRectF MapCanvas::reachAt(int shownIndex) const { return reachOf(shownIndex, boxAt(shownIndex)); }
+
+QRectF MapCanvas::reachOf(int shownIndex, const QRectF& box) const {
   const double margin = NodeView::paintMarginBound(sheetNodes_[shownIndex]);
-  return boxAt(shownIndex).adjusted(-margin, -margin, margin, margin);
+  return box.adjusted(-margin, -margin, margin, margin);
 }
 
 std::optional<QRectF> MapCanvas::nodeBox(const QString& id) const {

@@ -281,6 +281,9 @@ class MapCanvas : public QWidget {
   QRectF boxAt(int shownIndex) const;
   // The box with the widest margin its view may paint: what the node index holds.
   QRectF reachAt(int shownIndex) const;
+  static QRectF boxAround(QPointF centre, QSizeF size);
+  // The reach of the node at `shownIndex` whose box is `box`.
+  QRectF reachOf(int shownIndex, const QRectF& box) const;
   void rebuildIndex();
   void rebuildEdges();
   // The edge layer of the nodes in `moving` (`movingPart`) or of all the others; with no set,
