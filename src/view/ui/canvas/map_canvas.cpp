@@ -872,12 +872,23 @@ std::optional<MapCanvas::StoredPlacesEdit> MapCanvas::reshapedStoredPlaces(const
   }
   if (rootSlot < 0) return std::nullopt;
   if (!removed.empty()) {
-    // A node left below a removed one would lose its place.
+    // A node left below a removed one would lose its place. Every parent id of the sheet is
+    // looked at: against a few removed ids, comparing costs less than hashing each one.
+    constexpr size_t fewRemoved = 8;
     QSet<QString> gone;
-    for (const qsizetype slot : removed) gone.insert(sheetNodes_[slot].id);
+    QStringList fewGone;
+    for (const qsizetype slot : removed) {
+      if (removed.size() <= fewRemoved)
+        fewGone.append(sheetNodes_[slot].id);
+      else
+        gone.insert(sheetNodes_[slot].id);
+    }
+    const auto isGone = [&](const QString& id) {
+      return removed.size() <= fewRemoved ? fewGone.contains(id) : gone.contains(id);
+    };
     for (size_t i = 0; i < earlierSlots.size(); ++i) {
       const MapNode& node = nodes[qsizetype(i)];
-      if (earlierSlots[i] >= 0 && node.parentId && gone.contains(*node.parentId)) return std::nullopt;
+      if (earlierSlots[i] >= 0 && node.parentId && isGone(*node.parentId)) return std::nullopt;
     }
   }
   // Changed nodes keep what is shown while their parent, side, kind, key and fold stay; added ones
