@@ -18,12 +18,16 @@ bool isFloating(const MapNode& node) { return node.nodeType == NodeType::floatin
 
 // Whether the whole-sheet layout reaches the node from the root: each ancestor below the root open
 // and not floating, the chain of parent ids ending at the root.
-bool reachedFromRoot(const QList<MapNode>& nodes, const QHash<QString, int>& indexById, int index, int root) {
+// Ids are looked up as views of the nodes' own strings: a table of every node costs no copy of
+// its id (a reference count taken and dropped per node).
+using IndexById = QHash<QStringView, int>;
+
+bool reachedFromRoot(const QList<MapNode>& nodes, const IndexById& indexById, int index, int root) {
   qsizetype steps = 0;
   for (int current = index; current != root; ++steps) {
     const std::optional<QString>& parentId = nodes[current].parentId;
     if (!parentId || steps >= nodes.size()) return false;
-    const int parent = indexById.value(*parentId, -1);
+    const int parent = indexById.value(QStringView(*parentId), -1);
     if (parent < 0) return false;
     if (parent != root && (nodes[parent].collapsed || isFloating(nodes[parent]))) return false;
     current = parent;
@@ -52,37 +56,23 @@ std::optional<std::vector<std::optional<QPointF>>> layoutBranchOfStoredSheet(con
                                                                               const QString& rootId,
                                                                               NodeMeasurer& measurer) {
   if (branch.isEmpty() || parentId == rootId) return std::nullopt;
-  // More nodes without a point than the branch and the root hold: a sheet whose nodes stand beside
-  // their parents, declined before its ids are filed.
-  qsizetype unplaced = 0;
-  for (const MapNode& node : nodes) unplaced += node.hasPosition() ? 0 : 1;
-  for (const int index : branch) unplaced -= nodes[index].hasPosition() ? 0 : 1;
-  if (unplaced > 1) return std::nullopt;
-  QHash<QString, int> indexById;
-  indexById.reserve(nodes.size());
-  for (int i = 0; i < nodes.size(); ++i) indexById.insert(nodes[i].id, i);
-  // Which of two nodes of one id a parent id names depends on the order of the list.
-  if (indexById.size() != nodes.size()) return std::nullopt;
-  const int root = indexById.value(rootId, -1);
-  const int parent = indexById.value(parentId, -1);
-  if (root < 0 || parent < 0) return std::nullopt;
-  const MapNode& top = nodes[parent];
-  if (!top.hasPosition() || top.collapsed || isFloating(top) || !reachedFromRoot(nodes, indexById, parent, root))
-    return std::nullopt;
-
   std::vector<bool> inBranch(size_t(nodes.size()), false);
   for (const int index : branch) {
-    if (index == root || isFloating(nodes[index])) return std::nullopt;
+    if (isFloating(nodes[index])) return std::nullopt;
     inBranch[size_t(index)] = true;
   }
-  // Every other node keeps its point, so the whole-sheet layout lays out the parent's branch alone;
-  // their points count towards the shift into the margin where the layout reaches them.
+  // One pass over the sheet files every id and reads every other node's point: every node but the
+  // branch keeps its point, so the whole-sheet layout lays out the parent's branch alone, and their
+  // points count towards the shift into the margin where the layout reaches them.
+  IndexById indexById;
+  indexById.reserve(nodes.size());
   AxisLow lowX;
   AxisLow lowY;
   QSet<QString> openFloating;
   for (int i = 0; i < nodes.size(); ++i) {
     const MapNode& node = nodes[i];
-    if (i == root || inBranch[size_t(i)]) continue;
+    indexById.insert(QStringView(node.id), i);
+    if (inBranch[size_t(i)] || node.id == rootId) continue;
     if (!node.hasPosition()) return std::nullopt;
     const QPointF centre = *storedCentre(node, false);
     // A floating node's point always counts; another node's only where the layout reaches it.
@@ -91,6 +81,14 @@ std::optional<std::vector<std::optional<QPointF>>> layoutBranchOfStoredSheet(con
     lowY.include(centre.y(), reach);
     if (isFloating(node) && !node.collapsed) openFloating.insert(node.id);
   }
+  // Which of two nodes of one id a parent id names depends on the order of the list.
+  if (indexById.size() != nodes.size()) return std::nullopt;
+  const int root = indexById.value(QStringView(rootId), -1);
+  const int parent = indexById.value(QStringView(parentId), -1);
+  if (root < 0 || parent < 0 || inBranch[size_t(root)]) return std::nullopt;
+  const MapNode& top = nodes[parent];
+  if (!top.hasPosition() || top.collapsed || isFloating(top) || !reachedFromRoot(nodes, indexById, parent, root))
+    return std::nullopt;
   if (!openFloating.isEmpty())
     for (const MapNode& node : nodes)
       if (!isFloating(node) && node.parentId && openFloating.contains(*node.parentId)) return std::nullopt;

@@ -168,36 +168,84 @@ class RecycledList {
   static void reshape(QList<T>& list, const std::vector<qsizetype>& removed, const std::vector<qsizetype>& insertedAt,
                       ValueAt&& valueAt) {
     static_assert(QTypeInfo<T>::isRelocatable, "entries are relocated with memmove");
-    if (!removed.empty()) {
-      // The removed entries are relocated behind the ones that stay, and the shrink destroys them.
-      const size_t count = removed.size();
-      std::unique_ptr<std::byte[]> held(new std::byte[count * sizeof(T)]);
-      std::byte* at = bytesOf(list.data());
-      for (size_t k = 0; k < count; ++k) std::memcpy(held.get() + k * sizeof(T), at + removed[k] * sizeof(T), sizeof(T));
+    if (!removed.empty()) removeEntries(list, removed);
+    if (!insertedAt.empty()) insertEntries(list, insertedAt, std::forward<ValueAt>(valueAt));
+  }
+
+  // Drops the entries at `removed` (ascending places). Either the entries after the first removed
+  // one move towards the front, or those before the last removed one move towards the back and the
+  // list then starts further into its storage, whichever are fewer: an edit in the first half of a
+  // long list moves what lies before it.
+  static void removeEntries(QList<T>& list, const std::vector<qsizetype>& removed) {
+    const size_t count = removed.size();
+    const qsizetype size = list.size();
+    std::byte* at = bytesOf(list.data());
+    // The removed entries are relocated out of the way and destroyed once the others stand.
+    std::unique_ptr<std::byte[]> held(new std::byte[count * sizeof(T)]);
+    for (size_t k = 0; k < count; ++k) std::memcpy(held.get() + k * sizeof(T), at + removed[k] * sizeof(T), sizeof(T));
+    const qsizetype keptBefore = removed.back() + 1 - qsizetype(count);
+    const qsizetype keptAfter = size - removed.front() - qsizetype(count);
+    if (keptAfter <= keptBefore) {
       qsizetype write = removed.front();
       for (size_t k = 0; k < count; ++k) {
         const qsizetype from = removed[k] + 1;
-        const qsizetype to = k + 1 < count ? removed[k + 1] : list.size();
+        const qsizetype to = k + 1 < count ? removed[k + 1] : size;
         std::memmove(at + write * sizeof(T), at + from * sizeof(T), size_t(to - from) * sizeof(T));
         write += to - from;
       }
+      // Behind the ones that stay, where the shrink destroys them.
       std::memcpy(at + write * sizeof(T), held.get(), count * sizeof(T));
       list.resize(write);
+      return;
     }
-    if (insertedAt.empty()) return;
-    // The list grows by default entries, which are relocated into the opened places and then
-    // assigned: should a value throw, the list still holds only whole entries.
-    const size_t count = insertedAt.size();
-    qsizetype read = list.size();
-    list.resize(read + qsizetype(count));
-    std::byte* at = bytesOf(list.data());
-    std::unique_ptr<std::byte[]> held(new std::byte[count * sizeof(T)]);
-    std::memcpy(held.get(), at + read * sizeof(T), count * sizeof(T));
+    qsizetype write = removed.back() + 1;
     for (size_t k = count; k-- > 0;) {
-      const qsizetype from = insertedAt[k] - qsizetype(k);
-      std::memmove(at + (insertedAt[k] + 1) * sizeof(T), at + from * sizeof(T), size_t(read - from) * sizeof(T));
-      std::memcpy(at + insertedAt[k] * sizeof(T), held.get() + k * sizeof(T), sizeof(T));
-      read = from;
+      const qsizetype from = k > 0 ? removed[k - 1] + 1 : 0;
+      const qsizetype to = removed[k];
+      write -= to - from;
+      std::memmove(at + write * sizeof(T), at + from * sizeof(T), size_t(to - from) * sizeof(T));
+    }
+    // The first `count` places are free now: the removed entries go there, and QList erases the
+    // entries at its front by starting after them.
+    std::memcpy(at, held.get(), count * sizeof(T));
+    list.remove(0, qsizetype(count));
+  }
+
+  // Opens the places `insertedAt` (ascending places in the result) and fills each from
+  // `valueAt(k)`. The list grows by default entries, which are relocated into the opened places
+  // and then assigned: should a value throw, the list still holds only whole entries. Where fewer
+  // entries stand before the last opened place than from the first one on, it grows at its front,
+  // into the room QList keeps there for prepends, and the entries before the opened places move
+  // towards the front; else it grows at its end and the entries after them move towards the back.
+  // Where QList has no room at the front it makes some, half of what it grows by, in fresh storage
+  // (a move of every entry, once for many inserts).
+  template <class ValueAt>
+  static void insertEntries(QList<T>& list, const std::vector<qsizetype>& insertedAt, ValueAt&& valueAt) {
+    const size_t count = insertedAt.size();
+    const qsizetype size = list.size();
+    std::unique_ptr<std::byte[]> held(new std::byte[count * sizeof(T)]);
+    if (insertedAt.back() - qsizetype(count - 1) < size - insertedAt.front()) {
+      for (size_t k = 0; k < count; ++k) list.emplaceFront();
+      std::byte* start = bytesOf(list.data());
+      std::byte* at = start + count * sizeof(T); // the entries as they were
+      std::memcpy(held.get(), start, count * sizeof(T));
+      for (size_t k = 0; k < count; ++k) {
+        const qsizetype from = k > 0 ? insertedAt[k - 1] - qsizetype(k - 1) : 0;
+        const qsizetype to = insertedAt[k] - qsizetype(k);
+        std::memmove(start + (from + qsizetype(k)) * sizeof(T), at + from * sizeof(T), size_t(to - from) * sizeof(T));
+        std::memcpy(start + insertedAt[k] * sizeof(T), held.get() + k * sizeof(T), sizeof(T));
+      }
+    } else {
+      qsizetype read = size;
+      list.resize(read + qsizetype(count));
+      std::byte* at = bytesOf(list.data());
+      std::memcpy(held.get(), at + read * sizeof(T), count * sizeof(T));
+      for (size_t k = count; k-- > 0;) {
+        const qsizetype from = insertedAt[k] - qsizetype(k);
+        std::memmove(at + (insertedAt[k] + 1) * sizeof(T), at + from * sizeof(T), size_t(read - from) * sizeof(T));
+        std::memcpy(at + insertedAt[k] * sizeof(T), held.get() + k * sizeof(T), sizeof(T));
+        read = from;
+      }
     }
     for (size_t k = 0; k < count; ++k) list[insertedAt[k]] = valueAt(k);
   }

@@ -230,6 +230,41 @@ TEST(RecycledList, RandomChainsOfStepsEqualTheListEditedStepByStep) {
   }
 }
 
+// A long run of single removals and inserts anywhere in a list no reader holds, as a run of
+// deletes and added children patches a sheet: an edit in the first half moves the entries before
+// it and one in the second half those after it, the list growing at either end, and still every
+// version equals the list edited step by step and no entry is copied beyond what the last two
+// steps wrote.
+TEST(RecycledList, RunsOfRemovalsAndInsertsAtEitherEndCopyOnlyWhatTheyWrite) {
+  std::mt19937 random(7);
+  const auto below = [&](qsizetype bound) {
+    return qsizetype(std::uniform_int_distribution<qsizetype>(0, bound - 1)(random));
+  };
+  QList<Counted> start;
+  for (int i = 0; i < 300; ++i) start.append(Counted(QByteArray::number(i).constData()));
+  QList<Counted> expected(start.begin(), start.end());
+  RecycledList<Counted> list(std::move(start));
+  list.replace({{0, Counted("0")}}); // the first patch copies: no spare yet
+  for (int step = 0; step < 400; ++step) {
+    std::vector<qsizetype> removed;
+    std::vector<std::pair<qsizetype, Counted>> inserted;
+    const qsizetype kind = below(3); // a removal, an insert, or both
+    if (kind != 1) {
+      removed.push_back(below(expected.size()));
+      expected.removeAt(removed.back());
+    }
+    if (kind != 0) {
+      const QByteArray label = "new " + QByteArray::number(step);
+      inserted.emplace_back(below(expected.size() + 1), Counted(label.constData()));
+      expected.insert(inserted.back().first, inserted.back().second);
+    }
+    Counted::copies = 0;
+    list.patch(removed, std::move(inserted), {});
+    ASSERT_LE(Counted::copies, 2) << "step " << step;
+    ASSERT_EQ(list.list(), expected) << "step " << step;
+  }
+}
+
 TEST(RecycledList, AdoptingAnotherListStartsAfresh) {
   RecycledList<QString> list(numbered(3));
   list.replace({{0, QStringLiteral("x")}});

@@ -10,6 +10,8 @@
 #include "model/commands/toggle_collapse_command.h"
 #include "model/commands/update_node_attributes_command.h"
 
+#include <random>
+
 namespace corvane::test {
 namespace {
 
@@ -54,6 +56,41 @@ TEST_F(DocumentReloadTest, TheCachedDocumentMatchesTheStoreAfterEveryKindOfStep)
   history().push(std::make_shared<RenameNodeCommand>(store, stored("b"), QStringLiteral("never")));
   expectFresh("failed rename");
   EXPECT_EQ(writeFailures.count(), 1);
+}
+
+// A run of added children and deleted branches anywhere in a larger map: every row after a
+// removed or added one moves one place in the cached list and in its table of places, the rows
+// before it keep theirs, and the list grows and shrinks at either end as it goes.
+TEST_F(DocumentReloadTest, ARunOfAddedChildrenAndDeletesAnywhereMatchesTheStore) {
+  QList<MapNode> nodes{node("root", std::nullopt, 0, 0, "big", "bs")};
+  for (int i = 0; i < 40; ++i)
+    nodes.append(node(QStringLiteral("n%1").arg(i), i < 6 ? QStringLiteral("root") : QStringLiteral("n%1").arg(i / 6 - 1),
+                      100.0 * (i % 7), 40.0 * i, "big", "bs"));
+  insertMap("big", "bs", nodes);
+  const auto expectFreshBig = [&](int step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(document("big"), store.loadMapDocument("big"));
+  };
+  expectFreshBig(-1);
+  std::mt19937 random(5);
+  int added = 0;
+  for (int step = 0; step < 30; ++step) {
+    const QList<MapNode> current = document("big").nodes;
+    ASSERT_FALSE(current.isEmpty());
+    const qsizetype at = std::uniform_int_distribution<qsizetype>(0, current.size() - 1)(random);
+    const MapNode& picked = current[at];
+    if (step % 3 != 2 || current.size() < 8 || picked.id == QStringLiteral("root")) {
+      history("big").push(std::make_shared<AddChildNodeCommand>(
+          store, node(QStringLiteral("added%1").arg(++added), picked.id, 500.0, 30.0 * step, "big", "bs")));
+    } else {
+      history("big").push(std::make_shared<DeleteNodeCommand>(store, picked));
+    }
+    expectFreshBig(step);
+  }
+  for (int step = 0; step < 4; ++step) {
+    history("big").undo();
+    expectFreshBig(100 + step);
+  }
 }
 
 // The rows a realign wrote are taken as written, its sides, hand-placed flags and modified times

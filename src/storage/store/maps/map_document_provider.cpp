@@ -12,6 +12,7 @@
 #include "storage/store/session/database_instance.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -222,7 +223,12 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     for (auto row = reread.begin(); row != reread.end(); ++row)
       replaced.emplace_back(shifted(state.places.value(row.key())), std::move(row.value()));
     for (const QString& id : gone) state.places.remove(id);
-    for (auto place = state.places.begin(); place != state.places.end(); ++place) place.value() = shifted(place.value());
+    // The rows before the first removed or added one keep their places.
+    qsizetype firstMoved = std::numeric_limits<qsizetype>::max();
+    if (!removed.empty()) firstMoved = removed.front();
+    if (!keptBefore.empty()) firstMoved = std::min(firstMoved, keptBefore.front());
+    for (auto place = state.places.begin(); place != state.places.end(); ++place)
+      if (place.value() >= firstMoved) place.value() = shifted(place.value());
     for (const auto& [place, id] : places) state.places.insert(id, qsizetype(place));
     state.nodes.adopt(document.nodes);
     state.nodes.patch(std::move(removed), std::move(inserted), std::move(replaced));

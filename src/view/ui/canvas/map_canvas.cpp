@@ -586,11 +586,20 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   // Past a quarter of the sheet a rebuild costs no more: the scan stops there, before it copies
   // every node of a sheet whose every node moved (a flat sheet's column after a delete).
   const auto tooMany = [&] { return (removed.size() + inserted.size() + replaced.size()) * 4 > size_t(sheetNodes_.size()); };
-  for (const MapNode& node : std::as_const(document_.nodes)) {
+  // The new sheet's nodes as the walk meets them, so that a walk that parts from the shown ones
+  // goes on from there instead of gathering the sheet again from the document's first node.
+  std::vector<const MapNode*> fresh;
+  fresh.reserve(size_t(sheetNodes_.size()));
+  const QList<MapNode>& documentNodes = std::as_const(document_.nodes);
+  qsizetype scanned = 0;
+  for (; scanned < documentNodes.size(); ++scanned) {
+    const MapNode& node = documentNodes[scanned];
     if (node.sheetId != shown->id) continue;
+    fresh.push_back(&node);
     const qsizetype place = qsizetype(earlierSlots.size());
     if (place >= sheetNodes_.size() || node.id != std::as_const(sheetNodes_)[place].id) {
       samePlaces = false;
+      ++scanned;
       break;
     }
     earlierSlots.push_back(int(place));
@@ -600,10 +609,8 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   if (!samePlaces || earlierSlots.size() != size_t(sheetNodes_.size())) {
     earlierSlots.clear();
     replaced.clear();
-    std::vector<const MapNode*> fresh;
-    fresh.reserve(size_t(sheetNodes_.size()));
-    for (const MapNode& node : std::as_const(document_.nodes))
-      if (node.sheetId == shown->id) fresh.push_back(&node);
+    for (; scanned < documentNodes.size(); ++scanned)
+      if (documentNodes[scanned].sheetId == shown->id) fresh.push_back(&documentNodes[scanned]);
     const std::optional<std::vector<int>> nearby = slotsSideBySide(fresh, std::as_const(sheetNodes_));
     const QHash<QString, int>* earlier = nearby ? nullptr : &earlierSlotOf();
     int last = -1;
@@ -898,12 +905,23 @@ std::optional<MapCanvas::StoredPlacesEdit> MapCanvas::reshapedStoredPlaces(const
   }
   if (rootSlot < 0) return std::nullopt;
   if (!removed.empty()) {
-    // A node left below a removed one would lose its place.
+    // A node left below a removed one would lose its place. Every parent id of the sheet is
+    // looked at: against a few removed ids, comparing costs less than hashing each one.
+    constexpr size_t fewRemoved = 8;
     QSet<QString> gone;
-    for (const qsizetype slot : removed) gone.insert(sheetNodes_[slot].id);
+    QStringList fewGone;
+    for (const qsizetype slot : removed) {
+      if (removed.size() <= fewRemoved)
+        fewGone.append(sheetNodes_[slot].id);
+      else
+        gone.insert(sheetNodes_[slot].id);
+    }
+    const auto isGone = [&](const QString& id) {
+      return removed.size() <= fewRemoved ? fewGone.contains(id) : gone.contains(id);
+    };
     for (size_t i = 0; i < earlierSlots.size(); ++i) {
       const MapNode& node = nodes[qsizetype(i)];
-      if (earlierSlots[i] >= 0 && node.parentId && gone.contains(*node.parentId)) return std::nullopt;
+      if (earlierSlots[i] >= 0 && node.parentId && isGone(*node.parentId)) return std::nullopt;
     }
   }
   // Changed nodes keep what is shown while their parent, side, kind, key and fold stay; added ones
