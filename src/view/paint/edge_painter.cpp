@@ -272,7 +272,7 @@ void EdgePainter::paint(QPainter& painter, const QRectF& visible) const {
   paint(painter, visible, visible.isEmpty() ? std::vector<QRectF>() : std::vector<QRectF>{visible});
 }
 
-std::vector<QRectF> EdgePainter::areasInView(const QRectF& visible, const std::vector<QRectF>& areas, bool& nothing) {
+std::optional<std::vector<QRectF>> EdgePainter::areasInView(const QRectF& visible, const std::vector<QRectF>& areas) {
   // The paint of `visible` leaves out what only comes near it: an area that runs past it (a band's
   // margin at the frame's edge) would otherwise bring in a curve just outside, whose antialiased
   // edge, at pens thinner than a pixel, reaches further than the pen's width that paint allows for.
@@ -282,31 +282,26 @@ std::vector<QRectF> EdgePainter::areasInView(const QRectF& visible, const std::v
     const QRectF part = visible.isEmpty() ? area : area.intersected(visible);
     if (!part.isEmpty()) inView.push_back(part);
   }
-  nothing = inView.empty() && !areas.empty();
+  if (inView.empty() && !areas.empty()) return std::nullopt;
   return inView;
 }
 
 void EdgePainter::paint(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const {
-  bool nothing = false;
-  const std::vector<QRectF> inView = areasInView(visible, areas, nothing);
-  if (nothing) return;
+  const std::optional<std::vector<QRectF>> inView = areasInView(visible, areas);
+  if (!inView) return;
   painter.save();
-  strokeConnectors(painter, visible, crossing(inView));
-  paintRelationsIn(painter, inView);
+  strokeConnectors(painter, visible, crossing(*inView));
+  paintRelationsIn(painter, *inView);
   painter.restore();
 }
 
 void EdgePainter::paintRelations(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const {
-  bool nothing = false;
-  const std::vector<QRectF> inView = areasInView(visible, areas, nothing);
-  if (!nothing) paintRelationsIn(painter, inView);
+  if (const std::optional<std::vector<QRectF>> inView = areasInView(visible, areas)) paintRelationsIn(painter, *inView);
 }
 
 std::vector<int> EdgePainter::connectorsDrawn(const QRectF& visible, const std::vector<QRectF>& areas) const {
-  bool nothing = false;
-  const std::vector<QRectF> inView = areasInView(visible, areas, nothing);
-  if (nothing) return {};
-  return crossing(inView);
+  const std::optional<std::vector<QRectF>> inView = areasInView(visible, areas);
+  return inView ? crossing(*inView) : std::vector<int>();
 }
 
 std::vector<int> EdgePainter::crossing(const std::vector<QRectF>& areas) const {

@@ -124,9 +124,9 @@ class EdgePainter {
   const EdgePainterInput& input() const { return input_; }
 
  private:
-  // The areas clipped to `visible`, as every paint over areas takes them; none left means nothing
-  // is drawn (`nothing`).
-  static std::vector<QRectF> areasInView(const QRectF& visible, const std::vector<QRectF>& areas, bool& nothing);
+  // The areas clipped to `visible`, as every paint over areas takes them; none where none is left
+  // of areas asked for, and nothing is drawn.
+  static std::optional<std::vector<QRectF>> areasInView(const QRectF& visible, const std::vector<QRectF>& areas);
   std::vector<int> crossing(const std::vector<QRectF>& areas) const;
   void paintRelationsIn(QPainter& painter, const std::vector<QRectF>& areas) const;
 
