@@ -351,6 +351,11 @@ QPainterPath EdgePainter::connectorOutline(int slot, const QRectF& visible) cons
       .createStroke(connectorPathWithin(connector.from, connector.to, visible));
 }
 
+QRectF EdgePainter::connectorBox(int slot) const {
+  const Connector& connector = *connectors_->list[size_t(slot)];
+  return reachOf(connector.from, connector.to, 0);
+}
+
 void EdgePainter::strokeConnectors(QPainter& painter, const QRectF& visible, std::span<const int> drawn,
                                    const ConnectorOutlineOf& outlineOf) const {
   QPen pen = connectorPen(input_.defaultConnectorColor);

@@ -1,6 +1,7 @@
 #include "canvas_fixture.h"
 #include "../pinned_fonts.h"
 #include "view/paint/edge_painter.h"
+#include "view/ui/canvas/band_balance.h"
 #include "view/ui/canvas/banded_paint.h"
 #include "view/ui/canvas/edge_layer_cache.h"
 #include "view/ui/canvas/map_canvas.h"
@@ -392,6 +393,110 @@ TEST(EdgeLayerCache, AFrameOfSeveralRunsOfOutlinesEqualsOnePaintedWhole) {
     EXPECT_EQ(paint(&cache, view, crowded), paint(nullptr, view, crowded));
     EXPECT_EQ(paint(&cache, view, recoloured), paint(nullptr, view, recoloured));
     EXPECT_EQ(cache.patchedFrames(), 1);
+  }
+}
+
+// A frame whose runs of curves each head one way from the root (the first all up, the last all
+// down, as a flat sheet's children come in drawing order) is filled in bands cut to each run's
+// curves, several of them within one band of equal rows and the others spanning the rows where no
+// curve of the run goes: its pixels, whole and patched, are still one painter's.
+TEST(EdgeLayerCache, RunsOfCurvesHeadingOneWayEachFilledInTheirOwnBandsEqualOnePaintedWhole) {
+  const auto oneWayThenTheOther = [](double spread, const QString& recoloured = {}) {
+    QList<MapNode> nodes{test::fixtureNode(QStringLiteral("root"), std::nullopt, QStringLiteral("root"))};
+    AnchorMap anchors{{QStringLiteral("root"), {0, 0}}};
+    EdgePainterInput input;
+    constexpr int half = 17'000;
+    for (int i = 0; i < 2 * half; ++i) {
+      const QString id = QStringLiteral("n%1").arg(i);
+      nodes.append(test::fixtureNode(id, QStringLiteral("root"), id));
+      anchors.insert(id, {180.0 + i % 7, i < half ? -(half - i) * spread : (i - half + 1) * spread});
+      if (i % 5 == 0) input.connectorColors.insert(id, QColor(0xd0, 0x40, 0x20));
+    }
+    if (!recoloured.isEmpty()) input.connectorColors.insert(recoloured, QColor(0x10, 0xa0, 0x30));
+    input.nodes = std::make_shared<const QList<MapNode>>(nodes);
+    input.anchors = std::make_shared<const AnchorMap>(anchors);
+    input.defaultConnectorColor = QColor(0x60, 0x70, 0x80);
+    return std::make_shared<const EdgePainter>(std::move(input));
+  };
+  const auto layer = oneWayThenTheOther(0.01);
+  const auto changed = oneWayThenTheOther(0.01, QStringLiteral("n16900"));
+  const QRect whole(0, 0, 300, 240);
+  for (const View& view : {View{QTransform::fromTranslate(20, 120), Qt::white},
+                           View{QTransform(1.37, 0, 0, 1.37, 10.3, 60.6), QColor(0x20, 0x22, 0x28)}}) {
+    SCOPED_TRACE(testing::Message() << "scale " << view.shown.m11());
+    const auto paint = [&](EdgeLayerCache& cache, const std::shared_ptr<const EdgePainter>& edges) {
+      QImage image(whole.size(), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::magenta);
+      QPainter painter(&image);
+      cache.paint(painter, whole, whole, view.page, view.shown, edges);
+      return image;
+    };
+    EdgeLayerCache one;
+    one.setBands(1);
+    EdgeLayerCache banded;
+    banded.setBands(6);
+    EXPECT_EQ(paint(banded, layer), paint(one, layer));
+    EXPECT_EQ(paint(banded, changed), paint(one, changed));
+    EXPECT_EQ(banded.patchedFrames(), 1);
+  }
+}
+
+// The bands of a balanced cut cover the area's rows once, top to bottom, each at least a row, and
+// the costliest of them never costs more than the costliest of as many bands of equal rows, and
+// clearly less where the curves lie unevenly: all on one side, or fanned out from a middle row both
+// ways. Spread evenly, crowded on one row, none at all or outside, equal rows are as good.
+TEST(BandBalance, BandsCoverEveryRowOnceAndCostNoMoreThanEqualRows) {
+  constexpr double perCurve = 12;
+  const auto alike = [](int count, int top, int bottom) { return std::vector<RowSpan>(size_t(count), {top, bottom}); };
+  std::vector<RowSpan> fan;
+  for (int i = 0; i < 2'000; ++i) fan.push_back(i % 2 ? RowSpan{-40, 150 + i % 9} : RowSpan{150 - i % 9, 400});
+  std::vector<RowSpan> even;
+  for (int i = 0; i < 3'000; ++i) even.push_back({i % 290, i % 290 + 10});
+  const struct {
+    const char* name;
+    QRect area;
+    int bands;
+    std::vector<RowSpan> spans;
+    double mostOfEqualRows; // the costliest band's cost against that of equal rows, at most
+  } cases[]{{"even", {0, 0, 50, 300}, 7, even, 1},
+            {"one side", {5, 10, 50, 300}, 15, alike(900, 10, 110), 0.65},
+            {"fan", {0, 0, 50, 300}, 15, fan, 0.8},
+            {"one row", {0, 0, 50, 300}, 4, alike(500, 170, 170), 1},
+            {"none", {0, 20, 50, 300}, 6, {}, 1},
+            {"outside", {0, 0, 50, 100}, 3, alike(50, 200, 300), 1},
+            {"more bands than rows", {0, 0, 50, 5}, 9, alike(10, 0, 4), 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<QRect> bands = balancedBands(c.area, c.bands, c.spans, perCurve);
+    ASSERT_FALSE(bands.empty());
+    EXPECT_LE(int(bands.size()), std::min(c.bands, c.area.height()));
+    int next = c.area.top();
+    for (const QRect& band : bands) {
+      EXPECT_EQ(band.top(), next);
+      EXPECT_GE(band.height(), 1);
+      EXPECT_EQ(band.left(), c.area.left());
+      EXPECT_EQ(band.width(), c.area.width());
+      next = band.bottom() + 1;
+    }
+    EXPECT_EQ(next, c.area.bottom() + 1);
+    // A band costs every curve the rows of it the curve covers and a fixed amount for reaching it,
+    // and every row a little.
+    const auto costliest = [&](const std::vector<QRect>& cut) {
+      double most = 0;
+      for (const QRect& band : cut) {
+        double cost = band.height();
+        for (const RowSpan& span : c.spans) {
+          const int covered = std::min(band.bottom(), span.bottom) - std::max(band.top(), span.top) + 1;
+          if (covered > 0) cost += covered + perCurve;
+        }
+        most = std::max(most, cost);
+      }
+      return most;
+    };
+    std::vector<QRect> equal;
+    const int count = std::min(c.bands, c.area.height());
+    for (int band = 0; band < count; ++band) equal.push_back(bandRows(c.area, count, band));
+    EXPECT_LE(costliest(bands), c.mostOfEqualRows * costliest(equal));
   }
 }
 

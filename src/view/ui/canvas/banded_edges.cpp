@@ -2,6 +2,7 @@
 
 #include "model/release_off_thread.h"
 #include "view/paint/edge_painter.h"
+#include "view/ui/canvas/band_balance.h"
 #include "view/ui/canvas/banded_paint.h"
 
 #include <QPainter>
@@ -9,6 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
+#include <iterator>
+#include <span>
 
 namespace corvane {
 
@@ -20,6 +24,14 @@ constexpr size_t outlineRun = 16'384;
 
 enum OutlineState : int { unbuilt, building, built };
 
+// What a band's fill costs for every curve that reaches it beside the rows the curve covers there,
+// in rows: the walk over the curve's whole outline that each band it crosses repeats. Measured on a
+// flat sheet's fan, where the band beside the root holds twice the curves of the others, each over
+// half its rows, and costs about a sixth more.
+constexpr double outlineWalkRows = 12;
+// Rows beyond a curve's box that its pen and antialiasing may reach.
+constexpr int spanMargin = 3;
+
 } // namespace
 
 void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, int bands, const QColor& page,
@@ -28,14 +40,16 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
   if (area.isEmpty()) return;
   bands = std::clamp(bands, 1, area.height());
   const QRectF visible = shown.inverted().mapRect(QRectF(frame));
-  // What each band strokes, found once for all the runs.
+  // What each of `bands` bands of equal rows strokes, found once for all the runs.
   const size_t count = size_t(bands);
-  std::vector<int> tops(count);
+  std::vector<QRect> equalRows(count);
+  std::vector<int> equalTops(count);
   std::vector<std::vector<QRectF>> areas(count);
   std::vector<std::vector<int>> drawn(count);
   runInParts(bands, [&](int band) {
     const QRect rows = bandRows(area, bands, band);
-    tops[size_t(band)] = rows.top();
+    equalRows[size_t(band)] = rows;
+    equalTops[size_t(band)] = rows.top();
     areas[size_t(band)] = reachOf(rows);
     // No areas: the band's rows are not asked for.
     if (!areas[size_t(band)].empty()) drawn[size_t(band)] = edges.connectorsDrawn(visible, areas[size_t(band)]);
@@ -55,6 +69,27 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
     // starts with the page and the last ends with the relations.
     const int firstSlot = from == 0 ? INT_MIN : all[from];
     const int endSlot = to < all.size() ? all[to] : INT_MAX;
+    // The run's bands. Where outlines are filled, its rows are cut so that each band fills about as
+    // much of the run's curves: the runs follow the drawing order, in which a flat sheet's
+    // neighbours bunch on one side of the root, so bands of equal rows leave those on the other side
+    // with next to nothing to fill while the frame waits for the rest. Each band strokes the curves
+    // of the equal bands its rows lie in, which hold every curve that reaches its rows (its clip
+    // keeps the others off them).
+    std::vector<QRect> runRows = equalRows;
+    if (outlined) {
+      std::vector<RowSpan> spans;
+      spans.reserve(to - from);
+      for (size_t k = from; k < to; ++k) {
+        const QRectF box = shown.mapRect(edges.connectorBox(all[k])).translated(-QPointF(frame.topLeft()));
+        spans.push_back({int(std::floor(box.top())) - spanMargin, int(std::ceil(box.bottom())) + spanMargin});
+      }
+      runRows = balancedBands(area, bands, spans, outlineWalkRows);
+    }
+    std::vector<int> runTops(runRows.size());
+    for (size_t band = 0; band < runRows.size(); ++band) runTops[band] = runRows[band].top();
+    const auto equalBandOf = [&](int row) {
+      return size_t(std::upper_bound(equalTops.begin(), equalTops.end(), row) - equalTops.begin()) - 1;
+    };
     // The run's outlines: each band first builds its share of them (every band-th, interleaved,
     // since neighbours in drawing order bunch on one side of the root), then fills its curves;
     // an outline not built yet by then is built by the first band that reaches it while the
@@ -78,23 +113,37 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
           states[k].wait(seen, std::memory_order_acquire);
       return &outlines[k];
     };
-    paintInBands(
-        image, bands,
-        [&](QPainter& painter, const QRect& rows) {
-          const size_t band = size_t(std::lower_bound(tops.begin(), tops.end(), rows.top()) - tops.begin());
-          for (size_t k = band; k < outlines.size(); k += count) claim(k);
-          if (areas[band].empty()) return;
-          painter.translate(-frame.topLeft());
-          if (from == 0) painter.fillRect(frame, page);
-          painter.setRenderHint(QPainter::Antialiasing);
-          painter.setTransform(shown, true);
-          const std::vector<int>& mine = drawn[band];
-          const auto first = std::lower_bound(mine.begin(), mine.end(), firstSlot);
-          const auto end = std::lower_bound(first, mine.end(), endSlot);
-          edges.strokeConnectors(painter, visible, {first, end}, outlined ? outlineOf : ConnectorOutlineOf());
-          if (to == all.size()) edges.paintRelations(painter, visible, areas[band]);
-        },
-        within);
+    // The run's part of an equal band's curves.
+    const auto inRun = [&](size_t band) {
+      const std::vector<int>& curves = drawn[band];
+      const auto first = std::lower_bound(curves.begin(), curves.end(), firstSlot);
+      return std::span<const int>(first, std::lower_bound(first, curves.end(), endSlot));
+    };
+    paintInBands(image, runRows, [&](QPainter& painter, const QRect& rows) {
+      const size_t band = size_t(std::lower_bound(runTops.begin(), runTops.end(), rows.top()) - runTops.begin());
+      for (size_t k = band; k < outlines.size(); k += runRows.size()) claim(k);
+      const std::vector<QRectF> reach = outlined ? reachOf(rows) : areas[band];
+      if (reach.empty()) return;
+      // The curves of the equal bands the rows lie in, merged where they are several.
+      const size_t firstBand = outlined ? equalBandOf(rows.top()) : band;
+      const size_t lastBand = outlined ? equalBandOf(rows.bottom()) : band;
+      std::vector<int> merged;
+      std::span<const int> mine = inRun(firstBand);
+      for (size_t other = firstBand + 1; other <= lastBand; ++other) {
+        const std::span<const int> more = inRun(other);
+        std::vector<int> both;
+        both.reserve(mine.size() + more.size());
+        std::set_union(mine.begin(), mine.end(), more.begin(), more.end(), std::back_inserter(both));
+        merged = std::move(both);
+        mine = merged;
+      }
+      painter.translate(-frame.topLeft());
+      if (from == 0) painter.fillRect(frame, page);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setTransform(shown, true);
+      edges.strokeConnectors(painter, visible, mine, outlined ? outlineOf : ConnectorOutlineOf());
+      if (to == all.size()) edges.paintRelations(painter, visible, reach);
+    });
     // Thousands of paths to free, which the frame need not wait for.
     if (!outlines.empty()) releaseOffThread(std::move(outlines));
     from = to;

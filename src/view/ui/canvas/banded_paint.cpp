@@ -41,9 +41,16 @@ void paintInBands(QImage& image, int bands, const BandPaint& paintBand, const QR
   const QRect area = within.isNull() ? image.rect() : within.intersected(image.rect());
   if (area.isEmpty()) return;
   bands = std::clamp(bands, 1, area.height());
-  if (bands == 1 && area == image.rect()) {
+  std::vector<QRect> rows(static_cast<size_t>(bands));
+  for (int band = 0; band < bands; ++band) rows[size_t(band)] = bandRows(area, bands, band);
+  paintInBands(image, rows, paintBand);
+}
+
+void paintInBands(QImage& image, const std::vector<QRect>& bands, const BandPaint& paintBand) {
+  if (bands.empty()) return;
+  if (bands.size() == 1 && bands.front() == image.rect()) {
     QPainter painter(&image);
-    paintBand(painter, area);
+    paintBand(painter, bands.front());
     return;
   }
   // Detached here, once, before any band writes.
@@ -53,14 +60,14 @@ void paintInBands(QImage& image, int bands, const BandPaint& paintBand, const QR
   const qsizetype bytesPerLine = image.bytesPerLine();
   const QImage::Format format = image.format();
   const auto paintRows = [&](int band) {
-    const QRect rows = bandRows(area, bands, band);
+    const QRect& rows = bands[size_t(band)];
     QImage sameImage(pixels, width, height, bytesPerLine, format);
     // Never empty (no band is thinner than a row): an empty system clip is none at all.
     sameImage.paintEngine()->setSystemClip(QRegion(rows));
     QPainter painter(&sameImage);
     paintBand(painter, rows);
   };
-  runInParts(bands, paintRows);
+  runInParts(int(bands.size()), paintRows);
 }
 
 QRect bandRows(const QRect& area, int bands, int band) {

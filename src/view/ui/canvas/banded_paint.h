@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -26,6 +27,9 @@ using BandPaint = std::function<void(QPainter& painter, const QRect& band)>;
 // With `within`, only that part of the image is painted: its rows are split into the bands and each
 // band is held to its part of `within`.
 void paintInBands(QImage& image, int bands, const BandPaint& paintBand, const QRect& within = {});
+// The same over bands of rows chosen by the caller (rectangles of the image, none empty, none
+// overlapping another), each band held to its own rectangle.
+void paintInBands(QImage& image, const std::vector<QRect>& bands, const BandPaint& paintBand);
 
 // The rows of band `band` when `area` is painted in `bands` bands (as many as it has rows at most).
 QRect bandRows(const QRect& area, int bands, int band);
