@@ -7,6 +7,7 @@
 #include "view/canvas/overlay_geometry.h"
 #include "view/canvas/saved_view_keeper.h"
 #include "view/paint/connector_path.h"
+#include "view/ui/canvas/banded_paint.h"
 #include "view/ui/canvas/zoom_controls.h"
 
 #include <QPaintEvent>
@@ -1228,7 +1229,7 @@ void MapCanvas::rebuild(bool firstLayout, std::optional<Relaid> relaid) {
   }
   laidOut_ = true;
   rebuildShown(std::move(kept));
-  rebuildEdges();
+  rebuildIndexAndEdges();
   if (forth) {
     forth->after = edges_;
     foldReturn_ = std::move(forth);
@@ -1269,7 +1270,6 @@ void MapCanvas::rebuildShown(QHash<QString, NodeView> kept) {
       entry.view = std::make_unique<NodeView>(std::move(*old));
     }
   }
-  rebuildIndex();
 }
 
 void MapCanvas::dropViews(const std::function<bool(const NodeView&)>& stale) {
@@ -1346,6 +1346,15 @@ void MapCanvas::rebuildIndex() {
     if (shown_[i].placed) index_.insert(int(i), reachAt(int(i)));
 }
 
+void MapCanvas::rebuildIndexAndEdges() {
+  runInParts(2, [this](int part) {
+    if (part == 0)
+      rebuildEdges();
+    else
+      rebuildIndex();
+  });
+}
+
 void MapCanvas::rebuildEdges() {
   releaseOffThread(std::exchange(edges_, makeEdges(nullptr, false)));
   movingEdges_.reset();
@@ -1359,11 +1368,14 @@ std::unique_ptr<EdgePainter> MapCanvas::makeEdges(const QSet<QString>* moving, b
   auto boxes = std::make_shared<QHash<QString, QRectF>>();
   anchors->reserve(moving && movingPart ? 2 * moving->size() : shownIndex_.size());
   boxes->reserve(anchors->capacity());
+  const auto addAnchorAt = [&](int slot) {
+    const QPointF centre = centreAt(slot);
+    anchors->insert(idAt(slot), centre);
+    boxes->insert(idAt(slot), boxAround(centre, shown_[size_t(slot)].size));
+  };
   const auto addAnchor = [&](const QString& id) {
     const auto found = shownIndex_.constFind(id);
-    if (found == shownIndex_.cend()) return;
-    anchors->insert(id, centreAt(*found));
-    boxes->insert(id, boxAt(*found));
+    if (found != shownIndex_.cend()) addAnchorAt(*found);
   };
   if (moving && movingPart) {
     // Only the dragged branch: look its nodes up instead of walking the whole sheet.
@@ -1377,8 +1389,16 @@ std::unique_ptr<EdgePainter> MapCanvas::makeEdges(const QSet<QString>* moving, b
     }
   } else if (!moving) {
     *nodes = sheetNodes_;
-    for (size_t i = 0; i < shown_.size(); ++i)
-      if (shown_[i].placed) addAnchor(idAt(int(i)));
+    // Each slot's own place, without looking its id up; an id that two placed nodes share is given
+    // the place of the slot the table of shown nodes names, as a lookup would.
+    QStringList shared;
+    for (size_t i = 0; i < shown_.size(); ++i) {
+      if (!shown_[i].placed) continue;
+      const qsizetype before = anchors->size();
+      addAnchorAt(int(i));
+      if (anchors->size() == before) shared.append(idAt(int(i)));
+    }
+    for (const QString& id : shared) addAnchor(id);
   } else {
     for (const MapNode& node : sheetNodes_) {
       if (!inPart(node.id)) continue;

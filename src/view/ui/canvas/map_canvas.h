@@ -286,6 +286,9 @@ class MapCanvas : public QWidget {
   QRectF reachOf(int shownIndex, const QRectF& box) const;
   void rebuildIndex();
   void rebuildEdges();
+  // Both at once: the node index is filed on another thread while the connector layer is built,
+  // since neither reads what the other writes.
+  void rebuildIndexAndEdges();
   // The edge layer of the nodes in `moving` (`movingPart`) or of all the others; with no set,
   // of every node.
   std::unique_ptr<EdgePainter> makeEdges(const QSet<QString>* moving, bool movingPart) const;

@@ -192,8 +192,7 @@ void MapCanvas::finishDrag() {
   if (target) touched.insert(*target);
   for (const QString& id : touched)
     if (NodeView* view = builtView(id)) view->setHighlights(highlightsOf(id), theme_);
-  rebuildIndex();
-  rebuildEdges();
+  rebuildIndexAndEdges();
   rebuildChips();
   update();
   const bool writes = services_.dropHandler && outcome.kind != DropOutcome::Kind::nothing;
