@@ -2,6 +2,7 @@
 
 #include "view/paint/connector_path.h"
 #include "view/paint/hex_color.h"
+#include "view/paint/outline_rows.h"
 
 #include <QPainter>
 
@@ -357,7 +358,7 @@ QRectF EdgePainter::connectorBox(int slot) const {
 }
 
 void EdgePainter::strokeConnectors(QPainter& painter, const QRectF& visible, std::span<const int> drawn,
-                                   const ConnectorOutlineOf& outlineOf) const {
+                                   const ConnectorOutlineOf& outlineOf, const QRectF& reachedRows) const {
   QPen pen = connectorPen(input_.defaultConnectorColor);
   painter.setBrush(Qt::NoBrush);
   for (const int i : drawn) {
@@ -366,7 +367,10 @@ void EdgePainter::strokeConnectors(QPainter& painter, const QRectF& visible, std
       // A copy of its own: a painted path keeps the engine's converted form in it, which several
       // bands filling one shared path would write at once.
       QPainterPath outline;
-      outline.addPath(*shared);
+      if (reachedRows.isNull())
+        outline.addPath(*shared);
+      else
+        outline = outlineNearRows(*shared, reachedRows.top(), reachedRows.bottom());
       outline.setFillRule(Qt::WindingFill);
       painter.fillPath(outline, connector.color);
       continue;

@@ -102,9 +102,11 @@ class EdgePainter {
   // The two steps of that paint, for a caller that strokes the connectors in runs: the slots of the
   // connectors it strokes, in its order; the stroke of some of them (ascending slots), each filled
   // through its outline where `outlineOf` gives one; and the relations, drawn over the connectors.
+  // A painter held to some rows fills, of each outline, only the pieces near them: `reachedRows`
+  // spans those rows in the scene, widened by a pixel or more (`outlineNearRows`).
   std::vector<int> connectorsDrawn(const QRectF& visible, const std::vector<QRectF>& areas) const;
   void strokeConnectors(QPainter& painter, const QRectF& visible, std::span<const int> drawn,
-                        const ConnectorOutlineOf& outlineOf = {}) const;
+                        const ConnectorOutlineOf& outlineOf = {}, const QRectF& reachedRows = {}) const;
   void paintRelations(QPainter& painter, const QRectF& visible, const std::vector<QRectF>& areas) const;
 
   // Whether the raster engine strokes connectors seen through `shown` by filling an outline, which

@@ -141,7 +141,10 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
       if (from == 0) painter.fillRect(frame, page);
       painter.setRenderHint(QPainter::Antialiasing);
       painter.setTransform(shown, true);
-      edges.strokeConnectors(painter, visible, mine, outlined ? outlineOf : ConnectorOutlineOf());
+      // The band's rows in the scene, a pixel wider each way than the rows its clip lets through.
+      const QRectF reachedRows =
+          outlined ? painter.transform().inverted().mapRect(QRectF(rows).adjusted(0, -1, 0, 1)) : QRectF();
+      edges.strokeConnectors(painter, visible, mine, outlined ? outlineOf : ConnectorOutlineOf(), reachedRows);
       if (to == all.size()) edges.paintRelations(painter, visible, reach);
     });
     // Thousands of paths to free, which the frame need not wait for.

@@ -1,0 +1,56 @@
+#include "view/paint/outline_rows.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace corvane {
+
+QPainterPath outlineNearRows(const QPainterPath& outline, double top, double bottom) {
+  QPainterPath near;
+  near.setFillRule(outline.fillRule());
+  const auto aside = [&](std::initializer_list<double> ys) {
+    return std::all_of(ys.begin(), ys.end(), [&](double y) { return y < top; }) ||
+           std::all_of(ys.begin(), ys.end(), [&](double y) { return y > bottom; });
+  };
+  QPointF at;           // where the pieces walked so far end
+  bool passing = false; // whether the pieces since the last one kept all lie aside
+  // A run of pieces left out ends where the next piece kept (or the contour's end) takes over.
+  const auto endRun = [&] {
+    if (passing) near.lineTo(at);
+    passing = false;
+  };
+  const int count = outline.elementCount();
+  for (int i = 0; i < count;) {
+    const QPainterPath::Element& element = outline.elementAt(i);
+    if (element.isMoveTo()) {
+      endRun();
+      near.moveTo(element);
+      at = element;
+      ++i;
+    } else if (element.isLineTo()) {
+      if (aside({at.y(), element.y})) {
+        passing = true;
+      } else {
+        endRun();
+        near.lineTo(element);
+      }
+      at = element;
+      ++i;
+    } else {
+      const QPainterPath::Element& second = outline.elementAt(i + 1);
+      const QPainterPath::Element& end = outline.elementAt(i + 2);
+      if (aside({at.y(), element.y, second.y, end.y})) {
+        passing = true;
+      } else {
+        endRun();
+        near.cubicTo(element, second, end);
+      }
+      at = end;
+      i += 3;
+    }
+  }
+  endRun();
+  return near;
+}
+
+} // namespace corvane
