@@ -58,9 +58,16 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
   // Every curve some band strokes, in drawing order: the runs are cut from it.
   std::vector<int> all;
   if (outlined) {
-    for (const std::vector<int>& band : drawn) all.insert(all.end(), band.begin(), band.end());
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
+    // Marked by slot rather than gathered and sorted: the bands' lists hold most curves many times
+    // over (800,000 entries for a flat sheet of 100,000 nodes).
+    int last = -1;
+    for (const std::vector<int>& band : drawn)
+      if (!band.empty()) last = std::max(last, band.back());
+    std::vector<bool> stroked(size_t(last + 1));
+    for (const std::vector<int>& band : drawn)
+      for (const int slot : band) stroked[size_t(slot)] = true;
+    for (int slot = 0; slot <= last; ++slot)
+      if (stroked[size_t(slot)]) all.push_back(slot);
   }
   size_t from = 0;
   do {
