@@ -25,9 +25,10 @@ constexpr size_t outlineRun = 16'384;
 enum OutlineState : int { unbuilt, building, built };
 
 // What a band's fill costs for every curve that reaches it beside the rows the curve covers there,
-// in rows: the walk over the curve's whole outline that each band it crosses repeats. Timed per band
-// over a flat sheet's fan of 100,000 curves, a row of a curve costs about 0.18 µs and cutting the
-// same rows into three times the bands doubled the fills' CPU, about 3.5 µs a curve and band.
+// in rows: the copy of the curve's outline, the walk over it and the fill's set-up, which each band
+// it crosses repeats. Timed per band over a flat sheet's fan of 100,000 curves, a row of a curve
+// costs about 0.18 µs and cutting the same rows into three times the bands doubled the fills' CPU,
+// about 3.5 µs a curve and band.
 constexpr double outlineWalkRows = 20;
 // Rows beyond a curve's box that its pen and antialiasing may reach.
 constexpr int spanMargin = 3;
