@@ -65,6 +65,16 @@ class AiProviderSettingsStateTest : public test::AiSettingsStoreFixture {
     return state;
   }
 
+  // The ways a form stops wanting what it asked: it closes, it goes, or it lists for another
+  // provider (consent to OpenAI given).
+  static QList<std::pair<const char*, std::function<void(std::unique_ptr<AiProviderSettingsState>&)>>> formEndings() {
+    return {
+        {"closed", [](auto& state) { state->close(); }},
+        {"destroyed", [](auto& state) { state.reset(); }},
+        {"listing for another provider", [](auto& state) { state->switchProvider(QStringLiteral("openai")); }},
+    };
+  }
+
   // Waits until a listing or status refresh has settled.
   static void settle(AiProviderSettingsState& state) {
     ASSERT_TRUE(waitUntil([&] { return !state.fields().loadingModels; }));
@@ -199,12 +209,7 @@ TEST_F(AiProviderSettingsStateTest, AnswersArrivingAfterASwitchAreDropped) {
 TEST_F(AiProviderSettingsStateTest, AnUnansweredListingIsCancelledWhenTheFormClosesGoesOrListsAgain) {
   server.respond("/v1/models", {.silent = true});
   loadStored();
-  const QList<std::pair<const char*, std::function<void(std::unique_ptr<AiProviderSettingsState>&)>>> endings = {
-      {"closed", [](auto& state) { state->close(); }},
-      {"destroyed", [](auto& state) { state.reset(); }},
-      {"listing for another provider", [](auto& state) { state->switchProvider(QStringLiteral("openai")); }},
-  };
-  for (const auto& [name, end] : endings) {
+  for (const auto& [name, end] : formEndings()) {
     const qsizetype requestsBefore = server.requests().size();
     const int closedBefore = server.earlyCloses();
     auto state = open(aimedPresets());
@@ -241,12 +246,7 @@ TEST_F(AiProviderSettingsStateTest, AnUnansweredRuntimeStatusIsCancelledWhenTheF
     co_return LocalRuntimeFault::none;
   };
   loadStored();
-  const QList<std::pair<const char*, std::function<void(std::unique_ptr<AiProviderSettingsState>&)>>> endings = {
-      {"closed", [](auto& state) { state->close(); }},
-      {"destroyed", [](auto& state) { state.reset(); }},
-      {"listing for another provider", [](auto& state) { state->switchProvider(QStringLiteral("openai")); }},
-  };
-  for (const auto& [name, end] : endings) {
+  for (const auto& [name, end] : formEndings()) {
     statusCalls.clear();
     const qsizetype requestsBefore = server.requests().size();
     const int closedBefore = server.earlyCloses();
