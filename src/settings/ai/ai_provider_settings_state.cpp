@@ -429,7 +429,8 @@ QCoro::Task<> AiProviderSettingsState::fetchModels() {
 
 QCoro::Task<> AiProviderSettingsState::refreshCatalogueStatus(quint64 generation, QString baseUrl, QList<RecommendedModel> entries) {
   const LocalRuntimeStatusProbe probe = services_.runtimeStatus;
-  if (!probe.isFilled()) co_return;
+  // A form closed while the list was shown (by a slot of `changed`) asks nothing more.
+  if (closed_ || !probe.isFilled()) co_return;
   const QString runtime = fields_.preset.id;
   const std::shared_ptr<CancelToken> cancel = requestsCancel();
   QPointer<AiProviderSettingsState> self(this);
