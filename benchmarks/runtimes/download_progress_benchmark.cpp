@@ -49,9 +49,9 @@ class FedDriver : public LocalRuntimeDriver {
     if (auto reader = std::exchange(feed.reader, nullptr)) reader.resume();
   }
 
-  QCoro::Task<bool> isReachable(QString) override { co_return true; }
-  QCoro::Task<QMap<QString, qint64>> modelSizes(QString) override { co_return {}; }
-  QCoro::Task<bool> isModelInstalled(QString, QString) override { co_return false; }
+  QCoro::Task<bool> isReachable(QString, std::shared_ptr<CancelToken>) override { co_return true; }
+  QCoro::Task<QMap<QString, qint64>> modelSizes(QString, std::shared_ptr<CancelToken>) override { co_return {}; }
+  QCoro::Task<bool> isModelInstalled(QString, QString, std::shared_ptr<CancelToken>) override { co_return false; }
   QCoro::AsyncGenerator<DownloadProgress> downloadModel(QString, QString model, std::shared_ptr<CancelToken> cancel) override {
     Feed& feed = feeds[model];
     while (!cancel->isCancelled()) {

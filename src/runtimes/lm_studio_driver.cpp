@@ -55,19 +55,19 @@ QCoro::Task<std::optional<QList<LmStudioModelEntry>>> LmStudioDriver::inventory(
   co_return std::nullopt;
 }
 
-QCoro::Task<bool> LmStudioDriver::isReachable(QString endpoint) {
+QCoro::Task<bool> LmStudioDriver::isReachable(QString endpoint, std::shared_ptr<CancelToken> cancel) {
   if (!isSafeTransport(endpoint)) {
     Log::warn(QStringLiteral("[lmstudio] refused: cleartext to a public host"), {atField(endpoint)});
     co_return false;
   }
-  const auto entries = co_await inventory(endpoint, 3s);
+  const auto entries = co_await inventory(endpoint, 3s, std::move(cancel));
   co_return entries.has_value();
 }
 
-QCoro::Task<QMap<QString, qint64>> LmStudioDriver::modelSizes(QString) { co_return QMap<QString, qint64>(); }
+QCoro::Task<QMap<QString, qint64>> LmStudioDriver::modelSizes(QString, std::shared_ptr<CancelToken>) { co_return QMap<QString, qint64>(); }
 
-QCoro::Task<bool> LmStudioDriver::isModelInstalled(QString endpoint, QString model) {
-  const auto entries = co_await inventory(endpoint, 10s);
+QCoro::Task<bool> LmStudioDriver::isModelInstalled(QString endpoint, QString model, std::shared_ptr<CancelToken> cancel) {
+  const auto entries = co_await inventory(endpoint, 10s, std::move(cancel));
   for (const LmStudioModelEntry& entry : entries.value_or(QList<LmStudioModelEntry>()))
     if (lmStudioNamesMatch(entry.id, model)) co_return true;
   co_return false;

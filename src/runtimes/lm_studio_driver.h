@@ -35,9 +35,9 @@ class LmStudioDriver : public LocalRuntimeDriver {
                           QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(), LmStudioLimits limits = {},
                           ProcessRunner runner = ProcessRunner(), LmStudioSocket socket = LmStudioSocket());
 
-  QCoro::Task<bool> isReachable(QString endpoint) override;
-  QCoro::Task<QMap<QString, qint64>> modelSizes(QString endpoint) override;
-  QCoro::Task<bool> isModelInstalled(QString endpoint, QString model) override;
+  QCoro::Task<bool> isReachable(QString endpoint, std::shared_ptr<CancelToken> cancel = nullptr) override;
+  QCoro::Task<QMap<QString, qint64>> modelSizes(QString endpoint, std::shared_ptr<CancelToken> cancel = nullptr) override;
+  QCoro::Task<bool> isModelInstalled(QString endpoint, QString model, std::shared_ptr<CancelToken> cancel = nullptr) override;
   QCoro::AsyncGenerator<DownloadProgress> downloadModel(QString endpoint, QString model,
                                                         std::shared_ptr<CancelToken> cancel) override;
   QCoro::Task<QList<ActiveDownload>> activeDownloads(QString endpoint) override;

@@ -48,9 +48,10 @@ class LocalRuntimeDriver {
  public:
   virtual ~LocalRuntimeDriver() = default;
 
-  virtual QCoro::Task<bool> isReachable(QString endpoint) = 0;
-  virtual QCoro::Task<QMap<QString, qint64>> modelSizes(QString endpoint) = 0;
-  virtual QCoro::Task<bool> isModelInstalled(QString endpoint, QString model) = 0;
+  // A cancelled status question closes its request and gives the "nothing" value.
+  virtual QCoro::Task<bool> isReachable(QString endpoint, std::shared_ptr<CancelToken> cancel = nullptr) = 0;
+  virtual QCoro::Task<QMap<QString, qint64>> modelSizes(QString endpoint, std::shared_ptr<CancelToken> cancel = nullptr) = 0;
+  virtual QCoro::Task<bool> isModelInstalled(QString endpoint, QString model, std::shared_ptr<CancelToken> cancel = nullptr) = 0;
   virtual QCoro::AsyncGenerator<DownloadProgress> downloadModel(QString endpoint, QString model,
                                                                 std::shared_ptr<CancelToken> cancel) = 0;
   virtual QCoro::Task<QList<ActiveDownload>> activeDownloads(QString endpoint) = 0;

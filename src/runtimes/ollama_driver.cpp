@@ -69,13 +69,13 @@ QCoro::Task<std::optional<QList<OllamaModelEntry>>> OllamaDriver::listModels(QSt
   co_return readOllamaModelList(response.body);
 }
 
-QCoro::Task<bool> OllamaDriver::isReachable(QString endpoint) {
+QCoro::Task<bool> OllamaDriver::isReachable(QString endpoint, std::shared_ptr<CancelToken> cancel) {
   if (!isSafeTransport(endpoint)) {
     Log::warn(QStringLiteral("[ollama] refused: cleartext to a public host"), {atField(endpoint)});
     co_return false;
   }
   try {
-    co_await http_->get(rootUrl(endpoint, "/api/tags"), HttpHeaders{}, nullptr, {.receive = 3s});
+    co_await http_->get(rootUrl(endpoint, "/api/tags"), HttpHeaders{}, std::move(cancel), {.receive = 3s});
     co_return true;
   } catch (...) {
     Log::debug(QStringLiteral("[ollama] runtime unreachable"), {atField(endpoint), errField()});
@@ -83,9 +83,9 @@ QCoro::Task<bool> OllamaDriver::isReachable(QString endpoint) {
   co_return false;
 }
 
-QCoro::Task<bool> OllamaDriver::isModelInstalled(QString endpoint, QString model) {
+QCoro::Task<bool> OllamaDriver::isModelInstalled(QString endpoint, QString model, std::shared_ptr<CancelToken> cancel) {
   try {
-    const auto entries = co_await listModels(rootUrl(endpoint, "/api/tags").toString(), 10s);
+    const auto entries = co_await listModels(rootUrl(endpoint, "/api/tags").toString(), 10s, std::move(cancel));
     for (const OllamaModelEntry& entry : entries.value_or(QList<OllamaModelEntry>()))
       if (entry.name && ollamaNamesMatch(*entry.name, model)) co_return true;
   } catch (...) {
@@ -94,10 +94,10 @@ QCoro::Task<bool> OllamaDriver::isModelInstalled(QString endpoint, QString model
   co_return false;
 }
 
-QCoro::Task<QMap<QString, qint64>> OllamaDriver::modelSizes(QString endpoint) {
+QCoro::Task<QMap<QString, qint64>> OllamaDriver::modelSizes(QString endpoint, std::shared_ptr<CancelToken> cancel) {
   QMap<QString, qint64> sizes;
   try {
-    const auto entries = co_await listModels(rootUrl(endpoint, "/api/tags").toString(), 10s);
+    const auto entries = co_await listModels(rootUrl(endpoint, "/api/tags").toString(), 10s, std::move(cancel));
     for (const OllamaModelEntry& entry : entries.value_or(QList<OllamaModelEntry>()))
       if (entry.name && entry.size) sizes.insert(*entry.name, *entry.size);
   } catch (...) {

@@ -25,9 +25,9 @@ class OllamaDriver : public LocalRuntimeDriver {
   static HttpClientOptions defaultOptions();
   explicit OllamaDriver(HttpClientOptions options = defaultOptions());
 
-  QCoro::Task<bool> isReachable(QString endpoint) override;
-  QCoro::Task<QMap<QString, qint64>> modelSizes(QString endpoint) override;
-  QCoro::Task<bool> isModelInstalled(QString endpoint, QString model) override;
+  QCoro::Task<bool> isReachable(QString endpoint, std::shared_ptr<CancelToken> cancel = nullptr) override;
+  QCoro::Task<QMap<QString, qint64>> modelSizes(QString endpoint, std::shared_ptr<CancelToken> cancel = nullptr) override;
+  QCoro::Task<bool> isModelInstalled(QString endpoint, QString model, std::shared_ptr<CancelToken> cancel = nullptr) override;
   QCoro::AsyncGenerator<DownloadProgress> downloadModel(QString endpoint, QString model,
                                                         std::shared_ptr<CancelToken> cancel) override;
   QCoro::Task<QList<ActiveDownload>> activeDownloads(QString endpoint) override;

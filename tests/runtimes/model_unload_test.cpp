@@ -69,9 +69,9 @@ class StandInRuntime : public LocalRuntimeDriver {
  public:
   enum class Behaviour { declines, hangs, throws };
   explicit StandInRuntime(Behaviour behaviour) : behaviour_(behaviour) {}
-  QCoro::Task<bool> isReachable(QString) override { co_return false; }
-  QCoro::Task<QMap<QString, qint64>> modelSizes(QString) override { co_return {}; }
-  QCoro::Task<bool> isModelInstalled(QString, QString) override { co_return false; }
+  QCoro::Task<bool> isReachable(QString, std::shared_ptr<CancelToken>) override { co_return false; }
+  QCoro::Task<QMap<QString, qint64>> modelSizes(QString, std::shared_ptr<CancelToken>) override { co_return {}; }
+  QCoro::Task<bool> isModelInstalled(QString, QString, std::shared_ptr<CancelToken>) override { co_return false; }
   QCoro::AsyncGenerator<DownloadProgress> downloadModel(QString, QString, std::shared_ptr<CancelToken>) override { co_return; }
   QCoro::Task<QList<ActiveDownload>> activeDownloads(QString) override { co_return {}; }
   QCoro::Task<QStringList> residentModels(QString, std::shared_ptr<CancelToken> cancel) override {

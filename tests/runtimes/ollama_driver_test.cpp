@@ -6,6 +6,7 @@
 #include "support/recording_proxy.h"
 #include "support/wait_until.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -188,6 +189,31 @@ TEST_F(OllamaDriverTest, ReachabilityAndResidentModels) {
   EXPECT_EQ(awaitTask(driver.residentModels(endpoint())), (QStringList{"a:1", "b:2"}));
   server.respond("/api/ps", json(R"({"other":[]})"));
   EXPECT_TRUE(awaitTask(driver.residentModels(endpoint())).isEmpty());
+}
+
+// The settings form asks these of a runtime that may take the question and never answer: its
+// handle closes the connection at once, well before the question's own time limit.
+TEST_F(OllamaDriverTest, StatusQuestionsEndWithTheCallersHandle) {
+  server.respond("/api/tags", {.silent = true});
+  const QList<std::pair<const char*, std::function<QCoro::Task<bool>(std::shared_ptr<CancelToken>)>>> questions = {
+      {"reachable", [&](auto cancel) { return driver.isReachable(endpoint(), cancel); }},
+      {"sizes",
+       [&](auto cancel) -> QCoro::Task<bool> {
+         const QMap<QString, qint64> sizes = co_await driver.modelSizes(endpoint(), cancel);
+         co_return !sizes.isEmpty();
+       }},
+      {"installed", [&](auto cancel) { return driver.isModelInstalled(endpoint(), "m", cancel); }},
+  };
+  for (const auto& [name, ask] : questions) {
+    const int closedBefore = server.earlyCloses();
+    auto cancel = CancelToken::create();
+    QTimer::singleShot(50ms, cancel.get(), [cancel] { cancel->cancel("gave up"); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(awaitTask(ask(cancel))) << name;
+    EXPECT_LT(clock.elapsed(), 2000) << name;
+    EXPECT_TRUE(test::waitUntil([&] { return server.earlyCloses() == closedBefore + 1; }, 2s)) << name;
+  }
 }
 
 TEST_F(OllamaDriverTest, KvCostPerTokenFromTheModelFacts) {

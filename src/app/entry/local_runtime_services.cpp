@@ -74,18 +74,22 @@ LocalModelSetup LocalRuntimeServices::modelSetup() {
 
 LocalRuntimeStatusProbe LocalRuntimeServices::statusProbe() {
   LocalRuntimeStatusProbe probe;
-  probe.runtimeState = [this](QString runtimeId, QString baseUrl) -> QCoro::Task<LocalRuntimeFault> {
+  probe.runtimeState = [this](QString runtimeId, QString baseUrl, std::shared_ptr<CancelToken> cancel) -> QCoro::Task<LocalRuntimeFault> {
     runtimes::LocalRuntimeDriver& driver = drivers_.driverFor(runtimeId);
-    if (co_await driver.isReachable(baseUrl)) co_return LocalRuntimeFault::none;
+    if (co_await driver.isReachable(baseUrl, cancel)) co_return LocalRuntimeFault::none;
+    // Whoever asked has gone: the installer's own look is not wanted either.
+    if (cancel && cancel->isCancelled()) co_return LocalRuntimeFault::notRunning;
     const bool installed = co_await installers_.installerFor(runtimeId)->isInstalled();
     co_return installed ? LocalRuntimeFault::notRunning : LocalRuntimeFault::notInstalled;
   };
-  probe.modelStatus = [this](QString runtimeId, QString baseUrl, QString model) -> QCoro::Task<std::optional<LocalModelStatus>> {
+  probe.modelStatus = [this](QString runtimeId, QString baseUrl, QString model,
+                             std::shared_ptr<CancelToken> cancel) -> QCoro::Task<std::optional<LocalModelStatus>> {
     runtimes::LocalRuntimeDriver& driver = drivers_.driverFor(runtimeId);
-    if (!co_await driver.isReachable(baseUrl)) co_return std::nullopt;
-    const QMap<QString, qint64> sizes = co_await driver.modelSizes(baseUrl);
+    if (!co_await driver.isReachable(baseUrl, cancel)) co_return std::nullopt;
+    const QMap<QString, qint64> sizes = co_await driver.modelSizes(baseUrl, cancel);
     if (sizes.contains(model)) co_return LocalModelStatus{true, sizes.value(model)};
-    co_return LocalModelStatus{co_await driver.isModelInstalled(baseUrl, model), std::nullopt};
+    if (cancel && cancel->isCancelled()) co_return std::nullopt;
+    co_return LocalModelStatus{co_await driver.isModelInstalled(baseUrl, model, cancel), std::nullopt};
   };
   return probe;
 }

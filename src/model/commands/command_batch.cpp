@@ -5,6 +5,7 @@
 #include "model/commands/node_row_step.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace corvane {
 
@@ -50,32 +51,36 @@ QString stackTraceOf(const std::exception_ptr& error) {
 
 NodeRowStep* rowStepOf(const EditCommandPtr& step) { return dynamic_cast<NodeRowStep*>(step.get()); }
 
-// The end of the run of node-row steps of one map and database that starts at `begin`.
-qsizetype rowStepRunEnd(const QList<EditCommandPtr>& steps, qsizetype begin) {
-  const NodeRowStep* first = rowStepOf(steps[begin]);
-  if (!first) return begin;
-  qsizetype end = begin + 1;
-  for (; end < steps.size(); ++end) {
-    const NodeRowStep* next = rowStepOf(steps[end]);
-    if (!next || &next->database() != &first->database() || next->mapId() != first->mapId()) break;
+// The run of node-row steps of one map and database that starts at `begin`, empty when that step
+// is none. Each step is cast once: a cast across to the step's other base, thousands of times a
+// fold of every branch, is not free.
+std::vector<NodeRowStep*> rowStepRunAt(const QList<EditCommandPtr>& steps, qsizetype begin) {
+  std::vector<NodeRowStep*> run;
+  NodeRowStep* const first = rowStepOf(steps[begin]);
+  if (!first) return run;
+  run.push_back(first);
+  for (qsizetype next = begin + 1; next < steps.size(); ++next) {
+    NodeRowStep* const step = rowStepOf(steps[next]);
+    if (!step || &step->database() != &first->database() || step->mapId() != first->mapId()) break;
+    run.push_back(step);
   }
-  return end;
+  return run;
 }
 
 // Writes the run's rows in one go, as its steps one after another would. False when that write
 // failed, leaving nothing of it: the steps then run one by one so that the failing one is found.
-bool writeRowStepRun(const QList<EditCommandPtr>& steps, qsizetype begin, qsizetype end, BatchPhase phase) {
-  const NodeRowStep& first = *rowStepOf(steps[begin]);
+bool writeRowStepRun(const std::vector<NodeRowStep*>& run, BatchPhase phase) {
+  const NodeRowStep& first = *run.front();
   QList<NodeRowUpdate> updates;
-  updates.reserve(end - begin);
-  for (qsizetype i = begin; i < end; ++i) updates.append(rowStepOf(steps[i])->rowUpdate(phase == BatchPhase::undo));
+  updates.reserve(qsizetype(run.size()));
+  for (const NodeRowStep* step : run) updates.append(step->rowUpdate(phase == BatchPhase::undo));
   QDateTime modifiedAt;
   try {
     modifiedAt = first.database().updateNodesInTurn(first.mapId(), updates);
   } catch (...) {
     return false;
   }
-  for (qsizetype i = begin; i < end; ++i) rowStepOf(steps[i])->rowWritten(phase == BatchPhase::undo, modifiedAt);
+  for (NodeRowStep* step : run) step->rowWritten(phase == BatchPhase::undo, modifiedAt);
   return true;
 }
 
@@ -88,8 +93,9 @@ void runCommandBatch(const QList<EditCommandPtr>& steps, BatchPhase phase, const
     // A collapse of every branch is thousands of one-row writes: each alone would take the map's
     // counter, raise its vector and look for tombstones again.
     if (i >= oneByOneUntil) {
-      const qsizetype runEnd = rowStepRunEnd(steps, i);
-      if (runEnd - i > 1 && writeRowStepRun(steps, i, runEnd, phase)) {
+      const std::vector<NodeRowStep*> run = rowStepRunAt(steps, i);
+      const qsizetype runEnd = i + qsizetype(run.size());
+      if (run.size() > 1 && writeRowStepRun(run, phase)) {
         ran.append(steps.mid(i, runEnd - i));
         i = runEnd - 1;
         continue;

@@ -8,7 +8,7 @@ QString ToggleCollapseCommand::label() const {
 
 NodeRowUpdate ToggleCollapseCommand::rowUpdate(bool undoing) const {
   NodeRowUpdate update{node_.id, {}};
-  update.changes.collapsed = undoing ? node_.collapsed : !node_.collapsed;
+  update.changes.collapsed = foldWritten(undoing);
   return update;
 }
 
@@ -23,7 +23,9 @@ bool ToggleCollapseCommand::addWrittenNodeRows(QHash<QString, schema::NodesCompa
 }
 
 void ToggleCollapseCommand::rowWritten(bool undoing, const QDateTime& modifiedAt) {
-  written_ = rowUpdate(undoing).changes;
+  // Set where it stands: a batch keeps thousands of these, each companion about a kilobyte.
+  written_.emplace();
+  written_->collapsed = foldWritten(undoing);
   written_->modifiedAt = modifiedAt;
 }
 

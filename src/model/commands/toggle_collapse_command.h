@@ -29,6 +29,8 @@ class ToggleCollapseCommand : public EditCommand, public NodeRowStep {
 
  private:
   void write(bool undoing);
+  // The fold execute writes, or undo with `undoing`.
+  bool foldWritten(bool undoing) const { return undoing ? node_.collapsed : !node_.collapsed; }
 
   AppDatabase& database_;
   MapNode node_;

@@ -1,6 +1,7 @@
 #include "settings/ai/after_save_check.h"
 
 #include "ai/providers/limits/model_list.h"
+#include "platform/cancel_token.h"
 #include "settings/ai/ai_settings_notifier.h"
 
 #include <QUrl>
@@ -31,8 +32,13 @@ QString savedButUnansweredText(const QString& baseUrl) {
 
 QCoro::Task<> runAfterSaveCheck(QPointer<AiSettingsNotifier> notifier, AiSettings saved, AiCollaborators listing,
                                 AfterSaveNotices notices) {
-  if (!isConfigured(saved) || !notices.show) co_return;
-  QCoro::Task<ModelListResult> listingTask = listProviderModels(buildAiClient(saved, listing), saved);
+  if (!isConfigured(saved) || !notices.show || !notifier) co_return;
+  // The check belongs to the session whose settings it checks: when that session's notifier goes,
+  // a listing still waiting for its server is closed rather than left to its own time limit.
+  const std::shared_ptr<CancelToken> cancel = CancelToken::create();
+  QObject::connect(notifier, &QObject::destroyed, cancel.get(),
+                   [token = cancel.get()] { token->cancel(QStringLiteral("The settings checked are gone.")); });
+  QCoro::Task<ModelListResult> listingTask = listProviderModels(buildAiClient(saved, listing), saved, cancel);
   const ModelListResult result = co_await listingTask;
   if (!result.error || !notifier || notifier->isDisposed() || !sameEndpoint(notifier->value(), saved)) co_return;
   const QPointer<QObject> message =

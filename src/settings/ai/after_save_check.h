@@ -21,7 +21,8 @@ QString savedButUnansweredText(const QString& baseUrl);
 
 // Lists the models of a complete saved record; when that fails while the stored settings still
 // use the same provider, address, key and model, shows the "Saved, but …" message with "Test
-// connection", and closes it as soon as the stored settings move to another of those.
+// connection", and closes it as soon as the stored settings move to another of those. The
+// listing is cancelled when the notifier is destroyed.
 QCoro::Task<> runAfterSaveCheck(QPointer<AiSettingsNotifier> notifier, AiSettings saved, AiCollaborators listing,
                                 AfterSaveNotices notices);
 

@@ -43,7 +43,7 @@ AiProviderSettingsState::AiProviderSettingsState(AiProviderSettingsServices serv
 
 AiProviderSettingsState::~AiProviderSettingsState() {
   closed_ = true;
-  cancelListing();
+  cancelRequests();
 }
 
 AiSettingsNotifier* AiProviderSettingsState::notifier() const { return notifier_; }
@@ -112,11 +112,16 @@ void AiProviderSettingsState::fill(const AiSettings& record) {
 void AiProviderSettingsState::close() {
   closed_ = true;
   ++generation_;
-  cancelListing();
+  cancelRequests();
 }
 
-void AiProviderSettingsState::cancelListing() {
-  if (auto cancel = std::exchange(listingCancel_, nullptr)) cancel->cancel(QStringLiteral("The model list is no longer shown."));
+void AiProviderSettingsState::cancelRequests() {
+  if (auto cancel = std::exchange(requestsCancel_, nullptr)) cancel->cancel(QStringLiteral("The model list is no longer shown."));
+}
+
+std::shared_ptr<CancelToken> AiProviderSettingsState::requestsCancel() {
+  if (!requestsCancel_) requestsCancel_ = CancelToken::create();
+  return requestsCancel_;
 }
 
 void AiProviderSettingsState::onSettingsChanged(const AiSettings& record) {
@@ -374,7 +379,7 @@ void AiProviderSettingsState::loadProviderCredentials(const QString& providerId)
 
 QCoro::Task<> AiProviderSettingsState::fetchModels() {
   if (closed_) co_return;
-  cancelListing();
+  cancelRequests();
   const quint64 generation = ++generation_;
   const QString url = formBaseUrl();
   const QString providerId = fields_.preset.id;
@@ -401,8 +406,7 @@ QCoro::Task<> AiProviderSettingsState::fetchModels() {
   // its own headers.
   const AiSettings request = formSettings();
   QPointer<AiProviderSettingsState> self(this);
-  listingCancel_ = CancelToken::create();
-  QCoro::Task<ModelListResult> listing = listProviderModels(buildAiClient(request, services_.listing), request, listingCancel_);
+  QCoro::Task<ModelListResult> listing = listProviderModels(buildAiClient(request, services_.listing), request, requestsCancel());
   const ModelListResult result = co_await listing;
   if (!self || closed_ || generation != generation_) co_return;
   fields_.loadingModels = false;
@@ -425,15 +429,17 @@ QCoro::Task<> AiProviderSettingsState::fetchModels() {
 
 QCoro::Task<> AiProviderSettingsState::refreshCatalogueStatus(quint64 generation, QString baseUrl, QList<RecommendedModel> entries) {
   const LocalRuntimeStatusProbe probe = services_.runtimeStatus;
-  if (!probe.isFilled()) co_return;
+  // A form closed while the list was shown (by a slot of `changed`) asks nothing more.
+  if (closed_ || !probe.isFilled()) co_return;
   const QString runtime = fields_.preset.id;
+  const std::shared_ptr<CancelToken> cancel = requestsCancel();
   QPointer<AiProviderSettingsState> self(this);
-  const LocalRuntimeFault state = co_await probe.runtimeState(runtime, baseUrl);
+  const LocalRuntimeFault state = co_await probe.runtimeState(runtime, baseUrl, cancel);
   if (!self || closed_ || generation != generation_) co_return;
   fields_.runtimeState = state;
   update();
   for (const RecommendedModel& entry : entries) {
-    const std::optional<LocalModelStatus> answer = co_await probe.modelStatus(runtime, baseUrl, entry.modelId);
+    const std::optional<LocalModelStatus> answer = co_await probe.modelStatus(runtime, baseUrl, entry.modelId, cancel);
     if (!self || closed_ || generation != generation_) co_return;
     if (!answer) continue;
     fields_.modelPresent.insert(entry.modelId, answer->present);
@@ -447,7 +453,7 @@ QCoro::Task<> AiProviderSettingsState::refreshModelStatus(QString baseUrl, QStri
   if (closed_ || !probe.modelStatus) co_return;
   const quint64 generation = generation_;
   QPointer<AiProviderSettingsState> self(this);
-  const std::optional<LocalModelStatus> answer = co_await probe.modelStatus(fields_.preset.id, baseUrl, model);
+  const std::optional<LocalModelStatus> answer = co_await probe.modelStatus(fields_.preset.id, baseUrl, model, requestsCancel());
   // An answer about the runtime left by a switch is not this one's.
   if (!self || closed_ || generation != generation_ || !answer) co_return;
   fields_.modelPresent.insert(model, answer->present);

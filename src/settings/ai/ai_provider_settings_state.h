@@ -61,8 +61,8 @@ struct AiProviderSettingsServices {
 // the drafts kept per provider while the user switches between them, the host-and-port split
 // of the address, the model list and the record a save stores. It lives while the section is
 // shown; every asynchronous step that ends after `close` (or after a newer switch or listing)
-// changes nothing, and the model listing it started is cancelled then, so no request to a
-// server that never answers outlives the form.
+// changes nothing, and the model listing and runtime status questions it started are cancelled
+// then, so no request to a server that never answers outlives the form.
 class AiProviderSettingsState : public QObject {
   Q_OBJECT
 
@@ -178,8 +178,10 @@ class AiProviderSettingsState : public QObject {
   void onSettingsChanged(const AiSettings& record);
   QCoro::Task<> refreshCatalogueStatus(quint64 generation, QString baseUrl, QList<RecommendedModel> entries);
   void resetTest();
-  // Stops the listing in flight, if any: its answer is no longer wanted.
-  void cancelListing();
+  // Stops the listing and status questions in flight, if any: their answers are no longer wanted.
+  void cancelRequests();
+  // The handle of what the form asks servers now; a fresh one after `cancelRequests`.
+  std::shared_ptr<CancelToken> requestsCancel();
   // A model the connection test found the server does not serve joins `notOffered`.
   void onConnectionTestChanged();
   void update() { emit changed(); }
@@ -193,7 +195,7 @@ class AiProviderSettingsState : public QObject {
   bool lastLoaded_ = false;
   // Moves on with every switch and listing, so an answer to an older one is dropped.
   quint64 generation_ = 0;
-  std::shared_ptr<CancelToken> listingCancel_;
+  std::shared_ptr<CancelToken> requestsCancel_;
 };
 
 } // namespace corvane

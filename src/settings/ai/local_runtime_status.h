@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ai/providers/local_model_state.h"
+#include "platform/cancel_token.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -18,11 +20,14 @@ struct LocalModelStatus {
 };
 
 // The runtime driver's status calls, for the catalogue status of the AI tab. The local-runtime
-// subsystem fills them; while either is empty no status is asked.
+// subsystem fills them; while either is empty no status is asked. A cancelled call closes its
+// requests and answers as soon as it can, with nothing anyone should show.
 struct LocalRuntimeStatusProbe {
-  std::function<QCoro::Task<LocalRuntimeFault>(QString runtimeId, QString baseUrl)> runtimeState;
+  std::function<QCoro::Task<LocalRuntimeFault>(QString runtimeId, QString baseUrl, std::shared_ptr<CancelToken> cancel)> runtimeState;
   // None when the runtime gave no answer for the model.
-  std::function<QCoro::Task<std::optional<LocalModelStatus>>(QString runtimeId, QString baseUrl, QString model)> modelStatus;
+  std::function<QCoro::Task<std::optional<LocalModelStatus>>(QString runtimeId, QString baseUrl, QString model,
+                                                             std::shared_ptr<CancelToken> cancel)>
+      modelStatus;
 
   bool isFilled() const { return runtimeState && modelStatus; }
 };

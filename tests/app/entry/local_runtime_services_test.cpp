@@ -53,14 +53,18 @@ TEST_F(LocalRuntimeServicesTest, TheStatusProbeAsksTheDriverThenTheInstaller) {
   drivers.driverFor("ollama");
   const LocalRuntimeStatusProbe probe = services.statusProbe();
   ollama->installed = {{"qwen2.5:7b", 4'683'000'000}};
-  EXPECT_EQ(test::awaitTask(probe.runtimeState("ollama", endpoint)), LocalRuntimeFault::none);
-  EXPECT_EQ(test::awaitTask(probe.modelStatus("ollama", endpoint, "qwen2.5:7b")), (LocalModelStatus{true, 4'683'000'000}));
-  EXPECT_EQ(test::awaitTask(probe.modelStatus("ollama", endpoint, "mistral:7b")), (LocalModelStatus{false, std::nullopt}));
+  EXPECT_EQ(test::awaitTask(probe.runtimeState("ollama", endpoint, nullptr)), LocalRuntimeFault::none);
+  EXPECT_EQ(test::awaitTask(probe.modelStatus("ollama", endpoint, "qwen2.5:7b", nullptr)), (LocalModelStatus{true, 4'683'000'000}));
+  EXPECT_EQ(test::awaitTask(probe.modelStatus("ollama", endpoint, "mistral:7b", nullptr)), (LocalModelStatus{false, std::nullopt}));
   ollama->reachable = false;
-  EXPECT_EQ(test::awaitTask(probe.modelStatus("ollama", endpoint, "qwen2.5:7b")), std::nullopt);
+  EXPECT_EQ(test::awaitTask(probe.modelStatus("ollama", endpoint, "qwen2.5:7b", nullptr)), std::nullopt);
   // No "ollama" on this test's PATH.
   qputenv("PATH", "/nonexistent");
-  EXPECT_EQ(test::awaitTask(probe.runtimeState("ollama", endpoint)), LocalRuntimeFault::notInstalled);
+  EXPECT_EQ(test::awaitTask(probe.runtimeState("ollama", endpoint, nullptr)), LocalRuntimeFault::notInstalled);
+  // Whoever cancelled has gone: the installer is not asked on their behalf.
+  const auto cancelled = CancelToken::create();
+  cancelled->cancel("gone");
+  EXPECT_EQ(test::awaitTask(probe.runtimeState("ollama", endpoint, cancelled)), LocalRuntimeFault::notRunning);
 }
 
 TEST_F(LocalRuntimeServicesTest, SetUpOutcomesReachTheSettingsSave) {

@@ -130,6 +130,32 @@ TEST_F(CollapseBatchTest, DistinctTogglesBothWaysEndAsTheTogglesWrittenOneByOne)
   expectWrittenAt();
 }
 
+// The rows written alike are one statement whose counters come as a JSON object keyed by id: ids
+// that JSON must escape (a quote, a backslash, a control character) or that are not ASCII still
+// name their rows, without the batch falling back to a statement a row.
+TEST_F(CollapseBatchTest, IdsJsonMustEscapeStillNameTheirRowsInTheJointWrite) {
+  const QStringList ids{"q-r", "q\"quoted\"", "q\\back", "q\ttab", QString::fromUtf8("q-\u00e9t\u00e9-\U0001F333")};
+  QList<MapNode> nodes{node(ids[0], std::nullopt, 0, 0, "q", "u")};
+  for (qsizetype i = 1; i < ids.size(); ++i) nodes << node(ids[i], ids[0], 200, 60.0 * double(i), "q", "u");
+  insertMap("q", "u", nodes);
+  QList<EditCommandPtr> steps;
+  for (const QString& id : ids) steps << std::make_shared<ToggleCollapseCommand>(store, stored(id));
+  const QStringList issued =
+      statementsOf([&] { history("q").push(std::make_shared<CommandBatch>(QStringLiteral("Collapse all"), steps)); });
+  EXPECT_EQ(std::count_if(issued.begin(), issued.end(), [](const QString& sql) { return sql.contains("json_each"); }), 1);
+  EXPECT_EQ(std::count_if(issued.begin(), issued.end(),
+                          [](const QString& sql) { return sql.startsWith("UPDATE \"nodes\" SET") && sql.endsWith("WHERE id = ?"); }),
+            0)
+      << "no row is written on its own";
+  QSet<qint64> counters;
+  for (const QString& id : ids) {
+    const sql::SqlRow row = nodeRow(id);
+    EXPECT_EQ(row["collapsed"], sql::SqlValue(qint64(1))) << id.toStdString();
+    counters.insert(std::get<qint64>(row["rev_counter"]));
+  }
+  EXPECT_EQ(counters.size(), ids.size()) << "each row takes its own counter";
+}
+
 // A batch of toggles keeps what it wrote into each row, so the document takes it without reading
 // the rows back; after the push, its undo and its redo the document equals a load, down to each
 // time's zone. A batch with a step that does not keep its rows keeps none.

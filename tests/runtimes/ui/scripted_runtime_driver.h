@@ -20,9 +20,9 @@ class ScriptedRuntimeDriver : public LocalRuntimeDriver {
   bool downloads = true;
   int pullsStarted = 0;
 
-  QCoro::Task<bool> isReachable(QString) override { co_return reachable; }
-  QCoro::Task<QMap<QString, qint64>> modelSizes(QString) override { co_return reachable ? installed : QMap<QString, qint64>(); }
-  QCoro::Task<bool> isModelInstalled(QString, QString model) override { co_return reachable && installed.contains(model); }
+  QCoro::Task<bool> isReachable(QString, std::shared_ptr<CancelToken>) override { co_return reachable; }
+  QCoro::Task<QMap<QString, qint64>> modelSizes(QString, std::shared_ptr<CancelToken>) override { co_return reachable ? installed : QMap<QString, qint64>(); }
+  QCoro::Task<bool> isModelInstalled(QString, QString model, std::shared_ptr<CancelToken>) override { co_return reachable && installed.contains(model); }
   QCoro::AsyncGenerator<DownloadProgress> downloadModel(QString, QString model, std::shared_ptr<CancelToken> cancel) override {
     ++pullsStarted;
     for (DownloadProgress event : pulls.value(model)) {

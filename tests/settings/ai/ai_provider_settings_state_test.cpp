@@ -5,6 +5,8 @@
 #include "ai/providers/diagnostics/connection_test.h"
 #include "ai/providers/failure_text.h"
 #include "ai/providers/limits/model_list.h"
+#include "ai/providers/model_http.h"
+#include "platform/http_client.h"
 #include "settings/ai/ai_provider_settings_state.h"
 #include "settings/data_directory_setting.h"
 #include "settings/default_base_urls.h"
@@ -35,12 +37,13 @@ class AiProviderSettingsStateTest : public test::AiSettingsStoreFixture {
     services.presets = std::move(presets);
     services.catalogue = [this](const QString& runtime) { return catalogue.value(runtime); };
     services.runtimeStatus = {
-        [this](QString runtime, QString baseUrl) -> QCoro::Task<LocalRuntimeFault> {
+        [this](QString runtime, QString baseUrl, std::shared_ptr<CancelToken> cancel) -> QCoro::Task<LocalRuntimeFault> {
           statusCalls << QStringLiteral("state ") + runtime + u' ' + baseUrl;
+          if (runtimeAsked) co_return co_await runtimeAsked(std::move(cancel));
           co_await QCoro::sleepFor(statusDelay);
           co_return LocalRuntimeFault::none;
         },
-        [this](QString, QString, QString model) -> QCoro::Task<std::optional<LocalModelStatus>> {
+        [this](QString, QString, QString model, std::shared_ptr<CancelToken>) -> QCoro::Task<std::optional<LocalModelStatus>> {
           statusCalls << QStringLiteral("model ") + model;
           co_await QCoro::sleepFor(statusDelay);
           co_return LocalModelStatus{model.startsWith(u'q'), 1000};
@@ -62,6 +65,16 @@ class AiProviderSettingsStateTest : public test::AiSettingsStoreFixture {
     return state;
   }
 
+  // The ways a form stops wanting what it asked: it closes, it goes, or it lists for another
+  // provider (consent to OpenAI given).
+  static QList<std::pair<const char*, std::function<void(std::unique_ptr<AiProviderSettingsState>&)>>> formEndings() {
+    return {
+        {"closed", [](auto& state) { state->close(); }},
+        {"destroyed", [](auto& state) { state.reset(); }},
+        {"listing for another provider", [](auto& state) { state->switchProvider(QStringLiteral("openai")); }},
+    };
+  }
+
   // Waits until a listing or status refresh has settled.
   static void settle(AiProviderSettingsState& state) {
     ASSERT_TRUE(waitUntil([&] { return !state.fields().loadingModels; }));
@@ -72,6 +85,8 @@ class AiProviderSettingsStateTest : public test::AiSettingsStoreFixture {
   DataDirectorySetting dataDirectory{app->preferences};
   QStringList statusCalls;
   std::chrono::milliseconds statusDelay{0};
+  // When set, the runtime's state is asked through it in place of the fixed answer.
+  std::function<QCoro::Task<LocalRuntimeFault>(std::shared_ptr<CancelToken>)> runtimeAsked;
   ConnectionTest connectionTest{{.client = [this] {
     AiCollaborators transport;
     transport.tls = server.clientTls();
@@ -194,12 +209,7 @@ TEST_F(AiProviderSettingsStateTest, AnswersArrivingAfterASwitchAreDropped) {
 TEST_F(AiProviderSettingsStateTest, AnUnansweredListingIsCancelledWhenTheFormClosesGoesOrListsAgain) {
   server.respond("/v1/models", {.silent = true});
   loadStored();
-  const QList<std::pair<const char*, std::function<void(std::unique_ptr<AiProviderSettingsState>&)>>> endings = {
-      {"closed", [](auto& state) { state->close(); }},
-      {"destroyed", [](auto& state) { state.reset(); }},
-      {"listing for another provider", [](auto& state) { state->switchProvider(QStringLiteral("openai")); }},
-  };
-  for (const auto& [name, end] : endings) {
+  for (const auto& [name, end] : formEndings()) {
     const qsizetype requestsBefore = server.requests().size();
     const int closedBefore = server.earlyCloses();
     auto state = open(aimedPresets());
@@ -217,6 +227,37 @@ TEST_F(AiProviderSettingsStateTest, AnUnansweredListingIsCancelledWhenTheFormClo
       EXPECT_TRUE(state->fields().loadingModels) << name << ": the newer listing still runs";
       EXPECT_FALSE(state->fields().modelListError.has_value()) << name << ": a cancelled listing is no failure to show";
     }
+  }
+}
+
+// The same for a local runtime that takes the status question and never answers: its request
+// ends with the form, and the form asks nothing more of it.
+TEST_F(AiProviderSettingsStateTest, AnUnansweredRuntimeStatusIsCancelledWhenTheFormClosesGoesOrListsAgain) {
+  catalogue[QStringLiteral("ollama")] = {catalogueEntry("qwen2.5:7b", ToolCallingSupport::proven, 4)};
+  server.respond("/api/tags", {.silent = true});
+  runtimeAsked = [this](std::shared_ptr<CancelToken> cancel) -> QCoro::Task<LocalRuntimeFault> {
+    HttpClientOptions options = modelHttpOptions(10s);
+    options.tls = server.clientTls();
+    HttpClient http(options);
+    try {
+      co_await http.get(QUrl(server.baseUrl() + QStringLiteral("api/tags")), HttpHeaders{}, std::move(cancel));
+    } catch (const HttpClientException&) {
+    }
+    co_return LocalRuntimeFault::none;
+  };
+  loadStored();
+  for (const auto& [name, end] : formEndings()) {
+    statusCalls.clear();
+    const qsizetype requestsBefore = server.requests().size();
+    const int closedBefore = server.earlyCloses();
+    auto state = open(aimedPresets());
+    state->addCloudConsent(QStringLiteral("openai"));
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == requestsBefore + 1; })) << name;
+    end(state);
+    EXPECT_TRUE(waitUntil([&] { return server.earlyCloses() == closedBefore + 1; }, 2s)) << name;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(statusCalls.size(), 1) << name << ": no model is asked about after the runtime's state";
+    if (state) EXPECT_FALSE(state->fields().runtimeState.has_value()) << name << ": the cancelled answer is not shown";
   }
 }
 

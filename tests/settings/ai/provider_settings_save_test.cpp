@@ -465,6 +465,25 @@ TEST_F(ProviderSettingsSaveTest, NoAfterSaveMessageWhenTheCheckIsOffTheEndpointA
   }
 }
 
+// A server that takes the check's listing and never answers would otherwise hold it, its
+// connection and its network thread past the session that saved.
+TEST_F(ProviderSettingsSaveTest, TheAfterSaveCheckIsCancelledWhenItsSessionsSettingsGo) {
+  setAfterSaveCheckEnabled(true);
+  test::LoopbackHttpServer server(false);
+  server.respond("/v1/models", {.silent = true});
+  auto state = open();
+  state->setBaseUrl(server.baseUrl() + "v1");
+  state->setModelText(QStringLiteral("llama3.2"));
+  save(*state);
+  ASSERT_TRUE(waitUntil([&] { return !server.requests().isEmpty(); }));
+  state.reset();
+  notifier.reset();
+  // Well within the listing's own ten seconds of waiting for an answer.
+  EXPECT_TRUE(waitUntil([&] { return server.earlyCloses() == 1; }, 2s));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(screen.notices().empty()) << "a cancelled check tells of nothing";
+}
+
 TEST(AfterSaveText, NamesHostAndPortOnly) {
   struct Case {
     const char* url;

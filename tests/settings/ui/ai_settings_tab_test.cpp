@@ -70,8 +70,8 @@ class AiSettingsTabTest : public test::AiSettingsStoreFixture {
     services.aiProvider.connectionTest = &connectionTest;
     // The runtime answers that it runs and holds only the models in `held`.
     services.aiProvider.runtimeStatus = {
-        [](QString, QString) -> QCoro::Task<LocalRuntimeFault> { co_return LocalRuntimeFault::none; },
-        [this](QString, QString, QString model) -> QCoro::Task<std::optional<LocalModelStatus>> {
+        [](QString, QString, std::shared_ptr<CancelToken>) -> QCoro::Task<LocalRuntimeFault> { co_return LocalRuntimeFault::none; },
+        [this](QString, QString, QString model, std::shared_ptr<CancelToken>) -> QCoro::Task<std::optional<LocalModelStatus>> {
           co_return LocalModelStatus{held.contains(model), 0};
         }};
     services.aiProvider.modelSetup.unfinishedDownloads = [this](const QString& runtime) {

@@ -263,11 +263,12 @@ bool MapDocumentProvider::patchWrittenFolds(const QString& mapId, const QSet<QSt
   // A write of folds alone (a collapse of every branch) changes two columns of each row: reading
   // back whole rows would cost most of the patch.
   if (written.size() != nodeIds.size()) return false;
-  for (auto row = written.cbegin(); row != written.cend(); ++row) {
-    if (!nodeIds.contains(row.key()) || !row->collapsed.present() || !row->modifiedAt.present()) return false;
-    for (const schema::ColumnEntry& entry : row->columnMap())
-      if (entry.column != QLatin1String("collapsed") && entry.column != QLatin1String("modified_at")) return false;
-  }
+  const auto presentFields = [](const schema::NodesCompanion& row) {
+    return std::apply([&](auto... field) { return (int((row.*field).present()) + ...); }, schema::NodesCompanion::members());
+  };
+  for (auto row = written.cbegin(); row != written.cend(); ++row)
+    if (!nodeIds.contains(row.key()) || !row->collapsed.present() || !row->modifiedAt.present() || presentFields(*row) != 2)
+      return false;
   try {
     const std::optional<schema::DbMap> mapRow = database_.getMapRow(mapId);
     if (!mapRow) return false;
@@ -281,14 +282,20 @@ bool MapDocumentProvider::patchWrittenFolds(const QString& mapId, const QSet<QSt
     // as a load would read it.
     schema::LocalTimes times;
     const QString modifiedKey = QStringLiteral("modified_at");
+    // The rows of one batch share their modified time: it is converted once.
+    std::optional<std::pair<QDateTime, QDateTime>> lastConverted;
     for (auto row = written.cbegin(); row != written.cend(); ++row) {
       const auto place = state.places.constFind(row.key());
       if (place == state.places.cend()) return false;
-      std::optional<QDateTime> modifiedAt = schema::readStored<QDateTime>(
-          schema::toSqlValue(schema::FieldValue(row->modifiedAt.value())), modifiedKey, times);
-      if (!modifiedAt) return false;
+      const QDateTime& writtenAt = row->modifiedAt.value();
+      if (!lastConverted || lastConverted->first != writtenAt) {
+        std::optional<QDateTime> modifiedAt =
+            schema::readStored<QDateTime>(schema::toSqlValue(schema::FieldValue(writtenAt)), modifiedKey, times);
+        if (!modifiedAt) return false;
+        lastConverted.emplace(writtenAt, std::move(*modifiedAt));
+      }
       places.push_back(*place);
-      folds.emplace_back(row->collapsed.value(), std::move(*modifiedAt));
+      folds.emplace_back(row->collapsed.value(), lastConverted->second);
     }
     state.nodes.adopt(document.nodes);
     state.nodes.update(std::move(places), [&](size_t k, MapNode& node) {

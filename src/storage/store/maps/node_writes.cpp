@@ -4,7 +4,6 @@
 #include "storage/store/id_chunks.h"
 #include "storage/store/maps/stamped_upserts.h"
 
-#include <nlohmann/json.hpp>
 
 #include <QSet>
 
@@ -23,6 +22,23 @@ QString updateByIdSql(const schema::ColumnMap& values) {
   QStringList sets;
   for (const auto& entry : values) sets << schema::quotedIdentifier(entry.column) + QStringLiteral(" = ?");
   return QStringLiteral("UPDATE \"nodes\" SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = ?");
+}
+
+// `text` as a JSON string, quoted.
+void appendJsonString(QByteArray& json, const QString& text) {
+  json += '"';
+  for (const char c : text.toUtf8()) {
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      json += "\\u00";
+      json += QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+    } else {
+      json += c;
+    }
+  }
+  json += '"';
 }
 
 // The companion as an edit writes it: modified now, its row id left to the row.
@@ -55,10 +71,16 @@ class NodeRowWriter {
     struct Group {
       schema::ColumnMap firstValues; // the first row's, counter included
       QString firstId;
-      nlohmann::json counters = nlohmann::json::object();
+      // The JSON object of id and counter, written as the rows come (their ids are distinct):
+      // building it as a map of thousands of keys first cost more than its text.
+      QByteArray counters;
+      qsizetype rows = 0;
     };
     const auto addCounter = [](Group& group, const QString& id, const store::RowStamp& stamp) {
-      group.counters[id.toStdString()] = stamp.counter ? nlohmann::json(*stamp.counter) : nlohmann::json();
+      group.counters += group.rows++ == 0 ? '{' : ',';
+      appendJsonString(group.counters, id);
+      group.counters += ':';
+      group.counters += stamp.counter ? QByteArray::number(*stamp.counter) : QByteArrayLiteral("null");
     };
     QHash<schema::ColumnMap, qsizetype> groupOf;
     QList<Group> groups;
@@ -92,7 +114,7 @@ class NodeRowWriter {
       addCounter(groups[*lastGroup], id, stamps[i]);
     }
     for (const Group& group : groups) {
-      if (group.counters.size() == 1) {
+      if (group.rows == 1) {
         writeRow(group.firstId, group.firstValues);
         continue;
       }
@@ -108,7 +130,7 @@ class NodeRowWriter {
         shared.push_back(entry);
       }
       sql::SqlArgs args = schema::columnArgs(shared);
-      args.push_back(QString::fromStdString(group.counters.dump()));
+      args.push_back(QString::fromUtf8(group.counters + '}'));
       changed_ = db_.execute(QStringLiteral("UPDATE \"nodes\" SET ") + sets.join(QStringLiteral(", ")) +
                                  QStringLiteral(" FROM json_each(?) AS written WHERE \"nodes\".id = written.key"),
                              args) > 0 ||

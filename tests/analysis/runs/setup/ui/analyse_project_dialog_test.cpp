@@ -40,7 +40,7 @@ class GatedRuntimeDriver : public runtimes::test::ScriptedRuntimeDriver {
  public:
   std::shared_ptr<CancelToken> gate = CancelToken::create();
 
-  QCoro::Task<bool> isReachable(QString) override {
+  QCoro::Task<bool> isReachable(QString, std::shared_ptr<CancelToken>) override {
     std::shared_ptr<CancelToken> waiting = gate;
     if (!waiting->isCancelled()) co_await qCoro(waiting.get(), &CancelToken::cancelled);
     co_return reachable;
