@@ -665,7 +665,13 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   std::optional<KeptLayoutRun> kept;
   std::optional<SheetTree> tree;
   if (!onlyEditedMoved) {
-    tree.emplace(nodes, rootId_);
+    if (sheetTree_) {
+      // The lookups of the sheet shown are moved to the new slots instead of made again.
+      tree.emplace(nodes, rootId_, std::move(*sheetTree_), earlierSlots);
+      sheetTree_.reset();
+    } else {
+      tree.emplace(nodes, rootId_);
+    }
     std::optional<SheetRelayout> relaid =
         keptRun_ ? relayoutSheet(*tree, *keptRun_, layout_, {sheetNodes_, earlierSlots, edited, removedSlots}, sizes)
                  : std::nullopt;
