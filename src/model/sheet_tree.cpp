@@ -5,6 +5,16 @@
 
 namespace corvane {
 
+namespace {
+
+// Equal ids, told at once where both share one string, as the nodes of successive versions of a
+// list mostly do: the characters of thousands of ids need not be read.
+bool sameId(const QString& a, const QString& b) {
+  return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+} // namespace
+
 SheetTree::SheetTree(const QList<MapNode>& nodes, const QString& rootId) : nodes_(nodes) { build(rootId); }
 
 SheetTree::SheetTree(const QList<MapNode>& nodes, const QString& rootId, SheetTree earlier,
@@ -28,7 +38,7 @@ void SheetTree::build(const QString& rootId) {
       parents->push_back(-1);
       continue;
     }
-    if (!lastParentId || *lastParentId != *node.parentId) {
+    if (!lastParentId || !sameId(*lastParentId, *node.parentId)) {
       lastParentId = &*node.parentId;
       lastParent = indexOf(*lastParentId);
     }
@@ -44,21 +54,16 @@ bool SheetTree::takeOver(SheetTree& earlier, const std::vector<int>& earlierSlot
   for (size_t i = 0; i < earlierSlots.size(); ++i) {
     const int was = earlierSlots[i];
     if (was < 0) continue;
-    if (was >= before.size() || slotNow[size_t(was)] >= 0 || before[was].id != nodes_[qsizetype(i)].id) return false;
+    if (was >= before.size() || slotNow[size_t(was)] >= 0 || !sameId(before[was].id, nodes_[qsizetype(i)].id))
+      return false;
     slotNow[size_t(was)] = int(i);
   }
-  // Each entry checked against the node it names, without hashing the ids again: the table is
-  // taken over only where it is exactly the earlier list's.
   indexById_ = std::move(earlier.indexById_);
-  for (auto entry = indexById_.begin(); entry != indexById_.end();) {
-    const int was = entry.value();
-    if (was < 0 || was >= before.size() || before[was].id != entry.key()) return false;
-    if (slotNow[size_t(was)] < 0) {
-      entry = indexById_.erase(entry);
-      continue;
-    }
-    entry.value() = slotNow[size_t(was)];
-    ++entry;
+  for (qsizetype was = 0; was < before.size(); ++was)
+    if (slotNow[size_t(was)] < 0 && !indexById_.remove(before[was].id)) return false;
+  for (int& slot : indexById_) {
+    slot = slotNow[size_t(slot)];
+    if (slot < 0) return false;
   }
   for (size_t i = 0; i < earlierSlots.size(); ++i) {
     if (earlierSlots[i] >= 0) continue;
@@ -80,7 +85,7 @@ bool SheetTree::takeOver(SheetTree& earlier, const std::vector<int>& earlierSlot
     const int parentThen = was >= 0 ? earlier.storedParentIndex(was) : -1;
     const int parentNow = parentThen >= 0 ? slotNow[size_t(parentThen)] : -1;
     // The parent it had, still in the list under the same id: its new index, else looked up.
-    parents->push_back(parentNow >= 0 && before[parentThen].id == *parentId ? parentNow : indexOf(*parentId));
+    parents->push_back(parentNow >= 0 && sameId(before[parentThen].id, *parentId) ? parentNow : indexOf(*parentId));
   }
   storedParents_ = std::move(parents);
   return true;

@@ -27,7 +27,8 @@ class SheetTree {
   // before an edit: `earlierSlots` gives each node's index in that list (-1: added). Every kept
   // node's lookups are moved to its new index instead of made again, and only the added nodes and
   // those whose parent id changed are looked up; where `earlier` does not serve (ids that repeat,
-  // a slot naming another id) the tree is built afresh. Either way it equals the tree built afresh.
+  // a slot naming another id) the tree is built afresh. Either way it equals the tree built afresh,
+  // given that `earlier` is the tree of its list as that list stands.
   SheetTree(const QList<MapNode>& nodes, const QString& rootId, SheetTree earlier,
             const std::vector<int>& earlierSlots);
 
