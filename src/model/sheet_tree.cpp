@@ -5,27 +5,90 @@
 
 namespace corvane {
 
-SheetTree::SheetTree(const QList<MapNode>& nodes, const QString& rootId) : nodes_(nodes) {
-  indexById_.reserve(nodes.size());
-  for (int i = 0; i < nodes.size(); ++i) indexById_.insert(nodes[i].id, i);
-  rootIndex_ = nodes.isEmpty() ? -1 : std::max(0, indexOf(rootId));
+namespace {
+
+// Equal ids, told at once where both share one string, as the nodes of successive versions of a
+// list mostly do: the characters of thousands of ids need not be read.
+bool sameId(const QString& a, const QString& b) {
+  return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+} // namespace
+
+SheetTree::SheetTree(const QList<MapNode>& nodes, const QString& rootId) : nodes_(nodes) { build(rootId); }
+
+SheetTree::SheetTree(const QList<MapNode>& nodes, const QString& rootId, SheetTree earlier,
+                     const std::vector<int>& earlierSlots)
+    : nodes_(nodes) {
+  if (!takeOver(earlier, earlierSlots, rootId)) build(rootId);
+}
+
+void SheetTree::build(const QString& rootId) {
+  indexById_.clear();
+  indexById_.reserve(nodes_.size());
+  for (int i = 0; i < nodes_.size(); ++i) indexById_.insert(nodes_[i].id, i);
+  rootIndex_ = nodes_.isEmpty() ? -1 : std::max(0, indexOf(rootId));
   auto parents = std::make_shared<std::vector<int>>();
-  parents->reserve(size_t(nodes.size()));
+  parents->reserve(size_t(nodes_.size()));
   // Siblings mostly stand together in the list: a parent id equal to the one before is not looked up again.
   const QString* lastParentId = nullptr;
   int lastParent = -1;
-  for (const MapNode& node : nodes) {
+  for (const MapNode& node : nodes_) {
     if (!node.parentId) {
       parents->push_back(-1);
       continue;
     }
-    if (!lastParentId || *lastParentId != *node.parentId) {
+    if (!lastParentId || !sameId(*lastParentId, *node.parentId)) {
       lastParentId = &*node.parentId;
       lastParent = indexOf(*lastParentId);
     }
     parents->push_back(lastParent);
   }
   storedParents_ = std::move(parents);
+}
+
+bool SheetTree::takeOver(SheetTree& earlier, const std::vector<int>& earlierSlots, const QString& rootId) {
+  const QList<MapNode>& before = earlier.nodes_;
+  if (earlierSlots.size() != size_t(nodes_.size()) || !earlier.idsAreDistinct()) return false;
+  std::vector<int> slotNow(size_t(before.size()), -1);
+  for (size_t i = 0; i < earlierSlots.size(); ++i) {
+    const int was = earlierSlots[i];
+    if (was < 0) continue;
+    if (was >= before.size() || slotNow[size_t(was)] >= 0 || !sameId(before[was].id, nodes_[qsizetype(i)].id))
+      return false;
+    slotNow[size_t(was)] = int(i);
+  }
+  indexById_ = std::move(earlier.indexById_);
+  for (qsizetype was = 0; was < before.size(); ++was)
+    if (slotNow[size_t(was)] < 0 && !indexById_.remove(before[was].id)) return false;
+  for (int& slot : indexById_) {
+    slot = slotNow[size_t(slot)];
+    if (slot < 0) return false;
+  }
+  for (size_t i = 0; i < earlierSlots.size(); ++i) {
+    if (earlierSlots[i] >= 0) continue;
+    const QString& id = nodes_[qsizetype(i)].id;
+    if (indexById_.contains(id)) return false;
+    indexById_.insert(id, int(i));
+  }
+  if (indexById_.size() != nodes_.size()) return false;
+  rootIndex_ = nodes_.isEmpty() ? -1 : std::max(0, indexOf(rootId));
+  auto parents = std::make_shared<std::vector<int>>();
+  parents->reserve(size_t(nodes_.size()));
+  for (size_t i = 0; i < earlierSlots.size(); ++i) {
+    const std::optional<QString>& parentId = nodes_[qsizetype(i)].parentId;
+    if (!parentId) {
+      parents->push_back(-1);
+      continue;
+    }
+    const int was = earlierSlots[i];
+    const int parentThen = was >= 0 ? earlier.storedParentIndex(was) : -1;
+    const int parentNow = parentThen >= 0 ? slotNow[size_t(parentThen)] : -1;
+    // The parent it had, still in the list under the same id: its new index, else looked up.
+    parents->push_back(parentNow >= 0 && sameId(before[parentThen].id, *parentId) ? parentNow : indexOf(*parentId));
+  }
+  storedParents_ = std::move(parents);
+  return true;
 }
 
 SheetTree::SheetTree(const QList<MapNode>& nodes, const SheetTree& sameParents)

@@ -23,6 +23,14 @@ class SheetTree {
   // The tree of `nodes`, which hold the ids and parent ids of `sameParents`' list in the same
   // order (the list after a fold, say): the lookups are taken over, not made again.
   SheetTree(const QList<MapNode>& nodes, const SheetTree& sameParents);
+  // The tree of `nodes` (the root found as above) from the lookups of `earlier`, a tree of the list
+  // before an edit: `earlierSlots` gives each node's index in that list (-1: added). Every kept
+  // node's lookups are moved to its new index instead of made again, and only the added nodes and
+  // those whose parent id changed are looked up; where `earlier` does not serve (ids that repeat,
+  // a slot naming another id) the tree is built afresh. Either way it equals the tree built afresh,
+  // given that `earlier` is the tree of its list as that list stands.
+  SheetTree(const QList<MapNode>& nodes, const QString& rootId, SheetTree earlier,
+            const std::vector<int>& earlierSlots);
 
   const QList<MapNode>& nodes() const { return nodes_; }
   int rootIndex() const { return rootIndex_; }
@@ -46,6 +54,8 @@ class SheetTree {
 
  private:
   int storedParentIndex(int index) const { return (*storedParents_)[size_t(index)]; }
+  void build(const QString& rootId);
+  bool takeOver(SheetTree& earlier, const std::vector<int>& earlierSlots, const QString& rootId);
   qsizetype countCycles() const;
 
   const QList<MapNode>& nodes_;

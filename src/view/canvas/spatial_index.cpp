@@ -39,7 +39,7 @@ SpatialIndex::CellRange SpatialIndex::cellsOf(const QRectF& rect, double cellSiz
           int(std::floor(rect.right() / cellSize)), int(std::floor(rect.bottom() / cellSize))};
 }
 
-SpatialIndex::Level& SpatialIndex::levelFor(const QRectF& rect) {
+size_t SpatialIndex::levelNumberFor(const QRectF& rect) const {
   const double side = std::max(std::abs(rect.width()), std::abs(rect.height()));
   size_t level = 0;
   double cell = cellSize_;
@@ -47,6 +47,11 @@ SpatialIndex::Level& SpatialIndex::levelFor(const QRectF& rect) {
     cell *= 4;
     ++level;
   }
+  return level;
+}
+
+SpatialIndex::Level& SpatialIndex::levelFor(const QRectF& rect) {
+  const size_t level = levelNumberFor(rect);
   while (levels_.size() <= level) levels_.push_back({cellSize_ * std::pow(4.0, double(levels_.size())), {}});
   return levels_[level];
 }
@@ -64,7 +69,19 @@ void SpatialIndex::insert(int item, const QRectF& placed) {
 void SpatialIndex::move(int item, const QRectF& rect) {
   const int key = keyOfItem_[size_t(item)];
   if (key < 0) return insert(item, rect);
-  if (rects_[size_t(key)] == rect.translated(-origin_)) return;
+  QRectF& filed = rects_[size_t(key)];
+  const QRectF moved = rect.translated(-origin_);
+  if (filed == moved) return;
+  // A rectangle that stays on its level and in its cells keeps its entries: filing it anew would
+  // put the same key in the same cells. A removed item's empty rectangle is filed nowhere.
+  if (!filed.isNull()) {
+    const size_t level = levelNumberFor(filed);
+    if (level == levelNumberFor(moved) && level < levels_.size() &&
+        cellsOf(filed, levels_[level].cellSize) == cellsOf(moved, levels_[level].cellSize)) {
+      filed = moved;
+      return;
+    }
+  }
   unfile(key);
   insert(item, rect);
 }

@@ -48,6 +48,7 @@ class SpatialIndex {
  private:
   struct CellRange {
     int left, top, right, bottom;
+    bool operator==(const CellRange&) const = default;
   };
   struct Level {
     double cellSize;
@@ -56,6 +57,8 @@ class SpatialIndex {
   static CellRange cellsOf(const QRectF& rect, double cellSize);
   static quint64 cellKey(int x, int y) { return (quint64(quint32(x)) << 32) | quint32(y); }
   Level& levelFor(const QRectF& rect);
+  // The number of the level `levelFor` files the rectangle on.
+  size_t levelNumberFor(const QRectF& rect) const;
   void unfile(int key);
   // The key filed for the item, given one if it has none.
   int keyFor(int item);

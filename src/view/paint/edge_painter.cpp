@@ -224,8 +224,12 @@ EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earl
     std::optional<Connector>& kept = connectors->list[size_t(i)];
     std::optional<Connector> now = layer.resolve(layer.input_.nodes->at(i));
     if (same(now, kept)) return;
-    if (kept) connectors->index.remove(int(i));
-    if (now) connectors->index.insert(int(i), connectorBounds(now->from, now->to));
+    if (kept && now) {
+      connectors->index.move(int(i), connectorBounds(now->from, now->to));
+    } else {
+      if (kept) connectors->index.remove(int(i));
+      if (now) connectors->index.insert(int(i), connectorBounds(now->from, now->to));
+    }
     kept = std::move(now);
     layer.refiledSlots_.emplace_back(int(i), earlierSlots[size_t(i)]);
   };

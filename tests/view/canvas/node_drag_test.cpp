@@ -214,6 +214,52 @@ TEST(SpatialIndex, AnswersLikeAFullScanAlsoAfterItemsMovedOrRemoved) {
   expectLikeAFullScan("after items moved, removed and inserted in a translated index");
 }
 
+// Moves as a relayout makes them, most a few pixels within the cells the item is filed in, and
+// items taken out and moved back in, one near the origin (whose cells are those an empty
+// rectangle falls in): the index answers like a full scan and holds a fresh index's entries.
+TEST(SpatialIndex, NudgesWithinCellsAndRemovedItemsMovedBackAnswerLikeAFullScan) {
+  QRandomGenerator random(11);
+  SpatialIndex index(100);
+  QList<QRectF> rects;
+  for (int i = 0; i < 200; ++i) {
+    rects.append(QRectF(random.bounded(3000.0), random.bounded(3000.0), 20 + random.bounded(400.0), 30));
+    index.insert(i, rects.last());
+  }
+  for (int step = 0; step < 200; ++step) {
+    SCOPED_TRACE(step);
+    for (int i = 0; i < rects.size(); ++i) {
+      const int what = random.bounded(12);
+      if (what == 0 && !rects[i].isNull()) {
+        rects[i] = QRectF();
+        index.remove(i);
+      } else if (rects[i].isNull()) {
+        rects[i] = random.bounded(2) == 0 ? QRectF(5, 5, 20, 20) : QRectF(random.bounded(3000.0), 40, 60, 30);
+        index.move(i, rects[i]);
+      } else if (what < 5) {
+        rects[i].translate(random.bounded(30.0) - 15, random.bounded(30.0) - 15);
+        index.move(i, rects[i]);
+      }
+    }
+    SpatialIndex fresh(100);
+    for (int i = 0; i < rects.size(); ++i)
+      if (!rects[i].isNull()) fresh.insert(i, rects[i]);
+    ASSERT_EQ(index.entryCount(), fresh.entryCount());
+    for (const QRectF area : {QRectF(0, 0, 60, 60), QRectF(1000, 1000, 500, 300), QRectF(-1e5, -1e5, 2e5, 2e5)}) {
+      std::vector<int> expected;
+      for (int i = 0; i < rects.size(); ++i)
+        if (rects[i].intersects(area)) expected.push_back(i);
+      ASSERT_EQ(index.query(area), expected);
+    }
+    for (int probe = 0; probe < 20; ++probe) {
+      const QPointF point = probe == 0 ? QPointF(10, 10) : QPointF(random.bounded(3000.0), random.bounded(3000.0));
+      int top = -1;
+      for (int i = 0; i < rects.size(); ++i)
+        if (rects[i].contains(point)) top = i;
+      ASSERT_EQ(index.itemAt(point), top);
+    }
+  }
+}
+
 // A renumbering that empties many cells (a branch of nodes one to a cell removed): every item
 // left answers under its new number. Where an emptied cell sits in the index's hash table
 // decides whether erasing it during the walk would make the walk meet a cell twice, and that

@@ -666,7 +666,13 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   std::optional<KeptLayoutRun> kept;
   std::optional<SheetTree> tree;
   if (!onlyEditedMoved) {
-    tree.emplace(nodes, rootId_);
+    if (sheetTree_) {
+      // The lookups of the sheet shown are moved to the new slots instead of made again.
+      tree.emplace(nodes, rootId_, std::move(*sheetTree_), earlierSlots);
+      sheetTree_.reset();
+    } else {
+      tree.emplace(nodes, rootId_);
+    }
     std::optional<SheetRelayout> relaid =
         keptRun_ ? relayoutSheet(*tree, *keptRun_, layout_, {sheetNodes_, earlierSlots, edited, removedSlots}, sizes)
                  : std::nullopt;
@@ -696,7 +702,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       // takes the layout instead of running it again. Patching the moved nodes costs less than a
       // rebuild up to about half the sheet (a root's side column is centred on the root, so an
       // edit deep in a tree moves much of that side).
-      laidOut = Relaid{std::move(*placed), nodes, std::move(kept)};
+      laidOut = Relaid{std::move(*placed), nodes, std::move(kept), std::make_shared<const SheetTree>(std::move(*tree))};
       return false;
     }
   }
@@ -1221,11 +1227,13 @@ void MapCanvas::rebuild(bool firstLayout, std::optional<Relaid> relaid) {
     forth->before = std::move(before);
     forth->edges = edges_->withoutNodes();
   }
+  // The tree stays for the next reshape, which moves its lookups to the new slots.
   if (relaid) {
     layout_ = std::move(relaid->layout);
     keptRun_ = std::move(relaid->kept);
+    if (relaid->tree) sheetTree_.emplace(sheetNodes_, *relaid->tree);
   } else {
-    layout_ = layoutSheet(SheetTree(sheetNodes_, rootId_), measurer(), keptRun_);
+    layout_ = layoutSheet(sheetTree_.emplace(sheetNodes_, rootId_), measurer(), keptRun_);
   }
   laidOut_ = true;
   rebuildShown(std::move(kept));

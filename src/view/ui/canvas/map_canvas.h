@@ -207,6 +207,8 @@ class MapCanvas : public QWidget {
     SheetLayout layout;
     QList<MapNode> nodes;
     std::optional<KeptLayoutRun> kept;
+    // The tree of `nodes` the layout ran over, where one was built: the next reshape takes it over.
+    std::shared_ptr<const SheetTree> tree;
   };
   // Lays the sheet out (or takes `relaid`, run on the shown nodes already) and builds everything
   // shown.
