@@ -4,6 +4,7 @@
 #include "storage/store/id_chunks.h"
 #include "storage/store/maps/stamped_upserts.h"
 
+#include <nlohmann/json.hpp>
 
 #include <QSet>
 
@@ -24,21 +25,9 @@ QString updateByIdSql(const schema::ColumnMap& values) {
   return QStringLiteral("UPDATE \"nodes\" SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = ?");
 }
 
-// `text` as a JSON string, quoted.
+// `text` as a JSON string, quoted and escaped by the JSON library.
 void appendJsonString(QByteArray& json, const QString& text) {
-  json += '"';
-  for (const char c : text.toUtf8()) {
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      json += "\\u00";
-      json += QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
-    } else {
-      json += c;
-    }
-  }
-  json += '"';
+  json += QByteArray::fromStdString(nlohmann::json(text.toStdString()).dump());
 }
 
 // The companion as an edit writes it: modified now, its row id left to the row.
