@@ -228,10 +228,10 @@ void BM_EdgeFoldToFrame(benchmark::State& state) {
 void BM_AddChildToFrame(benchmark::State& state) {
   int round = 0;
   timePreparedEdits(state, [&round](Editor& editor, MapEditorCanvas& page) -> EditCommandPtr {
-    const NodeEditContext sheet = nodeEditContext(page.document(), page.sheetIndex(), page.measurer());
+    const NodeEditContext sheet = page.editContext();
     const MapNode& parent = middleNodeOnSheet(page.document(), page.shownSheet().id);
     const InsertionContext context =
-        prepareInsertion(editor.store, page.measurer(), sheet.rootNodeId, parent.id, sheet.sheetNodes);
+        prepareInsertion(editor.store, page.measurer(), sheet.rootNodeId, parent.id, sheet.sheetNodes, sheet.laidOut);
     MapNode child = newChildNode(parent, QStringLiteral("Added %1").arg(++round));
     QList<MapNode> withChild = context.nodes;
     withChild.append(child);
@@ -245,10 +245,10 @@ void BM_AddChildToFrame(benchmark::State& state) {
 // of its parent's remaining children.
 void BM_DeleteToFrame(benchmark::State& state) {
   timePreparedEdits(state, [](Editor& editor, MapEditorCanvas& page) -> EditCommandPtr {
-    const NodeEditContext sheet = nodeEditContext(page.document(), page.sheetIndex(), page.measurer());
+    const NodeEditContext sheet = page.editContext();
     const MapNode node = middleNodeOnSheet(page.document(), page.shownSheet().id);
     return appendParentRealign(std::make_shared<DeleteNodeCommand>(editor.store, node), editor.store, node,
-                               page.measurer(), sheet.rootNodeId, sheet.sheetNodes);
+                               page.measurer(), sheet.rootNodeId, sheet.sheetNodes, sheet.laidOut);
   });
 }
 

@@ -13,6 +13,8 @@
 
 namespace corvane {
 
+struct SheetLayout;
+
 namespace layout {
 inline constexpr QPointF rootCentre{3000, 3000};
 inline constexpr double columnGap = 60;    // from a parent's edge to its children's column
@@ -87,6 +89,12 @@ void placeNodeAt(LayoutRun& run, const StoredPositions& stored, int index, QPoin
 // The steps of a whole-sheet layout, for the runs that lay a sheet out in full or again.
 // Each node's children (floating nodes are nobody's), in list order or top to bottom.
 void buildChildren(LayoutRun& run);
+// Whether the indexes stand in the order a top-to-bottom reading takes them (see LayoutReading).
+bool inTopToBottomOrder(const QList<MapNode>& nodes, const std::vector<int>& indexes);
+// The node's children put in that order, as `buildChildren` of a top-to-bottom run puts them.
+void sortChildrenTopToBottom(LayoutRun& run, int parent);
+// Whether the floating nodes stand in that order in the list.
+bool floatingNodesStandTopToBottom(const LayoutRun& run);
 // Each node's stored centre as the run reads it; none for the root, floating nodes and the nodes
 // below them.
 StoredPositions storedPositions(const LayoutRun& run);
@@ -95,5 +103,8 @@ void warnAboutParentCycles(const SheetTree& tree);
 // With every node measured and the subtree heights to hand: the root at its centre, its two
 // sides, then the floating nodes and their children.
 void placeFromTheRoot(LayoutRun& run, const StoredPositions& stored);
+// The run's places shifted into the margin, with the extent; with `unplacedOnly` the places of
+// the root and of the nodes the run reads as unplaced only (see LayoutReading).
+SheetLayout finishedLayout(const LayoutRun& run, bool unplacedOnly);
 
 } // namespace corvane

@@ -14,18 +14,29 @@ namespace {
 
 bool isFloating(const MapNode& node) { return node.nodeType == NodeType::floating; }
 
+// Whether the node at `left` goes before the one at `right` top to bottom: by stored vertical
+// point, those without one last.
+bool storedAbove(const QList<MapNode>& nodes, int left, int right) {
+  const std::optional<double>& a = nodes[left].positionY;
+  const std::optional<double>& b = nodes[right].positionY;
+  if (!a || !b) return a.has_value() && !b.has_value();
+  return *a < *b;
+}
+
 // Indexes (ascending) in the order the list sorted by stored vertical points would hold them:
 // those without one last, equal ones in list order.
 void sortTopToBottom(const QList<MapNode>& nodes, std::vector<int>& indexes) {
-  const auto above = [&](int left, int right) {
-    const std::optional<double>& a = nodes[left].positionY;
-    const std::optional<double>& b = nodes[right].positionY;
-    if (!a || !b) return a.has_value() && !b.has_value();
-    return *a < *b;
-  };
+  const auto above = [&](int left, int right) { return storedAbove(nodes, left, right); };
   // Most lists are in order already (children without a point, a column laid out top to bottom),
   // and a stable sort takes a buffer of its own for each.
-  if (!std::is_sorted(indexes.begin(), indexes.end(), above)) std::stable_sort(indexes.begin(), indexes.end(), above);
+  if (!inTopToBottomOrder(nodes, indexes)) std::stable_sort(indexes.begin(), indexes.end(), above);
+}
+
+std::vector<int> floatingNodes(const SheetTree& tree) {
+  std::vector<int> floating;
+  for (int i = 0; i < tree.nodes().size(); ++i)
+    if (isFloating(tree.nodes()[i]) && i != tree.rootIndex()) floating.push_back(i);
+  return floating;
 }
 
 // The node's stored centre as the run reads it.
@@ -37,9 +48,7 @@ void layoutFloatingNodes(LayoutRun& run) {
   const SheetTree& tree = run.tree;
   const StoredPositions nothingStored(size_t(tree.nodes().size()));
   // Unplaced floating nodes stand one below the other in list order.
-  std::vector<int> floating;
-  for (int i = 0; i < tree.nodes().size(); ++i)
-    if (isFloating(tree.nodes()[i]) && i != tree.rootIndex()) floating.push_back(i);
+  std::vector<int> floating = floatingNodes(tree);
   if (run.topToBottom) sortTopToBottom(tree.nodes(), floating);
   int unplacedCount = 0;
   for (const int i : floating) {
@@ -143,7 +152,9 @@ bool placeAroundFreeBranches(LayoutRun& run, const StoredPositions& stored, Node
   return true;
 }
 
-SheetLayout finish(const LayoutRun& run, bool unplacedOnly) {
+} // namespace
+
+SheetLayout finishedLayout(const LayoutRun& run, bool unplacedOnly) {
   const QPointF shift = MarginFit::over(run.positions).shift();
   SheetLayout result;
   if (!unplacedOnly)
@@ -166,7 +177,16 @@ SheetLayout finish(const LayoutRun& run, bool unplacedOnly) {
   return result;
 }
 
-} // namespace
+bool inTopToBottomOrder(const QList<MapNode>& nodes, const std::vector<int>& indexes) {
+  return std::is_sorted(indexes.begin(), indexes.end(),
+                        [&](int left, int right) { return storedAbove(nodes, left, right); });
+}
+
+void sortChildrenTopToBottom(LayoutRun& run, int parent) { sortTopToBottom(run.tree.nodes(), run.children[size_t(parent)]); }
+
+bool floatingNodesStandTopToBottom(const LayoutRun& run) {
+  return inTopToBottomOrder(run.tree.nodes(), floatingNodes(run.tree));
+}
 
 void buildChildren(LayoutRun& run) {
   const SheetTree& tree = run.tree;
@@ -255,13 +275,13 @@ SheetLayout layOut(const SheetTree& tree, NodeMeasurer& measure, LayoutReading r
   buildChildren(run);
   StoredPositions stored = storedPositions(run);
   if (placeAtStoredPointsOnly(run, stored) || placeAroundFreeBranches(run, stored, measure))
-    return finish(run, reading.unplacedOnly);
+    return finishedLayout(run, reading.unplacedOnly);
   run.positions.assign(run.positions.size(), std::nullopt);
   for (int i = 0; i < nodes.size(); ++i) run.sizes[size_t(i)] = measure.measure(nodes[i], i == root);
   run.analysed = analysedNodeIds(nodes, nodes[root].id);
   subtreeHeight(run, root);
   placeFromTheRoot(run, stored);
-  SheetLayout result = finish(run, reading.unplacedOnly);
+  SheetLayout result = finishedLayout(run, reading.unplacedOnly);
   if (kept) *kept = keptTablesOf(std::move(run), std::move(stored));
   return result;
 }

@@ -30,7 +30,8 @@ bool keptRunServes(const SheetTree& tree, const KeptLayoutRun& before, const She
 // point where it did not or the other way round (one that came below a floating node, say), and
 // all their ancestors.
 std::vector<bool> reachedByTheEdit(const SheetTree& tree, const KeptLayoutRun& before, const SheetEdit& edit,
-                                   const std::vector<int>& slotNow, const StoredPositions& stored) {
+                                   const std::vector<int>& slotNow, const StoredPositions& stored,
+                                   const std::vector<int>& reordered) {
   const qsizetype count = tree.nodes().size();
   std::vector<bool> reached(size_t(count), false);
   const auto markUp = [&](int index) {
@@ -55,6 +56,7 @@ std::vector<bool> reachedByTheEdit(const SheetTree& tree, const KeptLayoutRun& b
     markUp(parentThen);
   }
   for (const qsizetype gone : edit.removed) markUp(parentNowOf(int(gone)));
+  for (const int parent : reordered) markUp(parent);
   return reached;
 }
 
@@ -76,23 +78,38 @@ KeptLayoutRun keptTablesOf(LayoutRun&& run, StoredPositions stored) {
   return kept;
 }
 
-std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayoutRun& before,
-                                           const SheetLayout& layoutBefore, const SheetEdit& edit,
-                                           NodeMeasurer& measurer) {
+namespace {
+
+// Lays the sheet out again in `run` (its reading of points set) from the run before the edit,
+// leaving in `stored` what each node read and in `isEdited` the edited nodes. With `topToBottom`
+// the children of each node are taken top to bottom: a node whose children the list holds in
+// another order (the kept run took them in list order) counts as reached by the edit. False where
+// the kept run cannot serve, or where the floating nodes do not stand top to bottom in the list.
+bool relayInto(LayoutRun& run, StoredPositions& stored, std::vector<bool>& isEdited, const KeptLayoutRun& before,
+               const SheetEdit& edit, NodeMeasurer& measurer, bool topToBottom) {
+  const SheetTree& tree = run.tree;
   const QList<MapNode>& nodes = tree.nodes();
-  if (nodes.isEmpty() || !keptRunServes(tree, before, edit)) return std::nullopt;
+  if (nodes.isEmpty() || !keptRunServes(tree, before, edit)) return false;
+  buildChildren(run);
+  std::vector<int> reordered;
+  if (topToBottom) {
+    for (int i = 0; i < nodes.size(); ++i)
+      if (!inTopToBottomOrder(nodes, run.children[size_t(i)])) reordered.push_back(i);
+    run.topToBottom = true;
+    // Sorted as the run of that reading sorts them.
+    for (const int parent : reordered) sortChildrenTopToBottom(run, parent);
+    if (!floatingNodesStandTopToBottom(run)) return false;
+  }
   warnAboutParentCycles(tree);
   const std::vector<int>& earlier = edit.earlierSlots;
   const int root = tree.rootIndex();
   std::vector<int> slotNow(before.positions.size(), -1);
   for (size_t i = 0; i < earlier.size(); ++i)
     if (earlier[i] >= 0) slotNow[size_t(earlier[i])] = int(i);
-  std::vector<bool> isEdited(earlier.size(), false);
+  isEdited.assign(earlier.size(), false);
   for (const int i : edit.edited) isEdited[size_t(i)] = true;
-  LayoutRun run(tree);
-  buildChildren(run);
-  StoredPositions stored = storedPositions(run);
-  const std::vector<bool> reached = reachedByTheEdit(tree, before, edit, slotNow, stored);
+  stored = storedPositions(run);
+  const std::vector<bool> reached = reachedByTheEdit(tree, before, edit, slotNow, stored, reordered);
   // What the edit left alone keeps its size and, where nothing below it changed, its room.
   for (int i = 0; i < nodes.size(); ++i) {
     const int was = earlier[size_t(i)];
@@ -143,7 +160,20 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
   };
   placeFromTheRoot(run, stored);
   run.keepsSubtree = nullptr;
+  return true;
+}
 
+} // namespace
+
+std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayoutRun& before,
+                                           const SheetLayout& layoutBefore, const SheetEdit& edit,
+                                           NodeMeasurer& measurer) {
+  LayoutRun run(tree);
+  StoredPositions stored;
+  std::vector<bool> isEdited;
+  if (!relayInto(run, stored, isEdited, before, edit, measurer, false)) return std::nullopt;
+  const QList<MapNode>& nodes = tree.nodes();
+  const std::vector<int>& earlier = edit.earlierSlots;
   SheetRelayout result;
   const QPointF shift = MarginFit::over(run.positions).shift();
   const bool sameShift = shift.x() == before.shift.x() && shift.y() == before.shift.y();
@@ -193,6 +223,16 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
   result.layout.placedBeside = run.placedBeside;
   result.kept = keptTablesOf(std::move(run), std::move(stored));
   return result;
+}
+
+std::optional<SheetLayout> relayoutReading(const SheetTree& tree, const KeptLayoutRun& before, const SheetEdit& edit,
+                                           NodeMeasurer& measurer, LayoutReading reading) {
+  LayoutRun run(tree);
+  run.readUnplaced = reading.unplaced;
+  StoredPositions stored;
+  std::vector<bool> isEdited;
+  if (!relayInto(run, stored, isEdited, before, edit, measurer, reading.topToBottom)) return std::nullopt;
+  return finishedLayout(run, reading.unplacedOnly);
 }
 
 } // namespace corvane

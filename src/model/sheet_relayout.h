@@ -69,4 +69,12 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
                                            const SheetLayout& layoutBefore, const SheetEdit& edit,
                                            NodeMeasurer& measurer);
 
+// `layoutSheet` of the tree read as `reading` reads it, from a run that laid out the list before
+// the edit in list order with every point as stored: a node `reading` reads as unplaced counts
+// as one whose point was cleared, and a node whose children a top-to-bottom reading takes in
+// another order than the list as one the edit reached. None where the kept run cannot serve, or
+// where that reading would take the floating nodes in another order than the list.
+std::optional<SheetLayout> relayoutReading(const SheetTree& tree, const KeptLayoutRun& before, const SheetEdit& edit,
+                                           NodeMeasurer& measurer, LayoutReading reading);
+
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "model/release_off_thread.h"
 #include "model/sheet_layout.h"
+#include "model/sheet_relayout.h"
 #include "model/sheet_tree.h"
 
 #include <QSet>
@@ -36,11 +37,13 @@ QList<MapNode> byVerticalPosition(const QList<MapNode>& nodes) {
 
 // Copies of the nodes (other than the root) the layout reads as unplaced, placed relative to the
 // root; a node counted as unplaced by `reading` loses its hand-placed mark, as a cleared one does.
-// `built` is the tree of the same nodes and root when the caller has it already. With
+// `built` is the tree of the same nodes and root when the caller has it already; `earlier`, the
+// run of an earlier version of the list, lays it out again from that run where it serves. With
 // `reading.unplaced` only the nodes it names are placed and copied: on a sheet of unplaced nodes a
 // realign needs its branch, not a copy of every node.
 QList<MapNode> placeUnplaced(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer& measurer,
-                             LayoutReading reading, const SheetTree* built = nullptr) {
+                             LayoutReading reading, const SheetTree* built = nullptr,
+                             const EarlierLayout* earlier = nullptr) {
   const auto unplaced = [&](qsizetype i) {
     return !nodes[i].hasPosition() || (reading.unplaced && (*reading.unplaced)[size_t(i)]);
   };
@@ -50,7 +53,9 @@ QList<MapNode> placeUnplaced(const QList<MapNode>& nodes, const QString& rootId,
   std::optional<SheetTree> ownTree;
   const SheetTree& tree = built ? *built : ownTree.emplace(nodes, rootId);
   reading.unplacedOnly = true;
-  const SheetLayout sheet = layoutSheet(tree, &measurer, reading);
+  std::optional<SheetLayout> relaid =
+      earlier ? relayoutReading(tree, earlier->run, earlier->edit, measurer, reading) : std::nullopt;
+  const SheetLayout sheet = relaid ? *std::move(relaid) : layoutSheet(tree, &measurer, reading);
   const auto root = sheet.positions.constFind(rootId);
   if (root == sheet.positions.cend()) return {};
 
@@ -92,7 +97,8 @@ MapDocument placeUnpositionedDocumentNodes(const MapDocument& document, NodeMeas
 }
 
 QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QList<QString>& ids,
-                                           const QString& rootId, NodeMeasurer& measurer) {
+                                           const QString& rootId, NodeMeasurer& measurer,
+                                           const EarlierLayout* earlier) {
   const QSet<QString> moving(ids.begin(), ids.end());
   // Freed on a worker thread at the end: the table of every id of a large sheet.
   auto ownTree = std::make_shared<const SheetTree>(nodes, rootId);
@@ -106,7 +112,7 @@ QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QL
       const int index = tree.indexOf(id);
       if (index >= 0 && id != rootId) cleared[size_t(index)] = true;
     }
-    laid = placeUnplaced(nodes, rootId, measurer, {&cleared, true}, &tree);
+    laid = placeUnplaced(nodes, rootId, measurer, {&cleared, true}, &tree, earlier);
   } else {
     // Which of two nodes of one id a parent id names depends on the order of the list itself.
     QList<MapNode> ordered = byVerticalPosition(nodes);

@@ -2,6 +2,7 @@
 
 #include "model/map_document.h"
 #include "model/node_measurer.h"
+#include "model/sheet_relayout.h"
 
 #include <QHash>
 #include <QList>
@@ -17,10 +18,19 @@ QList<MapNode> placeUnpositionedNodes(const QList<MapNode>& nodes, const QString
 // Every sheet's unplaced nodes placed; the same document when nothing was placed.
 MapDocument placeUnpositionedDocumentNodes(const MapDocument& document, NodeMeasurer& measurer);
 
+// The whole-sheet run that laid out an earlier version of a list in list order with every point
+// as stored (`run`), and how the list changed since (`edit`).
+struct EarlierLayout {
+  const KeptLayoutRun& run;
+  SheetEdit edit;
+};
+
 // New places for the nodes in `ids` (in their previous top-to-bottom order) while every other
 // node keeps its stored position. A node that gets no place of its own (it hangs below a
-// collapsed or floating node) moves with its nearest re-placed ancestor.
+// collapsed or floating node) moves with its nearest re-placed ancestor. With `earlier` the sheet
+// is laid out again from that run where it serves (the same places), else in full.
 QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QList<QString>& ids,
-                                           const QString& rootId, NodeMeasurer& measurer);
+                                           const QString& rootId, NodeMeasurer& measurer,
+                                           const EarlierLayout* earlier = nullptr);
 
 } // namespace corvane

@@ -6,6 +6,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -134,6 +135,31 @@ void editAtRandom(EditedSheet& sheet, std::mt19937& random) {
   }
 }
 
+// How a list changed into another, matched by id.
+struct SlotsBetween {
+  std::vector<int> earlierSlots;
+  std::vector<int> edited;
+  std::vector<qsizetype> removed;
+
+  SheetEdit edit(const QList<MapNode>& before) const { return {before, earlierSlots, edited, removed}; }
+};
+
+SlotsBetween slotsBetween(const QList<MapNode>& before, const QList<MapNode>& nodes) {
+  QHash<QString, int> slotBefore;
+  for (int i = 0; i < before.size(); ++i) slotBefore.insert(before[i].id, i);
+  SlotsBetween matched;
+  QSet<int> stayed;
+  for (int i = 0; i < nodes.size(); ++i) {
+    const int was = slotBefore.value(nodes[i].id, -1);
+    matched.earlierSlots.push_back(was);
+    if (was >= 0) stayed.insert(was);
+    if (was < 0 || !(nodes[i] == before[was])) matched.edited.push_back(i);
+  }
+  for (int i = 0; i < before.size(); ++i)
+    if (!stayed.contains(i)) matched.removed.push_back(i);
+  return matched;
+}
+
 // Lays `sheet` out after each of `edits` random edits from the run before and checks it against
 // a full layout of the edited sheet: places, extent, the nodes it says moved, and the run it keeps
 // for the next edit. Returns how many of the relayouts moved the nodes they did not name by a new
@@ -159,24 +185,11 @@ int expectEditsRelaidAsTheFullRun(EditedSheet sheet, int edits, std::mt19937& ra
       kept = std::move(fullKept);
       continue;
     }
-    QHash<QString, int> slotBefore;
-    for (int i = 0; i < before.size(); ++i) slotBefore.insert(before[i].id, i);
-    std::vector<int> earlierSlots;
-    std::vector<int> edited;
-    QSet<int> stayed;
-    for (int i = 0; i < nodes.size(); ++i) {
-      const int was = slotBefore.value(nodes[i].id, -1);
-      earlierSlots.push_back(was);
-      if (was >= 0) stayed.insert(was);
-      if (was < 0 || !(nodes[i] == before[was])) edited.push_back(i);
-    }
-    std::vector<qsizetype> removed;
-    for (int i = 0; i < before.size(); ++i)
-      if (!stayed.contains(i)) removed.push_back(i);
+    const SlotsBetween matched = slotsBetween(before, nodes);
+    const std::vector<int>& edited = matched.edited;
 
     NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", sheet.sizes);
-    std::optional<SheetRelayout> relaid =
-        relayoutSheet(tree, *kept, layoutBefore, {before, earlierSlots, edited, removed}, measurer);
+    std::optional<SheetRelayout> relaid = relayoutSheet(tree, *kept, layoutBefore, matched.edit(before), measurer);
     if (!relaid) {
       ADD_FAILURE() << where << ": the kept run did not serve";
       return translated;
@@ -254,6 +267,109 @@ TEST(SheetRelayout, RandomEditsOfRandomSheetsAreLaidOutAsTheFullRunLaysThemOut) 
   }
   // The nodes left unnamed were checked above to stand exactly at their places moved by the shift.
   EXPECT_GT(translated, 0);
+}
+
+// The nodes of the branch below a random node, by index: what a realign of that node reads as
+// unplaced.
+std::vector<bool> randomBranchCleared(const QList<MapNode>& nodes, std::mt19937& random) {
+  const SheetTree tree(nodes, "root");
+  const int top = int(random() % unsigned(nodes.size()));
+  std::vector<bool> cleared(size_t(nodes.size()), false);
+  for (int i = 0; i < nodes.size(); ++i)
+    if (i != top && i != tree.rootIndex() && tree.isWithin(nodes[i].id, nodes[top].id)) cleared[size_t(i)] = true;
+  return cleared;
+}
+
+// Each edit of the sheet laid out again, from the run of the list before it in list order with
+// every point as stored, as a realign reads it: a random branch's points cleared, children top to
+// bottom, the cleared nodes' places alone or every place. Returns how many times the kept run
+// served; where it served the places equal the full run's of that reading.
+int expectReadingsRelaidAsTheFullRun(EditedSheet sheet, int edits, std::mt19937& random, const std::string& name) {
+  int served = 0;
+  for (int step = 0; step < edits; ++step) {
+    const std::string where = name + " edit " + std::to_string(step);
+    const QList<MapNode> before = sheet.nodes;
+    NodeMeasurer first = fixedSizeMeasurer(before, "root", sheet.sizes);
+    std::optional<KeptLayoutRun> kept;
+    layoutSheet(SheetTree(before, "root"), first, kept);
+    editAtRandom(sheet, random);
+    if (!kept) continue; // stored points alone placed it
+    const QList<MapNode>& nodes = sheet.nodes;
+    const SheetTree tree(nodes, "root");
+    const std::vector<bool> cleared = randomBranchCleared(nodes, random);
+    const LayoutReading reading{&cleared, true, step % 2 == 0};
+    NodeMeasurer fresh = fixedSizeMeasurer(nodes, "root", sheet.sizes);
+    const SheetLayout full = layoutSheet(tree, &fresh, reading);
+    NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", sheet.sizes);
+    const std::optional<SheetLayout> relaid =
+        relayoutReading(tree, *kept, slotsBetween(before, nodes).edit(before), measurer, reading);
+    if (!relaid) continue;
+    ++served;
+    expectSameLayout(*relaid, full, where);
+    if (::testing::Test::HasFailure()) return served;
+  }
+  return served;
+}
+
+// The sheet's list sorted by stored vertical points, those without one last: every node's
+// children then stand top to bottom in it.
+EditedSheet sortedTopToBottom(EditedSheet sheet) {
+  std::stable_sort(sheet.nodes.begin() + 1, sheet.nodes.end(), [](const MapNode& a, const MapNode& b) {
+    if (!a.positionY || !b.positionY) return a.positionY.has_value() && !b.positionY.has_value();
+    return *a.positionY < *b.positionY;
+  });
+  return sheet;
+}
+
+TEST(SheetRelayout, AReadingWithABranchClearedIsLaidOutAgainAsTheFullRunReadsIt) {
+  std::mt19937 random(1819);
+  // Lists whose children stand in top-to-bottom order and lists scrambled out of it (where the
+  // nodes whose children the reading reorders are laid out again).
+  int scrambledServed = 0;
+  for (int round = 0; round < 150; ++round) {
+    EditedSheet scrambled = scrambledSheet(random);
+    if (round % 2 == 0) scrambled = sortedTopToBottom(std::move(scrambled));
+    scrambledServed += expectReadingsRelaidAsTheFullRun(scrambled, 8, random, "scrambled " + std::to_string(round));
+    if (::testing::Test::HasFailure()) return;
+  }
+  // Declined only where the floating nodes stand out of order or stored points alone placed it.
+  EXPECT_GT(scrambledServed, 600);
+  int treeServed = 0;
+  for (int round = 0; round < 10; ++round) {
+    treeServed += expectReadingsRelaidAsTheFullRun(treeOf(300, 4), 6, random, "tree " + std::to_string(round));
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_EQ(treeServed, 60);
+}
+
+TEST(SheetRelayout, AReadingTopToBottomLaysOutAgainTheNodesWhoseChildrenTheListTakesInAnotherOrder) {
+  EditedSheet sheet = treeOf(40, 3);
+  NodeMeasurer measurer = fixedSizeMeasurer(sheet.nodes, "root", sheet.sizes);
+  std::optional<KeptLayoutRun> kept;
+  const QList<MapNode> before = sheet.nodes;
+  layoutSheet(SheetTree(before, "root"), measurer, kept);
+  ASSERT_TRUE(kept);
+  // The children of n1 stored from the bottom up and all read as unplaced: a top-to-bottom
+  // reading takes them the other way round, and so places them.
+  std::vector<bool> cleared(size_t(sheet.nodes.size()), false);
+  for (qsizetype i = 0; i < sheet.nodes.size(); ++i) {
+    MapNode& n = sheet.nodes[i];
+    if (n.parentId != QStringLiteral("n1")) continue;
+    n.positionX = 400;
+    n.positionY = -100.0 * double(i);
+    cleared[size_t(i)] = true;
+  }
+  const SheetTree tree(sheet.nodes, "root");
+  const SlotsBetween matched = slotsBetween(before, sheet.nodes);
+  for (const bool unplacedOnly : {false, true}) {
+    const LayoutReading reading{&cleared, true, unplacedOnly};
+    const std::optional<SheetLayout> relaid = relayoutReading(tree, *kept, matched.edit(before), measurer, reading);
+    ASSERT_TRUE(relaid);
+    const SheetLayout full = layoutSheet(tree, &measurer, reading);
+    expectSameLayout(*relaid, full, "top to bottom");
+    const LayoutReading inListOrder{&cleared, false, unplacedOnly};
+    EXPECT_NE(full.positions, layoutSheet(tree, &measurer, inListOrder).positions);
+  }
 }
 
 TEST(SheetRelayout, EditsOfWideDeepAndGridSheetsAreLaidOutAsTheFullRunLaysThemOut) {

@@ -18,36 +18,47 @@ std::optional<QString> parentOf(const QList<MapNode>& nodes, const QString& id) 
   return std::nullopt;
 }
 
+// The laid-out sheet when it laid out `nodes` itself: the same list, not an equal one.
+std::shared_ptr<const LaidOutSheet> laidOutList(const QList<MapNode>& nodes, std::shared_ptr<const LaidOutSheet> laidOut) {
+  return laidOut && !nodes.isEmpty() && nodes.isSharedWith(laidOut->nodes) ? std::move(laidOut) : nullptr;
+}
+
 } // namespace
 
 InsertionContext prepareInsertion(AppDatabase& database, NodeMeasurer& measurer, const QString& rootNodeId,
-                                  const QString& targetId, const QList<MapNode>& sheetNodes) {
-  InsertionContext context{&database, targetId, rootNodeId, &measurer, sheetNodes, nullptr};
+                                  const QString& targetId, const QList<MapNode>& sheetNodes,
+                                  std::shared_ptr<const LaidOutSheet> laidOut) {
+  InsertionContext context{&database, targetId, rootNodeId, &measurer, sheetNodes, nullptr,
+                           laidOutList(sheetNodes, std::move(laidOut)), {}};
   // Read without detaching: the list is the canvas's sheet, shared, and only a folded target is written.
   for (qsizetype i = 0; i < context.nodes.size(); ++i) {
     const MapNode& node = context.nodes.at(i);
     if (node.id != targetId || !node.collapsed) continue;
     context.expandCommand = std::make_shared<ToggleCollapseCommand>(database, node);
     context.nodes[i].collapsed = false;
+    context.expanded.push_back(int(i));
   }
   return context;
 }
 
-std::shared_ptr<CommandBatch> InsertionContext::withLayout(EditCommandPtr command,
-                                                           const QList<MapNode>& realignNodes) const {
+std::shared_ptr<CommandBatch> InsertionContext::withLayout(EditCommandPtr command, const QList<MapNode>& realignNodes,
+                                                           std::optional<LaidOutEdit> realignFrom) const {
   QList<EditCommandPtr> steps;
   if (expandCommand) steps.append(expandCommand);
   const QString label = command->label();
   steps.append(std::move(command));
   steps.append(std::make_shared<RealignChildrenCommand>(*database, *measurer, targetId, realignNodes, rootNodeId,
-                                                        false, RealignMode::keepWholeBranchIfAny));
+                                                        false, RealignMode::keepWholeBranchIfAny,
+                                                        std::move(realignFrom)));
   return std::make_shared<CommandBatch>(label, steps);
 }
 
 std::shared_ptr<CommandBatch> InsertionContext::addChildCommand(AppDatabase& database, const MapNode& node) const {
   QList<MapNode> withNew = nodes;
   withNew.append(node);
-  return withLayout(std::make_shared<AddChildNodeCommand>(database, node), withNew);
+  std::optional<LaidOutEdit> from;
+  if (laidOut) from = appendedTo(laidOut, expanded, 1);
+  return withLayout(std::make_shared<AddChildNodeCommand>(database, node), withNew, std::move(from));
 }
 
 QList<MapNode> InsertionContext::nodesWithMovedUnderTarget(const QString& movedId) const {
@@ -59,15 +70,26 @@ QList<MapNode> InsertionContext::nodesWithMovedUnderTarget(const QString& movedI
 
 std::shared_ptr<CommandBatch> appendParentRealign(EditCommandPtr command, AppDatabase& database, const MapNode& node,
                                                   NodeMeasurer& measurer, const QString& rootNodeId,
-                                                  const QList<MapNode>& nodes) {
+                                                  const QList<MapNode>& nodes,
+                                                  std::shared_ptr<const LaidOutSheet> laidOut) {
   const QSet<QString> branch = subtreeIds(node.id, nodes, rootNodeId);
   QList<MapNode> outside;
-  for (const MapNode& other : nodes)
-    if (!branch.contains(other.id)) outside.append(other);
+  std::vector<qsizetype> inBranch;
+  for (qsizetype i = 0; i < nodes.size(); ++i) {
+    const MapNode& other = nodes[i];
+    if (branch.contains(other.id))
+      inBranch.push_back(i);
+    else
+      outside.append(other);
+  }
+  std::optional<LaidOutEdit> from;
+  if (std::shared_ptr<const LaidOutSheet> sheet = laidOutList(nodes, std::move(laidOut)))
+    from = withRemoved(std::move(sheet), std::move(inBranch));
   const QString label = command->label();
   QList<EditCommandPtr> steps{std::move(command)};
   steps.append(std::make_shared<RealignChildrenCommand>(database, measurer, node.parentId.value_or(QString()), outside,
-                                                        rootNodeId, false, RealignMode::keepWholeBranchIfAny));
+                                                        rootNodeId, false, RealignMode::keepWholeBranchIfAny,
+                                                        std::move(from)));
   return std::make_shared<CommandBatch>(label, steps);
 }
 

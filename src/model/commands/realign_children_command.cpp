@@ -6,6 +6,8 @@
 #include "model/unpositioned_placement.h"
 #include "storage/store/app_database.h"
 
+#include <utility>
+
 namespace corvane {
 
 namespace {
@@ -62,13 +64,15 @@ RealignChildIndex realignChildIndex(const QList<MapNode>& sheetNodes, const QStr
 
 RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId,
                                                QList<MapNode> sheetNodes, QString rootNodeId, bool rebalance,
-                                               RealignMode mode)
+                                               RealignMode mode, std::optional<LaidOutEdit> laidOut)
     : RealignChildrenCommand(database, measurer, std::move(nodeId), sheetNodes,
-                             realignChildIndex(sheetNodes, rootNodeId), rootNodeId, rebalance, mode) {}
+                             realignChildIndex(sheetNodes, rootNodeId), rootNodeId, rebalance, mode,
+                             std::move(laidOut)) {}
 
 RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId,
                                                QList<MapNode> sheetNodes, const RealignChildIndex& children,
-                                               QString rootNodeId, bool rebalance, RealignMode mode)
+                                               QString rootNodeId, bool rebalance, RealignMode mode,
+                                               std::optional<LaidOutEdit> laidOut)
     : database_(database),
       measurer_(measurer),
       nodeId_(std::move(nodeId)),
@@ -76,6 +80,7 @@ RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasur
       rootNodeId_(std::move(rootNodeId)),
       rebalance_(rebalance),
       mode_(mode),
+      laidOut_(std::move(laidOut)),
       targets_(chooseTargets(sheetNodes_, children, nodeId_, mode)) {}
 
 std::optional<QSet<QString>> RealignChildrenCommand::writtenNodeIds() const {
@@ -96,6 +101,7 @@ void RealignChildrenCommand::execute() {
   written_ = false; // a write that throws leaves nothing known
   lastUndone_ = false;
   laid_.reset();
+  const std::optional<LaidOutEdit> laidOut = std::exchange(laidOut_, std::nullopt);
   if (targets_.isEmpty()) {
     written_ = true;
     Log::debug(QStringLiteral("[realign] nothing to realign"), {IdLogField(QStringLiteral("node"), nodeId_)});
@@ -115,8 +121,14 @@ void RealignChildrenCommand::execute() {
       rebalance_ || mode_ == RealignMode::keepBranches
           ? std::nullopt
           : layoutBranchOfStoredSheet(sheetNodes_, nodeId_, targets_, rootNodeId_, measurer_);
+  // The laid-out list's run serves only the list as handed in, measured as that run measured it.
+  std::optional<EarlierLayout> earlier;
+  if (laidOut && !rebalance_ && laidOut->sheet->rootId == rootNodeId_ && laidOut->sheet->measuresAlike(measurer_) &&
+      laidOut->earlierSlots.size() == size_t(sheetNodes_.size()))
+    earlier.emplace(EarlierLayout{*laidOut->sheet->run, laidOut->edit()});
   const QHash<QString, MapNode> placed =
-      branchPlaces ? QHash<QString, MapNode>() : layoutMovedSubtree(working, targetIds(), rootNodeId_, measurer_);
+      branchPlaces ? QHash<QString, MapNode>()
+                   : layoutMovedSubtree(working, targetIds(), rootNodeId_, measurer_, earlier ? &*earlier : nullptr);
 
   QHash<QString, NodePosition> positions;
   QHash<QString, schema::NodesCompanion> sideWrites;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/commands/edit_command.h"
+#include "model/laid_out_sheet.h"
 #include "model/map_node.h"
 #include "model/node_measurer.h"
 
@@ -26,12 +27,16 @@ RealignChildIndex realignChildIndex(const QList<MapNode>& sheetNodes, const QStr
 // with `rebalance` the root's main branches are first balanced between its sides.
 class RealignChildrenCommand : public EditCommand {
  public:
+  // With `laidOut` (how `sheetNodes` was made from a list the editor has laid out) the sheet is
+  // laid out again from that list's run where it gives the same places, instead of in full.
   RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId, QList<MapNode> sheetNodes,
-                         QString rootNodeId, bool rebalance = false, RealignMode mode = RealignMode::realign);
+                         QString rootNodeId, bool rebalance = false, RealignMode mode = RealignMode::realign,
+                         std::optional<LaidOutEdit> laidOut = std::nullopt);
   // With the children index of `sheetNodes` built once for several commands over the same list,
   // so that realigning many parents costs one pass over the sheet.
   RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId, QList<MapNode> sheetNodes,
-                         const RealignChildIndex& children, QString rootNodeId, bool rebalance, RealignMode mode);
+                         const RealignChildIndex& children, QString rootNodeId, bool rebalance, RealignMode mode,
+                         std::optional<LaidOutEdit> laidOut = std::nullopt);
 
   QString label() const override { return QStringLiteral("Realign children"); }
   void execute() override;
@@ -52,6 +57,8 @@ class RealignChildrenCommand : public EditCommand {
   QString rootNodeId_;
   bool rebalance_;
   RealignMode mode_;
+  // Let go after the first run: the history would otherwise hold a laid-out sheet per edit.
+  std::optional<LaidOutEdit> laidOut_;
   // Indices into `sheetNodes_`, which holds the targets as they were: a realign near the root
   // targets most of a large sheet, and copies of its nodes would cost more than laying them out.
   QList<int> targets_;

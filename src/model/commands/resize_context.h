@@ -1,10 +1,13 @@
 #pragma once
 
+#include "model/laid_out_sheet.h"
 #include "model/map_node.h"
 #include "model/node_measurer.h"
 
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace corvane {
 
@@ -15,6 +18,8 @@ struct ResizeContext {
   QList<MapNode> sheetNodes;
   QString rootNodeId;
   NodeMeasurer* measurer = nullptr;
+  // The run that laid `sheetNodes` out, where the editor holds one of that very list.
+  std::shared_ptr<const LaidOutSheet> laidOut;
 };
 
 } // namespace corvane

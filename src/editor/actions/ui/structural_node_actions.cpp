@@ -47,7 +47,7 @@ QCoro::Task<> addChildNode(NodeActionPage& page, MapNode parent) {
   const NodeEditContext sheet = shownSheet(page);
   AppDatabase& database = page.histories().database();
   const InsertionContext context =
-      prepareInsertion(database, page.measurer(), sheet.rootNodeId, fresh->id, sheet.sheetNodes);
+      prepareInsertion(database, page.measurer(), sheet.rootNodeId, fresh->id, sheet.sheetNodes, sheet.laidOut);
   const MapNode child = placedAmong(newChildNode(*fresh, *text), context.nodes, sheet.rootNodeId, page.measurer());
   historyOf(page).push(context.addChildCommand(database, child));
 }
@@ -65,7 +65,8 @@ QCoro::Task<> deleteNode(NodeActionPage& page, MapNode node) {
   // A node without a parent (a sheet's root, a floating node) goes alone with its whole tree.
   if (fresh->parentId) {
     const NodeEditContext sheet = shownSheet(page);
-    command = appendParentRealign(command, database, *fresh, page.measurer(), sheet.rootNodeId, sheet.sheetNodes);
+    command = appendParentRealign(command, database, *fresh, page.measurer(), sheet.rootNodeId, sheet.sheetNodes,
+                                  sheet.laidOut);
   }
   historyOf(page).push(command);
   page.setSelectedNodeId(std::nullopt);

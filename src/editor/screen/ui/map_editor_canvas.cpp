@@ -186,6 +186,7 @@ NodeEditContext MapEditorCanvas::editContext() {
   context.measurer = &measurer();
   context.sheetNodes = shownNodes();
   context.rootNodeId = shownSheet().rootNodeId;
+  context.laidOut = canvas_->laidOutSheet();
   return context;
 }
 

@@ -750,7 +750,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     sheetTree_.emplace(sheetNodes_, *tree);
   else
     sheetTree_.reset();
-  keptRun_ = std::move(kept);
+  keptRun_ = kept ? std::make_shared<const KeptLayoutRun>(*std::move(kept)) : nullptr;
   SheetLayout before; // the earlier places of the nodes patched below
   if (storedEdit) {
     // The shown layout is patched where it stands: copying every place costs more than the edit.
@@ -1230,10 +1230,12 @@ void MapCanvas::rebuild(bool firstLayout, std::optional<Relaid> relaid) {
   // The tree stays for the next reshape, which moves its lookups to the new slots.
   if (relaid) {
     layout_ = std::move(relaid->layout);
-    keptRun_ = std::move(relaid->kept);
+    keptRun_ = relaid->kept ? std::make_shared<const KeptLayoutRun>(*std::move(relaid->kept)) : nullptr;
     if (relaid->tree) sheetTree_.emplace(sheetNodes_, *relaid->tree);
   } else {
-    layout_ = layoutSheet(sheetTree_.emplace(sheetNodes_, rootId_), measurer(), keptRun_);
+    std::optional<KeptLayoutRun> kept;
+    layout_ = layoutSheet(sheetTree_.emplace(sheetNodes_, rootId_), measurer(), kept);
+    keptRun_ = kept ? std::make_shared<const KeptLayoutRun>(*std::move(kept)) : nullptr;
   }
   laidOut_ = true;
   rebuildShown(std::move(kept));
@@ -1337,6 +1339,15 @@ std::optional<QRectF> MapCanvas::nodeBox(const QString& id) const {
 std::optional<QList<MapNode>> MapCanvas::wholeSheetNodes() const {
   if (!laidOut_ || (cutBranchRootId_ && *cutBranchRootId_ != rootId_)) return std::nullopt;
   return sheetNodes_;
+}
+
+std::shared_ptr<const LaidOutSheet> MapCanvas::laidOutSheet() const {
+  if (!keptRun_ || !laidOut_ || cutBranchRootId_ || relayoutDeferred_ || drag_.active()) return nullptr;
+  const NodeMeasurer& held = sharedMeasurer_ ? *sharedMeasurer_ : ownMeasurer_;
+  // Sizes of another font or badge set than the shown ones are not the run's.
+  if (held.baseTextStyle() != baseFont_ || held.badgeNodeIds() != aiContributionIds_) return nullptr;
+  return std::make_shared<const LaidOutSheet>(
+      LaidOutSheet{sheetNodes_, rootId_, keptRun_, &held, held.baseTextStyle(), held.badgeNodeIds()});
 }
 
 void MapCanvas::keepEdgeLayerIn(std::shared_ptr<EdgeLayerCache> kept) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/laid_out_sheet.h"
 #include "model/map_document.h"
 #include "model/recycled_list.h"
 #include "model/node_measurer.h"
@@ -110,6 +111,10 @@ class MapCanvas : public QWidget {
   // The shown sheet's nodes as the document it was last given lists them, shared instead of
   // gathered again; none before the first layout or while a cut branch is left out of them.
   std::optional<QList<MapNode>> wholeSheetNodes() const;
+  // The list `wholeSheetNodes` gives with the run that laid it out, for an edit of that list to
+  // lay the sheet out again from; null where no such run is kept (stored points alone placed the
+  // sheet, a relayout waits for a drag's end) or a cut branch is left out.
+  std::shared_ptr<const LaidOutSheet> laidOutSheet() const;
   QString rootId() const { return rootId_; }
   const NodeDrag& drag() const { return drag_; }
   const std::vector<ExpandChip>& expandChips() const { return chips_; }
@@ -344,7 +349,8 @@ class MapCanvas : public QWidget {
   // The tables of the run that placed layout_ over sheetNodes_ where it placed nodes beside their
   // parents: a reshaping edit lays out again only what it reached. Dropped whenever layout_ is
   // set otherwise.
-  std::optional<KeptLayoutRun> keptRun_;
+  // Shared with the laid-out sheets handed to edits, which outlive a reload.
+  std::shared_ptr<const KeptLayoutRun> keptRun_;
   bool laidOut_ = false;
   bool firstViewApplied_ = false;
   bool relayoutDeferred_ = false; // sizes changed during a drag
