@@ -20,6 +20,9 @@ void ensureIndexes(sql::Connection& db) {
       "CREATE UNIQUE INDEX IF NOT EXISTS idx_sync_peers_map_peer ON sync_peers (map_id, peer_participant_id)"));
   db.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_map_version_vectors_map_participant ON "
                             "map_version_vectors (map_id, participant_id)"));
+  // A delete walks its branch down by parent, and the sweep of dangling nodes follows the same links.
+  if (present.contains(&kNodesTable))
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_nodes_parent ON nodes (parent_id)"));
   if (present.contains(&kNodeChatMessagesTable)) db.execute(QString::fromLatin1(kNodeChatIndexSql));
   if (present.contains(&kMapChatMessagesTable)) db.execute(QString::fromLatin1(kMapChatIndexSql));
   struct AnalysisIndex {

@@ -30,6 +30,7 @@ const QStringList kIndexStatements = {
     "CREATE UNIQUE INDEX IF NOT EXISTS idx_sync_peers_map_peer ON sync_peers (map_id, peer_participant_id)",
     "CREATE UNIQUE INDEX IF NOT EXISTS idx_map_version_vectors_map_participant ON map_version_vectors (map_id, "
     "participant_id)",
+    "CREATE INDEX IF NOT EXISTS idx_nodes_parent ON nodes (parent_id)",
     "CREATE INDEX IF NOT EXISTS idx_node_chat_messages_map_node_created_at ON node_chat_messages (map_id, node_id, "
     "created_at)",
     "CREATE INDEX IF NOT EXISTS idx_map_chat_messages_map_created_at ON map_chat_messages (map_id, created_at)",
@@ -58,7 +59,7 @@ class CreateSchemaTest : public ::testing::Test {
 };
 
 TEST_F(CreateSchemaTest, IssuesTheTableStatementsInListOrderThenTheIndexes) {
-  ASSERT_EQ(created.size(), 34);
+  ASSERT_EQ(created.size(), 35);
   for (int i = 0; i < kTableOrder.size(); ++i)
     EXPECT_TRUE(created[i].startsWith(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (").arg(kTableOrder[i])))
         << created[i].toStdString();
@@ -83,7 +84,7 @@ TEST_F(CreateSchemaTest, IssuesTheTableStatementsInListOrderThenTheIndexes) {
       "DEFAULT 'bottomOrRight', "));
   EXPECT_TRUE(created[2].contains("\"sheet_id\" TEXT NOT NULL REFERENCES sheets (id) ON DELETE CASCADE, "));
   EXPECT_EQ(db->userVersion(), 14);
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), 17);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), 18);
 }
 
 // The file holds what was issued, as the command-line tool reads it back: the engine keeps each

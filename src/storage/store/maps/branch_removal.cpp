@@ -15,9 +15,9 @@ namespace {
 const QString kNotARoot =
     QStringLiteral("NOT EXISTS (SELECT 1 FROM sheets s WHERE s.id = n.sheet_id AND s.root_node_id = n.id)");
 
-// `parent_id` has no index, so every look for children is a scan of the whole table. A branch is
-// mostly a leaf or a few levels deep: that many scans, each for the next level's children, cost
-// less than reading every parent link of the table, which a deeper branch takes instead.
+// Each level's children are found through the parent index. A branch is mostly a leaf or a few
+// levels deep; a deeper one reads every parent link of the table in one scan instead, which costs
+// less than a look per level down a long chain.
 constexpr int kLevelScans = 3;
 
 using ChildrenOf = QHash<QString, QStringList>;
