@@ -6,6 +6,13 @@ bool LaidOutSheet::measuresAlike(const NodeMeasurer& other) const {
   return &other == measurer && other.baseTextStyle() == baseTextStyle && other.badgeNodeIds() == badgeNodeIds;
 }
 
+std::optional<EarlierLayout> LaidOutEdit::earlierFor(qsizetype count, const QString& rootId,
+                                                     const NodeMeasurer& measurer) const {
+  if (sheet->rootId != rootId || !sheet->measuresAlike(measurer) || earlierSlots.size() != size_t(count))
+    return std::nullopt;
+  return EarlierLayout{*sheet->run, edit()};
+}
+
 LaidOutEdit appendedTo(std::shared_ptr<const LaidOutSheet> sheet, std::vector<int> changed, qsizetype added) {
   LaidOutEdit edit;
   const qsizetype count = sheet->nodes.size();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace corvane {
@@ -39,6 +40,9 @@ struct LaidOutEdit {
   std::vector<qsizetype> removed;
 
   SheetEdit edit() const { return {sheet->nodes, earlierSlots, edited, removed}; }
+  // The run for a layout of the list this describes (of `count` nodes) around `rootId` measured
+  // by `measurer`; none where the run does not serve it.
+  std::optional<EarlierLayout> earlierFor(qsizetype count, const QString& rootId, const NodeMeasurer& measurer) const;
 };
 
 // The sheet's nodes with those at `changed` (ascending) altered in place and `added` nodes after

@@ -182,7 +182,9 @@ bool inTopToBottomOrder(const QList<MapNode>& nodes, const std::vector<int>& ind
                         [&](int left, int right) { return storedAbove(nodes, left, right); });
 }
 
-void sortChildrenTopToBottom(LayoutRun& run, int parent) { sortTopToBottom(run.tree.nodes(), run.children[size_t(parent)]); }
+void sortChildrenTopToBottom(LayoutRun& run, int parent) {
+  sortTopToBottom(run.tree.nodes(), run.children[size_t(parent)]);
+}
 
 bool floatingNodesStandTopToBottom(const LayoutRun& run) {
   return inTopToBottomOrder(run.tree.nodes(), floatingNodes(run.tree));

@@ -69,6 +69,13 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
                                            const SheetLayout& layoutBefore, const SheetEdit& edit,
                                            NodeMeasurer& measurer);
 
+// The whole-sheet run that laid out an earlier version of a list in list order with every point
+// as stored (`run`), and how the list changed since (`edit`).
+struct EarlierLayout {
+  const KeptLayoutRun& run;
+  SheetEdit edit;
+};
+
 // `layoutSheet` of the tree read as `reading` reads it, from a run that laid out the list before
 // the edit in list order with every point as stored: a node `reading` reads as unplaced counts
 // as one whose point was cleared, and a node whose children a top-to-bottom reading takes in

@@ -78,8 +78,9 @@ QList<MapNode> placeUnplaced(const QList<MapNode>& nodes, const QString& rootId,
 
 } // namespace
 
-QList<MapNode> placeUnpositionedNodes(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer& measurer) {
-  return placeUnplaced(nodes, rootId, measurer, {});
+QList<MapNode> placeUnpositionedNodes(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer& measurer,
+                                      const EarlierLayout* earlier) {
+  return placeUnplaced(nodes, rootId, measurer, {}, nullptr, earlier);
 }
 
 MapDocument placeUnpositionedDocumentNodes(const MapDocument& document, NodeMeasurer& measurer) {

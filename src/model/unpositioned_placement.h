@@ -13,17 +13,12 @@ namespace corvane {
 // Copies of the nodes (other than the root) that lacked a position, placed relative to the root
 // by the whole-sheet layout; nodes below a floating node and nodes the layout cannot reach are
 // left out. Empty when nothing needs a place or the root gets no point.
-QList<MapNode> placeUnpositionedNodes(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer& measurer);
+// With `earlier` the sheet is laid out again from that run where it serves (the same places).
+QList<MapNode> placeUnpositionedNodes(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer& measurer,
+                                      const EarlierLayout* earlier = nullptr);
 
 // Every sheet's unplaced nodes placed; the same document when nothing was placed.
 MapDocument placeUnpositionedDocumentNodes(const MapDocument& document, NodeMeasurer& measurer);
-
-// The whole-sheet run that laid out an earlier version of a list in list order with every point
-// as stored (`run`), and how the list changed since (`edit`).
-struct EarlierLayout {
-  const KeptLayoutRun& run;
-  SheetEdit edit;
-};
 
 // New places for the nodes in `ids` (in their previous top-to-bottom order) while every other
 // node keeps its stored position. A node that gets no place of its own (it hangs below a

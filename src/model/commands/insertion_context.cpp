@@ -19,7 +19,8 @@ std::optional<QString> parentOf(const QList<MapNode>& nodes, const QString& id) 
 }
 
 // The laid-out sheet when it laid out `nodes` itself: the same list, not an equal one.
-std::shared_ptr<const LaidOutSheet> laidOutList(const QList<MapNode>& nodes, std::shared_ptr<const LaidOutSheet> laidOut) {
+std::shared_ptr<const LaidOutSheet> laidOutList(const QList<MapNode>& nodes,
+                                                std::shared_ptr<const LaidOutSheet> laidOut) {
   return laidOut && !nodes.isEmpty() && nodes.isSharedWith(laidOut->nodes) ? std::move(laidOut) : nullptr;
 }
 
@@ -56,9 +57,12 @@ std::shared_ptr<CommandBatch> InsertionContext::withLayout(EditCommandPtr comman
 std::shared_ptr<CommandBatch> InsertionContext::addChildCommand(AppDatabase& database, const MapNode& node) const {
   QList<MapNode> withNew = nodes;
   withNew.append(node);
-  std::optional<LaidOutEdit> from;
-  if (laidOut) from = appendedTo(laidOut, expanded, 1);
-  return withLayout(std::make_shared<AddChildNodeCommand>(database, node), withNew, std::move(from));
+  return withLayout(std::make_shared<AddChildNodeCommand>(database, node), withNew, appendedEdit(1));
+}
+
+std::optional<LaidOutEdit> InsertionContext::appendedEdit(qsizetype added) const {
+  if (!laidOut) return std::nullopt;
+  return appendedTo(laidOut, expanded, added);
 }
 
 QList<MapNode> InsertionContext::nodesWithMovedUnderTarget(const QString& movedId) const {

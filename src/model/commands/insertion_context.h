@@ -34,6 +34,9 @@ struct InsertionContext {
                                            std::optional<LaidOutEdit> realignFrom = std::nullopt) const;
   // An added child with its layout, realigned over the context's nodes plus the new node.
   std::shared_ptr<CommandBatch> addChildCommand(AppDatabase& database, const MapNode& node) const;
+  // How the context's nodes with `added` nodes after them were made from the laid-out list; none
+  // without one.
+  std::optional<LaidOutEdit> appendedEdit(qsizetype added) const;
   // The context's nodes with the moved node hung under the target.
   QList<MapNode> nodesWithMovedUnderTarget(const QString& movedId) const;
 };

@@ -122,10 +122,8 @@ void RealignChildrenCommand::execute() {
           ? std::nullopt
           : layoutBranchOfStoredSheet(sheetNodes_, nodeId_, targets_, rootNodeId_, measurer_);
   // The laid-out list's run serves only the list as handed in, measured as that run measured it.
-  std::optional<EarlierLayout> earlier;
-  if (laidOut && !rebalance_ && laidOut->sheet->rootId == rootNodeId_ && laidOut->sheet->measuresAlike(measurer_) &&
-      laidOut->earlierSlots.size() == size_t(sheetNodes_.size()))
-    earlier.emplace(EarlierLayout{*laidOut->sheet->run, laidOut->edit()});
+  const std::optional<EarlierLayout> earlier =
+      laidOut && !rebalance_ ? laidOut->earlierFor(sheetNodes_.size(), rootNodeId_, measurer_) : std::nullopt;
   const QHash<QString, MapNode> placed =
       branchPlaces ? QHash<QString, MapNode>()
                    : layoutMovedSubtree(working, targetIds(), rootNodeId_, measurer_, earlier ? &*earlier : nullptr);

@@ -46,7 +46,8 @@ class RealignOverALaidOutSheetTest : public CommandsFixture {
 
   Places storedPlaces() {
     Places places;
-    for (const MapNode& node : store.loadMapDocument("t").nodes) places.insert(node.id, {node.positionX, node.positionY});
+    for (const MapNode& node : store.loadMapDocument("t").nodes)
+      places.insert(node.id, {node.positionX, node.positionY});
     return places;
   }
 
@@ -58,15 +59,22 @@ class RealignOverALaidOutSheetTest : public CommandsFixture {
     child.text = id;
     QList<MapNode> withChild = context.nodes;
     withChild.append(child);
-    for (const MapNode& placed : placeUnpositionedNodes(withChild, "t0", measurer))
-      if (placed.id == id) child = placed;
+    // Placed as the add action places it, from the run where it serves, and as the whole sheet places it.
+    const std::optional<LaidOutEdit> from = context.appendedEdit(1);
+    const std::optional<EarlierLayout> earlier =
+        from ? from->earlierFor(withChild.size(), "t0", measurer) : std::nullopt;
+    const QList<MapNode> placed = placeUnpositionedNodes(withChild, "t0", measurer, earlier ? &*earlier : nullptr);
+    EXPECT_EQ(placed, placeUnpositionedNodes(withChild, "t0", measurer));
+    for (const MapNode& one : placed)
+      if (one.id == id) child = one;
     withChild.last() = child;
     history("t").push(context.addChildCommand(store, child));
     return withChild;
   }
 
   // Pushes the delete of `node`'s branch as the delete action builds it; returns the list its realign lays out.
-  QList<MapNode> deleteBranch(const QList<MapNode>& nodes, const MapNode& node, std::shared_ptr<const LaidOutSheet> laid) {
+  QList<MapNode> deleteBranch(const QList<MapNode>& nodes, const MapNode& node,
+                              std::shared_ptr<const LaidOutSheet> laid) {
     history("t").push(appendParentRealign(std::make_shared<DeleteNodeCommand>(store, node), store, node, measurer, "t0",
                                           nodes, std::move(laid)));
     const QSet<QString> branch = subtreeIds(node.id, nodes, "t0");

@@ -25,11 +25,17 @@ NodeEditContext shownSheet(NodeActionPage& page) {
 
 UndoHistory& historyOf(NodeActionPage& page) { return page.histories().history(page.document().id); }
 
-// The new node placed among the sheet's nodes, or as it is when the layout gives it no place.
-MapNode placedAmong(const MapNode& node, QList<MapNode> nodes, const QString& rootId, NodeMeasurer& measurer) {
+// The new node placed among the context's nodes, or as it is when the layout gives it no place;
+// laid out again from the shown sheet's run where it serves.
+MapNode placedAmong(const MapNode& node, const InsertionContext& context) {
   if (node.hasPosition()) return node;
+  QList<MapNode> nodes = context.nodes;
   nodes.append(node);
-  for (const MapNode& placed : placeUnpositionedNodes(nodes, rootId, measurer))
+  const std::optional<LaidOutEdit> from = context.appendedEdit(1);
+  const std::optional<EarlierLayout> earlier =
+      from ? from->earlierFor(nodes.size(), context.rootNodeId, *context.measurer) : std::nullopt;
+  const EarlierLayout* run = earlier ? &*earlier : nullptr;
+  for (const MapNode& placed : placeUnpositionedNodes(nodes, context.rootNodeId, *context.measurer, run))
     if (placed.id == node.id) return placed;
   return node;
 }
@@ -48,7 +54,7 @@ QCoro::Task<> addChildNode(NodeActionPage& page, MapNode parent) {
   AppDatabase& database = page.histories().database();
   const InsertionContext context =
       prepareInsertion(database, page.measurer(), sheet.rootNodeId, fresh->id, sheet.sheetNodes, sheet.laidOut);
-  const MapNode child = placedAmong(newChildNode(*fresh, *text), context.nodes, sheet.rootNodeId, page.measurer());
+  const MapNode child = placedAmong(newChildNode(*fresh, *text), context);
   historyOf(page).push(context.addChildCommand(database, child));
 }
 
