@@ -158,6 +158,16 @@ TEST_F(MapDocumentStoreTest, LoadingFollowsTheStoredOrderAndReadsOnlyTheMapsOwnS
   }
 }
 
+// The message of the format error `read` fails with; empty when it does not.
+QString errorOf(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const FormatException& error) {
+    return error.message();
+  }
+  return QString();
+}
+
 // A map's nodes, read in batches turned into nodes on worker threads, equal its rows read into
 // nodes one by one, also when the count given for them is off; a broken row fails the load with
 // what the first broken row in that order gives, whichever batch holds it.
@@ -208,14 +218,6 @@ TEST_F(MapDocumentStoreTest, ALoadInBatchesGivesTheNodesAndTheFirstErrorOfAReadi
                      .arg(QLatin1String(column), QLatin1String(text))
                      .arg(place),
                  args);
-  };
-  const auto errorOf = [](const std::function<void()>& read) {
-    try {
-      read();
-    } catch (const FormatException& error) {
-      return error.message();
-    }
-    return QString();
   };
   QStringList errors;
   for (const auto& [place, column, text] : {std::tuple(4'900, "tags_json", "[1"), std::tuple(3'000, "style_json", "nope"),
@@ -270,14 +272,6 @@ TEST_F(MapDocumentStoreTest, ALargeMapReadInTwoPartsGivesTheNodesAndTheFirstErro
   }
 
   db().execute(QStringLiteral("UPDATE nodes SET origin_id = id WHERE map_id = ?"), args);
-  const auto errorOf = [](const std::function<void()>& read) {
-    try {
-      read();
-    } catch (const FormatException& error) {
-      return error.message();
-    }
-    return QString();
-  };
   db().execute(QStringLiteral("UPDATE nodes SET tags_json = '[1' WHERE id = (SELECT id FROM nodes WHERE map_id = ? ORDER BY "
                               "origin_id LIMIT 1 OFFSET 40000)"),
                args);
