@@ -138,13 +138,17 @@ bool sameMeasuredInputs(const MapNode& a, const MapNode& b) {
 
 } // namespace
 
+std::optional<QSizeF> NodeMeasurer::keptSize(const MapNode& node, bool isRoot) const {
+  if (!keepsSizesById_) return std::nullopt;
+  const auto kept = keptSizes_.constFind(node.id);
+  if (kept != keptSizes_.cend() && kept->isRoot == isRoot && kept->badge == badgeNodeIds_.contains(node.id) &&
+      sameMeasuredInputs(kept->node, node))
+    return kept->size;
+  return std::nullopt;
+}
+
 QSizeF NodeMeasurer::measure(const MapNode& node, bool isRoot) {
-  if (keepsSizesById_) {
-    const auto kept = keptSizes_.constFind(node.id);
-    if (kept != keptSizes_.cend() && kept->isRoot == isRoot && kept->badge == badgeNodeIds_.contains(node.id) &&
-        sameMeasuredInputs(kept->node, node))
-      return kept->size;
-  }
+  if (const std::optional<QSizeF> kept = keptSize(node, isRoot)) return *kept;
   const QString key = signature(node, isRoot);
   if (const auto preset = presetSizes_.constFind(node.id); preset != presetSizes_.cend() && preset->signature == key)
     return preset->size;

@@ -46,6 +46,10 @@ class NodeMeasurer {
 
   // `isRoot`: the node is the root of the sheet being laid out.
   QSizeF measure(const MapNode& node, bool isRoot);
+  // The size kept under the node's id (see keepSizesById) while its measured inputs are
+  // unchanged, as `measure` gives it; none otherwise. Only reads, so several threads may ask at
+  // once while none measures.
+  std::optional<QSizeF> keptSize(const MapNode& node, bool isRoot) const;
   // `aiBadge`, when given, replaces the lookup in the badge set (the canvas knows it per view).
   QString signature(const MapNode& node, bool isRoot, std::optional<bool> aiBadge = std::nullopt) const;
   QSizeF measureBox(const MapNode& node, bool isRoot) const;

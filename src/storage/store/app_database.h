@@ -162,7 +162,7 @@ class AppDatabase : public QObject {
   void maintenanceFinished();
 
  private:
-  MapDocument readMapDocument(const QString& mapId);
+  MapDocument readMapDocument(const QString& mapId, bool inTwoParts);
   QCoro::Task<> runMaintenance(QFont baseTextStyle);
 
   DatabaseInstance& instance_;

@@ -620,6 +620,38 @@ TEST(CanvasSheetMeasurer, ASheetShownAgainIsLaidOutWithoutMeasuringAfresh) {
   EXPECT_EQ(again->sheetLayout().extent, own->sheetLayout().extent);
 }
 
+// A sheet large enough that its shown nodes' known sizes are looked up on several threads, shown
+// again after some of its nodes changed: every node has the box a canvas measuring on its own
+// gives it, and only the changed nodes are measured afresh. On stored points, where the layout
+// measures nothing, and placed beside their parents, where it measures every node first.
+TEST(CanvasSheetMeasurer, ALargeSheetShownAgainAfterEditsHasTheBoxesOfAFreshCanvas) {
+  NodeMeasurer placing;
+  const MapDocument unplaced = generatedSheet(12'000, 6);
+  for (const MapDocument& map : {placeUnpositionedDocumentNodes(unplaced, placing), unplaced}) {
+    NodeMeasurer sheetMeasurer;
+    {
+      auto first = makeCanvas();
+      first->setMeasurer(&sheetMeasurer);
+      first->setDocument(map, 0);
+    }
+    MapDocument edited = map;
+    int changed = 0;
+    for (qsizetype i = 5; i < edited.nodes.size(); i += 97, ++changed)
+      edited.nodes[i].text += QStringLiteral(" and more words to wrap");
+    const qsizetype measured = sheetMeasurer.freshMeasureCount();
+    auto again = makeCanvas();
+    again->setMeasurer(&sheetMeasurer);
+    again->setDocument(edited, 0);
+    auto own = makeCanvas();
+    own->setDocument(edited, 0);
+    const bool placed = map.nodes.last().positionX.has_value();
+    SCOPED_TRACE(placed);
+    EXPECT_EQ(sheetMeasurer.freshMeasureCount(), measured + changed);
+    EXPECT_EQ(again->sheetLayout().positions, own->sheetLayout().positions);
+    for (const MapNode& node : edited.nodes) ASSERT_EQ(again->nodeBox(node.id), own->nodeBox(node.id)) << node.id.toStdString();
+  }
+}
+
 } // namespace
 } // namespace corvane
 

@@ -10,7 +10,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -70,6 +72,90 @@ void forEachRecord(sql::Connection& db, const QString& sql, const sql::SqlArgs& 
   });
 }
 
+namespace detail {
+
+// One query's rows stepped through on a connection and copied out in batches, each read into
+// records and converted on a worker thread into the entries of a list from `offset` on while the
+// next is read, with a `State` of its own (a cache of what its rows share). Batches go to workers
+// only within `expected` rows; the rows past it wait in `pending` for the caller.
+template <schema::RowRecord R, class State, class Convert, class T>
+struct BatchedRecords {
+  static constexpr qsizetype kBatchRows = 2048;
+
+  BatchedRecords(const Convert& convert, QFuture<void>& room, QList<T>& list, qsizetype offset, qsizetype expected)
+      : convert(convert), room(room), list(list), offset(offset), expected(expected),
+        pending(std::make_shared<sql::CopiedRows>(std::min(expected, kBatchRows))) {}
+  BatchedRecords(const BatchedRecords&) = delete;
+  BatchedRecords& operator=(const BatchedRecords&) = delete;
+  ~BatchedRecords() { waitForBatches(); }
+
+  void step(sql::Connection& db, const QString& sql, const sql::SqlArgs& args) {
+    try {
+      db.forEachRow(sql, args, [&](const sql::Statement& row) {
+        if (!columns) columns.emplace(row);
+        pending->append(row);
+        // Rows past the counted room wait for the end, when the list can grow.
+        if (pending->size() < kBatchRows || pendingFirst + kBatchRows > expected) return;
+        // The next batch's rows likely take about as many bytes as these.
+        const qsizetype bytes = pending->bytes();
+        batches.push_back(QtConcurrent::run([this, rows = std::move(pending), first = pendingFirst] {
+          room.waitForFinished();
+          return convertRows(*rows, first);
+        }));
+        pending = std::make_shared<sql::CopiedRows>(kBatchRows, bytes + bytes / 8);
+        pendingFirst += kBatchRows;
+      });
+    } catch (...) {
+      readFailure = std::current_exception();
+    }
+  }
+  qsizetype rows() const { return pendingFirst + pending->size(); }
+  // Converts the rows still pending (their room must be there); the first failure, if any.
+  std::exception_ptr convertPending() { return pending->size() > 0 ? convertRows(*pending, pendingFirst) : nullptr; }
+  void waitForBatches() {
+    for (auto& batch : batches) batch.waitForFinished();
+  }
+  // Throws what reading the rows one by one would have thrown first, the pending rows' failure
+  // given.
+  void rethrowFirst(const std::exception_ptr& pendingFailure) {
+    for (auto& batch : batches)
+      if (const std::exception_ptr failure = batch.result()) std::rethrow_exception(failure);
+    if (pendingFailure) std::rethrow_exception(pendingFailure);
+    if (readFailure) std::rethrow_exception(readFailure);
+  }
+
+  // Converts `rows` into the list from `first` on (the room is there); the first failure, if any.
+  std::exception_ptr convertRows(const sql::CopiedRows& rows, qsizetype first) {
+    try {
+      State state;
+      schema::LocalTimes times;
+      std::vector<QString> previousTexts(columns->positions.size());
+      // Distinct entries of an unshared list: workers write them side by side.
+      T* entries = const_cast<T*>(std::as_const(list).constData()) + offset + first;
+      for (qsizetype row = 0; row < rows.size(); ++row)
+        entries[row] = convert(
+            columns->read([&](int at, size_t index) { return rows.value(row, at, previousTexts[index]); }, times),
+            state);
+      return {};
+    } catch (...) {
+      return std::current_exception();
+    }
+  }
+
+  const Convert& convert;
+  QFuture<void>& room;
+  QList<T>& list;
+  const qsizetype offset;
+  const qsizetype expected;
+  std::optional<RecordColumns<R>> columns;
+  std::vector<QFuture<std::exception_ptr>> batches; // in row order
+  std::shared_ptr<sql::CopiedRows> pending;
+  qsizetype pendingFirst = 0;
+  std::exception_ptr readFailure;
+};
+
+} // namespace detail
+
 // The rows of a query read into records of their table, each turned by `convert` into the entry
 // of the returned list at its row's place. The rows are stepped through here and copied out in
 // batches; each batch is read into records and converted on a worker thread while the next is
@@ -81,78 +167,71 @@ template <schema::RowRecord R, class State, class Convert,
           class T = std::invoke_result_t<const Convert&, R&&, State&>>
 QList<T> convertRecordsOnWorkers(sql::Connection& db, const QString& sql, const sql::SqlArgs& args,
                                  qsizetype expected, const Convert& convert) {
-  constexpr qsizetype kBatchRows = 2048;
   QList<T> list;
   // Constructing the room touches every page of a large list: a worker does it while the first
   // rows are read.
   QFuture<void> room = QtConcurrent::run([&list, expected] { list.resize(expected); });
-  std::optional<detail::RecordColumns<R>> columns;
-  // Converts `rows` into the list from `first` on (the room is there); the first failure, if any.
-  const auto convertRows = [&](const sql::CopiedRows& rows, qsizetype first) -> std::exception_ptr {
-    try {
-      State state;
-      schema::LocalTimes times;
-      std::vector<QString> previousTexts(columns->positions.size());
-      // Distinct entries of an unshared list: workers write them side by side.
-      T* entries = const_cast<T*>(std::as_const(list).constData()) + first;
-      for (qsizetype row = 0; row < rows.size(); ++row)
-        entries[row] = convert(
-            columns->read([&](int at, size_t index) { return rows.value(row, at, previousTexts[index]); }, times),
-            state);
-      return {};
-    } catch (...) {
-      return std::current_exception();
-    }
-  };
-  std::vector<QFuture<std::exception_ptr>> batches; // in row order
-  struct WaitForAll {
+  struct WaitForRoom {
     QFuture<void>& room;
-    std::vector<QFuture<std::exception_ptr>>& batches;
-    ~WaitForAll() {
-      room.waitForFinished();
-      for (auto& batch : batches) batch.waitForFinished();
-    }
-  } waitForAll{room, batches};
-
-  auto pending = std::make_shared<sql::CopiedRows>(std::min(expected, kBatchRows));
-  qsizetype pendingFirst = 0;
-  std::exception_ptr readFailure;
-  try {
-    db.forEachRow(sql, args, [&](const sql::Statement& row) {
-      if (!columns) columns.emplace(row);
-      pending->append(row);
-      // Rows past the counted room wait for the end, when the list can grow.
-      if (pending->size() < kBatchRows || pendingFirst + kBatchRows > expected) return;
-      // The next batch's rows likely take about as many bytes as these.
-      const qsizetype bytes = pending->bytes();
-      batches.push_back(QtConcurrent::run([&room, &convertRows, rows = std::move(pending), first = pendingFirst] {
-        room.waitForFinished();
-        return convertRows(*rows, first);
-      }));
-      pending = std::make_shared<sql::CopiedRows>(kBatchRows, bytes + bytes / 8);
-      pendingFirst += kBatchRows;
-    });
-  } catch (...) {
-    readFailure = std::current_exception();
-  }
+    ~WaitForRoom() { room.waitForFinished(); }
+  } waitForRoom{room};
+  detail::BatchedRecords<R, State, Convert, T> read(convert, room, list, 0, expected);
+  read.step(db, sql, args);
   room.waitForFinished();
-  const qsizetype rows = pendingFirst + pending->size();
-  const auto waitForBatches = [&] {
-    for (auto& batch : batches) batch.waitForFinished();
-  };
+  const qsizetype rows = read.rows();
   // The last rows are converted here, beside the workers still busy, unless the list must grow
   // under them first.
   if (rows > expected) {
-    waitForBatches();
+    read.waitForBatches();
     list.resize(rows);
   }
-  const std::exception_ptr lastFailure = pending->size() > 0 ? convertRows(*pending, pendingFirst) : nullptr;
-  waitForBatches();
+  const std::exception_ptr lastFailure = read.convertPending();
+  read.waitForBatches();
   if (rows < expected) list.resize(rows);
-  for (auto& batch : batches)
-    if (const std::exception_ptr failure = batch.result()) std::rethrow_exception(failure);
-  if (lastFailure) std::rethrow_exception(lastFailure);
-  if (readFailure) std::rethrow_exception(readFailure);
+  read.rethrowFirst(lastFailure);
+  return list;
+}
+
+// The same for rows in two parts of their order, each with its own query and its exact count: the
+// first part's rows are stepped through on `db` here while `elsewhere` runs the second part's on a
+// connection and thread of its own, both converted into one list, the second part after the
+// first. Both connections must see the same rows (no write may come between their reads). None
+// when a part's rows are not as many as counted, or the other connection cannot be used; else
+// throws what reading the records of both parts one by one would have thrown first.
+using OtherConnection = std::function<QFuture<std::exception_ptr>(std::function<void(sql::Connection&)>)>;
+template <schema::RowRecord R, class State, class Convert,
+          class T = std::invoke_result_t<const Convert&, R&&, State&>>
+std::optional<QList<T>> convertRecordsInTwoParts(sql::Connection& db, const OtherConnection& elsewhere,
+                                                 const std::array<QString, 2>& sql, const sql::SqlArgs& args,
+                                                 const std::array<qsizetype, 2>& counts, const Convert& convert) {
+  QList<T> list;
+  QFuture<void> room = QtConcurrent::run([&list, counts] { list.resize(counts[0] + counts[1]); });
+  struct WaitForRoom {
+    QFuture<void>& room;
+    ~WaitForRoom() { room.waitForFinished(); }
+  } waitForRoom{room};
+  detail::BatchedRecords<R, State, Convert, T> first(convert, room, list, 0, counts[0]);
+  detail::BatchedRecords<R, State, Convert, T> second(convert, room, list, counts[0], counts[1]);
+  QFuture<std::exception_ptr> secondRead;
+  try {
+    secondRead = elsewhere([&](sql::Connection& other) { second.step(other, sql[1], args); });
+  } catch (...) {
+    return std::nullopt;
+  }
+  struct WaitForSecond {
+    QFuture<std::exception_ptr>& read;
+    ~WaitForSecond() { read.waitForFinished(); }
+  } waitForSecond{secondRead};
+  first.step(db, sql[0], args);
+  secondRead.waitForFinished();
+  room.waitForFinished();
+  if (secondRead.result() || first.rows() != counts[0] || second.rows() != counts[1]) return std::nullopt;
+  const std::exception_ptr firstFailure = first.convertPending();
+  const std::exception_ptr secondFailure = second.convertPending();
+  first.waitForBatches();
+  second.waitForBatches();
+  first.rethrowFirst(firstFailure);
+  second.rethrowFirst(secondFailure);
   return list;
 }
 

@@ -41,11 +41,22 @@ QFuture<std::exception_ptr> BackgroundConnection::post(std::function<void()> tas
 }
 
 QFuture<std::exception_ptr> BackgroundConnection::run(QString path, MasterKey key, Work work) {
+  return start(std::move(path), std::move(key), std::move(work), true);
+}
+
+QFuture<std::exception_ptr> BackgroundConnection::read(QString path, MasterKey key, Work work) {
+  return start(std::move(path), std::move(key), std::move(work), false);
+}
+
+QFuture<std::exception_ptr> BackgroundConnection::start(QString path, MasterKey key, Work work, bool inTransaction) {
   auto opening = std::make_shared<MasterKey>(std::move(key));
-  return post([this, path = std::move(path), opening, work = std::move(work)] {
+  return post([this, path = std::move(path), opening, work = std::move(work), inTransaction] {
     if (!connection_) connection_ = openKeyedDatabase(path, *opening);
     opening->destroy();
-    connection_->inTransaction([&] { work(*connection_); });
+    if (inTransaction)
+      connection_->inTransaction([&] { work(*connection_); });
+    else
+      work(*connection_);
   });
 }
 

@@ -33,6 +33,9 @@ class BackgroundConnection {
   // Runs `work` in one transaction, first opening the database at `path` with `key` when the
   // connection is closed; the key is wiped once used. The future holds the work's error, or null.
   QFuture<std::exception_ptr> run(QString path, MasterKey key, Work work);
+  // The same outside any transaction, for reads only: each statement reads what is committed when
+  // it starts, beside a transaction another connection holds open.
+  QFuture<std::exception_ptr> read(QString path, MasterKey key, Work work);
   // Waits until the work given so far has ended.
   void finish();
   // Finishes, then closes the connection; later work opens it again.
@@ -40,6 +43,7 @@ class BackgroundConnection {
 
  private:
   QFuture<std::exception_ptr> post(std::function<void()> task);
+  QFuture<std::exception_ptr> start(QString path, MasterKey key, Work work, bool inTransaction);
 
   QThread thread_;
   QObject* context_;  // lives on the thread, so what is posted to it runs there

@@ -40,10 +40,22 @@ CredentialStore& DatabaseInstance::credentials() {
 }
 
 QFuture<std::exception_ptr> DatabaseInstance::runInBackground(std::function<void(sql::Connection&)> work) {
+  return inBackground(std::move(work), true);
+}
+
+QFuture<std::exception_ptr> DatabaseInstance::readInBackground(std::function<void(sql::Connection&)> work) {
+  return inBackground(std::move(work), false);
+}
+
+QFuture<std::exception_ptr> DatabaseInstance::inBackground(std::function<void(sql::Connection&)> work,
+                                                           bool inTransaction) {
   // Opened (and brought to the current schema) here first, so the second connection only opens.
   connection();
   if (!background_) background_ = std::make_unique<BackgroundConnection>();
-  return background_->run(DataFiles(dataDirectory_()).database(), slot_.require(kLocked).duplicate(), std::move(work));
+  const QString path = DataFiles(dataDirectory_()).database();
+  MasterKey key = slot_.require(kLocked).duplicate();
+  return inTransaction ? background_->run(path, std::move(key), std::move(work))
+                       : background_->read(path, std::move(key), std::move(work));
 }
 
 void DatabaseInstance::finishBackgroundWork() {

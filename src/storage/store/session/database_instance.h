@@ -48,6 +48,8 @@ class DatabaseInstance : public QObject {
   // database here first, failing as `connection` does. The future holds the work's error or
   // null. The database closes only after the work given has ended.
   QFuture<std::exception_ptr> runInBackground(std::function<void(sql::Connection&)> work);
+  // The same for reads, outside any transaction (see BackgroundConnection::read).
+  QFuture<std::exception_ptr> readInBackground(std::function<void(sql::Connection&)> work);
   // Waits until the background work given so far has ended.
   void finishBackgroundWork();
   bool isOpen() const { return connection_ != nullptr; }
@@ -61,6 +63,8 @@ class DatabaseInstance : public QObject {
   void invalidated();
 
  private:
+  QFuture<std::exception_ptr> inBackground(std::function<void(sql::Connection&)> work, bool inTransaction);
+
   const SessionKeySlot& slot_;
   std::function<QString()> dataDirectory_;
   std::unique_ptr<sql::Connection> connection_;

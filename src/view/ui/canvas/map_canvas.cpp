@@ -12,6 +12,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,6 +35,9 @@ void mergeAscending(std::vector<int>& into, std::vector<int> more) {
 
 constexpr double keepPlaceTolerance = 0.01;
 constexpr double resizeMargin = 24;
+// Nodes a thread looks up at least when the shown nodes are rebuilt: fewer cost more to hand out
+// than they save.
+constexpr qsizetype lookupsPerPart = 2048;
 
 // Whether the layout reads the two nodes alike but for their sizes, stored points and folds:
 // their parent, side, kind and analysis key.
@@ -1257,17 +1261,34 @@ void MapCanvas::rebuildShown(QHash<QString, NodeView> kept) {
   shownIndex_.clear();
   staleIds_ = staleNodeIdsBySheet(sheetNodes_).value(sheetId_);
   NodeMeasurer& sizes = measurer();
-  shown_.resize(size_t(sheetNodes_.size()));
+  const qsizetype count = sheetNodes_.size();
+  shown_.resize(size_t(count));
   shownIndex_.reserve(layout_.positions.size());
-  for (int i = 0; i < sheetNodes_.size(); ++i) {
-    const MapNode& node = std::as_const(sheetNodes_)[i];
-    if (!layout_.positions.contains(node.id)) continue;
+  // Which slots are placed and the sizes already known for them, looked up on several threads at
+  // once (reads only): the run that placed the sheet has just measured its nodes with the same
+  // measurer, which otherwise keeps the sizes of a sheet shown before by node id.
+  std::vector<char> unsized(static_cast<size_t>(count));
+  const int parts = int(std::clamp<qsizetype>(count / lookupsPerPart, 1, QThread::idealThreadCount()));
+  runInParts(parts, [&](int part) {
+    for (qsizetype i = count * part / parts; i < count * (part + 1) / parts; ++i) {
+      const MapNode& node = std::as_const(sheetNodes_)[i];
+      if (!layout_.positions.contains(node.id)) continue;
+      ShownNode& entry = shown_[size_t(i)];
+      entry.placed = true;
+      entry.sized = true;
+      const std::optional<QSizeF> known =
+          keptRun_ ? keptRun_->sizes[size_t(i)] : sizes.keptSize(node, node.id == rootId_);
+      if (known)
+        entry.size = *known;
+      else
+        unsized[size_t(i)] = true;
+    }
+  });
+  for (int i = 0; i < count; ++i) {
     ShownNode& entry = shown_[size_t(i)];
-    entry.placed = true;
-    entry.sized = true;
-    // The run that placed the sheet has just measured every node with the same measurer.
-    const std::optional<QSizeF> measured = keptRun_ ? keptRun_->sizes[size_t(i)] : std::nullopt;
-    entry.size = measured ? *measured : sizes.measure(node, node.id == rootId_);
+    if (!entry.placed) continue;
+    const MapNode& node = std::as_const(sheetNodes_)[i];
+    if (unsized[size_t(i)]) entry.size = sizes.measure(node, node.id == rootId_);
     shownIndex_.insert(node.id, i);
     const auto old = kept.find(node.id);
     if (old == kept.end()) continue;

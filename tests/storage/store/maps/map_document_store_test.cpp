@@ -158,6 +158,16 @@ TEST_F(MapDocumentStoreTest, LoadingFollowsTheStoredOrderAndReadsOnlyTheMapsOwnS
   }
 }
 
+// The message of the format error `read` fails with; empty when it does not.
+QString errorOf(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const FormatException& error) {
+    return error.message();
+  }
+  return QString();
+}
+
 // A map's nodes, read in batches turned into nodes on worker threads, equal its rows read into
 // nodes one by one, also when the count given for them is off; a broken row fails the load with
 // what the first broken row in that order gives, whichever batch holds it.
@@ -209,14 +219,6 @@ TEST_F(MapDocumentStoreTest, ALoadInBatchesGivesTheNodesAndTheFirstErrorOfAReadi
                      .arg(place),
                  args);
   };
-  const auto errorOf = [](const std::function<void()>& read) {
-    try {
-      read();
-    } catch (const FormatException& error) {
-      return error.message();
-    }
-    return QString();
-  };
   QStringList errors;
   for (const auto& [place, column, text] : {std::tuple(4'900, "tags_json", "[1"), std::tuple(3'000, "style_json", "nope"),
                                             std::tuple(100, "attributes_json", "{")}) {
@@ -229,6 +231,53 @@ TEST_F(MapDocumentStoreTest, ALoadInBatchesGivesTheNodesAndTheFirstErrorOfAReadi
     errors << first;
   }
   EXPECT_EQ(QSet<QString>(errors.begin(), errors.end()).size(), 3);
+}
+
+// A map large enough to be read in two parts at once (the second on the background connection)
+// gives the nodes of a reading row by row, rows without an origin id included, which sort first;
+// with more than half of them without one it is read in one part. A broken row in the second part
+// fails the load with the error of the first broken row.
+TEST_F(MapDocumentStoreTest, ALargeMapReadInTwoPartsGivesTheNodesAndTheFirstErrorOfAReadingRowByRow) {
+  MapDocument document = threeSheetDocument(QStringLiteral("large"));
+  for (int i = 0; i < 50'001; ++i) {
+    const MapSheet& sheet = document.sheets[i % 2];
+    MapNode node = makeNode(QStringLiteral("n%1").arg(i), document.id, sheet.id, sheet.rootNodeId);
+    if (i % 9 == 0) node.tags = {QString::number(i % 4)};
+    document.nodes.append(node);
+  }
+  store.insertMapDocument(document);
+  const sql::SqlArgs args{document.id};
+  const auto oneByOne = [&] {
+    QList<MapNode> nodes;
+    store::forEachRecord<schema::DbNode>(
+        db(), QStringLiteral("SELECT ") + store::documentNodeColumns() + QStringLiteral(" FROM nodes WHERE map_id = ? ORDER BY origin_id ASC"),
+        args, [&](schema::DbNode&& row) { nodes.append(MapNode::fromRow(std::move(row))); });
+    return nodes;
+  };
+  // Read in two parts, and not once more whole after them.
+  const auto readInTwoParts = [&] {
+    const QStringList issued = statementsOf([&] { store.loadMapDocument(document.id); });
+    const auto any = [&](const auto& test) { return std::any_of(issued.begin(), issued.end(), test); };
+    return any([](const QString& sql) { return sql.contains(QLatin1String("origin_id < ?")); }) &&
+           !any([](const QString& sql) { return sql.endsWith(QLatin1String("WHERE map_id = ? ORDER BY origin_id ASC")); });
+  };
+  for (const auto& [withoutOrigin, twoParts] : {std::pair("rowid % 7 = 0", true), std::pair("rowid % 5 < 3", false)}) {
+    SCOPED_TRACE(withoutOrigin);
+    db().execute(QStringLiteral("UPDATE nodes SET origin_id = id WHERE map_id = ?"), args);
+    db().execute(QStringLiteral("UPDATE nodes SET origin_id = NULL WHERE map_id = ? AND %1").arg(QLatin1String(withoutOrigin)), args);
+    const QList<MapNode> expected = oneByOne();
+    ASSERT_EQ(expected.size(), document.nodes.size());
+    EXPECT_EQ(store.loadMapDocument(document.id).nodes, expected);
+    EXPECT_EQ(readInTwoParts(), twoParts);
+  }
+
+  db().execute(QStringLiteral("UPDATE nodes SET origin_id = id WHERE map_id = ?"), args);
+  db().execute(QStringLiteral("UPDATE nodes SET tags_json = '[1' WHERE id = (SELECT id FROM nodes WHERE map_id = ? ORDER BY "
+                              "origin_id LIMIT 1 OFFSET 40000)"),
+               args);
+  const QString first = errorOf([&] { oneByOne(); });
+  EXPECT_TRUE(first.startsWith(QLatin1String("tags_json"))) << first.toStdString();
+  EXPECT_EQ(errorOf([&] { store.loadMapDocument(document.id); }), first);
 }
 
 TEST_F(MapDocumentStoreTest, TheMapListIsNewestOpenedFirstAndTheLastViewedSheetIsTheNewestSaved) {
