@@ -23,6 +23,24 @@ namespace corvane {
 
 namespace {
 
+// Ids that every parent id of a sheet is looked up among: against a few, comparing costs less than
+// hashing each id looked up.
+class FewOrManyIds {
+ public:
+  explicit FewOrManyIds(QStringList ids) : isFew_(ids.size() <= 8) {
+    if (isFew_)
+      few_ = std::move(ids);
+    else
+      many_ = QSet<QString>(ids.cbegin(), ids.cend());
+  }
+  bool contains(const QString& id) const { return isFew_ ? few_.contains(id) : many_.contains(id); }
+
+ private:
+  bool isFew_;
+  QStringList few_;
+  QSet<QString> many_;
+};
+
 // `into` (ascending) with `more` merged in, each slot once: half a sheet can move, and these are
 // mostly in order already.
 void mergeAscending(std::vector<int>& into, std::vector<int> more) {
@@ -181,6 +199,7 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex,
   markNamedSlots();
   const bool patched = sameSheet && !dropShown && (patchInPlace(relaid) || (!relaid && patchReshaped(relaid)));
   namedChanges_ = nullptr;
+  matchedRun_.reset();
   if (patched) {
     foldedAside_ = false;
     return;
@@ -376,9 +395,17 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   const std::optional<QList<MapNode>> picked = cutBranchRootId_ ? std::optional(shownSheetNodes()) : std::nullopt;
   const QList<MapNode>& candidates = picked ? *picked : document_.nodes;
   int next = 0;
-  for (const MapNode& node : candidates) {
+  std::vector<const MapNode*> matched;
+  matched.reserve(picked ? 0 : size_t(sheetNodes_.size()));
+  for (qsizetype k = 0; k < candidates.size(); ++k) {
+    const MapNode& node = candidates[k];
     if (!picked && node.sheetId != shown->id) continue;
+    if (!picked && (next >= sheetNodes_.size() || node.id != std::as_const(sheetNodes_)[next].id)) {
+      matchedRun_ = MatchedRun{k, std::move(matched)};
+      return false;
+    }
     if (next >= sheetNodes_.size() || !compare(next, node)) return false;
+    if (!picked) matched.push_back(&node);
     ++next;
   }
   if (next != sheetNodes_.size()) return false;
@@ -593,6 +620,13 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   fresh.reserve(size_t(sheetNodes_.size()));
   const QList<MapNode>& documentNodes = std::as_const(document_.nodes);
   qsizetype scanned = 0;
+  if (std::optional<MatchedRun> run = std::exchange(matchedRun_, std::nullopt)) {
+    // The in-place patch matched these in order already; the walk goes on from the node that
+    // parted, and since the lists part there the nodes are compared again below.
+    fresh = std::move(run->fresh);
+    for (size_t place = 0; place < fresh.size(); ++place) earlierSlots.push_back(int(place));
+    scanned = run->documentIndex;
+  }
   for (; scanned < documentNodes.size(); ++scanned) {
     const MapNode& node = documentNodes[scanned];
     if (node.sheetId != shown->id) continue;
@@ -843,10 +877,11 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     // Each node's parent by slot where the relayout's tree names it (ids distinct; the root's own
     // parent id, which the tree does not follow, looked up), else by id.
     const bool bySlot = tree && tree->idsAreDistinct();
-    QSet<QString> reanchoredIds;
+    QStringList ids;
     if (!bySlot)
       for (int i = 0; i < nodes.size(); ++i)
-        if (reanchored[size_t(i)]) reanchoredIds.insert(nodes[i].id);
+        if (reanchored[size_t(i)]) ids.append(nodes[i].id);
+    const FewOrManyIds reanchoredIds(std::move(ids));
     for (int i = 0; i < nodes.size(); ++i) {
       const std::optional<QString>& parent = nodes[i].parentId;
       if (!parent) continue;
@@ -902,20 +937,10 @@ std::optional<MapCanvas::StoredPlacesEdit> MapCanvas::reshapedStoredPlaces(const
   std::vector<signed char> placedAt(earlierSlots.size(), -1);
   std::vector<bool> isEdited(earlierSlots.size(), false);
   for (const int i : edited) isEdited[size_t(i)] = true;
-  // A node left below a removed one would lose its place. Every parent id of the sheet is looked
-  // at: against a few removed ids, comparing costs less than hashing each one.
-  constexpr size_t fewRemoved = 8;
-  QSet<QString> gone;
-  QStringList fewGone;
-  for (const qsizetype slot : removed) {
-    if (removed.size() <= fewRemoved)
-      fewGone.append(sheetNodes_[slot].id);
-    else
-      gone.insert(sheetNodes_[slot].id);
-  }
-  const auto isGone = [&](const QString& id) {
-    return removed.size() <= fewRemoved ? fewGone.contains(id) : gone.contains(id);
-  };
+  // A node left below a removed one would lose its place. Every parent id of the sheet is looked at.
+  QStringList goneIds;
+  for (const qsizetype slot : removed) goneIds.append(sheetNodes_[slot].id);
+  const FewOrManyIds gone(std::move(goneIds));
   // The margin shift: every shown node's stored point, before and after. A node kept unchanged
   // stores the same point before and after, so it is read once, in the one pass over the sheet
   // that also finds the root and checks the parents; the root's (its centre does not follow its
@@ -942,7 +967,7 @@ std::optional<MapCanvas::StoredPlacesEdit> MapCanvas::reshapedStoredPlaces(const
     }
     if (was < 0) continue;
     slotNow[size_t(was)] = int(i);
-    if (!removed.empty() && node.parentId && isGone(*node.parentId)) return std::nullopt;
+    if (!removed.empty() && node.parentId && gone.contains(*node.parentId)) return std::nullopt;
     if (isEdited[i]) continue;
     const bool placed = shown_[size_t(was)].placed;
     placedAt[i] = placed ? 1 : 0;

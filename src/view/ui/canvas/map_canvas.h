@@ -335,6 +335,14 @@ class MapCanvas : public QWidget {
   // up once per name through that table, not once per node; a hidden node's own id is looked up).
   const QSet<QString>* namedChanges_ = nullptr;
   std::vector<bool> namedSlots_;
+  // Where the in-place patch of this reload met a node whose id is not the shown one's there (an
+  // add or a delete): the sheet's nodes before it, matched in order, so that the reshape patch
+  // goes on from there instead of walking them again.
+  struct MatchedRun {
+    qsizetype documentIndex = 0; // in the document's nodes, of the node that parted
+    std::vector<const MapNode*> fresh;
+  };
+  std::optional<MatchedRun> matchedRun_;
   void markNamedSlots();
   // Whether the node of the new document may differ from the shown node of its id at `earlierSlot`.
   bool differs(const MapNode& node, int earlierSlot) const;
