@@ -37,8 +37,11 @@ MapDocument AppDatabase::readMapDocument(const QString& mapId) {
       connection(),
       QStringLiteral("SELECT ") + store::documentNodeColumns() +
           QStringLiteral(" FROM nodes WHERE map_id = ? ORDER BY origin_id ASC"),
-      {mapId}, count,
-      [](schema::DbNode&& row, QHash<QString, NodeStyle>& styles) { return MapNode::fromRow(std::move(row), &styles); });
+      {mapId}, count, [&sheets = std::as_const(document.sheets)](schema::DbNode&& row, QHash<QString, NodeStyle>& styles) {
+        MapNode node = MapNode::fromRow(std::move(row), &styles);
+        shareSheetId(node, sheets);
+        return node;
+      });
   return document;
 }
 
