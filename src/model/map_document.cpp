@@ -45,4 +45,12 @@ MapDocument MapDocument::copyWith(QList<MapNode> newNodes, std::optional<QList<M
   return copy;
 }
 
+void shareSheetId(MapNode& node, const QList<MapSheet>& sheets) {
+  for (const MapSheet& sheet : sheets)
+    if (node.sheetId == sheet.id) {
+      node.sheetId = sheet.id;
+      return;
+    }
+}
+
 } // namespace corvane

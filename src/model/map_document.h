@@ -59,4 +59,8 @@ struct MapDocument {
   bool operator==(const MapDocument&) const = default;
 };
 
+// Points the node's sheet id at the string of the sheet it names, where one of `sheets` does: a
+// walk over a sheet's nodes then tells them apart without reading each node's own copy of the id.
+void shareSheetId(MapNode& node, const QList<MapSheet>& sheets);
+
 } // namespace corvane

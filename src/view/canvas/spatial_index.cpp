@@ -52,8 +52,14 @@ size_t SpatialIndex::levelNumberFor(const QRectF& rect) const {
 
 SpatialIndex::Level& SpatialIndex::levelFor(const QRectF& rect) {
   const size_t level = levelNumberFor(rect);
-  while (levels_.size() <= level) levels_.push_back({cellSize_ * std::pow(4.0, double(levels_.size())), {}});
+  while (levels_.size() <= level) levels_.push_back({cellSize_ * std::pow(4.0, double(levels_.size())), {}, 0});
   return levels_[level];
+}
+
+const std::vector<int>* SpatialIndex::cellAt(const Level& level, int x, int y) {
+  const Cells& shard = level.shards[shardOf(x, y)];
+  const auto cell = shard.constFind(cellKey(x, y));
+  return cell == shard.cend() ? nullptr : &*cell;
 }
 
 void SpatialIndex::insert(int item, const QRectF& placed) {
@@ -63,7 +69,12 @@ void SpatialIndex::insert(int item, const QRectF& placed) {
   Level& level = levelFor(rect);
   const CellRange range = cellsOf(rect, level.cellSize);
   for (int x = range.left; x <= range.right; ++x)
-    for (int y = range.top; y <= range.bottom; ++y) level.cells[cellKey(x, y)].push_back(key);
+    for (int y = range.top; y <= range.bottom; ++y) {
+      Cells& shard = level.shards[shardOf(x, y)];
+      const qsizetype before = shard.size();
+      shard[cellKey(x, y)].push_back(key);
+      level.cellCount += shard.size() - before;
+    }
 }
 
 void SpatialIndex::move(int item, const QRectF& rect) {
@@ -120,8 +131,9 @@ void SpatialIndex::compactKeys() {
   for (size_t item = 0; item < keyOfItem_.size(); ++item)
     if (keyOfItem_[item] >= 0) rects[item] = rects_[size_t(keyOfItem_[item])];
   for (Level& level : levels_)
-    for (auto cell = level.cells.begin(); cell != level.cells.end(); ++cell)
-      for (int& key : *cell) key = itemOfKey_[size_t(key)];
+    for (Cells& shard : level.shards)
+      for (auto cell = shard.begin(); cell != shard.end(); ++cell)
+        for (int& key : *cell) key = itemOfKey_[size_t(key)];
   rects_ = std::move(rects);
   itemOfKey_.resize(keyOfItem_.size());
   for (size_t item = 0; item < keyOfItem_.size(); ++item) {
@@ -137,17 +149,23 @@ void SpatialIndex::unfile(int key) {
   const CellRange range = cellsOf(old, level.cellSize);
   for (int x = range.left; x <= range.right; ++x)
     for (int y = range.top; y <= range.bottom; ++y) {
-      const auto cell = level.cells.find(cellKey(x, y));
-      if (cell == level.cells.end()) continue;
+      Cells& shard = level.shards[shardOf(x, y)];
+      // Looked for before writing: a write to a shard shared with a copy copies the shard.
+      if (!shard.contains(cellKey(x, y))) continue;
+      const auto cell = shard.find(cellKey(x, y));
       std::erase(*cell, key);
-      if (cell->empty()) level.cells.erase(cell);
+      if (cell->empty()) {
+        shard.erase(cell);
+        --level.cellCount;
+      }
     }
 }
 
 qsizetype SpatialIndex::entryCount() const {
   qsizetype count = 0;
   for (const Level& level : levels_)
-    for (const auto& cell : level.cells) count += qsizetype(cell.size());
+    for (const Cells& shard : level.shards)
+      for (const auto& cell : shard) count += qsizetype(cell.size());
   return count;
 }
 
@@ -160,7 +178,7 @@ std::vector<int> SpatialIndex::query(const QRectF& placed) const {
   for (const Level& level : levels_) {
     const CellRange range = cellsOf(area, level.cellSize);
     cellCount += double(range.right - range.left + 1) * double(range.bottom - range.top + 1);
-    filled += level.cells.size();
+    filled += level.cellCount;
   }
   if (cellCount > double(filled)) {
     for (size_t key = 0; key < rects_.size(); ++key)
@@ -172,8 +190,8 @@ std::vector<int> SpatialIndex::query(const QRectF& placed) const {
     const CellRange range = cellsOf(area, level.cellSize);
     for (int x = range.left; x <= range.right; ++x) {
       for (int y = range.top; y <= range.bottom; ++y) {
-        const auto cell = level.cells.constFind(cellKey(x, y));
-        if (cell == level.cells.cend()) continue;
+        const std::vector<int>* cell = cellAt(level, x, y);
+        if (!cell) continue;
         for (int key : *cell)
           if (rects_[size_t(key)].intersects(area)) found.push_back(itemOfKey_[size_t(key)]);
       }
@@ -188,9 +206,9 @@ int SpatialIndex::itemAt(QPointF placed) const {
   int top = -1;
   const QPointF point = placed - origin_;
   for (const Level& level : levels_) {
-    const auto cell = level.cells.constFind(
-        cellKey(int(std::floor(point.x() / level.cellSize)), int(std::floor(point.y() / level.cellSize))));
-    if (cell == level.cells.cend()) continue;
+    const std::vector<int>* cell =
+        cellAt(level, int(std::floor(point.x() / level.cellSize)), int(std::floor(point.y() / level.cellSize)));
+    if (!cell) continue;
     for (int key : *cell)
       if (itemOfKey_[size_t(key)] > top && rects_[size_t(key)].contains(point)) top = itemOfKey_[size_t(key)];
   }

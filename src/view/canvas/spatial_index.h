@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <array>
 #include <vector>
 
 namespace corvane {
@@ -50,12 +51,20 @@ class SpatialIndex {
     int left, top, right, bottom;
     bool operator==(const CellRange&) const = default;
   };
+  using Cells = QHash<quint64, std::vector<int>>;
+  // A level's cells in shards by neighbourhood (blocks of four by four cells), each shared on its
+  // own: a copy of the index (the connector layer's refile starts from the earlier layer's) shares
+  // every shard, and an edit copies only the shards of the cells it writes instead of every cell.
+  static constexpr size_t shardCount = 64;
   struct Level {
     double cellSize;
-    QHash<quint64, std::vector<int>> cells;
+    std::array<Cells, shardCount> shards;
+    qsizetype cellCount = 0; // non-empty cells over all shards
   };
   static CellRange cellsOf(const QRectF& rect, double cellSize);
   static quint64 cellKey(int x, int y) { return (quint64(quint32(x)) << 32) | quint32(y); }
+  static size_t shardOf(int x, int y) { return (quint32(x >> 2) * 31u + quint32(y >> 2)) % shardCount; }
+  static const std::vector<int>* cellAt(const Level& level, int x, int y);
   Level& levelFor(const QRectF& rect);
   // The number of the level `levelFor` files the rectangle on.
   size_t levelNumberFor(const QRectF& rect) const;

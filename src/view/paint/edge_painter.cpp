@@ -56,8 +56,8 @@ quint64 newLayerKey() {
 
 std::optional<QRectF> boxIn(const EdgePainterInput& input, const QString& id) {
   if (!input.nodeBoxes) return std::nullopt;
-  const auto found = input.nodeBoxes->constFind(id);
-  return found == input.nodeBoxes->cend() ? std::nullopt : std::optional(*found);
+  const QRectF* found = input.nodeBoxes->find(id);
+  return found ? std::optional(*found) : std::nullopt;
 }
 
 // Whether the relations of the two inputs run between the same points in the same paint; their
@@ -98,9 +98,9 @@ std::vector<DrawnRelation> drawnRelations(const EdgePainterInput& input) {
   std::vector<DrawnRelation> drawn;
   if (!input.anchors) return drawn;
   for (const MapRelation& relation : input.relations) {
-    const auto source = input.anchors->constFind(relation.sourceId);
-    const auto target = input.anchors->constFind(relation.targetId);
-    if (source == input.anchors->cend() || target == input.anchors->cend()) continue;
+    const QPointF* source = input.anchors->find(relation.sourceId);
+    const QPointF* target = input.anchors->find(relation.targetId);
+    if (!source || !target) continue;
     const auto [from, to] = relationEnds(*source, *target, boxIn(input, relation.sourceId), boxIn(input, relation.targetId));
     drawn.push_back({relation, from, to});
   }
@@ -150,10 +150,10 @@ QRectF connectorBounds(QPointF from, QPointF to) {
 std::optional<EdgePainter::Connector> EdgePainter::resolve(const MapNode& node) const {
   if (!node.parentId || !input_.anchors) return std::nullopt;
   const AnchorMap& anchors = *input_.anchors;
-  const auto parent = anchors.constFind(*node.parentId);
-  if (parent == anchors.cend()) return std::nullopt;
-  const auto self = anchors.constFind(node.id);
-  if (self == anchors.cend()) return std::nullopt;
+  const QPointF* parent = anchors.find(*node.parentId);
+  if (!parent) return std::nullopt;
+  const QPointF* self = anchors.find(node.id);
+  if (!self) return std::nullopt;
   return Connector{*parent, *self, input_.connectorColors.value(node.id, input_.defaultConnectorColor)};
 }
 
@@ -437,9 +437,9 @@ void EdgePainter::paintRelationsIn(QPainter& painter, const std::vector<QRectF>&
   if (!input_.anchors) return;
   const AnchorMap& anchors = *input_.anchors;
   for (const MapRelation& relation : input_.relations) {
-    const auto source = anchors.constFind(relation.sourceId);
-    const auto target = anchors.constFind(relation.targetId);
-    if (source == anchors.cend() || target == anchors.cend()) continue;
+    const QPointF* source = anchors.find(relation.sourceId);
+    const QPointF* target = anchors.find(relation.targetId);
+    if (!source || !target) continue;
     const double width = relation.style.width.value_or(connectorWidth);
     if (!crossesAny(areas, reachOf(*source, *target, width + arrowWing))) continue;
     const QPen pen(parseHexColor(relation.style.color).value_or(input_.defaultRelationColor), width, Qt::SolidLine,

@@ -3,6 +3,7 @@
 #include "model/map_node.h"
 #include "model/map_records.h"
 #include "view/canvas/spatial_index.h"
+#include "view/paint/sharded_by_id.h"
 
 #include <QColor>
 #include <QHash>
@@ -21,7 +22,8 @@ class QPainter;
 
 namespace corvane {
 
-using AnchorMap = QHash<QString, QPointF>;
+using AnchorMap = ShardedById<QPointF>;
+using BoxMap = ShardedById<QRectF>;
 
 // What the edge layer draws, handed over once per build of the layer. The node list and the
 // anchor map are shared so that an unchanged layer is recognised by identity, without comparing
@@ -36,7 +38,7 @@ struct EdgePainterInput {
   QHash<QString, QColor> connectorColors; // branch colours by node id
   // The node boxes, when known: relations then start and end at the box edges, so that their
   // arrowheads are not hidden under the nodes drawn above them.
-  std::shared_ptr<const QHash<QString, QRectF>> nodeBoxes;
+  std::shared_ptr<const BoxMap> nodeBoxes;
 };
 
 // Where a relation's curve leaves the source box and enters the target box (the anchors when a

@@ -479,6 +479,35 @@ TEST_P(CanvasReloadTest, RandomAddsDeletesAndRenamesShowWhatAFreshCanvasShows) {
   }
 }
 
+// A delete as the editor writes it also changes nodes on both sides of the one removed (its
+// siblings' realigned places) in the same reload: the patch that renumbers the shown nodes goes
+// on from where the patch that keeps every node met the first node that parted, and still writes
+// the changed nodes before it and the node that parted.
+TEST_P(CanvasReloadTest, ADeleteWithNodesChangedBeforeAndAfterItShowsWhatAFreshCanvasShows) {
+  CanvasInputs in;
+  in.document = sheetNamed(GetParam());
+  auto reloaded = makeCanvas();
+  apply(*reloaded, in);
+  reloaded->grab();
+  QList<MapNode>& nodes = in.document.nodes;
+  const auto isLeaf = [&](const QString& id) {
+    return std::none_of(nodes.cbegin(), nodes.cend(), [&](const MapNode& node) { return node.parentId == id; });
+  };
+  qsizetype gone = nodes.size() / 2;
+  while (gone + 1 < nodes.size() && !isLeaf(nodes[gone].id)) ++gone;
+  ASSERT_TRUE(isLeaf(nodes[gone].id));
+  MapNode& before = nodes[gone / 2];
+  before.text = QStringLiteral("Renamed in the reload of a delete, and a good deal longer");
+  MapNode& after = nodes[(gone + nodes.size()) / 2];
+  if (after.hasPosition())
+    after.positionY = *after.positionY + 12;
+  else
+    after.text += QStringLiteral(" (moved)");
+  nodes.removeAt(gone);
+  apply(*reloaded, in);
+  expectSameAsFresh(*reloaded, in, "a delete with nodes changed before and after it");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sheets, CanvasReloadTest, ::testing::Values("six_children", "all_under_the_root", "six_children_placed",
                                                            "all_under_the_root_placed", "rich"),
                          [](const auto& info) { return std::string(info.param); });

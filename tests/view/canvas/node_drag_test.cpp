@@ -349,6 +349,64 @@ TEST(SpatialIndex, AChainOfRenumberingsAnswersLikeAFullScanAndLeavesNothingBehin
   }
 }
 
+// A copy of an index (a connector layer refiled from the one shown) shares what it does not write:
+// edits of the copy, across every part of the plane, leave the original answering as before, and
+// each answers like a full scan of its own rectangles.
+TEST(SpatialIndex, AnEditedCopyLeavesTheOriginalAsItWas) {
+  QRandomGenerator random(3);
+  const auto someRect = [&] {
+    return QRectF(-3000 + random.bounded(9000.0), -3000 + random.bounded(9000.0), 20 + random.bounded(900.0),
+                  20 + random.bounded(90.0));
+  };
+  QList<QRectF> rects;
+  SpatialIndex original(100);
+  for (int i = 0; i < 800; ++i) {
+    rects.append(someRect());
+    original.insert(i, rects.last());
+  }
+  const auto expectLikeAFullScan = [&](const SpatialIndex& index, const QList<QRectF>& filed) {
+    for (const QRectF area : {QRectF(-500, -500, 900, 700), QRectF(2000, 3000, 300, 2000), QRectF(-1e5, -1e5, 2e5, 2e5)}) {
+      std::vector<int> expected;
+      for (int i = 0; i < filed.size(); ++i)
+        if (filed[i].intersects(area)) expected.push_back(i);
+      ASSERT_EQ(index.query(area), expected);
+    }
+    for (int probe = 0; probe < 50; ++probe) {
+      const QPointF point(-3000 + random.bounded(9000.0), -3000 + random.bounded(9000.0));
+      int top = -1;
+      for (int i = 0; i < filed.size(); ++i)
+        if (filed[i].contains(point)) top = i;
+      ASSERT_EQ(index.itemAt(point), top);
+    }
+  };
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    SpatialIndex copy = original;
+    QList<QRectF> copied;
+    std::vector<int> numberOf(size_t(rects.size()), -1);
+    for (int i = 0; i < rects.size(); ++i) {
+      if (random.bounded(10) == 0) continue; // dropped
+      numberOf[size_t(i)] = int(copied.size());
+      copied.append(rects[i]);
+    }
+    copy.renumber(numberOf, int(copied.size()));
+    for (int i = 0; i < copied.size(); ++i) {
+      if (random.bounded(5) == 0) {
+        copied[i] = someRect();
+        copy.move(i, copied[i]);
+      } else if (random.bounded(20) == 0) {
+        copied[i] = QRectF();
+        copy.remove(i);
+      }
+    }
+    expectLikeAFullScan(copy, copied);
+    expectLikeAFullScan(original, rects);
+    // The next round edits a copy of this one's result.
+    original = copy;
+    rects = copied;
+  }
+}
+
 TEST(SpatialIndex, LongRectanglesTakeABoundedNumberOfCellsAndAnswerLikeAFullScan) {
   // The connectors of a flat sheet: from the root to each of thousands of children in one column.
   SpatialIndex index(256);

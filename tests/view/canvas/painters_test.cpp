@@ -4,9 +4,11 @@
 #include "view/paint/node_borders.h"
 #include "view/paint/node_outline_painters.h"
 #include "view/paint/node_shape_path.h"
+#include "view/paint/sharded_by_id.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,64 @@
 
 namespace corvane {
 namespace {
+
+// Copies of a map of node centres edited in turn, as each edge layer edits the one before: each
+// copy holds exactly what was written to it (overwrites, removals, ids it never held), the map it
+// was copied from keeps what it held, and a map equals one built afresh from the same entries in
+// another order.
+TEST(ShardedById, EditedCopiesLeaveEachEarlierMapAsItWas) {
+  QRandomGenerator random(17);
+  const auto expectHolds = [](const ShardedById<QPointF>& map, const QHash<QString, QPointF>& expected) {
+    ASSERT_EQ(map.size(), expected.size());
+    for (auto entry = expected.cbegin(); entry != expected.cend(); ++entry) {
+      ASSERT_TRUE(map.contains(entry.key())) << entry.key().toStdString();
+      ASSERT_EQ(map.value(entry.key()), entry.value()) << entry.key().toStdString();
+    }
+    qsizetype visited = 0;
+    map.forEach([&](const QString& id, QPointF value) {
+      ++visited;
+      EXPECT_EQ(expected.value(id, QPointF(-1, -1)), value) << id.toStdString();
+    });
+    EXPECT_EQ(visited, expected.size());
+  };
+  const auto someId = [&] { return QStringLiteral("n%1").arg(random.bounded(3000)); };
+  ShardedById<QPointF> map;
+  QHash<QString, QPointF> held;
+  for (int i = 0; i < 2000; ++i) {
+    const QString id = someId();
+    map.insert(id, QPointF(i, -i));
+    held.insert(id, QPointF(i, -i));
+  }
+  std::vector<std::pair<ShardedById<QPointF>, QHash<QString, QPointF>>> versions{{map, held}};
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    ShardedById<QPointF> next = versions.back().first;
+    QHash<QString, QPointF> nextHeld = versions.back().second;
+    for (int step = 0; step < 40; ++step) {
+      const QString id = someId();
+      if (random.bounded(3) == 0) {
+        EXPECT_EQ(next.remove(id), nextHeld.remove(id));
+      } else {
+        const QPointF value(round, step);
+        next.insert(id, value);
+        nextHeld.insert(id, value);
+      }
+    }
+    next.forEachValue([&](const QString& id, QPointF& value) {
+      if (id.endsWith(QLatin1Char('7'))) value += QPointF(0.5, 0);
+    });
+    for (auto entry = nextHeld.begin(); entry != nextHeld.end(); ++entry)
+      if (entry.key().endsWith(QLatin1Char('7'))) *entry += QPointF(0.5, 0);
+    versions.emplace_back(next, nextHeld);
+    for (const auto& [version, expected] : versions) expectHolds(version, expected);
+    ShardedById<QPointF> afresh;
+    QStringList ids = nextHeld.keys();
+    std::sort(ids.begin(), ids.end(), std::greater<>());
+    for (const QString& id : ids) afresh.insert(id, nextHeld.value(id));
+    EXPECT_TRUE(afresh == next);
+    EXPECT_FALSE(versions.front().first == next);
+  }
+}
 
 TEST(HexColor, ReadsSixAndEightDigitsAndRejectsTheRest) {
   EXPECT_EQ(parseHexColor(QStringLiteral("#ff0000")), QColor(255, 0, 0));
@@ -265,8 +325,8 @@ TEST(EdgePainter, ALayerSharingItsConnectorsKeepsItsKeyOnlyWhileItsRelationsAreD
   relation.targetId = b;
   EdgePainterInput input = edgeInput({node(a, std::nullopt), node(b, a), node(c, a)}, {relation},
                                      {{a, {10, 30}}, {b, {90, 30}}, {c, {90, 80}}});
-  input.nodeBoxes = std::make_shared<const QHash<QString, QRectF>>(
-      QHash<QString, QRectF>{{a, QRectF(0, 20, 20, 20)}, {b, QRectF(80, 20, 20, 20)}, {c, QRectF(80, 70, 20, 20)}});
+  input.nodeBoxes = std::make_shared<const BoxMap>(
+      BoxMap{{a, QRectF(0, 20, 20, 20)}, {b, QRectF(80, 20, 20, 20)}, {c, QRectF(80, 70, 20, 20)}});
   const EdgePainter first(input);
   EXPECT_NE(EdgePainter(input).layerKey(), first.layerKey()) << "a layer resolved afresh gets a key of its own";
 
@@ -274,7 +334,7 @@ TEST(EdgePainter, ALayerSharingItsConnectorsKeepsItsKeyOnlyWhileItsRelationsAreD
     EdgePainterInput changed = input;
     auto boxes = *input.nodeBoxes;
     boxes.insert(id, box);
-    changed.nodeBoxes = std::make_shared<const QHash<QString, QRectF>>(boxes);
+    changed.nodeBoxes = std::make_shared<const BoxMap>(boxes);
     return changed;
   };
   EdgePainterInput renamedRelation = input;

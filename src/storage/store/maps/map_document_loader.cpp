@@ -23,16 +23,13 @@ qsizetype nodeRowCount(sql::Connection& db, const QString& mapId) {
   return count;
 }
 
-MapNode nodeOfRow(schema::DbNode&& row, QHash<QString, NodeStyle>& styles) {
-  return MapNode::fromRow(std::move(row), &styles);
-}
-
 // The map's node rows in origin-id order, in two parts at the origin id in the middle of that
 // order (the id index is unique, so none repeats there): the ids before it and the rows without
 // one, which sort first, on this connection, the rest on the background one. None when the map
 // cannot be cut so or the background connection cannot read it.
+template <class Convert>
 std::optional<QList<MapNode>> nodesInTwoParts(sql::Connection& db, DatabaseInstance& instance, const QString& mapId,
-                                              qsizetype count) {
+                                              qsizetype count, const Convert& nodeOfRow) {
   std::optional<sql::SqlValue> middle;
   db.forEachRow(QStringLiteral("SELECT origin_id FROM nodes WHERE map_id = ? ORDER BY origin_id ASC LIMIT 1 OFFSET ?"),
                 {mapId, count / 2}, [&](const sql::Statement& row) { middle = row.value(0); });
@@ -78,8 +75,14 @@ MapDocument AppDatabase::readMapDocument(const QString& mapId, bool inTwoParts) 
   // The rows are read here and turned into nodes on worker threads meanwhile; a large map holds
   // at most the copied rows of the batches not yet converted beside its nodes.
   const qsizetype count = nodeRowCount(connection(), mapId);
+  const auto nodeOfRow = [&sheets = std::as_const(document.sheets)](schema::DbNode&& row,
+                                                                     QHash<QString, NodeStyle>& styles) {
+    MapNode node = MapNode::fromRow(std::move(row), &styles);
+    shareSheetId(node, sheets);
+    return node;
+  };
   std::optional<QList<MapNode>> nodes;
-  if (inTwoParts && count >= kTwoPartRows) nodes = nodesInTwoParts(connection(), instance_, mapId, count);
+  if (inTwoParts && count >= kTwoPartRows) nodes = nodesInTwoParts(connection(), instance_, mapId, count, nodeOfRow);
   document.nodes = nodes ? std::move(*nodes)
                          : store::convertRecordsOnWorkers<schema::DbNode, QHash<QString, NodeStyle>>(
                                connection(),

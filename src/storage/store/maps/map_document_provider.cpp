@@ -160,6 +160,7 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
           sql::SqlArgs{mapId} + sql::SqlArgs(chunk.begin(), chunk.end()), [&](schema::DbNode&& record) {
             const std::optional<QString> originId = record.originId;
             MapNode node = MapNode::fromRow(std::move(record), &styles);
+            shareSheetId(node, document.sheets);
             if (originId) originIds.insert(node.id, *originId);
             reread.insert(node.id, std::move(node));
           });

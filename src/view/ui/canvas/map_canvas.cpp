@@ -24,6 +24,24 @@ namespace corvane {
 
 namespace {
 
+// Ids that every parent id of a sheet is looked up among: against a few, comparing costs less than
+// hashing each id looked up.
+class FewOrManyIds {
+ public:
+  explicit FewOrManyIds(QStringList ids) : isFew_(ids.size() <= 8) {
+    if (isFew_)
+      few_ = std::move(ids);
+    else
+      many_ = QSet<QString>(ids.cbegin(), ids.cend());
+  }
+  bool contains(const QString& id) const { return isFew_ ? few_.contains(id) : many_.contains(id); }
+
+ private:
+  bool isFew_;
+  QStringList few_;
+  QSet<QString> many_;
+};
+
 // `into` (ascending) with `more` merged in, each slot once: half a sheet can move, and these are
 // mostly in order already.
 void mergeAscending(std::vector<int>& into, std::vector<int> more) {
@@ -185,6 +203,7 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex,
   markNamedSlots();
   const bool patched = sameSheet && !dropShown && (patchInPlace(relaid) || (!relaid && patchReshaped(relaid)));
   namedChanges_ = nullptr;
+  matchedRun_.reset();
   if (patched) {
     foldedAside_ = false;
     return;
@@ -380,9 +399,17 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   const std::optional<QList<MapNode>> picked = cutBranchRootId_ ? std::optional(shownSheetNodes()) : std::nullopt;
   const QList<MapNode>& candidates = picked ? *picked : document_.nodes;
   int next = 0;
-  for (const MapNode& node : candidates) {
+  std::vector<const MapNode*> matched;
+  matched.reserve(picked ? 0 : size_t(sheetNodes_.size()));
+  for (qsizetype k = 0; k < candidates.size(); ++k) {
+    const MapNode& node = candidates[k];
     if (!picked && node.sheetId != shown->id) continue;
+    if (!picked && (next >= sheetNodes_.size() || node.id != std::as_const(sheetNodes_)[next].id)) {
+      matchedRun_ = MatchedRun{k, std::move(matched)};
+      return false;
+    }
     if (next >= sheetNodes_.size() || !compare(next, node)) return false;
+    if (!picked) matched.push_back(&node);
     ++next;
   }
   if (next != sheetNodes_.size()) return false;
@@ -495,9 +522,9 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     }
     anchors = back->edges->input().anchors;
   }
-  auto boxes = refileAll   ? std::make_shared<QHash<QString, QRectF>>()
+  auto boxes = refileAll   ? std::make_shared<BoxMap>()
                : returning ? nullptr
-                           : std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
+                           : std::make_shared<BoxMap>(*edges_->input().nodeBoxes);
   auto refoldedAnchors = !refolded ? nullptr : refileAll ? std::make_shared<AnchorMap>() : std::make_shared<AnchorMap>(*anchors);
   QSet<QString> resized;
   for (size_t k = 0; k < changed.size(); ++k) {
@@ -529,7 +556,7 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     applyRefold(std::move(*refolded), shift, *refoldedAnchors, *boxes);
     anchors = std::move(refoldedAnchors);
   }
-  std::shared_ptr<const QHash<QString, QRectF>> nodeBoxes = returning ? back->edges->input().nodeBoxes : std::move(boxes);
+  std::shared_ptr<const BoxMap> nodeBoxes = returning ? back->edges->input().nodeBoxes : std::move(boxes);
   EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
                          std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
                          std::move(nodeBoxes)};
@@ -597,6 +624,13 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   fresh.reserve(size_t(sheetNodes_.size()));
   const QList<MapNode>& documentNodes = std::as_const(document_.nodes);
   qsizetype scanned = 0;
+  if (std::optional<MatchedRun> run = std::exchange(matchedRun_, std::nullopt)) {
+    // The in-place patch matched these in order already; the walk goes on from the node that
+    // parted, and since the lists part there the nodes are compared again below.
+    fresh = std::move(run->fresh);
+    for (size_t place = 0; place < fresh.size(); ++place) earlierSlots.push_back(int(place));
+    scanned = run->documentIndex;
+  }
   for (; scanned < documentNodes.size(); ++scanned) {
     const MapNode& node = documentNodes[scanned];
     if (node.sheetId != shown->id) continue;
@@ -776,7 +810,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     before = std::exchange(layout_, std::move(*placed));
   }
   auto anchors = std::make_shared<AnchorMap>(*edges_->input().anchors);
-  auto boxes = std::make_shared<QHash<QString, QRectF>>(*edges_->input().nodeBoxes);
+  auto boxes = std::make_shared<BoxMap>(*edges_->input().nodeBoxes);
   for (const QString& id : removedIds) {
     anchors->remove(id);
     boxes->remove(id);
@@ -847,10 +881,11 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     // Each node's parent by slot where the relayout's tree names it (ids distinct; the root's own
     // parent id, which the tree does not follow, looked up), else by id.
     const bool bySlot = tree && tree->idsAreDistinct();
-    QSet<QString> reanchoredIds;
+    QStringList ids;
     if (!bySlot)
       for (int i = 0; i < nodes.size(); ++i)
-        if (reanchored[size_t(i)]) reanchoredIds.insert(nodes[i].id);
+        if (reanchored[size_t(i)]) ids.append(nodes[i].id);
+    const FewOrManyIds reanchoredIds(std::move(ids));
     for (int i = 0; i < nodes.size(); ++i) {
       const std::optional<QString>& parent = nodes[i].parentId;
       if (!parent) continue;
@@ -882,17 +917,17 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   return true;
 }
 
-void MapCanvas::translateShown(QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
+void MapCanvas::translateShown(QPointF shift, AnchorMap& anchors, BoxMap& boxes) {
   // The index answers in moved coordinates without filing anything anew.
   index_.translate(shift);
-  for (QPointF& anchor : anchors) anchor += shift;
+  anchors.forEachValue([&](const QString&, QPointF& anchor) { anchor += shift; });
   // Each box again from its moved centre, as boxAt makes it: moving the box's corner instead
   // could round differently.
-  for (auto box = boxes.begin(); box != boxes.end(); ++box) {
-    const QPointF centre = anchors.value(box.key());
-    const QSizeF size = box->size();
-    *box = QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
-  }
+  boxes.forEachValue([&](const QString& id, QRectF& box) {
+    const QPointF centre = anchors.value(id);
+    const QSizeF size = box.size();
+    box = QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+  });
   for (size_t i = 0; i < shown_.size(); ++i)
     if (shown_[i].placed && shown_[i].view) shown_[i].view->setCentre(centreAt(int(i)));
 }
@@ -906,35 +941,47 @@ std::optional<MapCanvas::StoredPlacesEdit> MapCanvas::reshapedStoredPlaces(const
   std::vector<signed char> placedAt(earlierSlots.size(), -1);
   std::vector<bool> isEdited(earlierSlots.size(), false);
   for (const int i : edited) isEdited[size_t(i)] = true;
+  // A node left below a removed one would lose its place. Every parent id of the sheet is looked at.
+  QStringList goneIds;
+  for (const qsizetype slot : removed) goneIds.append(sheetNodes_[slot].id);
+  const FewOrManyIds gone(std::move(goneIds));
+  // The margin shift: every shown node's stored point, before and after. A node kept unchanged
+  // stores the same point before and after, so it is read once, in the one pass over the sheet
+  // that also finds the root and checks the parents; the root's (its centre does not follow its
+  // point), the changed, added and removed nodes are taken after.
+  MarginFit fitBefore;
+  MarginFit fitAfter;
+  double maxX = -std::numeric_limits<double>::infinity();
+  double maxY = maxX;
+  const auto includeAfter = [&](QPointF centre) {
+    fitAfter.include(centre);
+    maxX = std::max(maxX, centre.x());
+    maxY = std::max(maxY, centre.y());
+  };
   int rootSlot = -1;
+  std::vector<int> rootIdSlots; // the nodes of `nodes` with the root's id
   std::vector<int> slotNow(shown_.size(), -1); // per shown node, its place in `nodes`
   for (size_t i = 0; i < earlierSlots.size(); ++i) {
+    const MapNode& node = nodes[qsizetype(i)];
     const int was = earlierSlots[i];
-    if (was >= 0) slotNow[size_t(was)] = int(i);
-    if (was >= 0 && !isEdited[i]) placedAt[i] = shown_[size_t(was)].placed ? 1 : 0;
-    if (nodes[qsizetype(i)].id == rootId_) rootSlot = int(i);
+    const bool isRootId = node.id == rootId_;
+    if (isRootId) {
+      rootSlot = int(i);
+      rootIdSlots.push_back(int(i));
+    }
+    if (was < 0) continue;
+    slotNow[size_t(was)] = int(i);
+    if (!removed.empty() && node.parentId && gone.contains(*node.parentId)) return std::nullopt;
+    if (isEdited[i]) continue;
+    const bool placed = shown_[size_t(was)].placed;
+    placedAt[i] = placed ? 1 : 0;
+    if (!placed || isRootId) continue;
+    const std::optional<QPointF> centre = storedCentre(node, false);
+    if (!centre) return std::nullopt;
+    fitBefore.include(*centre);
+    includeAfter(*centre);
   }
   if (rootSlot < 0) return std::nullopt;
-  if (!removed.empty()) {
-    // A node left below a removed one would lose its place. Every parent id of the sheet is
-    // looked at: against a few removed ids, comparing costs less than hashing each one.
-    constexpr size_t fewRemoved = 8;
-    QSet<QString> gone;
-    QStringList fewGone;
-    for (const qsizetype slot : removed) {
-      if (removed.size() <= fewRemoved)
-        fewGone.append(sheetNodes_[slot].id);
-      else
-        gone.insert(sheetNodes_[slot].id);
-    }
-    const auto isGone = [&](const QString& id) {
-      return removed.size() <= fewRemoved ? fewGone.contains(id) : gone.contains(id);
-    };
-    for (size_t i = 0; i < earlierSlots.size(); ++i) {
-      const MapNode& node = nodes[qsizetype(i)];
-      if (earlierSlots[i] >= 0 && node.parentId && isGone(*node.parentId)) return std::nullopt;
-    }
-  }
   // Changed nodes keep what is shown while their parent, side, kind, key and fold stay; added ones
   // are shown below a shown, open parent (the root's children whatever its fold), parents first.
   QHash<QString, int> added;
@@ -979,26 +1026,27 @@ std::optional<MapCanvas::StoredPlacesEdit> MapCanvas::reshapedStoredPlaces(const
     if (below != waiting.cend())
       for (const int next : *below) ready.emplace_back(next, child);
   }
-  // The margin shift: every shown node's stored point, before and after.
-  MarginFit fitBefore;
-  for (size_t i = 0; i < shown_.size(); ++i) {
-    if (!shown_[i].placed) continue;
-    const MapNode& node = sheetNodes_[qsizetype(i)];
+  // Taking a point twice leaves the fit as it is, so a node both edited and holding the root's id
+  // is not singled out.
+  const auto includeBefore = [&](int was) {
+    if (was < 0 || !shown_[size_t(was)].placed) return true;
+    const MapNode& node = sheetNodes_[was];
     const std::optional<QPointF> centre = storedCentre(node, node.id == rootId_);
-    if (!centre) return std::nullopt;
-    fitBefore.include(*centre);
-  }
-  MarginFit fitAfter;
-  double maxX = -std::numeric_limits<double>::infinity();
-  double maxY = maxX;
-  for (size_t i = 0; i < placedAt.size(); ++i) {
-    if (placedAt[i] != 1) continue;
-    const std::optional<QPointF> centre = storedCentre(nodes[qsizetype(i)], int(i) == rootSlot);
-    if (!centre) return std::nullopt;
-    fitAfter.include(*centre);
-    maxX = std::max(maxX, centre->x());
-    maxY = std::max(maxY, centre->y());
-  }
+    if (centre) fitBefore.include(*centre);
+    return centre.has_value();
+  };
+  const auto includeAfterAt = [&](int i) {
+    if (placedAt[size_t(i)] != 1) return true;
+    const std::optional<QPointF> centre = storedCentre(nodes[i], i == rootSlot);
+    if (centre) includeAfter(*centre);
+    return centre.has_value();
+  };
+  for (const qsizetype was : removed)
+    if (!includeBefore(int(was))) return std::nullopt;
+  const auto includeBoth = [&](int i) { return includeBefore(earlierSlots[size_t(i)]) && includeAfterAt(i); };
+  if (!std::all_of(edited.begin(), edited.end(), includeBoth) ||
+      !std::all_of(rootIdSlots.begin(), rootIdSlots.end(), includeBoth))
+    return std::nullopt;
   const QPointF shift = fitAfter.shift();
   const QPointF shiftBefore = fitBefore.shift();
   if (shift.x() != shiftBefore.x() || shift.y() != shiftBefore.y()) return std::nullopt;
@@ -1071,7 +1119,7 @@ std::optional<QPointF> MapCanvas::sharedShift(const SheetLayout& refolded) const
   return shift.value_or(QPointF());
 }
 
-void MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
+void MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, BoxMap& boxes) {
   NodeMeasurer& sizes = measurer();
   // The nodes that stay keep their entries, moved with the whole index.
   if (!shift.isNull()) index_.translate(shift);
@@ -1118,7 +1166,7 @@ void MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anch
   }
 }
 
-void MapCanvas::fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, QHash<QString, QRectF>& boxes) {
+void MapCanvas::fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, BoxMap& boxes) {
   NodeMeasurer& sizes = measurer();
   const qsizetype shownCount = refolded.positions.size();
   layout_ = std::move(refolded);
@@ -1126,7 +1174,7 @@ void MapCanvas::fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, QHash
   shownIndex_.reserve(shownCount);
   index_.clear();
   anchors = AnchorMap();
-  boxes = QHash<QString, QRectF>();
+  boxes = BoxMap();
   anchors.reserve(shownCount);
   boxes.reserve(shownCount);
   // Each node's place is looked up once and its box, reach and index entry made from it, in the
@@ -1405,9 +1453,9 @@ std::unique_ptr<EdgePainter> MapCanvas::makeEdges(const QSet<QString>* moving, b
   const auto inPart = [&](const QString& id) { return !moving || moving->contains(id) == movingPart; };
   auto nodes = std::make_shared<QList<MapNode>>();
   auto anchors = std::make_shared<AnchorMap>();
-  auto boxes = std::make_shared<QHash<QString, QRectF>>();
+  auto boxes = std::make_shared<BoxMap>();
   anchors->reserve(moving && movingPart ? 2 * moving->size() : shownIndex_.size());
-  boxes->reserve(anchors->capacity());
+  boxes->reserve(moving && movingPart ? 2 * moving->size() : shownIndex_.size());
   const auto addAnchorAt = [&](int slot) {
     const QPointF centre = centreAt(slot);
     anchors->insert(idAt(slot), centre);

@@ -251,7 +251,7 @@ class MapCanvas : public QWidget {
   // After a reshaping relayout that moved every node it did not name by `shift` (the sheet
   // shifted into its margin): the node index, `anchors`, `boxes` and the built views are moved
   // by it; the named nodes are patched after.
-  void translateShown(QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes);
+  void translateShown(QPointF shift, AnchorMap& anchors, BoxMap& boxes);
   // Where `refolded`, the layout after a fold, places every node by its stored point: the one
   // shift that takes each node shown before and after from its centre to its new one, exactly
   // (none moved: zero; a fold can shift the whole sheet into its margin). None when the nodes
@@ -259,10 +259,10 @@ class MapCanvas : public QWidget {
   std::optional<QPointF> sharedShift(const SheetLayout& refolded) const;
   // Shows the nodes `refolded` places and hides the others, each one's size, view, index entry,
   // anchor and box, moves the nodes that stay by `shift`, and makes it the layout.
-  void applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, QHash<QString, QRectF>& boxes);
+  void applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, BoxMap& boxes);
   // The same for a fold after which every shown node is filed anew: shown nodes, index, anchors
   // and boxes start empty.
-  void fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, QHash<QString, QRectF>& boxes);
+  void fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, BoxMap& boxes);
   // Whether the fold that changed the nodes at `changed` (ascending slots) to `fresh` (each with
   // its size in `measured`, filled here for the nodes shown before the last fold) brings the sheet
   // back to what it showed before that fold, as `foldReturn_` holds it.
@@ -340,6 +340,14 @@ class MapCanvas : public QWidget {
   // up once per name through that table, not once per node; a hidden node's own id is looked up).
   const QSet<QString>* namedChanges_ = nullptr;
   std::vector<bool> namedSlots_;
+  // Where the in-place patch of this reload met a node whose id is not the shown one's there (an
+  // add or a delete): the sheet's nodes before it, matched in order, so that the reshape patch
+  // goes on from there instead of walking them again.
+  struct MatchedRun {
+    qsizetype documentIndex = 0; // in the document's nodes, of the node that parted
+    std::vector<const MapNode*> fresh;
+  };
+  std::optional<MatchedRun> matchedRun_;
   void markNamedSlots();
   // Whether the node of the new document may differ from the shown node of its id at `earlierSlot`.
   bool differs(const MapNode& node, int earlierSlot) const;

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <initializer_list>
+#include <utility>
+
+namespace corvane {
+
+// Values by node id, held in shards that are each shared on their own. A copy shares every shard,
+// and a write copies only the shard it lands in: an edge layer made from the one before an edit of
+// a few nodes (the node centres and boxes of a sheet of tens of thousands) copies a few shards
+// instead of every entry, while the earlier layer keeps what it held.
+template <class V>
+class ShardedById {
+ public:
+  ShardedById() = default;
+  ShardedById(std::initializer_list<std::pair<QString, V>> entries) {
+    for (const auto& [id, value] : entries) insert(id, value);
+  }
+
+  const V* find(const QString& id) const {
+    const Shard& shard = shards_[shardOf(id)];
+    const auto found = shard.constFind(id);
+    return found == shard.cend() ? nullptr : &*found;
+  }
+  bool contains(const QString& id) const { return find(id) != nullptr; }
+  V value(const QString& id, const V& fallback = V()) const {
+    const V* found = find(id);
+    return found ? *found : fallback;
+  }
+  qsizetype size() const { return size_; }
+
+  void insert(const QString& id, const V& value) {
+    Shard& shard = shards_[shardOf(id)];
+    const qsizetype before = shard.size();
+    shard.insert(id, value);
+    size_ += shard.size() - before;
+  }
+  bool remove(const QString& id) {
+    Shard& shard = shards_[shardOf(id)];
+    // Looked for before writing: a write to a shard shared with a copy copies the shard.
+    if (!shard.contains(id)) return false;
+    shard.remove(id);
+    --size_;
+    return true;
+  }
+  void reserve(qsizetype count) {
+    for (Shard& shard : shards_) shard.reserve(count / qsizetype(shardCount) + 1);
+  }
+
+  // Calls `visit(id, value)` for every entry, in no particular order.
+  template <class Visit>
+  void forEach(Visit&& visit) const {
+    for (const Shard& shard : shards_)
+      for (auto entry = shard.cbegin(); entry != shard.cend(); ++entry) visit(entry.key(), entry.value());
+  }
+  // The same with each value open to change.
+  template <class Visit>
+  void forEachValue(Visit&& visit) {
+    for (Shard& shard : shards_)
+      for (auto entry = shard.begin(); entry != shard.end(); ++entry) visit(entry.key(), entry.value());
+  }
+
+  // Each id lands in the same shard in every map, so equal maps have equal shards.
+  bool operator==(const ShardedById& other) const { return size_ == other.size_ && shards_ == other.shards_; }
+
+ private:
+  using Shard = QHash<QString, V>;
+  static constexpr size_t shardCount = 64;
+  // From the id's last two characters, which the lookup in the shard reads anyway: ids differ
+  // most at their end (counters, random suffixes).
+  static size_t shardOf(const QString& id) {
+    const qsizetype n = id.size();
+    if (n == 0) return 0;
+    const QChar* text = id.constData();
+    return (size_t(text[n - 1].unicode()) * 31 + (n > 1 ? size_t(text[n - 2].unicode()) : 0)) % shardCount;
+  }
+
+  std::array<Shard, shardCount> shards_;
+  qsizetype size_ = 0;
+};
+
+} // namespace corvane
