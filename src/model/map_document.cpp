@@ -45,8 +45,24 @@ MapDocument MapDocument::copyWith(QList<MapNode> newNodes, std::optional<QList<M
   return copy;
 }
 
-void shareSheetId(MapNode& node, const QList<MapSheet>& sheets) {
-  for (const MapSheet& sheet : sheets)
+namespace {
+// Up to this many sheets a scan compares fewer strings than a hash of the id would read.
+constexpr qsizetype kScannedSheets = 8;
+} // namespace
+
+SheetIdSharing::SheetIdSharing(const QList<MapSheet>& sheets) : sheets_(sheets) {
+  if (sheets.size() <= kScannedSheets) return;
+  indexById_.reserve(sheets.size());
+  for (qsizetype i = 0; i < sheets.size(); ++i) indexById_.insert(sheets[i].id, i);
+}
+
+void SheetIdSharing::share(MapNode& node) const {
+  if (!indexById_.isEmpty()) {
+    if (const auto found = indexById_.constFind(node.sheetId); found != indexById_.cend())
+      node.sheetId = sheets_[*found].id;
+    return;
+  }
+  for (const MapSheet& sheet : sheets_)
     if (node.sheetId == sheet.id) {
       node.sheetId = sheet.id;
       return;

@@ -6,6 +6,7 @@
 #include "model/map_records.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -59,8 +60,18 @@ struct MapDocument {
   bool operator==(const MapDocument&) const = default;
 };
 
-// Points the node's sheet id at the string of the sheet it names, where one of `sheets` does: a
+// Points each node's sheet id at the string of the sheet it names, where one of the sheets does: a
 // walk over a sheet's nodes then tells them apart without reading each node's own copy of the id.
-void shareSheetId(MapNode& node, const QList<MapSheet>& sheets);
+// Only reads once made, so several threads may share nodes at once.
+class SheetIdSharing {
+ public:
+  explicit SheetIdSharing(const QList<MapSheet>& sheets);
+  void share(MapNode& node) const;
+
+ private:
+  const QList<MapSheet>& sheets_;
+  // By id, for a map of many sheets: a scan of every sheet per node would cost nodes times sheets.
+  QHash<QString, qsizetype> indexById_;
+};
 
 } // namespace corvane

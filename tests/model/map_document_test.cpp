@@ -299,6 +299,32 @@ TEST(MapDocumentModel, CopiesQueriesAndEmpty) {
   EXPECT_TRUE(empty.sheets.isEmpty() && empty.nodes.isEmpty());
 }
 
+// A map of few sheets is scanned and one of many looked up by id: in both, each node whose sheet
+// is one of the map's ends up holding that sheet's own string, and any other keeps its id.
+TEST(MapDocumentModel, NodesShareTheStringOfTheSheetTheyName) {
+  for (const int sheetCount : {3, 40}) {
+    QList<MapSheet> sheets;
+    for (int i = 0; i < sheetCount; ++i) {
+      MapSheet sheet;
+      sheet.id = QStringLiteral("sheet-%1").arg(i);
+      sheets.append(sheet);
+    }
+    const SheetIdSharing sharing(sheets);
+    for (int i = 0; i < sheetCount; ++i) {
+      MapNode node;
+      const QString& id = sheets[i].id;
+      node.sheetId = QString(id.constData(), id.size()); // a copy of its own, as a read row holds
+      ASSERT_NE(node.sheetId.constData(), id.constData());
+      sharing.share(node);
+      EXPECT_EQ(node.sheetId.constData(), id.constData()) << sheetCount << " sheets, sheet " << i;
+    }
+    MapNode stray;
+    stray.sheetId = QStringLiteral("sheet-elsewhere");
+    sharing.share(stray);
+    EXPECT_EQ(stray.sheetId, QStringLiteral("sheet-elsewhere"));
+  }
+}
+
 TEST(MapDisplayOptions, MembersDefaultIndividually) {
   const MapDisplayOptions options = MapDisplayOptions::fromJson(Json::parse(R"({"showNoteIcons":false})"));
   MapDisplayOptions expected;

@@ -75,10 +75,10 @@ MapDocument AppDatabase::readMapDocument(const QString& mapId, bool inTwoParts) 
   // The rows are read here and turned into nodes on worker threads meanwhile; a large map holds
   // at most the copied rows of the batches not yet converted beside its nodes.
   const qsizetype count = nodeRowCount(connection(), mapId);
-  const auto nodeOfRow = [&sheets = std::as_const(document.sheets)](schema::DbNode&& row,
-                                                                     QHash<QString, NodeStyle>& styles) {
+  const SheetIdSharing sheetIds(document.sheets);
+  const auto nodeOfRow = [&sheetIds](schema::DbNode&& row, QHash<QString, NodeStyle>& styles) {
     MapNode node = MapNode::fromRow(std::move(row), &styles);
-    shareSheetId(node, sheets);
+    sheetIds.share(node);
     return node;
   };
   std::optional<QList<MapNode>> nodes;

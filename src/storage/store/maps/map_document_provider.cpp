@@ -151,6 +151,7 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     originIds.reserve(ids.size());
     // Rows mostly share a handful of style texts, each decoded once, as the loader does.
     QHash<QString, NodeStyle> styles;
+    const SheetIdSharing sheetIds(document.sheets);
     for (const QStringList& chunk : store::idChunks(ids)) {
       // Read as the loader reads, each row straight into its record, and found by its key: the
       // unary plus keeps the planner from walking the map's whole origin index instead.
@@ -160,7 +161,7 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
           sql::SqlArgs{mapId} + sql::SqlArgs(chunk.begin(), chunk.end()), [&](schema::DbNode&& record) {
             const std::optional<QString> originId = record.originId;
             MapNode node = MapNode::fromRow(std::move(record), &styles);
-            shareSheetId(node, document.sheets);
+            sheetIds.share(node);
             if (originId) originIds.insert(node.id, *originId);
             reread.insert(node.id, std::move(node));
           });
