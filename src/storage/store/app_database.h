@@ -162,7 +162,8 @@ class AppDatabase : public QObject {
   void maintenanceFinished();
 
  private:
-  MapDocument readMapDocument(const QString& mapId, bool inTwoParts);
+  // `counted`: the map's node rows counted outside any transaction just before, if they were.
+  MapDocument readMapDocument(const QString& mapId, std::optional<qsizetype> counted);
   QCoro::Task<> runMaintenance(QFont baseTextStyle);
 
   DatabaseInstance& instance_;

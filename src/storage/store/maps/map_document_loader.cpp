@@ -50,14 +50,17 @@ MapDocument AppDatabase::loadMapDocument(const QString& mapId) {
   // then see what this one sees: no write of its may be under way (this connection's read lock
   // would also keep it from ending while this thread waited), and none can start meanwhile, since
   // only this thread gives it work.
-  const bool inTwoParts = !connection().isInTransaction() && nodeRowCount(connection(), mapId) >= kTwoPartRows;
-  if (inTwoParts) instance_.finishBackgroundWork();
+  // The rows are counted once, before the transaction that decides; a write between the count and
+  // the read only costs the list a resize or the two parts the one-pass read.
+  std::optional<qsizetype> counted;
+  if (!connection().isInTransaction()) counted = nodeRowCount(connection(), mapId);
+  if (counted && *counted >= kTwoPartRows) instance_.finishBackgroundWork();
   // One transaction: the document comes from one snapshot of the map, and the engine takes its
   // read lock and checks the file once rather than once per query.
-  return connection().inTransaction([&] { return readMapDocument(mapId, inTwoParts); });
+  return connection().inTransaction([&] { return readMapDocument(mapId, counted); });
 }
 
-MapDocument AppDatabase::readMapDocument(const QString& mapId, bool inTwoParts) {
+MapDocument AppDatabase::readMapDocument(const QString& mapId, std::optional<qsizetype> counted) {
   std::optional<schema::DbMap> map = getMapRow(mapId);
   if (!map) throw StateError(QStringLiteral("Map ") + mapId + QStringLiteral(" not found"));
   MapDocumentRows rows{.map = std::move(*map)};
@@ -74,7 +77,9 @@ MapDocument AppDatabase::readMapDocument(const QString& mapId, bool inTwoParts) 
 
   // The rows are read here and turned into nodes on worker threads meanwhile; a large map holds
   // at most the copied rows of the batches not yet converted beside its nodes.
-  const qsizetype count = nodeRowCount(connection(), mapId);
+  const qsizetype count = counted ? *counted : nodeRowCount(connection(), mapId);
+  // Only a load that counted outside any transaction finished the background work first.
+  const bool inTwoParts = counted && count >= kTwoPartRows;
   const SheetIdSharing sheetIds(document.sheets);
   const auto nodeOfRow = [&sheetIds](schema::DbNode&& row, QHash<QString, NodeStyle>& styles) {
     MapNode node = MapNode::fromRow(std::move(row), &styles);
@@ -82,7 +87,7 @@ MapDocument AppDatabase::readMapDocument(const QString& mapId, bool inTwoParts) 
     return node;
   };
   std::optional<QList<MapNode>> nodes;
-  if (inTwoParts && count >= kTwoPartRows) nodes = nodesInTwoParts(connection(), instance_, mapId, count, nodeOfRow);
+  if (inTwoParts) nodes = nodesInTwoParts(connection(), instance_, mapId, count, nodeOfRow);
   document.nodes = nodes ? std::move(*nodes)
                          : store::convertRecordsOnWorkers<schema::DbNode, QHash<QString, NodeStyle>>(
                                connection(),
