@@ -233,15 +233,33 @@ void AppDatabase::upsertNodes(const QList<schema::NodesCompanion>& nodes) { stor
 
 namespace {
 
-// Runs `update` (position_x, position_y, then the node id) for every position in one
-// transaction; the number of rows it changed.
-int writePositions(sql::Connection& db, const QHash<QString, NodePosition>& positions, const QString& update) {
+// Sets every position in one transaction, the rows a few hundred to a statement: a realign under
+// the root of a flat sheet moves thousands of rows, and an update bound, stepped and reset per
+// row cost nearly as much again as the rows' own writing. `onlyWhere` narrows which rows of the
+// written ids take their position; the number of rows changed.
+int writePositions(sql::Connection& db, const QHash<QString, NodePosition>& positions, const QString& onlyWhere) {
   if (positions.isEmpty()) return 0;
+  // Three values a row, well below the engine's least limit on bound values.
+  const qsizetype fullRows = std::min<qsizetype>(300, positions.size());
   const auto value = [](const std::optional<double>& v) { return v ? sql::SqlValue(*v) : sql::SqlValue(); };
+  const auto statementFor = [&](qsizetype rows) {
+    QString values = QStringLiteral("(?, ?, ?)");
+    for (qsizetype i = 1; i < rows; ++i) values += QStringLiteral(", (?, ?, ?)");
+    return QStringLiteral("UPDATE nodes SET position_x = placed.column2, position_y = placed.column3 FROM (VALUES ") +
+           values + QStringLiteral(") AS placed WHERE nodes.id = placed.column1") + onlyWhere;
+  };
+  const QString fullStatement = statementFor(fullRows);
   return db.inTransaction([&] {
     int written = 0;
-    for (auto it = positions.begin(); it != positions.end(); ++it)
-      written += db.execute(update, {value(it->x), value(it->y), it.key()});
+    sql::SqlArgs args;
+    args.reserve(3 * fullRows);
+    qsizetype left = positions.size();
+    for (auto it = positions.begin(); it != positions.end(); ++it) {
+      args << it.key() << value(it->x) << value(it->y);
+      if (--left > 0 && args.size() < 3 * fullRows) continue;
+      written += db.execute(args.size() == 3 * fullRows ? fullStatement : statementFor(args.size() / 3), args);
+      args.clear();
+    }
     // One report stands for every row changed, as each row's own would.
     if (written > 0) db.notifier().notify({kNodesUpdate});
     return written;
@@ -251,14 +269,13 @@ int writePositions(sql::Connection& db, const QHash<QString, NodePosition>& posi
 } // namespace
 
 void AppDatabase::updateNodePositions(const QHash<QString, NodePosition>& positions) {
-  writePositions(connection(), positions, QStringLiteral("UPDATE nodes SET position_x = ?, position_y = ? WHERE id = ?"));
+  writePositions(connection(), positions, {});
 }
 
 int AppDatabase::fillUnsetPositions(const QHash<QString, NodePosition>& positions) {
   // A node placed, moved or removed since the positions were worked out keeps what it has now.
   return writePositions(connection(), positions,
-                        QStringLiteral("UPDATE nodes SET position_x = ?, position_y = ? WHERE id = ? AND "
-                                       "(position_x IS NULL OR position_y IS NULL)"));
+                        QStringLiteral(" AND (nodes.position_x IS NULL OR nodes.position_y IS NULL)"));
 }
 
 } // namespace corvane
