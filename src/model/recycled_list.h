@@ -49,7 +49,11 @@ class RecycledList {
     QList<T> next;
     if (spareIsFree()) {
       next = std::move(spare_);
-      catchUpAndReshape(next, removed, insertedAt, inserted);
+      std::vector<qsizetype> overwritten;
+      overwritten.reserve(replaced.size());
+      for (const auto& entry : replaced) overwritten.push_back(entry.first);
+      std::sort(overwritten.begin(), overwritten.end());
+      catchUpAndReshape(next, removed, insertedAt, inserted, overwritten);
     } else {
       next = current_;
       reshape(next, removed, insertedAt, [&](size_t k) { return std::move(inserted[k].second); });
@@ -100,9 +104,11 @@ class RecycledList {
   // `patch` takes them) in one reshape: catching the spare up first and reshaping it after would
   // move every entry past the edited places twice, and a run of added or deleted nodes on a large
   // sheet is most of its time in those moves. The entries the last patch inserted or replaced are
-  // copied from the current version, as catching up copies them.
+  // copied from the current version, as catching up copies them, but for those this patch
+  // replaces anyway at `overwritten` (ascending places in the result): a realign under the root
+  // of a flat sheet replaces nearly every entry, edit after edit.
   void catchUpAndReshape(QList<T>& list, const std::vector<qsizetype>& removed, const std::vector<qsizetype>& insertedAt,
-                         std::vector<std::pair<qsizetype, T>>& inserted) const {
+                         std::vector<std::pair<qsizetype, T>>& inserted, const std::vector<qsizetype>& overwritten) const {
     const auto contains = [](const std::vector<qsizetype>& sorted, qsizetype at) {
       return std::binary_search(sorted.begin(), sorted.end(), at);
     };
@@ -133,8 +139,11 @@ class RecycledList {
       const qsizetype source = opened[k].second;
       return source >= 0 ? std::move(inserted[size_t(source)].second) : current_.at(-1 - source);
     });
-    for (const qsizetype at : staleInSpare_)
-      if (!contains(insertedSinceSpare_, at) && !contains(removed, at)) list[placeInResult(at)] = current_.at(at);
+    for (const qsizetype at : staleInSpare_) {
+      if (contains(insertedSinceSpare_, at) || contains(removed, at)) continue;
+      const qsizetype place = placeInResult(at);
+      if (!contains(overwritten, place)) list[place] = current_.at(at);
+    }
   }
 
   // How many of the ascending places `sorted` lie below `at`.

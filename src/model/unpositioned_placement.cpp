@@ -61,6 +61,11 @@ QList<MapNode> placeUnplaced(const QList<MapNode>& nodes, const QString& rootId,
 
   const std::vector<bool> underFloating = tree.floatingAncestorFlags();
   QList<MapNode> placed;
+  // Room for every node read as unplaced, made once: growing a list of thousands of copies as it
+  // fills moves them again and again.
+  qsizetype unplacedCount = 0;
+  for (qsizetype i = 0; i < nodes.size(); ++i) unplacedCount += unplaced(i) ? 1 : 0;
+  placed.reserve(unplacedCount);
   for (int i = 0; i < nodes.size(); ++i) {
     const MapNode& node = nodes[i];
     if (node.id == rootId || !unplaced(i) || underFloating[size_t(i)]) continue;

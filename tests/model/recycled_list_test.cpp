@@ -265,6 +265,33 @@ TEST(RecycledList, RunsOfRemovalsAndInsertsAtEitherEndCopyOnlyWhatTheyWrite) {
   }
 }
 
+// Deletes under the root of a flat sheet, each realigning every sibling: a patch that removes an
+// entry and replaces nearly all the others copies none of those the last patch replaced into the
+// spare first, and the entries it leaves are still caught up.
+TEST(RecycledList, PatchesReplacingWhatTheLastReplacedDoNotCopyItFirst) {
+  QList<Counted> start;
+  for (int i = 0; i < 300; ++i) start.append(Counted(QByteArray::number(i).constData()));
+  QList<Counted> expected(start.begin(), start.end());
+  RecycledList<Counted> list(std::move(start));
+  list.replace({{0, Counted("0")}}); // the first patch copies: no spare yet
+  for (int step = 0; step < 60; ++step) {
+    const qsizetype removed = (step * 37) % expected.size();
+    expected.removeAt(removed);
+    // Every entry but a few, which keep what the step before left in them.
+    std::vector<std::pair<qsizetype, Counted>> replaced;
+    for (qsizetype at = 0; at < expected.size(); ++at) {
+      if ((at + step) % 50 == 0) continue;
+      const QByteArray label = QByteArray::number(step) + '.' + QByteArray::number(at);
+      replaced.emplace_back(at, Counted(label.constData()));
+      expected[at] = replaced.back().second;
+    }
+    Counted::copies = 0;
+    list.patch({removed}, {}, std::move(replaced));
+    ASSERT_LE(Counted::copies, 7) << "step " << step;
+    ASSERT_EQ(list.list(), expected) << "step " << step;
+  }
+}
+
 TEST(RecycledList, AdoptingAnotherListStartsAfresh) {
   RecycledList<QString> list(numbered(3));
   list.replace({{0, QStringLiteral("x")}});

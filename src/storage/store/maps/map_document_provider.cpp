@@ -37,15 +37,12 @@ void finishPatch(MapDocument& document, const schema::DbMap& mapRow) {
 // holds as they were written (its place, side, fold, hand-placed flag and modified time): the
 // rows a realign moved need no reading back. False, with `node` as it was, for any other column.
 bool takeWrittenRow(const schema::NodesCompanion& row, MapNode& node, schema::LocalTimes& times) {
-  static const QSet<QString> taken{QStringLiteral("position_x"), QStringLiteral("position_y"),
-                                   QStringLiteral("position_side"), QStringLiteral("position_manual"),
-                                   QStringLiteral("collapsed"), QStringLiteral("modified_at")};
-  bool any = false;
-  for (const schema::ColumnEntry& entry : row.columnMap()) {
-    if (!taken.contains(entry.column)) return false;
-    any = true;
-  }
-  if (!any) return false;
+  // Counted field by field rather than listed by column name: a realign writes thousands of rows.
+  const int present = std::apply([&](auto... field) { return (int((row.*field).present()) + ...); },
+                                 schema::NodesCompanion::members());
+  const int taken = int(row.positionX.present()) + int(row.positionY.present()) + int(row.positionSide.present()) +
+                    int(row.positionManual.present()) + int(row.collapsed.present()) + int(row.modifiedAt.present());
+  if (present == 0 || taken != present) return false;
   // The time goes through its stored form and the loader's own conversion, so the node ends as
   // a load would read it.
   std::optional<QDateTime> modifiedAt;
@@ -130,10 +127,10 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     if (!mapRow) return false;
     MapDocument& document = documents_[mapId];
     PatchState& state = patchStateOf(mapId);
-    QHash<QString, MapNode> reread;
-    QHash<QString, QString> originIds;
-    reread.reserve(nodeIds.size());
-    QStringList ids;
+    // The rows taken as written, by their place: they stand in the document already, so none is
+    // added or gone, and they go into the patch without a table by id.
+    std::vector<std::pair<qsizetype, MapNode>> taken;
+    QStringList ids; // the rows read back
     ids.reserve(nodeIds.size());
     schema::LocalTimes times;
     for (const QString& id : nodeIds) {
@@ -142,12 +139,15 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
       if (written && row != written->cend() && place != state.places.cend()) {
         MapNode node = document.nodes.at(*place);
         if (takeWrittenRow(*row, node, times)) {
-          reread.insert(id, std::move(node));
+          taken.emplace_back(*place, std::move(node));
           continue;
         }
       }
       ids.append(id);
     }
+    QHash<QString, MapNode> reread;
+    QHash<QString, QString> originIds;
+    reread.reserve(ids.size());
     originIds.reserve(ids.size());
     // Rows mostly share a handful of style texts, each decoded once, as the loader does.
     QHash<QString, NodeStyle> styles;
@@ -169,12 +169,12 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     QSet<QString> added;
     for (auto row = reread.cbegin(); row != reread.cend(); ++row)
       if (!state.places.contains(row.key())) added.insert(row.key());
-    const bool anyGone = std::any_of(nodeIds.cbegin(), nodeIds.cend(), [&](const QString& id) {
+    const bool anyGone = std::any_of(ids.cbegin(), ids.cend(), [&](const QString& id) {
       return !reread.contains(id) && state.places.contains(id);
     });
     if (added.isEmpty() && !anyGone) {
-      std::vector<std::pair<qsizetype, MapNode>> entries;
-      entries.reserve(size_t(reread.size()));
+      std::vector<std::pair<qsizetype, MapNode>> entries = std::move(taken);
+      entries.reserve(entries.size() + size_t(reread.size()));
       for (auto row = reread.begin(); row != reread.end(); ++row)
         entries.emplace_back(state.places.value(row.key()), std::move(row.value()));
       replaceInPlace(mapId, std::move(entries));
@@ -197,7 +197,7 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     std::sort(places.begin(), places.end());
     std::vector<qsizetype> removed;
     QStringList gone;
-    for (const QString& id : nodeIds) {
+    for (const QString& id : ids) {
       if (reread.contains(id)) continue;
       if (const auto at = state.places.constFind(id); at != state.places.cend()) {
         removed.push_back(*at);
@@ -220,8 +220,9 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     std::vector<std::pair<qsizetype, MapNode>> inserted;
     std::vector<std::pair<qsizetype, MapNode>> replaced;
     inserted.reserve(places.size());
-    replaced.reserve(size_t(reread.size()));
+    replaced.reserve(taken.size() + size_t(reread.size()));
     for (const auto& [place, id] : places) inserted.emplace_back(qsizetype(place), reread.take(id));
+    for (auto& [place, node] : taken) replaced.emplace_back(shifted(place), std::move(node));
     for (auto row = reread.begin(); row != reread.end(); ++row)
       replaced.emplace_back(shifted(state.places.value(row.key())), std::move(row.value()));
     for (const QString& id : gone) state.places.remove(id);
