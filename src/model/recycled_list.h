@@ -41,6 +41,16 @@ class RecycledList {
   // each of `replaced`'s places in the result replaced.
   void patch(std::vector<qsizetype> removed, std::vector<std::pair<qsizetype, T>> inserted,
              std::vector<std::pair<qsizetype, T>> replaced) {
+    patch(std::move(removed), std::move(inserted), std::move(replaced), {}, [](size_t, T&) {});
+  }
+
+  // `patch`, with the entry at each of `changed` (places in the result, distinct and neither
+  // inserted nor replaced) then changed where it stands by `change(k, entry)`, k its index in
+  // `changed`: a realign moves thousands of nodes in a field or two, and handing each in as a
+  // whole new entry cost copies of them all.
+  template <class Change>
+  void patch(std::vector<qsizetype> removed, std::vector<std::pair<qsizetype, T>> inserted,
+             std::vector<std::pair<qsizetype, T>> replaced, std::vector<qsizetype> changed, Change&& change) {
     std::sort(removed.begin(), removed.end());
     std::sort(inserted.begin(), inserted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<qsizetype> insertedAt;
@@ -61,9 +71,14 @@ class RecycledList {
     insertedSinceSpare_ = std::move(insertedAt);
     removedFromSpare_ = std::move(removed);
     staleInSpare_.clear();
+    staleInSpare_.reserve(replaced.size() + changed.size());
     for (auto& [at, value] : replaced) {
       next[at] = std::move(value);
       staleInSpare_.push_back(at);
+    }
+    for (size_t k = 0; k < changed.size(); ++k) {
+      change(k, next[changed[k]]);
+      staleInSpare_.push_back(changed[k]);
     }
     spare_ = std::exchange(current_, std::move(next));
   }

@@ -217,12 +217,26 @@ TEST(RecycledList, RandomChainsOfStepsEqualTheListEditedStepByStep) {
         }
         std::shuffle(inserted.begin(), inserted.end(), random);
         std::vector<std::pair<qsizetype, QString>> replaced;
+        // Entries neither inserted nor replaced, changed where they stand.
+        std::vector<qsizetype> changed;
         for (qsizetype at = 0; at < expected.size(); ++at) {
-          if (below(5) != 0 || std::binary_search(places.begin(), places.end(), at)) continue;
-          replaced.emplace_back(at, fresh());
-          expected[at] = replaced.back().second;
+          if (std::binary_search(places.begin(), places.end(), at)) continue;
+          const qsizetype pick = below(10);
+          if (pick < 2) {
+            replaced.emplace_back(at, fresh());
+            expected[at] = replaced.back().second;
+          } else if (pick < 4) {
+            changed.push_back(at);
+            expected[at] += QLatin1Char('*');
+          }
         }
-        list.patch(removed, inserted, replaced);
+        std::shuffle(changed.begin(), changed.end(), random);
+        if (below(2) == 0) {
+          list.patch(removed, inserted, replaced, changed, [](size_t, QString& entry) { entry += QLatin1Char('*'); });
+        } else {
+          for (const qsizetype at : changed) expected[at].chop(1);
+          list.patch(removed, inserted, replaced);
+        }
       }
       ASSERT_EQ(list.list(), expected) << "chain " << chain << " step " << step;
       if (held) ASSERT_EQ(*held, heldAsSeen) << "a held version changed";

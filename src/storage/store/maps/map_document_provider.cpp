@@ -33,10 +33,10 @@ void finishPatch(MapDocument& document, const schema::DbMap& mapRow) {
   document.lastOpened = mapRow.lastOpened;
 }
 
-// Takes into `node` what a write put into its row when the write touched only columns a node
-// holds as they were written (its place, side, fold, hand-placed flag and modified time): the
-// rows a realign moved need no reading back. False, with `node` as it was, for any other column.
-bool takeWrittenRow(const schema::NodesCompanion& row, MapNode& node, schema::LocalTimes& times) {
+// Whether a write touched only columns a node holds as they were written (its place, side, fold,
+// hand-placed flag and modified time), with `modifiedAt` as a load reads the one it wrote: the
+// rows a realign moved need no reading back. False for any other column.
+bool takenAsWritten(const schema::NodesCompanion& row, schema::LocalTimes& times, std::optional<QDateTime>& modifiedAt) {
   // Counted field by field rather than listed by column name: a realign writes thousands of rows.
   const int present = std::apply([&](auto... field) { return (int((row.*field).present()) + ...); },
                                  schema::NodesCompanion::members());
@@ -45,20 +45,29 @@ bool takeWrittenRow(const schema::NodesCompanion& row, MapNode& node, schema::Lo
   if (present == 0 || taken != present) return false;
   // The time goes through its stored form and the loader's own conversion, so the node ends as
   // a load would read it.
-  std::optional<QDateTime> modifiedAt;
   if (row.modifiedAt.present()) {
     modifiedAt = schema::readStored<QDateTime>(schema::toSqlValue(schema::FieldValue(row.modifiedAt.value())),
                                                QStringLiteral("modified_at"), times);
     if (!modifiedAt) return false;
   }
-  if (row.positionX.present()) node.positionX = row.positionX.value();
-  if (row.positionY.present()) node.positionY = row.positionY.value();
-  if (row.positionSide.present()) node.positionSide = enumFromName(row.positionSide.value(), PositionSide::bottomOrRight);
-  if (row.positionManual.present()) node.positionManual = row.positionManual.value();
-  if (row.collapsed.present()) node.collapsed = row.collapsed.value();
-  if (modifiedAt) node.modifiedAt = std::move(*modifiedAt);
   return true;
 }
+
+// A row taken as written: where its node stands in the document and what the write put in.
+struct TakenRow {
+  qsizetype place;
+  const schema::NodesCompanion* row;
+  std::optional<QDateTime> modifiedAt;
+
+  void applyTo(MapNode& node) const {
+    if (row->positionX.present()) node.positionX = row->positionX.value();
+    if (row->positionY.present()) node.positionY = row->positionY.value();
+    if (row->positionSide.present()) node.positionSide = enumFromName(row->positionSide.value(), PositionSide::bottomOrRight);
+    if (row->positionManual.present()) node.positionManual = row->positionManual.value();
+    if (row->collapsed.present()) node.collapsed = row->collapsed.value();
+    if (modifiedAt) node.modifiedAt = *modifiedAt;
+  }
+};
 
 } // namespace
 
@@ -127,24 +136,23 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     if (!mapRow) return false;
     MapDocument& document = documents_[mapId];
     PatchState& state = patchStateOf(mapId);
-    // The rows taken as written, by their place: they stand in the document already, so none is
-    // added or gone, and they go into the patch without a table by id.
-    std::vector<std::pair<qsizetype, MapNode>> taken;
+    // The rows taken as written: they stand in the document already, so none is added or gone,
+    // and each is changed where it stands in the patched list instead of copied to be handed in.
+    std::vector<TakenRow> taken;
     QStringList ids; // the rows read back
     ids.reserve(nodeIds.size());
     schema::LocalTimes times;
     for (const QString& id : nodeIds) {
       const auto row = written ? written->constFind(id) : QHash<QString, schema::NodesCompanion>::const_iterator();
       const auto place = state.places.constFind(id);
-      if (written && row != written->cend() && place != state.places.cend()) {
-        MapNode node = document.nodes.at(*place);
-        if (takeWrittenRow(*row, node, times)) {
-          taken.emplace_back(*place, std::move(node));
-          continue;
-        }
+      std::optional<QDateTime> modifiedAt;
+      if (written && row != written->cend() && place != state.places.cend() && takenAsWritten(*row, times, modifiedAt)) {
+        taken.push_back({*place, &*row, std::move(modifiedAt)});
+        continue;
       }
       ids.append(id);
     }
+    const auto applyTaken = [&taken](size_t k, MapNode& node) { taken[k].applyTo(node); };
     QHash<QString, MapNode> reread;
     QHash<QString, QString> originIds;
     reread.reserve(ids.size());
@@ -173,11 +181,16 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
       return !reread.contains(id) && state.places.contains(id);
     });
     if (added.isEmpty() && !anyGone) {
-      std::vector<std::pair<qsizetype, MapNode>> entries = std::move(taken);
-      entries.reserve(entries.size() + size_t(reread.size()));
+      std::vector<std::pair<qsizetype, MapNode>> entries;
+      entries.reserve(size_t(reread.size()));
       for (auto row = reread.begin(); row != reread.end(); ++row)
         entries.emplace_back(state.places.value(row.key()), std::move(row.value()));
-      replaceInPlace(mapId, std::move(entries));
+      std::vector<qsizetype> changed;
+      changed.reserve(taken.size());
+      for (const TakenRow& row : taken) changed.push_back(row.place);
+      state.nodes.adopt(document.nodes);
+      state.nodes.patch({}, {}, std::move(entries), std::move(changed), applyTaken);
+      document.nodes = state.nodes.list();
       finishPatch(document, *mapRow);
       return true;
     }
@@ -220,9 +233,8 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     std::vector<std::pair<qsizetype, MapNode>> inserted;
     std::vector<std::pair<qsizetype, MapNode>> replaced;
     inserted.reserve(places.size());
-    replaced.reserve(taken.size() + size_t(reread.size()));
+    replaced.reserve(size_t(reread.size()));
     for (const auto& [place, id] : places) inserted.emplace_back(qsizetype(place), reread.take(id));
-    for (auto& [place, node] : taken) replaced.emplace_back(shifted(place), std::move(node));
     for (auto row = reread.begin(); row != reread.end(); ++row)
       replaced.emplace_back(shifted(state.places.value(row.key())), std::move(row.value()));
     for (const QString& id : gone) state.places.remove(id);
@@ -234,7 +246,10 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
       if (place.value() >= firstMoved) place.value() = shifted(place.value());
     for (const auto& [place, id] : places) state.places.insert(id, qsizetype(place));
     state.nodes.adopt(document.nodes);
-    state.nodes.patch(std::move(removed), std::move(inserted), std::move(replaced));
+    std::vector<qsizetype> changed;
+    changed.reserve(taken.size());
+    for (const TakenRow& row : taken) changed.push_back(shifted(row.place));
+    state.nodes.patch(std::move(removed), std::move(inserted), std::move(replaced), std::move(changed), applyTaken);
     document.nodes = state.nodes.list();
     if (anyGone) {
       // A node gone takes its relations and boundary memberships with it: the sheets, relations
@@ -323,14 +338,6 @@ MapDocumentProvider::PatchState& MapDocumentProvider::patchStateOf(const QString
     for (qsizetype i = 0; i < document.nodes.size(); ++i) state.places.insert(document.nodes.at(i).id, i);
   }
   return state;
-}
-
-void MapDocumentProvider::replaceInPlace(const QString& mapId, std::vector<std::pair<qsizetype, MapNode>> entries) {
-  MapDocument& document = documents_[mapId];
-  PatchState& state = patchStates_[mapId];
-  state.nodes.adopt(document.nodes);
-  state.nodes.replace(std::move(entries));
-  document.nodes = state.nodes.list();
 }
 
 void MapDocumentProvider::invalidateAll(bool fromCommit) {

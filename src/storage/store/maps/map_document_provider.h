@@ -82,8 +82,6 @@ class MapDocumentProvider : public QObject {
   };
   // The patch state of the cached document of `mapId`, its places filled.
   PatchState& patchStateOf(const QString& mapId);
-  // The cached list with the rows at the given places replaced.
-  void replaceInPlace(const QString& mapId, std::vector<std::pair<qsizetype, MapNode>> entries);
 
   AppDatabase& database_;
   QHash<QString, MapDocument> documents_;
