@@ -35,15 +35,14 @@ QList<MapNode> byVerticalPosition(const QList<MapNode>& nodes) {
   return sorted;
 }
 
-// Copies of the nodes (other than the root) the layout reads as unplaced, placed relative to the
-// root; a node counted as unplaced by `reading` loses its hand-placed mark, as a cleared one does.
-// `built` is the tree of the same nodes and root when the caller has it already; `earlier`, the
-// run of an earlier version of the list, lays it out again from that run where it serves. With
-// `reading.unplaced` only the nodes it names are placed and copied: on a sheet of unplaced nodes a
-// realign needs its branch, not a copy of every node.
-QList<MapNode> placeUnplaced(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer& measurer,
-                             LayoutReading reading, const SheetTree* built = nullptr,
-                             const EarlierLayout* earlier = nullptr) {
+// The places, relative to the root, of the nodes (other than the root) the layout reads as
+// unplaced, by index into `nodes` in list order. `built` is the tree of the same nodes and root
+// when the caller has it already; `earlier`, the run of an earlier version of the list, lays it
+// out again from that run where it serves. With `reading.unplaced` only the nodes it names are
+// placed: on a sheet of unplaced nodes a realign needs its branch, not every node.
+std::vector<std::pair<int, QPointF>> unplacedPlaces(const QList<MapNode>& nodes, const QString& rootId,
+                                                    NodeMeasurer& measurer, LayoutReading reading,
+                                                    const SheetTree* built, const EarlierLayout* earlier) {
   const auto unplaced = [&](qsizetype i) {
     return !nodes[i].hasPosition() || (reading.unplaced && (*reading.unplaced)[size_t(i)]);
   };
@@ -60,25 +59,75 @@ QList<MapNode> placeUnplaced(const QList<MapNode>& nodes, const QString& rootId,
   if (root == sheet.positions.cend()) return {};
 
   const std::vector<bool> underFloating = tree.floatingAncestorFlags();
-  QList<MapNode> placed;
-  // Room for every node read as unplaced, made once: growing a list of thousands of copies as it
-  // fills moves them again and again.
-  qsizetype unplacedCount = 0;
-  for (qsizetype i = 0; i < nodes.size(); ++i) unplacedCount += unplaced(i) ? 1 : 0;
-  placed.reserve(unplacedCount);
+  std::vector<std::pair<int, QPointF>> places;
   for (int i = 0; i < nodes.size(); ++i) {
     const MapNode& node = nodes[i];
     if (node.id == rootId || !unplaced(i) || underFloating[size_t(i)]) continue;
     if (reading.unplaced && !(*reading.unplaced)[size_t(i)]) continue; // not placed by the layout
     const auto point = sheet.positions.constFind(node.id);
-    if (point == sheet.positions.cend()) continue;
+    if (point != sheet.positions.cend()) places.emplace_back(i, *point - *root);
+  }
+  return places;
+}
+
+// Copies of the nodes `unplacedPlaces` places, each at its place; a node counted as unplaced by
+// `reading` loses its hand-placed mark, as a cleared one does.
+QList<MapNode> placeUnplaced(const QList<MapNode>& nodes, const QString& rootId, NodeMeasurer& measurer,
+                             LayoutReading reading, const SheetTree* built = nullptr,
+                             const EarlierLayout* earlier = nullptr) {
+  const std::vector<std::pair<int, QPointF>> places = unplacedPlaces(nodes, rootId, measurer, reading, built, earlier);
+  QList<MapNode> placed;
+  placed.reserve(qsizetype(places.size()));
+  for (const auto& [index, place] : places) {
     MapNodeChanges changes;
-    changes.positionX = point->x() - root->x();
-    changes.positionY = point->y() - root->y();
-    if (reading.unplaced && (*reading.unplaced)[size_t(i)]) changes.positionManual = false;
-    placed.append(node.copyWith(changes));
+    changes.positionX = place.x();
+    changes.positionY = place.y();
+    if (reading.unplaced && (*reading.unplaced)[size_t(index)]) changes.positionManual = false;
+    placed.append(nodes[index].copyWith(changes));
   }
   return placed;
+}
+
+// `layoutMovedPlaces` over a sheet of distinct ids whose tree is `tree`: the sheet laid out as
+// sorted top to bottom with the moving nodes' points cleared, read so instead of copied so, since
+// a large sheet costs more to copy than to lay out around a branch; and only the places kept, a
+// realign under the root of a flat sheet moving nearly every node.
+QHash<QString, QPointF> movedPlacesOfDistinctIds(const QList<MapNode>& nodes, const QList<QString>& ids,
+                                                 const QString& rootId, NodeMeasurer& measurer,
+                                                 const EarlierLayout* earlier, const SheetTree& tree) {
+  const QSet<QString> moving(ids.begin(), ids.end());
+  std::vector<bool> cleared(size_t(nodes.size()), false);
+  for (const QString& id : moving) {
+    const int index = tree.indexOf(id);
+    if (index >= 0 && id != rootId) cleared[size_t(index)] = true;
+  }
+  QHash<QString, QPointF> laidAt;
+  const std::vector<std::pair<int, QPointF>> laid = unplacedPlaces(nodes, rootId, measurer, {&cleared, true}, &tree, earlier);
+  laidAt.reserve(qsizetype(laid.size()));
+  for (const auto& [index, place] : laid) laidAt.insert(nodes[index].id, place);
+  QHash<QString, QPointF> result;
+  result.reserve(ids.size());
+  for (const QString& id : ids) {
+    const int index = tree.indexOf(id);
+    if (id == rootId || index < 0) continue;
+    if (const auto place = laidAt.constFind(id); place != laidAt.cend()) {
+      result.insert(id, *place);
+      continue;
+    }
+    // No place of its own: it moves as its nearest re-placed ancestor moved.
+    const MapNode& node = nodes[index];
+    tree.forEachAncestor(index, [&](int ancestorIndex) {
+      const MapNode& ancestor = nodes[ancestorIndex];
+      if (!moving.contains(ancestor.id)) return false;
+      const auto moved = laidAt.constFind(ancestor.id);
+      if (moved == laidAt.cend()) return true;
+      if (ancestor.hasPosition() && node.hasPosition())
+        result.insert(id, QPointF(*node.positionX + (moved->x() - *ancestor.positionX),
+                                  *node.positionY + (moved->y() - *ancestor.positionY)));
+      return false;
+    });
+  }
+  return result;
 }
 
 } // namespace
@@ -105,39 +154,42 @@ MapDocument placeUnpositionedDocumentNodes(const MapDocument& document, NodeMeas
 QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QList<QString>& ids,
                                            const QString& rootId, NodeMeasurer& measurer,
                                            const EarlierLayout* earlier) {
-  const QSet<QString> moving(ids.begin(), ids.end());
   // Freed on a worker thread at the end: the table of every id of a large sheet.
   auto ownTree = std::make_shared<const SheetTree>(nodes, rootId);
   const SheetTree& tree = *ownTree;
-  QList<MapNode> laid;
+  QHash<QString, MapNode> result;
+  result.reserve(ids.size());
   if (tree.idsAreDistinct()) {
-    // The sheet is laid out as sorted top to bottom with the moving nodes' points cleared, read
-    // so instead of copied so: a large sheet costs more to copy than to lay out around a branch.
-    std::vector<bool> cleared(size_t(nodes.size()), false);
-    for (const QString& id : moving) {
+    const QHash<QString, QPointF> places = movedPlacesOfDistinctIds(nodes, ids, rootId, measurer, earlier, tree);
+    for (const QString& id : ids) {
       const int index = tree.indexOf(id);
-      if (index >= 0 && id != rootId) cleared[size_t(index)] = true;
+      if (id == rootId || index < 0 || result.contains(id)) continue;
+      const auto place = places.constFind(id);
+      if (place == places.cend()) {
+        result.insert(id, nodes[index]); // nothing it follows moved
+        continue;
+      }
+      MapNodeChanges changes;
+      changes.positionX = place->x();
+      changes.positionY = place->y();
+      changes.positionManual = false;
+      result.insert(id, nodes[index].copyWith(changes));
     }
-    laid = placeUnplaced(nodes, rootId, measurer, {&cleared, true}, &tree, earlier);
-  } else {
-    // Which of two nodes of one id a parent id names depends on the order of the list itself.
-    QList<MapNode> ordered = byVerticalPosition(nodes);
-    MapNodeChanges clear;
-    clear.clearPosition = true;
-    for (MapNode& node : ordered) {
-      if (node.id != rootId && moving.contains(node.id)) node = node.copyWith(clear);
-    }
-    laid = placeUnpositionedNodes(ordered, rootId, measurer);
+    releaseOffThread(std::move(ownTree));
+    return result;
   }
-  // The laid-out nodes are found by their place in the layout's list and moved into the result
-  // once every follower has read its ancestor's new place: a realign under the root of a flat
-  // sheet takes nearly every node, and hashing or copying each one costs a third of the layout.
+  // Which of two nodes of one id a parent id names depends on the order of the list itself.
+  const QSet<QString> moving(ids.begin(), ids.end());
+  QList<MapNode> ordered = byVerticalPosition(nodes);
+  MapNodeChanges clear;
+  clear.clearPosition = true;
+  for (MapNode& node : ordered) {
+    if (node.id != rootId && moving.contains(node.id)) node = node.copyWith(clear);
+  }
+  QList<MapNode> laid = placeUnpositionedNodes(ordered, rootId, measurer);
   QHash<QString, qsizetype> placeOf;
   placeOf.reserve(laid.size());
   for (qsizetype i = 0; i < laid.size(); ++i) placeOf.insert(laid[i].id, i);
-
-  QHash<QString, MapNode> result;
-  result.reserve(ids.size());
   std::vector<std::pair<QString, qsizetype>> own;
   for (const QString& id : ids) {
     const int index = tree.indexOf(id);
@@ -169,6 +221,24 @@ QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QL
     if (!result.contains(id)) result.insert(id, std::move(laid[place])); // a name given twice is moved once
   releaseOffThread(std::move(ownTree));
   return result;
+}
+
+QHash<QString, StoredPoint> layoutMovedPlaces(const QList<MapNode>& nodes, const QList<QString>& ids,
+                                              const QString& rootId, NodeMeasurer& measurer,
+                                              const EarlierLayout* earlier) {
+  auto ownTree = std::make_shared<const SheetTree>(nodes, rootId);
+  QHash<QString, StoredPoint> points;
+  if (ownTree->idsAreDistinct()) {
+    const QHash<QString, QPointF> places = movedPlacesOfDistinctIds(nodes, ids, rootId, measurer, earlier, *ownTree);
+    points.reserve(places.size());
+    for (auto place = places.cbegin(); place != places.cend(); ++place)
+      points.insert(place.key(), {place->x(), place->y()});
+  } else {
+    for (const MapNode& node : layoutMovedSubtree(nodes, ids, rootId, measurer, earlier))
+      points.insert(node.id, {node.positionX, node.positionY});
+  }
+  releaseOffThread(std::move(ownTree));
+  return points;
 }
 
 } // namespace corvane

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace corvane {
 
 // Copies of the nodes (other than the root) that lacked a position, placed relative to the root
@@ -27,5 +29,16 @@ MapDocument placeUnpositionedDocumentNodes(const MapDocument& document, NodeMeas
 QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QList<QString>& ids,
                                            const QString& rootId, NodeMeasurer& measurer,
                                            const EarlierLayout* earlier = nullptr);
+
+// A stored point as a node holds it, either coordinate possibly missing.
+struct StoredPoint {
+  std::optional<double> x;
+  std::optional<double> y;
+};
+
+// The points `layoutMovedSubtree` gives the nodes in `ids`, by id, without copies of the nodes;
+// on a sheet of distinct ids none for a node it leaves as it was.
+QHash<QString, StoredPoint> layoutMovedPlaces(const QList<MapNode>& nodes, const QList<QString>& ids, const QString& rootId,
+                                          NodeMeasurer& measurer, const EarlierLayout* earlier = nullptr);
 
 } // namespace corvane

@@ -402,6 +402,36 @@ TEST(LayoutMovedSubtree, PlacesAsTheSheetSortedTopToBottomWithTheMovingPointsCle
   }
 }
 
+// The points alone, as a realign writes them, are those of the moved nodes, for every moving node
+// and on sheets where an id is given twice too: a node left out keeps its own point.
+TEST(LayoutMovedSubtree, ThePointsAloneAreThoseOfTheMovedNodes) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 60; ++round) {
+    QHash<QString, QSizeF> sizes;
+    QList<MapNode> nodes = scrambledSheet(random, sizes);
+    if (round % 5 == 4) nodes.append(placed(node(nodes[1].id, "root"), 40, 40)); // an id given twice
+    QList<QString> moving;
+    const QString top = nodes[qsizetype(random() % unsigned(nodes.size()))].id;
+    for (const MapNode& n : nodes)
+      if (round % 2 == 0 ? (n.parentId == top || n.id == top) : random() % 4 == 0) moving.append(n.id);
+    NodeMeasurer whole = fixedSizeMeasurer(nodes, "root", sizes);
+    const QHash<QString, MapNode> moved = layoutMovedSubtree(nodes, moving, "root", whole);
+    NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", sizes);
+    const QHash<QString, StoredPoint> points = layoutMovedPlaces(nodes, moving, "root", measurer);
+    for (const MapNode& n : nodes) {
+      const auto point = points.constFind(n.id);
+      if (!moved.contains(n.id)) {
+        EXPECT_EQ(point, points.cend()) << "round " << round << " node " << n.id.toStdString();
+        continue;
+      }
+      const MapNode& expected = moved[n.id];
+      const StoredPoint got = point != points.cend() ? *point : StoredPoint{n.positionX, n.positionY};
+      EXPECT_EQ(got.x, expected.positionX) << "round " << round << " node " << n.id.toStdString();
+      EXPECT_EQ(got.y, expected.positionY) << "round " << round << " node " << n.id.toStdString();
+    }
+  }
+}
+
 // A spine of stored nodes, each stored child standing off its parent's column, with a free
 // sibling at every level: each free leaf is pushed below its stored sibling and that sibling's
 // own stored child.

@@ -124,9 +124,9 @@ void RealignChildrenCommand::execute() {
   // The laid-out list's run serves only the list as handed in, measured as that run measured it.
   const std::optional<EarlierLayout> earlier =
       laidOut && !rebalance_ ? laidOut->earlierFor(sheetNodes_.size(), rootNodeId_, measurer_) : std::nullopt;
-  const QHash<QString, MapNode> placed =
-      branchPlaces ? QHash<QString, MapNode>()
-                   : layoutMovedSubtree(working, targetIds(), rootNodeId_, measurer_, earlier ? &*earlier : nullptr);
+  const QHash<QString, StoredPoint> placed =
+      branchPlaces ? QHash<QString, StoredPoint>()
+                   : layoutMovedPlaces(working, targetIds(), rootNodeId_, measurer_, earlier ? &*earlier : nullptr);
 
   QHash<QString, NodePosition> positions;
   QHash<QString, schema::NodesCompanion> sideWrites;
@@ -141,7 +141,7 @@ void RealignChildrenCommand::execute() {
     if (branchPlaces) {
       if (const std::optional<QPointF>& place = (*branchPlaces)[size_t(k)]) laid = {place->x(), place->y()};
     } else if (const auto found = placed.constFind(target.id); found != placed.cend()) {
-      laid = {found->positionX, found->positionY};
+      laid = {found->x, found->y};
     }
     positions.insert(target.id, {laid.x, laid.y});
     laidInOrder.append(laid);
