@@ -88,6 +88,45 @@ QList<MapNode> placeUnplaced(const QList<MapNode>& nodes, const QString& rootId,
   return placed;
 }
 
+// `node` re-placed at `place` by a realign, which clears its hand-placed mark.
+MapNode movedTo(const MapNode& node, const QPointF& place) {
+  MapNodeChanges changes;
+  changes.positionX = place.x();
+  changes.positionY = place.y();
+  changes.positionManual = false;
+  return node.copyWith(changes);
+}
+
+// Each of `ids` on the sheet (the root and ids it does not hold left out) with the place `laidAt`
+// gives it, or else with where it follows its nearest re-placed ancestor, none when it follows
+// none: `take(id, index, place, laidOut)`.
+template <class Take>
+void followLaidPlaces(const QList<MapNode>& nodes, const QList<QString>& ids, const QString& rootId,
+                      const SheetTree& tree, const QSet<QString>& moving, const QHash<QString, QPointF>& laidAt,
+                      Take&& take) {
+  for (const QString& id : ids) {
+    const int index = tree.indexOf(id);
+    if (id == rootId || index < 0) continue;
+    if (const auto place = laidAt.constFind(id); place != laidAt.cend()) {
+      take(id, index, std::optional<QPointF>(*place), true);
+      continue;
+    }
+    const MapNode& node = nodes[index];
+    std::optional<QPointF> followed;
+    tree.forEachAncestor(index, [&](int ancestorIndex) {
+      const MapNode& ancestor = nodes[ancestorIndex];
+      if (!moving.contains(ancestor.id)) return false;
+      const auto moved = laidAt.constFind(ancestor.id);
+      if (moved == laidAt.cend()) return true;
+      if (ancestor.hasPosition() && node.hasPosition())
+        followed = QPointF(*node.positionX + (moved->x() - *ancestor.positionX),
+                           *node.positionY + (moved->y() - *ancestor.positionY));
+      return false;
+    });
+    take(id, index, followed, false);
+  }
+}
+
 // `layoutMovedPlaces` over a sheet of distinct ids whose tree is `tree`: the sheet laid out as
 // sorted top to bottom with the moving nodes' points cleared, read so instead of copied so, since
 // a large sheet costs more to copy than to lay out around a branch; and only the places kept, a
@@ -107,26 +146,10 @@ QHash<QString, QPointF> movedPlacesOfDistinctIds(const QList<MapNode>& nodes, co
   for (const auto& [index, place] : laid) laidAt.insert(nodes[index].id, place);
   QHash<QString, QPointF> result;
   result.reserve(ids.size());
-  for (const QString& id : ids) {
-    const int index = tree.indexOf(id);
-    if (id == rootId || index < 0) continue;
-    if (const auto place = laidAt.constFind(id); place != laidAt.cend()) {
-      result.insert(id, *place);
-      continue;
-    }
-    // No place of its own: it moves as its nearest re-placed ancestor moved.
-    const MapNode& node = nodes[index];
-    tree.forEachAncestor(index, [&](int ancestorIndex) {
-      const MapNode& ancestor = nodes[ancestorIndex];
-      if (!moving.contains(ancestor.id)) return false;
-      const auto moved = laidAt.constFind(ancestor.id);
-      if (moved == laidAt.cend()) return true;
-      if (ancestor.hasPosition() && node.hasPosition())
-        result.insert(id, QPointF(*node.positionX + (moved->x() - *ancestor.positionX),
-                                  *node.positionY + (moved->y() - *ancestor.positionY)));
-      return false;
-    });
-  }
+  followLaidPlaces(nodes, ids, rootId, tree, moving, laidAt,
+                   [&](const QString& id, int, const std::optional<QPointF>& place, bool) {
+                     if (place) result.insert(id, *place);
+                   });
   return result;
 }
 
@@ -169,11 +192,7 @@ QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QL
         result.insert(id, nodes[index]); // nothing it follows moved
         continue;
       }
-      MapNodeChanges changes;
-      changes.positionX = place->x();
-      changes.positionY = place->y();
-      changes.positionManual = false;
-      result.insert(id, nodes[index].copyWith(changes));
+      result.insert(id, movedTo(nodes[index], *place));
     }
     releaseOffThread(std::move(ownTree));
     return result;
@@ -188,35 +207,19 @@ QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QL
   }
   QList<MapNode> laid = placeUnpositionedNodes(ordered, rootId, measurer);
   QHash<QString, qsizetype> placeOf;
+  QHash<QString, QPointF> laidAt;
   placeOf.reserve(laid.size());
-  for (qsizetype i = 0; i < laid.size(); ++i) placeOf.insert(laid[i].id, i);
-  std::vector<std::pair<QString, qsizetype>> own;
-  for (const QString& id : ids) {
-    const int index = tree.indexOf(id);
-    if (id == rootId || index < 0) continue;
-    if (const auto place = placeOf.constFind(id); place != placeOf.cend()) {
-      own.emplace_back(id, *place);
-      continue;
-    }
-    const MapNode& node = nodes[index];
-    MapNode follower = node;
-    tree.forEachAncestor(index, [&](int ancestorIndex) {
-      const MapNode& ancestor = nodes[ancestorIndex];
-      if (!moving.contains(ancestor.id)) return false;
-      const auto place = placeOf.constFind(ancestor.id);
-      if (place == placeOf.cend()) return true;
-      const MapNode& moved = laid[*place];
-      if (ancestor.hasPosition() && node.hasPosition()) {
-        MapNodeChanges shift;
-        shift.positionX = *node.positionX + (*moved.positionX - *ancestor.positionX);
-        shift.positionY = *node.positionY + (*moved.positionY - *ancestor.positionY);
-        shift.positionManual = false;
-        follower = node.copyWith(shift);
-      }
-      return false;
-    });
-    result.insert(id, follower);
+  laidAt.reserve(laid.size());
+  for (qsizetype i = 0; i < laid.size(); ++i) {
+    placeOf.insert(laid[i].id, i);
+    laidAt.insert(laid[i].id, QPointF(*laid[i].positionX, *laid[i].positionY));
   }
+  std::vector<std::pair<QString, qsizetype>> own;
+  followLaidPlaces(nodes, ids, rootId, tree, moving, laidAt,
+                   [&](const QString& id, int index, const std::optional<QPointF>& place, bool laidOut) {
+                     if (laidOut) own.emplace_back(id, placeOf.value(id));
+                     else result.insert(id, place ? movedTo(nodes[index], *place) : nodes[index]);
+                   });
   for (auto& [id, place] : own)
     if (!result.contains(id)) result.insert(id, std::move(laid[place])); // a name given twice is moved once
   releaseOffThread(std::move(ownTree));

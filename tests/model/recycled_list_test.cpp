@@ -80,6 +80,13 @@ Q_DECLARE_TYPEINFO(corvane::Counted, Q_RELOCATABLE_TYPE);
 namespace corvane {
 namespace {
 
+// `count` entries, numbered.
+QList<Counted> countedEntries(int count) {
+  QList<Counted> entries;
+  for (int i = 0; i < count; ++i) entries.append(Counted(QByteArray::number(i).constData()));
+  return entries;
+}
+
 // Patches that remove and insert entries as well: each equals the list built step by step, held
 // versions stay as they were, and once the version before the current one is free it is written
 // into, copying only what the last two patches changed instead of every entry.
@@ -254,10 +261,8 @@ TEST(RecycledList, RunsOfRemovalsAndInsertsAtEitherEndCopyOnlyWhatTheyWrite) {
   const auto below = [&](qsizetype bound) {
     return qsizetype(std::uniform_int_distribution<qsizetype>(0, bound - 1)(random));
   };
-  QList<Counted> start;
-  for (int i = 0; i < 300; ++i) start.append(Counted(QByteArray::number(i).constData()));
-  QList<Counted> expected(start.begin(), start.end());
-  RecycledList<Counted> list(std::move(start));
+  QList<Counted> expected = countedEntries(300);
+  RecycledList<Counted> list(countedEntries(300));
   list.replace({{0, Counted("0")}}); // the first patch copies: no spare yet
   for (int step = 0; step < 400; ++step) {
     std::vector<qsizetype> removed;
@@ -283,10 +288,8 @@ TEST(RecycledList, RunsOfRemovalsAndInsertsAtEitherEndCopyOnlyWhatTheyWrite) {
 // entry and replaces nearly all the others copies none of those the last patch replaced into the
 // spare first, and the entries it leaves are still caught up.
 TEST(RecycledList, PatchesReplacingWhatTheLastReplacedDoNotCopyItFirst) {
-  QList<Counted> start;
-  for (int i = 0; i < 300; ++i) start.append(Counted(QByteArray::number(i).constData()));
-  QList<Counted> expected(start.begin(), start.end());
-  RecycledList<Counted> list(std::move(start));
+  QList<Counted> expected = countedEntries(300);
+  RecycledList<Counted> list(countedEntries(300));
   list.replace({{0, Counted("0")}}); // the first patch copies: no spare yet
   for (int step = 0; step < 60; ++step) {
     const qsizetype removed = (step * 37) % expected.size();
