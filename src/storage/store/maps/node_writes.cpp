@@ -233,32 +233,38 @@ void AppDatabase::upsertNodes(const QList<schema::NodesCompanion>& nodes) { stor
 
 namespace {
 
-// Sets every position in one transaction, the rows a few hundred to a statement: a realign under
-// the root of a flat sheet moves thousands of rows, and an update bound, stepped and reset per
-// row cost nearly as much again as the rows' own writing. `onlyWhere` narrows which rows of the
+// Sets every position in one transaction, the rows up to 256 to a statement: a realign under the
+// root of a flat sheet moves thousands of rows, and an update bound, stepped and reset per row cost
+// nearly as much again as the rows' own writing. Each statement takes a power of two rows, so that
+// the few statement texts stay prepared whatever the count. `onlyWhere` narrows which rows of the
 // written ids take their position; the number of rows changed.
 int writePositions(sql::Connection& db, const QHash<QString, NodePosition>& positions, const QString& onlyWhere) {
   if (positions.isEmpty()) return 0;
-  // Three values a row, well below the engine's least limit on bound values.
-  const qsizetype fullRows = std::min<qsizetype>(300, positions.size());
   const auto value = [](const std::optional<double>& v) { return v ? sql::SqlValue(*v) : sql::SqlValue(); };
+  const auto rowsFor = [](qsizetype left) {
+    qsizetype rows = 256; // three values a row, well below the engine's least limit on bound values
+    while (rows > left) rows /= 2;
+    return rows;
+  };
   const auto statementFor = [&](qsizetype rows) {
     QString values = QStringLiteral("(?, ?, ?)");
     for (qsizetype i = 1; i < rows; ++i) values += QStringLiteral(", (?, ?, ?)");
     return QStringLiteral("UPDATE nodes SET position_x = placed.column2, position_y = placed.column3 FROM (VALUES ") +
            values + QStringLiteral(") AS placed WHERE nodes.id = placed.column1") + onlyWhere;
   };
-  const QString fullStatement = statementFor(fullRows);
   return db.inTransaction([&] {
     int written = 0;
-    sql::SqlArgs args;
-    args.reserve(3 * fullRows);
     qsizetype left = positions.size();
+    qsizetype rows = rowsFor(left);
+    sql::SqlArgs args;
+    args.reserve(3 * rows);
     for (auto it = positions.begin(); it != positions.end(); ++it) {
       args << it.key() << value(it->x) << value(it->y);
-      if (--left > 0 && args.size() < 3 * fullRows) continue;
-      written += db.execute(args.size() == 3 * fullRows ? fullStatement : statementFor(args.size() / 3), args);
+      if (args.size() < 3 * rows) continue;
+      written += db.execute(statementFor(rows), args);
       args.clear();
+      left -= rows;
+      rows = rowsFor(left);
     }
     // One report stands for every row changed, as each row's own would.
     if (written > 0) db.notifier().notify({kNodesUpdate});
