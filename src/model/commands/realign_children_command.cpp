@@ -85,9 +85,14 @@ RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasur
 
 std::optional<QSet<QString>> RealignChildrenCommand::writtenNodeIds() const {
   QSet<QString> ids;
-  ids.reserve(targets_.size());
-  for (const int index : targets_) ids.insert(sheetNodes_[index].id);
+  addWrittenNodeIds(ids);
   return ids;
+}
+
+bool RealignChildrenCommand::addWrittenNodeIds(QSet<QString>& ids) const {
+  ids.reserve(ids.size() + targets_.size());
+  for (const int index : targets_) ids.insert(sheetNodes_[index].id);
+  return true;
 }
 
 QStringList RealignChildrenCommand::targetIds() const {

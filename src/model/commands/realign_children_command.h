@@ -42,6 +42,8 @@ class RealignChildrenCommand : public EditCommand {
   void execute() override;
   void undo() override;
   std::optional<QSet<QString>> writtenNodeIds() const override;
+  // Straight into the batch's set: a realign under the root of a flat sheet names thousands.
+  bool addWrittenNodeIds(QSet<QString>& ids) const override;
   // Each target's place as last written, with its side and modified time where a rebalance
   // changed the side and its hand-placed flag where that changed: all the step writes.
   std::optional<QHash<QString, schema::NodesCompanion>> writtenNodeRows() const override;
