@@ -512,6 +512,48 @@ INSTANTIATE_TEST_SUITE_P(Sheets, CanvasReloadTest, ::testing::Values("six_childr
                                                            "all_under_the_root_placed", "rich"),
                          [](const auto& info) { return std::string(info.param); });
 
+class CanvasFoldBesideParents : public CanvasReloadTest {};
+
+// Where nodes stand beside their parents, a reload whose nodes all match the shown ones in order
+// but move others (a new size, a fold) is left by the in-place patch to the reshape patch, which
+// starts from the nodes the in-place patch compared: each step is patched, not rebuilt, and shows
+// what a fresh canvas shows, with the rename beside the fold kept.
+TEST_F(CanvasFoldBesideParents, ReloadsTheInPlacePatchLeavesAreReshapedFromItsCompare) {
+  CanvasInputs in;
+  in.document = sheetNamed("six_children");
+  QList<MapNode>& nodes = in.document.nodes;
+  // The last node with children: folding it moves the few nodes below it on its side.
+  QString lastParent;
+  for (const MapNode& node : nodes)
+    if (node.parentId) lastParent = *node.parentId;
+  const QString far = nodes[7].id;
+  const QString hiddenByFold = nodes.last().id;
+  auto reloaded = makeCanvas();
+  apply(*reloaded, in);
+  reloaded->grab();
+  const std::vector<std::pair<const char*, std::function<void()>>> table{
+      {"a rename that widens the box", [&] { nodeOf(in.document, far)->text = QStringLiteral("Renamed to a wider title"); }},
+      {"a fold with a far node renamed",
+       [&] {
+         nodeOf(in.document, lastParent)->collapsed = true;
+         nodeOf(in.document, far)->text = QStringLiteral("Renamed once more, wider still");
+       }},
+      {"a rename of a node the fold hides", [&] { nodeOf(in.document, hiddenByFold)->text = QStringLiteral("Hidden, renamed"); }},
+      {"the fold undone with a far node renamed back",
+       [&] {
+         nodeOf(in.document, lastParent)->collapsed = false;
+         nodeOf(in.document, far)->text = QStringLiteral("Topic 7");
+       }},
+  };
+  for (const auto& [name, change] : table) {
+    change();
+    const int rebuildsBefore = reloaded->rebuildCount();
+    apply(*reloaded, in);
+    EXPECT_EQ(reloaded->rebuildCount(), rebuildsBefore) << name;
+    expectSameAsFresh(*reloaded, in, name);
+  }
+}
+
 // The ids of the nodes that differ between two versions of a document, came or went: what the
 // provider names after patching them.
 QSet<QString> writtenBetween(const MapDocument& before, const MapDocument& after) {

@@ -214,7 +214,11 @@ class MapCanvas : public QWidget {
     std::optional<KeptLayoutRun> kept;
     // The tree of `nodes` the layout ran over, where one was built: the next reshape takes it over.
     std::shared_ptr<const SheetTree> tree;
+    // After a fold the patch compared the whole sheet for: the nodes it changed (by slot) as they
+    // were shown, kept by the rebuild for the fold back without comparing every node again.
+    std::optional<std::vector<std::pair<int, MapNode>>> foldedFrom;
   };
+
   // Lays the sheet out (or takes `relaid`, run on the shown nodes already) and builds everything
   // shown.
   void rebuild(bool firstLayout, std::optional<Relaid> relaid = std::nullopt);
@@ -261,8 +265,9 @@ class MapCanvas : public QWidget {
   // anchor and box, moves the nodes that stay by `shift`, and makes it the layout.
   void applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, BoxMap& boxes);
   // The same for a fold after which every shown node is filed anew: shown nodes, index, anchors
-  // and boxes start empty.
-  void fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, BoxMap& boxes);
+  // and boxes start empty. `alongside` runs once the anchors and boxes are filled, while the
+  // shown nodes' table and index may still be filed on another thread: it must read neither.
+  void fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, BoxMap& boxes, const std::function<void()>& alongside);
   // Whether the fold that changed the nodes at `changed` (ascending slots) to `fresh` (each with
   // its size in `measured`, filled here for the nodes shown before the last fold) brings the sheet
   // back to what it showed before that fold, as `foldReturn_` holds it.
@@ -342,10 +347,13 @@ class MapCanvas : public QWidget {
   std::vector<bool> namedSlots_;
   // Where the in-place patch of this reload met a node whose id is not the shown one's there (an
   // add or a delete): the sheet's nodes before it, matched in order, so that the reshape patch
-  // goes on from there instead of walking them again.
+  // goes on from there instead of walking them again. Where it matched every node and left the
+  // reload to the reshape patch all the same (a fold or a new size where nodes stand beside their
+  // parents), the whole sheet with the slots that differ.
   struct MatchedRun {
-    qsizetype documentIndex = 0; // in the document's nodes, of the node that parted
+    qsizetype documentIndex = 0; // in the document's nodes, of the node that parted (or their count)
     std::vector<const MapNode*> fresh;
+    std::vector<int> changed; // with every node matched: ascending slots whose node differs
   };
   std::optional<MatchedRun> matchedRun_;
   void markNamedSlots();
