@@ -49,7 +49,11 @@ class RecycledList {
     QList<T> next;
     if (spareIsFree()) {
       next = std::move(spare_);
-      catchUpAndReshape(next, removed, insertedAt, inserted);
+      std::vector<qsizetype> replacedAt;
+      replacedAt.reserve(replaced.size());
+      for (const auto& entry : replaced) replacedAt.push_back(entry.first);
+      std::sort(replacedAt.begin(), replacedAt.end());
+      catchUpAndReshape(next, removed, insertedAt, inserted, replacedAt);
     } else {
       next = current_;
       reshape(next, removed, insertedAt, [&](size_t k) { return std::move(inserted[k].second); });
@@ -100,9 +104,11 @@ class RecycledList {
   // `patch` takes them) in one reshape: catching the spare up first and reshaping it after would
   // move every entry past the edited places twice, and a run of added or deleted nodes on a large
   // sheet is most of its time in those moves. The entries the last patch inserted or replaced are
-  // copied from the current version, as catching up copies them.
+  // copied from the current version, as catching up copies them, but for those this patch
+  // replaces (at `replacedAt`, ascending places in the result): a run of folds writes the same
+  // entries back and forth.
   void catchUpAndReshape(QList<T>& list, const std::vector<qsizetype>& removed, const std::vector<qsizetype>& insertedAt,
-                         std::vector<std::pair<qsizetype, T>>& inserted) const {
+                         std::vector<std::pair<qsizetype, T>>& inserted, const std::vector<qsizetype>& replacedAt) const {
     const auto contains = [](const std::vector<qsizetype>& sorted, qsizetype at) {
       return std::binary_search(sorted.begin(), sorted.end(), at);
     };
@@ -133,8 +139,11 @@ class RecycledList {
       const qsizetype source = opened[k].second;
       return source >= 0 ? std::move(inserted[size_t(source)].second) : current_.at(-1 - source);
     });
-    for (const qsizetype at : staleInSpare_)
-      if (!contains(insertedSinceSpare_, at) && !contains(removed, at)) list[placeInResult(at)] = current_.at(at);
+    for (const qsizetype at : staleInSpare_) {
+      if (contains(insertedSinceSpare_, at) || contains(removed, at)) continue;
+      const qsizetype place = placeInResult(at);
+      if (!contains(replacedAt, place)) list[place] = current_.at(at);
+    }
   }
 
   // How many of the ascending places `sorted` lie below `at`.

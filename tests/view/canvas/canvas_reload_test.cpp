@@ -615,6 +615,47 @@ TEST_F(CanvasNamedReload, AReloadNamingItsWrittenNodesShowsWhatAFreshCanvasShows
   }
 }
 
+// Reloads naming what they wrote while folds hide nodes: a named node hidden by a fold is found
+// by its slot as a shown one is, so renames of hidden nodes are shown when the fold opens.
+TEST_F(CanvasNamedReload, RenamesOfNodesAFoldHidesAreShownOnceItOpens) {
+  NodeMeasurer measurer(test::pinnedFont());
+  for (const char* name : {"six_children_placed", "six_children"}) {
+    CanvasInputs in;
+    in.document = sheetNamed(name);
+    QSet<QString> parents;
+    for (const MapNode& node : in.document.nodes)
+      if (node.parentId) parents.insert(*node.parentId);
+    const QString folded = in.document.nodes[2].id;
+    const QStringList below = subtreeIds(folded, in.document.nodes, in.document.nodes[0].id).values();
+    const QString deep = in.document.nodes.last().id;
+    const auto foldAll = [&](bool collapse) {
+      for (MapNode& node : in.document.nodes)
+        if (parents.contains(node.id) && node.id != in.document.nodes[0].id) node.collapsed = collapse;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> table{
+        {"fold a branch", [&] { nodeOf(in.document, folded)->collapsed = true; }},
+        {"rename the nodes it hides",
+         [&] {
+           for (const QString& id : below)
+             if (id != folded) nodeOf(in.document, id)->text = QStringLiteral("Renamed while folded away, wider");
+         }},
+        {"open the branch", [&] { nodeOf(in.document, folded)->collapsed = false; }},
+        {"collapse every branch", [&] { foldAll(true); }},
+        {"rename a deep hidden node", [&] { nodeOf(in.document, deep)->text = QStringLiteral("Deep and renamed"); }},
+        {"expand every branch", [&] { foldAll(false); }},
+    };
+    auto reloaded = makeCanvas();
+    apply(*reloaded, in);
+    for (const auto& [step, change] : table) {
+      const MapDocument before = in.document;
+      change();
+      if (std::string_view(name).ends_with("_placed")) in.document = placeUnpositionedDocumentNodes(in.document, measurer);
+      reloaded->setDocument(in.document, 0, writtenBetween(before, in.document));
+      expectSameAsFresh(*reloaded, in, std::string(name) + ", " + step);
+    }
+  }
+}
+
 
 // Nodes removed here and there from a sheet of stored places: the shown nodes are renumbered in
 // place, and every node left keeps its own view. The table of shown nodes by id is renumbered as

@@ -218,13 +218,21 @@ void MapCanvas::markNamedSlots() {
   const auto placed = std::count_if(shown_.begin(), shown_.end(), [](const ShownNode& entry) { return entry.placed; });
   if (qsizetype(placed) != shownIndex_.size()) return;
   namedSlots_.assign(shown_.size(), false);
-  for (const QString& id : *namedChanges_)
-    if (const auto at = shownIndex_.constFind(id); at != shownIndex_.cend()) namedSlots_[size_t(*at)] = true;
+  // The hidden nodes' names are found through the sheet's tree where it files every node of the
+  // shown list once: with most of a sheet folded away, each name is looked up rather than each
+  // hidden node.
+  hiddenNamedBySlot_ = sheetTree_ && &sheetTree_->nodes() == &sheetNodes_ && sheetTree_->idsAreDistinct();
+  for (const QString& id : *namedChanges_) {
+    if (const auto at = shownIndex_.constFind(id); at != shownIndex_.cend())
+      namedSlots_[size_t(*at)] = true;
+    else if (const int hidden = hiddenNamedBySlot_ ? sheetTree_->indexOf(id) : -1; hidden >= 0)
+      namedSlots_[size_t(hidden)] = true;
+  }
 }
 
 bool MapCanvas::differs(const MapNode& node, int earlierSlot) const {
   if (namedChanges_) {
-    const bool bySlot = !namedSlots_.empty() && shown_[size_t(earlierSlot)].placed;
+    const bool bySlot = !namedSlots_.empty() && (hiddenNamedBySlot_ || shown_[size_t(earlierSlot)].placed);
     const bool named = bySlot ? namedSlots_[size_t(earlierSlot)] : namedChanges_->contains(node.id);
     if (!named) return false;
   }
@@ -506,6 +514,8 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     back = std::exchange(foldReturn_, std::nullopt);
     forth = takeShownState();
     layout_ = std::move(back->layout);
+    chips_ = std::move(back->chips);
+    chipBadges_ = std::move(back->chipBadges);
     shownIndex_ = std::move(back->shownIndex);
     index_ = std::move(back->index);
     for (size_t i = 0; i < shown_.size(); ++i) {
@@ -586,8 +596,9 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   releaseOffThread(std::exchange(edges_, std::move(patched)));
   rebuildRelationLabels();
   if (moved || foldsChanged) {
-    // A chip's side follows its node's place beside its parent; a fold adds or takes one.
-    rebuildChips();
+    // A chip's side follows its node's place beside its parent; a fold adds or takes one. A fold
+    // back shows the chips it showed, taken up above.
+    if (!returning) rebuildChips();
     if ((moved && moved->positions.contains(anchorId)) || ((sheetShifted || returning) && hadAnchor))
       keepOnScreen(anchorId, anchorBefore);
   } else {
@@ -1266,6 +1277,9 @@ MapCanvas::FoldReturn MapCanvas::takeShownState() {
   taken.layout = std::exchange(layout_, SheetLayout());
   taken.shownIndex = std::exchange(shownIndex_, QHash<QString, int>());
   taken.index = std::exchange(index_, SpatialIndex());
+  // Every caller builds the chips again after it.
+  taken.chips = std::exchange(chips_, {});
+  taken.chipBadges = std::exchange(chipBadges_, {});
   taken.placed.reserve(shown_.size());
   for (const ShownNode& entry : shown_) taken.placed.push_back(entry.placed);
   return taken;

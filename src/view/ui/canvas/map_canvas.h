@@ -191,7 +191,7 @@ class MapCanvas : public QWidget {
   };
 
   // What a fold that filed every shown node anew (collapsing or expanding every branch) left
-  // behind: the shown state before it, so that the fold back (expanding again, an undo) takes it
+  // behind: the shown state before it, chips included, so that the fold back (expanding again, an undo) takes it
   // up instead of filing and resolving every node and connector again.
   struct FoldReturn {
     std::weak_ptr<EdgePainter> after; // the layer the fold made: while it is shown, nothing else changed
@@ -201,6 +201,8 @@ class MapCanvas : public QWidget {
     SpatialIndex index;
     std::vector<bool> placed; // per slot
     std::optional<EdgePainter> edges; // without its nodes
+    std::vector<ExpandChip> chips;
+    std::vector<CollapsedBadge> chipBadges;
   };
 
   const MapSheet* sheet() const;
@@ -345,6 +347,7 @@ class MapCanvas : public QWidget {
   // up once per name through that table, not once per node; a hidden node's own id is looked up).
   const QSet<QString>* namedChanges_ = nullptr;
   std::vector<bool> namedSlots_;
+  bool hiddenNamedBySlot_ = false; // namedSlots_ marks the hidden nodes' names too
   // Where the in-place patch of this reload met a node whose id is not the shown one's there (an
   // add or a delete): the sheet's nodes before it, matched in order, so that the reshape patch
   // goes on from there instead of walking them again. Where it matched every node and left the
