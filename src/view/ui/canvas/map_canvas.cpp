@@ -213,6 +213,7 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex,
 
 void MapCanvas::markNamedSlots() {
   namedSlots_.clear();
+  hiddenNamedBySlot_ = false;
   if (!namedChanges_ || shown_.size() != size_t(sheetNodes_.size())) return;
   // The table by id names each placed slot once only where no two placed nodes share an id.
   const auto placed = std::count_if(shown_.begin(), shown_.end(), [](const ShownNode& entry) { return entry.placed; });
@@ -391,8 +392,8 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     if (!sameTreeInputsButFold(node, was)) return false;
     if (node.collapsed != was.collapsed) {
       // Where nodes are placed beside their parents a fold moves their neighbours: only a fold
-      // back is patched there. Any other fold is laid out by the rebuild, which takes the nodes
-      // compared here instead of comparing the sheet again.
+      // back is patched here; any other fold is left to the reshape patch, handed what is compared
+      // here.
       if (layout_.placedBeside != 0 && !mayFoldBack) foldedAside_ = true;
       foldsChanged = true;
     }

@@ -191,8 +191,8 @@ class MapCanvas : public QWidget {
   };
 
   // What a fold that filed every shown node anew (collapsing or expanding every branch) left
-  // behind: the shown state before it, chips included, so that the fold back (expanding again, an undo) takes it
-  // up instead of filing and resolving every node and connector again.
+  // behind: the shown state before it, chips included, so that the fold back (expanding again, an
+  // undo) takes it up instead of filing and resolving every node and connector again.
   struct FoldReturn {
     std::weak_ptr<EdgePainter> after; // the layer the fold made: while it is shown, nothing else changed
     std::vector<std::pair<int, MapNode>> before; // the slots the fold changed, their nodes as they were
@@ -220,7 +220,6 @@ class MapCanvas : public QWidget {
     // were shown, kept by the rebuild for the fold back without comparing every node again.
     std::optional<std::vector<std::pair<int, MapNode>>> foldedFrom;
   };
-
   // Lays the sheet out (or takes `relaid`, run on the shown nodes already) and builds everything
   // shown.
   void rebuild(bool firstLayout, std::optional<Relaid> relaid = std::nullopt);
