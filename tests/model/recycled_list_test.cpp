@@ -309,6 +309,30 @@ TEST(RecycledList, PatchesReplacingWhatTheLastReplacedDoNotCopyItFirst) {
   }
 }
 
+// Folds back and forth write the same entries each time: the spare is not brought up to date
+// with entries the patch replaces anyway, while the others the last patch wrote still are.
+TEST(RecycledList, ReplacingTheEntriesTheLastPatchWroteCopiesNone) {
+  QList<Counted> expected = countedEntries(100);
+  RecycledList<Counted> list(countedEntries(100));
+  const std::vector<qsizetype> places{3, 10, 11, 50, 99};
+  for (int step = 0; step < 6; ++step) {
+    std::vector<std::pair<qsizetype, Counted>> entries;
+    // Every step but the last writes the same places; the last leaves two of them out, which
+    // must be caught up from the step before.
+    for (size_t k = 0; k < places.size(); ++k) {
+      if (step == 5 && k % 2 == 1) continue;
+      const QByteArray label = "step " + QByteArray::number(step) + " at " + QByteArray::number(places[k]);
+      entries.emplace_back(places[k], Counted(label.constData()));
+      expected[places[k]] = entries.back().second;
+    }
+    Counted::copies = 0;
+    list.replace(std::move(entries));
+    ASSERT_EQ(list.list(), expected) << "step " << step;
+    if (step > 0 && step < 5) EXPECT_EQ(Counted::copies, 0) << "step " << step;
+    if (step == 5) EXPECT_EQ(Counted::copies, 2) << "the places left out are caught up";
+  }
+}
+
 TEST(RecycledList, AdoptingAnotherListStartsAfresh) {
   RecycledList<QString> list(numbered(3));
   list.replace({{0, QStringLiteral("x")}});

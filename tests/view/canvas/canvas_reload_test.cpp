@@ -512,6 +512,48 @@ INSTANTIATE_TEST_SUITE_P(Sheets, CanvasReloadTest, ::testing::Values("six_childr
                                                            "all_under_the_root_placed", "rich"),
                          [](const auto& info) { return std::string(info.param); });
 
+class CanvasFoldBesideParents : public CanvasReloadTest {};
+
+// Where nodes stand beside their parents, a reload whose nodes all match the shown ones in order
+// but move others (a new size, a fold) is left by the in-place patch to the reshape patch, which
+// starts from the nodes the in-place patch compared: each step is patched, not rebuilt, and shows
+// what a fresh canvas shows, with the rename beside the fold kept.
+TEST_F(CanvasFoldBesideParents, ReloadsTheInPlacePatchLeavesAreReshapedFromItsCompare) {
+  CanvasInputs in;
+  in.document = sheetNamed("six_children");
+  QList<MapNode>& nodes = in.document.nodes;
+  // The last node with children: folding it moves the few nodes below it on its side.
+  QString lastParent;
+  for (const MapNode& node : nodes)
+    if (node.parentId) lastParent = *node.parentId;
+  const QString far = nodes[7].id;
+  const QString hiddenByFold = nodes.last().id;
+  auto reloaded = makeCanvas();
+  apply(*reloaded, in);
+  reloaded->grab();
+  const std::vector<std::pair<const char*, std::function<void()>>> table{
+      {"a rename that widens the box", [&] { nodeOf(in.document, far)->text = QStringLiteral("Renamed to a wider title"); }},
+      {"a fold with a far node renamed",
+       [&] {
+         nodeOf(in.document, lastParent)->collapsed = true;
+         nodeOf(in.document, far)->text = QStringLiteral("Renamed once more, wider still");
+       }},
+      {"a rename of a node the fold hides", [&] { nodeOf(in.document, hiddenByFold)->text = QStringLiteral("Hidden, renamed"); }},
+      {"the fold undone with a far node renamed back",
+       [&] {
+         nodeOf(in.document, lastParent)->collapsed = false;
+         nodeOf(in.document, far)->text = QStringLiteral("Topic 7");
+       }},
+  };
+  for (const auto& [name, change] : table) {
+    change();
+    const int rebuildsBefore = reloaded->rebuildCount();
+    apply(*reloaded, in);
+    EXPECT_EQ(reloaded->rebuildCount(), rebuildsBefore) << name;
+    expectSameAsFresh(*reloaded, in, name);
+  }
+}
+
 // The ids of the nodes that differ between two versions of a document, came or went: what the
 // provider names after patching them.
 QSet<QString> writtenBetween(const MapDocument& before, const MapDocument& after) {
@@ -569,6 +611,47 @@ TEST_F(CanvasNamedReload, AReloadNamingItsWrittenNodesShowsWhatAFreshCanvasShows
       in.document = history[i];
       reloaded->setDocument(history[i], 0, writtenBetween(history[i + 1], history[i]));
       expectSameAsFresh(*reloaded, in, std::string(name) + ", undo to " + std::to_string(i));
+    }
+  }
+}
+
+// Reloads naming what they wrote while folds hide nodes: a named node hidden by a fold is found
+// by its slot as a shown one is, so renames of hidden nodes are shown when the fold opens.
+TEST_F(CanvasNamedReload, RenamesOfNodesAFoldHidesAreShownOnceItOpens) {
+  NodeMeasurer measurer(test::pinnedFont());
+  for (const char* name : {"six_children_placed", "six_children"}) {
+    CanvasInputs in;
+    in.document = sheetNamed(name);
+    QSet<QString> parents;
+    for (const MapNode& node : in.document.nodes)
+      if (node.parentId) parents.insert(*node.parentId);
+    const QString folded = in.document.nodes[2].id;
+    const QStringList below = subtreeIds(folded, in.document.nodes, in.document.nodes[0].id).values();
+    const QString deep = in.document.nodes.last().id;
+    const auto foldAll = [&](bool collapse) {
+      for (MapNode& node : in.document.nodes)
+        if (parents.contains(node.id) && node.id != in.document.nodes[0].id) node.collapsed = collapse;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> table{
+        {"fold a branch", [&] { nodeOf(in.document, folded)->collapsed = true; }},
+        {"rename the nodes it hides",
+         [&] {
+           for (const QString& id : below)
+             if (id != folded) nodeOf(in.document, id)->text = QStringLiteral("Renamed while folded away, wider");
+         }},
+        {"open the branch", [&] { nodeOf(in.document, folded)->collapsed = false; }},
+        {"collapse every branch", [&] { foldAll(true); }},
+        {"rename a deep hidden node", [&] { nodeOf(in.document, deep)->text = QStringLiteral("Deep and renamed"); }},
+        {"expand every branch", [&] { foldAll(false); }},
+    };
+    auto reloaded = makeCanvas();
+    apply(*reloaded, in);
+    for (const auto& [step, change] : table) {
+      const MapDocument before = in.document;
+      change();
+      if (std::string_view(name).ends_with("_placed")) in.document = placeUnpositionedDocumentNodes(in.document, measurer);
+      reloaded->setDocument(in.document, 0, writtenBetween(before, in.document));
+      expectSameAsFresh(*reloaded, in, std::string(name) + ", " + step);
     }
   }
 }

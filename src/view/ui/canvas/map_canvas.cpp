@@ -213,18 +213,27 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex,
 
 void MapCanvas::markNamedSlots() {
   namedSlots_.clear();
+  hiddenNamedBySlot_ = false;
   if (!namedChanges_ || shown_.size() != size_t(sheetNodes_.size())) return;
   // The table by id names each placed slot once only where no two placed nodes share an id.
   const auto placed = std::count_if(shown_.begin(), shown_.end(), [](const ShownNode& entry) { return entry.placed; });
   if (qsizetype(placed) != shownIndex_.size()) return;
   namedSlots_.assign(shown_.size(), false);
-  for (const QString& id : *namedChanges_)
-    if (const auto at = shownIndex_.constFind(id); at != shownIndex_.cend()) namedSlots_[size_t(*at)] = true;
+  // The hidden nodes' names are found through the sheet's tree where it files every node of the
+  // shown list once: with most of a sheet folded away, each name is looked up rather than each
+  // hidden node.
+  hiddenNamedBySlot_ = sheetTree_ && &sheetTree_->nodes() == &sheetNodes_ && sheetTree_->idsAreDistinct();
+  for (const QString& id : *namedChanges_) {
+    if (const auto at = shownIndex_.constFind(id); at != shownIndex_.cend())
+      namedSlots_[size_t(*at)] = true;
+    else if (const int hidden = hiddenNamedBySlot_ ? sheetTree_->indexOf(id) : -1; hidden >= 0)
+      namedSlots_[size_t(hidden)] = true;
+  }
 }
 
 bool MapCanvas::differs(const MapNode& node, int earlierSlot) const {
   if (namedChanges_) {
-    const bool bySlot = !namedSlots_.empty() && shown_[size_t(earlierSlot)].placed;
+    const bool bySlot = !namedSlots_.empty() && (hiddenNamedBySlot_ || shown_[size_t(earlierSlot)].placed);
     const bool named = bySlot ? namedSlots_[size_t(earlierSlot)] : namedChanges_->contains(node.id);
     if (!named) return false;
   }
@@ -383,11 +392,9 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     if (!sameTreeInputsButFold(node, was)) return false;
     if (node.collapsed != was.collapsed) {
       // Where nodes are placed beside their parents a fold moves their neighbours: only a fold
-      // back is patched there.
-      if (layout_.placedBeside != 0 && !mayFoldBack) {
-        foldedAside_ = true;
-        return false;
-      }
+      // back is patched here; any other fold is left to the reshape patch, handed what is compared
+      // here.
+      if (layout_.placedBeside != 0 && !mayFoldBack) foldedAside_ = true;
       foldsChanged = true;
     }
     pointsMoved = pointsMoved || node.positionX != was.positionX || node.positionY != was.positionY;
@@ -405,7 +412,7 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     const MapNode& node = candidates[k];
     if (!picked && node.sheetId != shown->id) continue;
     if (!picked && (next >= sheetNodes_.size() || node.id != std::as_const(sheetNodes_)[next].id)) {
-      matchedRun_ = MatchedRun{k, std::move(matched)};
+      matchedRun_ = MatchedRun{k, std::move(matched), {}};
       return false;
     }
     if (next >= sheetNodes_.size() || !compare(next, node)) return false;
@@ -413,6 +420,9 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     ++next;
   }
   if (next != sheetNodes_.size()) return false;
+  // Every node matched in order: a reshape patch this one leaves the reload to starts from what
+  // was compared here.
+  if (!picked) matchedRun_ = MatchedRun{candidates.size(), std::move(matched), changed};
   // Where every node stands at its stored point, nothing else places a node; elsewhere a new size
   // or point can push the nodes placed beside their parents.
   const bool onlyStored = layout_.placedBeside == 0;
@@ -505,6 +515,8 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     back = std::exchange(foldReturn_, std::nullopt);
     forth = takeShownState();
     layout_ = std::move(back->layout);
+    chips_ = std::move(back->chips);
+    chipBadges_ = std::move(back->chipBadges);
     shownIndex_ = std::move(back->shownIndex);
     index_ = std::move(back->index);
     for (size_t i = 0; i < shown_.size(); ++i) {
@@ -548,23 +560,28 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     index_.move(*at, reachAt(*at));
     boxes->insert(node.id, boxAt(*at));
   }
+  const auto edgeInput = [&](std::shared_ptr<const AnchorMap> centres, std::shared_ptr<const BoxMap> nodeBoxes) {
+    return EdgePainterInput{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
+                            std::move(centres), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
+                            std::move(nodeBoxes)};
+  };
+  std::shared_ptr<EdgePainter> filedAnew;
   if (refileAll) {
     forth = takeShownState();
-    fileRefoldedAnew(std::move(*refolded), *refoldedAnchors, *boxes);
-    anchors = std::move(refoldedAnchors);
+    // Every connector is resolved afresh from the new anchors while the node index is filed.
+    fileRefoldedAnew(std::move(*refolded), *refoldedAnchors, *boxes,
+                     [&] { filedAnew = std::make_shared<EdgePainter>(edgeInput(refoldedAnchors, boxes)); });
   } else if (refolded) {
     applyRefold(std::move(*refolded), shift, *refoldedAnchors, *boxes);
     anchors = std::move(refoldedAnchors);
   }
-  std::shared_ptr<const BoxMap> nodeBoxes = returning ? back->edges->input().nodeBoxes : std::move(boxes);
-  EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
-                         std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
-                         std::move(nodeBoxes)};
+  EdgePainterInput input =
+      filedAnew ? EdgePainterInput() : edgeInput(std::move(anchors), returning ? back->edges->input().nodeBoxes : std::move(boxes));
   // Connectors run between centres: unless some moved, showed or hid they stay; relations end at
   // the boxes.
   std::shared_ptr<EdgePainter> patched =
       returning ? std::make_shared<EdgePainter>(std::move(input), *back->edges)
-      : refileAll ? std::make_shared<EdgePainter>(std::move(input))
+      : refileAll ? std::move(filedAnew)
       : sheetShifted ? std::make_shared<EdgePainter>(EdgePainter::shifted(std::move(input), *edges_, shift))
       : refolded   ? std::make_shared<EdgePainter>(EdgePainter::refiled(std::move(input), *edges_))
       : moved  ? std::make_shared<EdgePainter>(std::move(input))
@@ -580,8 +597,9 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   releaseOffThread(std::exchange(edges_, std::move(patched)));
   rebuildRelationLabels();
   if (moved || foldsChanged) {
-    // A chip's side follows its node's place beside its parent; a fold adds or takes one.
-    rebuildChips();
+    // A chip's side follows its node's place beside its parent; a fold adds or takes one. A fold
+    // back shows the chips it showed, taken up above.
+    if (!returning) rebuildChips();
     if ((moved && moved->positions.contains(anchorId)) || ((sheetShifted || returning) && hadAnchor))
       keepOnScreen(anchorId, anchorBefore);
   } else {
@@ -624,12 +642,17 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   fresh.reserve(size_t(sheetNodes_.size()));
   const QList<MapNode>& documentNodes = std::as_const(document_.nodes);
   qsizetype scanned = 0;
+  bool sameParents = false;
   if (std::optional<MatchedRun> run = std::exchange(matchedRun_, std::nullopt)) {
     // The in-place patch matched these in order already; the walk goes on from the node that
     // parted, and since the lists part there the nodes are compared again below.
     fresh = std::move(run->fresh);
     for (size_t place = 0; place < fresh.size(); ++place) earlierSlots.push_back(int(place));
+    for (const int slot : run->changed) replaced.emplace_back(slot, *fresh[size_t(slot)]);
     scanned = run->documentIndex;
+    // The in-place patch compared every node: none changed its parent (nor anything else the tree
+    // reads), so the shown tree serves the new list as it stands.
+    sameParents = run->documentIndex == documentNodes.size();
   }
   for (; scanned < documentNodes.size(); ++scanned) {
     const MapNode& node = documentNodes[scanned];
@@ -704,7 +727,9 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   std::optional<KeptLayoutRun> kept;
   std::optional<SheetTree> tree;
   if (!onlyEditedMoved) {
-    if (sheetTree_) {
+    if (sheetTree_ && sameParents) {
+      tree.emplace(nodes, *sheetTree_);
+    } else if (sheetTree_) {
       // The lookups of the sheet shown are moved to the new slots instead of made again.
       tree.emplace(nodes, rootId_, std::move(*sheetTree_), earlierSlots);
       sheetTree_.reset();
@@ -741,6 +766,11 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       // rebuild up to about half the sheet (a root's side column is centred on the root, so an
       // edit deep in a tree moves much of that side).
       laidOut = Relaid{std::move(*placed), nodes, std::move(kept), std::make_shared<const SheetTree>(std::move(*tree))};
+      if (foldedAside_ && removedSlots.empty() && nodes.size() == sheetNodes_.size()) {
+        // Only replaced nodes: the rebuild keeps them as they were shown for the fold back.
+        laidOut->foldedFrom.emplace();
+        for (const int slot : edited) laidOut->foldedFrom->emplace_back(slot, std::as_const(sheetNodes_)[slot]);
+      }
       return false;
     }
   }
@@ -1166,19 +1196,25 @@ void MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anch
   }
 }
 
-void MapCanvas::fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, BoxMap& boxes) {
+void MapCanvas::fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, BoxMap& boxes,
+                                 const std::function<void()>& alongside) {
   NodeMeasurer& sizes = measurer();
   const qsizetype shownCount = refolded.positions.size();
   layout_ = std::move(refolded);
   shownIndex_.clear();
-  shownIndex_.reserve(shownCount);
   index_.clear();
   anchors = AnchorMap();
   boxes = BoxMap();
-  anchors.reserve(shownCount);
-  boxes.reserve(shownCount);
-  // Each node's place is looked up once and its box, reach and index entry made from it, in the
-  // order a rebuild of the index files them.
+  // Each node's place is looked up once and its box made from it; then the node table and index
+  // are filed on another thread, in the order a rebuild of the index files them, while this one
+  // fills the anchors and boxes and runs `alongside` over them.
+  struct Placed {
+    int slot;
+    QPointF centre;
+    QRectF box;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(size_t(shownCount));
   for (int i = 0; i < sheetNodes_.size(); ++i) {
     const MapNode& node = std::as_const(sheetNodes_)[i];
     ShownNode& entry = shown_[size_t(i)];
@@ -1190,15 +1226,30 @@ void MapCanvas::fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, BoxMa
     }
     if (!entry.sized) entry.size = sizes.measure(node, node.id == rootId_);
     entry.sized = true;
-    shownIndex_.insert(node.id, i);
     const QPointF centre = drag_.shownCentre(node.id, *place);
     if (entry.view) entry.view->setCentre(centre);
-    const QRectF box(centre - QPointF(entry.size.width() / 2, entry.size.height() / 2), entry.size);
-    anchors.insert(node.id, centre);
-    boxes.insert(node.id, box);
-    const double margin = NodeView::paintMarginBound(node);
-    index_.insert(i, box.adjusted(-margin, -margin, margin, margin));
+    placed.push_back({i, centre, QRectF(centre - QPointF(entry.size.width() / 2, entry.size.height() / 2), entry.size)});
   }
+  runInParts(2, [&](int part) {
+    if (part == 1) {
+      shownIndex_.reserve(shownCount);
+      for (const Placed& at : placed) {
+        const MapNode& node = std::as_const(sheetNodes_)[at.slot];
+        shownIndex_.insert(node.id, at.slot);
+        const double margin = NodeView::paintMarginBound(node);
+        index_.insert(at.slot, at.box.adjusted(-margin, -margin, margin, margin));
+      }
+      return;
+    }
+    anchors.reserve(shownCount);
+    boxes.reserve(shownCount);
+    for (const Placed& at : placed) {
+      const QString& id = idAt(at.slot);
+      anchors.insert(id, at.centre);
+      boxes.insert(id, at.box);
+    }
+    alongside();
+  });
 }
 
 bool MapCanvas::foldsBack(const std::vector<int>& changed, const std::vector<const MapNode*>& fresh,
@@ -1227,6 +1278,9 @@ MapCanvas::FoldReturn MapCanvas::takeShownState() {
   taken.layout = std::exchange(layout_, SheetLayout());
   taken.shownIndex = std::exchange(shownIndex_, QHash<QString, int>());
   taken.index = std::exchange(index_, SpatialIndex());
+  // Every caller builds the chips again after it.
+  taken.chips = std::exchange(chips_, {});
+  taken.chipBadges = std::exchange(chipBadges_, {});
   taken.placed.reserve(shown_.size());
   for (const ShownNode& entry : shown_) taken.placed.push_back(entry.placed);
   return taken;
@@ -1244,7 +1298,10 @@ void MapCanvas::rebuild(bool firstLayout, std::optional<Relaid> relaid) {
   ++rebuilds_;
   releaseOffThread(std::exchange(foldReturn_, std::nullopt));
   const MapSheet* shown = sheet();
-  const QList<MapNode> shownBefore = std::exchange(foldedAside_, false) ? sheetNodes_ : QList<MapNode>();
+  std::optional<std::vector<std::pair<int, MapNode>>> foldedFrom =
+      relaid ? std::exchange(relaid->foldedFrom, std::nullopt) : std::nullopt;
+  const bool foldedAside = std::exchange(foldedAside_, false);
+  const QList<MapNode> shownBefore = foldedAside && !foldedFrom ? sheetNodes_ : QList<MapNode>();
   sheetNodes_ = relaid ? std::move(relaid->nodes) : shownSheetNodes();
   sheetTree_.reset();
   rootId_ = shown ? shown->rootNodeId : QString();
@@ -1262,7 +1319,10 @@ void MapCanvas::rebuild(bool firstLayout, std::optional<Relaid> relaid) {
   // A fold of nodes placed beside their parents: what was shown is kept for the fold back, with
   // the nodes that changed as they were.
   std::optional<FoldReturn> forth;
-  if (!shownBefore.isEmpty() && shownBefore.size() == sheetNodes_.size() && edges_) {
+  if (foldedFrom && edges_) {
+    forth.emplace();
+    forth->before = std::move(*foldedFrom);
+  } else if (!shownBefore.isEmpty() && shownBefore.size() == sheetNodes_.size() && edges_) {
     forth.emplace();
     for (int i = 0; i < sheetNodes_.size() && forth; ++i) {
       const MapNode& was = shownBefore[i];

@@ -191,8 +191,8 @@ class MapCanvas : public QWidget {
   };
 
   // What a fold that filed every shown node anew (collapsing or expanding every branch) left
-  // behind: the shown state before it, so that the fold back (expanding again, an undo) takes it
-  // up instead of filing and resolving every node and connector again.
+  // behind: the shown state before it, chips included, so that the fold back (expanding again, an
+  // undo) takes it up instead of filing and resolving every node and connector again.
   struct FoldReturn {
     std::weak_ptr<EdgePainter> after; // the layer the fold made: while it is shown, nothing else changed
     std::vector<std::pair<int, MapNode>> before; // the slots the fold changed, their nodes as they were
@@ -201,6 +201,8 @@ class MapCanvas : public QWidget {
     SpatialIndex index;
     std::vector<bool> placed; // per slot
     std::optional<EdgePainter> edges; // without its nodes
+    std::vector<ExpandChip> chips;
+    std::vector<CollapsedBadge> chipBadges;
   };
 
   const MapSheet* sheet() const;
@@ -214,6 +216,9 @@ class MapCanvas : public QWidget {
     std::optional<KeptLayoutRun> kept;
     // The tree of `nodes` the layout ran over, where one was built: the next reshape takes it over.
     std::shared_ptr<const SheetTree> tree;
+    // After a fold the patch compared the whole sheet for: the nodes it changed (by slot) as they
+    // were shown, kept by the rebuild for the fold back without comparing every node again.
+    std::optional<std::vector<std::pair<int, MapNode>>> foldedFrom;
   };
   // Lays the sheet out (or takes `relaid`, run on the shown nodes already) and builds everything
   // shown.
@@ -261,8 +266,9 @@ class MapCanvas : public QWidget {
   // anchor and box, moves the nodes that stay by `shift`, and makes it the layout.
   void applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anchors, BoxMap& boxes);
   // The same for a fold after which every shown node is filed anew: shown nodes, index, anchors
-  // and boxes start empty.
-  void fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, BoxMap& boxes);
+  // and boxes start empty. `alongside` runs once the anchors and boxes are filled, while the
+  // shown nodes' table and index may still be filed on another thread: it must read neither.
+  void fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, BoxMap& boxes, const std::function<void()>& alongside);
   // Whether the fold that changed the nodes at `changed` (ascending slots) to `fresh` (each with
   // its size in `measured`, filled here for the nodes shown before the last fold) brings the sheet
   // back to what it showed before that fold, as `foldReturn_` holds it.
@@ -340,12 +346,16 @@ class MapCanvas : public QWidget {
   // up once per name through that table, not once per node; a hidden node's own id is looked up).
   const QSet<QString>* namedChanges_ = nullptr;
   std::vector<bool> namedSlots_;
+  bool hiddenNamedBySlot_ = false; // namedSlots_ marks the hidden nodes' names too
   // Where the in-place patch of this reload met a node whose id is not the shown one's there (an
   // add or a delete): the sheet's nodes before it, matched in order, so that the reshape patch
-  // goes on from there instead of walking them again.
+  // goes on from there instead of walking them again. Where it matched every node and left the
+  // reload to the reshape patch all the same (a fold or a new size where nodes stand beside their
+  // parents), the whole sheet with the slots that differ.
   struct MatchedRun {
-    qsizetype documentIndex = 0; // in the document's nodes, of the node that parted
+    qsizetype documentIndex = 0; // in the document's nodes, of the node that parted (or their count)
     std::vector<const MapNode*> fresh;
+    std::vector<int> changed; // with every node matched: ascending slots whose node differs
   };
   std::optional<MatchedRun> matchedRun_;
   void markNamedSlots();
