@@ -165,13 +165,27 @@ bool relayInto(LayoutRun& run, StoredPositions& stored, std::vector<bool>& isEdi
 
 } // namespace
 
+SheetLayout ReplacedPlaces::restoredFrom(const SheetLayout& layout) const {
+  if (whole) return places;
+  SheetLayout earlier = layout;
+  for (const QString& id : added) earlier.positions.remove(id);
+  for (auto place = places.positions.cbegin(); place != places.positions.cend(); ++place)
+    earlier.positions.insert(place.key(), *place);
+  earlier.extent = places.extent;
+  earlier.placedBeside = places.placedBeside;
+  return earlier;
+}
+
 std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayoutRun& before,
-                                           const SheetLayout& layoutBefore, const SheetEdit& edit,
-                                           NodeMeasurer& measurer) {
+                                           SheetLayout layoutBefore, const SheetEdit& edit,
+                                           NodeMeasurer& measurer, SheetLayout* unused) {
   LayoutRun run(tree);
   StoredPositions stored;
   std::vector<bool> isEdited;
-  if (!relayInto(run, stored, isEdited, before, edit, measurer, false)) return std::nullopt;
+  if (!relayInto(run, stored, isEdited, before, edit, measurer, false)) {
+    if (unused) *unused = std::move(layoutBefore);
+    return std::nullopt;
+  }
   const QList<MapNode>& nodes = tree.nodes();
   const std::vector<int>& earlier = edit.earlierSlots;
   SheetRelayout result;
@@ -179,11 +193,31 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
   const bool sameShift = shift.x() == before.shift.x() && shift.y() == before.shift.y();
   double maxX = 0;
   double maxY = 0;
+  QHash<QString, QPointF>& places = result.layout.positions;
+  // Where the patch below overwrites or drops a place, the place it held first.
+  QHash<QString, QPointF>& replaced = result.replaced.places.positions;
+  // Each id at most once: ids are distinct here, and the nodes gone are not among those now.
+  const auto keepReplaced = [&](const QString& id) {
+    const auto was = places.constFind(id);
+    if (was == places.cend())
+      result.replaced.added.append(id);
+    else
+      replaced.insert(id, *was);
+  };
   if (sameShift) {
-    result.layout.positions = layoutBefore.positions;
-    for (const qsizetype gone : edit.removed) result.layout.positions.remove(edit.nodesBefore[gone].id);
+    places = std::move(layoutBefore.positions);
+    result.replaced.places.extent = layoutBefore.extent;
+    result.replaced.places.placedBeside = layoutBefore.placedBeside;
+    for (const qsizetype gone : edit.removed) {
+      const QString& id = edit.nodesBefore[gone].id;
+      if (!places.contains(id)) continue;
+      keepReplaced(id);
+      places.remove(id);
+    }
   } else {
-    result.layout.positions.reserve(nodes.size());
+    result.replaced.places = std::move(layoutBefore);
+    result.replaced.whole = true;
+    places.reserve(nodes.size());
   }
   const QPointF shiftedBy = shift - before.shift;
   // Whether a node stands exactly where it stood, moved by `by`, both shifted into the margin.
@@ -208,11 +242,17 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
       if (!sameShift && !stoodAt(now, then, shiftedBy)) movedBeyondShift.push_back(i);
     }
     if (!now) {
-      if (changed && sameShift) result.layout.positions.remove(nodes[i].id);
+      if (changed && sameShift && places.contains(nodes[i].id)) {
+        keepReplaced(nodes[i].id);
+        places.remove(nodes[i].id);
+      }
       continue;
     }
     const QPointF at = *now + shift;
-    if (changed) result.layout.positions.insert(nodes[i].id, at);
+    if (changed) {
+      if (sameShift) keepReplaced(nodes[i].id);
+      places.insert(nodes[i].id, at);
+    }
     maxX = std::max(maxX, at.x());
     maxY = std::max(maxY, at.y());
   }

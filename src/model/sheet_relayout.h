@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -49,6 +50,20 @@ struct SheetEdit {
   const std::vector<qsizetype>& removed;
 };
 
+// What a relayout's layout replaced of the layout handed in to it.
+struct ReplacedPlaces {
+  // Where the shift into the margin is unchanged, the layout handed in was patched into the new
+  // one, and these are the places it replaced or removed (by id) with its extent; where the shift
+  // changed, the whole of it (the new layout is then made afresh).
+  SheetLayout places;
+  bool whole = false;
+  // The nodes the new layout places that the one handed in did not.
+  QStringList added;
+
+  // The layout handed in, from `layout`, the one that replaced it.
+  SheetLayout restoredFrom(const SheetLayout& layout) const;
+};
+
 struct SheetRelayout {
   SheetLayout layout;
   KeptLayoutRun kept;
@@ -58,16 +73,19 @@ struct SheetRelayout {
   QPointF shiftedBy;
   // The nodes now, other than the edited ones, that came, went or moved other than by `shiftedBy`.
   std::vector<int> moved;
+  ReplacedPlaces replaced;
 };
 
 // Places the sheet exactly where `layoutSheet` places it, from the run that laid out the list
 // before the edit (`before`, with `layoutBefore` its result): only the branches of the edited
 // nodes are laid out again up their ancestors, with the siblings those push; a subtree that stands
-// where it stood and holds no edit keeps every place. None where the kept run cannot serve (ids
-// that repeat, the root another node).
+// where it stood and holds no edit keeps every place. `layoutBefore` is taken over and patched
+// where the shift into the margin is unchanged, so a caller that hands its own over (moved) spares
+// a copy of every place. None where the kept run cannot serve (ids that repeat, the root another
+// node); `layoutBefore` is then handed back in `unused`.
 std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayoutRun& before,
-                                           const SheetLayout& layoutBefore, const SheetEdit& edit,
-                                           NodeMeasurer& measurer);
+                                           SheetLayout layoutBefore, const SheetEdit& edit,
+                                           NodeMeasurer& measurer, SheetLayout* unused = nullptr);
 
 // The whole-sheet run that laid out an earlier version of a list in list order with every point
 // as stored (`run`), and how the list changed since (`edit`).

@@ -269,6 +269,67 @@ TEST(SheetRelayout, RandomEditsOfRandomSheetsAreLaidOutAsTheFullRunLaysThemOut) 
   EXPECT_GT(translated, 0);
 }
 
+// A layout handed over to the relayout by move, as the canvas hands its own: the relayout's
+// layout is the full run's, every place it changed or dropped comes back with the place it had,
+// and the layout handed in can be put back together from the two, shift changed or not.
+TEST(SheetRelayout, ALayoutHandedOverComesBackAsItWasFromWhatItsPatchReplaced) {
+  std::mt19937 random(1820);
+  int patchedInPlace = 0;
+  int madeAfresh = 0;
+  for (int round = 0; round < 60; ++round) {
+    EditedSheet sheet = round % 3 == 0 ? treeOf(200, 4) : scrambledSheet(random);
+    NodeMeasurer first = fixedSizeMeasurer(sheet.nodes, "root", sheet.sizes);
+    std::optional<KeptLayoutRun> kept;
+    QList<MapNode> before = sheet.nodes;
+    SheetLayout layoutBefore = layoutSheet(SheetTree(before, "root"), first, kept);
+    for (int step = 0; step < 10; ++step) {
+      const std::string where = "round " + std::to_string(round) + " edit " + std::to_string(step);
+      editAtRandom(sheet, random);
+      const QList<MapNode>& nodes = sheet.nodes;
+      NodeMeasurer fresh = fixedSizeMeasurer(nodes, "root", sheet.sizes);
+      const SheetTree tree(nodes, "root");
+      std::optional<KeptLayoutRun> fullKept;
+      const SheetLayout full = layoutSheet(tree, fresh, fullKept);
+      NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", sheet.sizes);
+      const SheetLayout handed = layoutBefore;
+      std::optional<SheetRelayout> relaid;
+      if (kept) {
+        SheetLayout unused;
+        relaid = relayoutSheet(tree, *kept, std::move(layoutBefore), slotsBetween(before, nodes).edit(before), measurer,
+                               &unused);
+        if (!relaid) expectSameLayout(unused, handed, where + " declined");
+      }
+      if (!relaid) {
+        before = nodes;
+        layoutBefore = full;
+        kept = std::move(fullKept);
+        continue;
+      }
+      expectSameLayout(relaid->layout, full, where);
+      expectSameLayout(relaid->replaced.restoredFrom(relaid->layout), handed, where + " restored");
+      const ReplacedPlaces& replaced = relaid->replaced;
+      (replaced.whole ? madeAfresh : patchedInPlace) += 1;
+      if (!replaced.whole) {
+        for (auto then = handed.positions.cbegin(); then != handed.positions.cend(); ++then) {
+          const auto now = full.positions.constFind(then.key());
+          const bool same = now != full.positions.cend() && now->x() == then->x() && now->y() == then->y();
+          const auto held = replaced.places.positions.constFind(then.key());
+          if (!same) {
+            ASSERT_NE(held, replaced.places.positions.cend()) << where << " " << then.key().toStdString();
+            EXPECT_TRUE(held->x() == then->x() && held->y() == then->y()) << where << " " << then.key().toStdString();
+          }
+        }
+      }
+      if (::testing::Test::HasFailure()) return;
+      before = nodes;
+      layoutBefore = std::move(relaid->layout);
+      kept = std::move(relaid->kept);
+    }
+  }
+  EXPECT_GT(patchedInPlace, 0);
+  EXPECT_GT(madeAfresh, 0);
+}
+
 // The nodes of the branch below a random node, by index: what a realign of that node reads as
 // unplaced.
 std::vector<bool> randomBranchCleared(const QList<MapNode>& nodes, std::mt19937& random) {
