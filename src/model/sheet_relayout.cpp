@@ -2,6 +2,7 @@
 
 #include "model/layout_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -165,14 +166,24 @@ bool relayInto(LayoutRun& run, StoredPositions& stored, std::vector<bool>& isEdi
 
 } // namespace
 
-SheetLayout ReplacedPlaces::restoredFrom(const SheetLayout& layout) const {
-  if (whole) return places;
+const std::optional<QPointF>* ReplacedPlaces::changedAt(int index) const {
+  const auto at = std::lower_bound(changed.begin(), changed.end(), index,
+                                   [](const auto& entry, int wanted) { return entry.first < wanted; });
+  return at != changed.end() && at->first == index ? &at->second : nullptr;
+}
+
+SheetLayout ReplacedPlaces::restoredFrom(const SheetLayout& layout, const QList<MapNode>& nodes) const {
+  if (whole) return *whole;
   SheetLayout earlier = layout;
-  for (const QString& id : added) earlier.positions.remove(id);
-  for (auto place = places.positions.cbegin(); place != places.positions.cend(); ++place)
-    earlier.positions.insert(place.key(), *place);
-  earlier.extent = places.extent;
-  earlier.placedBeside = places.placedBeside;
+  for (const auto& [index, place] : changed) {
+    if (place)
+      earlier.positions.insert(nodes[index].id, *place);
+    else
+      earlier.positions.remove(nodes[index].id);
+  }
+  for (const auto& [id, place] : removed) earlier.positions.insert(id, place);
+  earlier.extent = extent;
+  earlier.placedBeside = placedBeside;
   return earlier;
 }
 
@@ -194,29 +205,21 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
   double maxX = 0;
   double maxY = 0;
   QHash<QString, QPointF>& places = result.layout.positions;
-  // Where the patch below overwrites or drops a place, the place it held first.
-  QHash<QString, QPointF>& replaced = result.replaced.places.positions;
-  // Each id at most once: ids are distinct here, and the nodes gone are not among those now.
-  const auto keepReplaced = [&](const QString& id) {
-    const auto was = places.constFind(id);
-    if (was == places.cend())
-      result.replaced.added.append(id);
-    else
-      replaced.insert(id, *was);
-  };
+  ReplacedPlaces& replaced = result.replaced;
   if (sameShift) {
+    // Patched where it stands: copying every place costs more than the edit.
     places = std::move(layoutBefore.positions);
-    result.replaced.places.extent = layoutBefore.extent;
-    result.replaced.places.placedBeside = layoutBefore.placedBeside;
+    replaced.extent = layoutBefore.extent;
+    replaced.placedBeside = layoutBefore.placedBeside;
     for (const qsizetype gone : edit.removed) {
       const QString& id = edit.nodesBefore[gone].id;
-      if (!places.contains(id)) continue;
-      keepReplaced(id);
-      places.remove(id);
+      if (const auto was = places.find(id); was != places.end()) {
+        replaced.removed.emplace_back(id, *was);
+        places.erase(was);
+      }
     }
   } else {
-    result.replaced.places = std::move(layoutBefore);
-    result.replaced.whole = true;
+    replaced.whole = std::move(layoutBefore);
     places.reserve(nodes.size());
   }
   const QPointF shiftedBy = shift - before.shift;
@@ -241,18 +244,25 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
       if (!stoodAt(now, then, {})) movedInPlace.push_back(i);
       if (!sameShift && !stoodAt(now, then, shiftedBy)) movedBeyondShift.push_back(i);
     }
-    if (!now) {
-      if (changed && sameShift && places.contains(nodes[i].id)) {
-        keepReplaced(nodes[i].id);
-        places.remove(nodes[i].id);
+    if (!now && !(changed && sameShift)) continue;
+    const QPointF at = now ? *now + shift : QPointF();
+    if (changed && sameShift) {
+      // One lookup: what stood there is kept for the caller, then overwritten or dropped.
+      const auto was = places.find(nodes[i].id);
+      if (was == places.end()) {
+        replaced.changed.emplace_back(i, std::nullopt);
+        if (now) places.insert(nodes[i].id, at);
+      } else {
+        replaced.changed.emplace_back(i, *was);
+        if (now)
+          *was = at;
+        else
+          places.erase(was);
       }
-      continue;
-    }
-    const QPointF at = *now + shift;
-    if (changed) {
-      if (sameShift) keepReplaced(nodes[i].id);
+    } else if (changed) {
       places.insert(nodes[i].id, at);
     }
+    if (!now) continue;
     maxX = std::max(maxX, at.x());
     maxY = std::max(maxY, at.y());
   }

@@ -52,16 +52,21 @@ struct SheetEdit {
 
 // What a relayout's layout replaced of the layout handed in to it.
 struct ReplacedPlaces {
-  // Where the shift into the margin is unchanged, the layout handed in was patched into the new
-  // one, and these are the places it replaced or removed (by id) with its extent; where the shift
-  // changed, the whole of it (the new layout is then made afresh).
-  SheetLayout places;
-  bool whole = false;
-  // The nodes the new layout places that the one handed in did not.
-  QStringList added;
+  // Where the shift into the margin is unchanged the layout handed in was patched into the new
+  // one: per node now whose place the patch set or dropped, ascending, the place the layout
+  // handed in had for it (none: it had none), and the places of the nodes gone, with its extent.
+  std::vector<std::pair<int, std::optional<QPointF>>> changed;
+  std::vector<std::pair<QString, QPointF>> removed;
+  QSizeF extent;
+  qsizetype placedBeside = 0;
+  // Where the shift changed, the layout handed in, whole (the new one is then made afresh).
+  std::optional<SheetLayout> whole;
 
-  // The layout handed in, from `layout`, the one that replaced it.
-  SheetLayout restoredFrom(const SheetLayout& layout) const;
+  // The place the layout handed in had for node `index` now, where the patch changed it; null
+  // where the patch left it as it was (or `whole` holds every place).
+  const std::optional<QPointF>* changedAt(int index) const;
+  // The layout handed in, from `layout`, the one that replaced it, over `nodes`, the list now.
+  SheetLayout restoredFrom(const SheetLayout& layout, const QList<MapNode>& nodes) const;
 };
 
 struct SheetRelayout {

@@ -306,18 +306,22 @@ TEST(SheetRelayout, ALayoutHandedOverComesBackAsItWasFromWhatItsPatchReplaced) {
         continue;
       }
       expectSameLayout(relaid->layout, full, where);
-      expectSameLayout(relaid->replaced.restoredFrom(relaid->layout), handed, where + " restored");
+      expectSameLayout(relaid->replaced.restoredFrom(relaid->layout, nodes), handed, where + " restored");
       const ReplacedPlaces& replaced = relaid->replaced;
       (replaced.whole ? madeAfresh : patchedInPlace) += 1;
       if (!replaced.whole) {
-        for (auto then = handed.positions.cbegin(); then != handed.positions.cend(); ++then) {
-          const auto now = full.positions.constFind(then.key());
-          const bool same = now != full.positions.cend() && now->x() == then->x() && now->y() == then->y();
-          const auto held = replaced.places.positions.constFind(then.key());
-          if (!same) {
-            ASSERT_NE(held, replaced.places.positions.cend()) << where << " " << then.key().toStdString();
-            EXPECT_TRUE(held->x() == then->x() && held->y() == then->y()) << where << " " << then.key().toStdString();
-          }
+        // Every node whose place changed or went names the place it had.
+        for (int i = 0; i < nodes.size(); ++i) {
+          const auto then = handed.positions.constFind(nodes[i].id);
+          const auto now = full.positions.constFind(nodes[i].id);
+          const bool hadOne = then != handed.positions.cend();
+          const bool hasOne = now != full.positions.cend();
+          const bool same = hadOne == hasOne && (!hadOne || (now->x() == then->x() && now->y() == then->y()));
+          if (same) continue;
+          const std::optional<QPointF>* held = replaced.changedAt(i);
+          ASSERT_NE(held, nullptr) << where << " " << nodes[i].id.toStdString();
+          ASSERT_EQ(held->has_value(), hadOne) << where << " " << nodes[i].id.toStdString();
+          if (hadOne) EXPECT_TRUE((*held)->x() == then->x() && (*held)->y() == then->y()) << where;
         }
       }
       if (::testing::Test::HasFailure()) return;

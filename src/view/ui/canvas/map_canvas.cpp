@@ -758,7 +758,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     if (qsizetype(moved.size()) > mostMovedToPatch(placed->positions.size())) {
       // Most of the sheet moved (a delete in a flat sheet's column moves all of it): the rebuild
       // takes the layout instead of running it again, and keeps the view where the shown layout had it.
-      if (replacedPlaces) layout_ = replacedPlaces->restoredFrom(*placed);
+      if (replacedPlaces) layout_ = replacedPlaces->restoredFrom(*placed, nodes);
       laidOut = Relaid{std::move(*placed), nodes, std::move(kept), std::make_shared<const SheetTree>(std::move(*tree))};
       return false;
     }
@@ -823,7 +823,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     }
     layout_.extent = storedEdit->extent;
   } else if (replacedPlaces) {
-    before = std::move(replacedPlaces->places);
+    if (replacedPlaces->whole) before = std::move(*replacedPlaces->whole);
     layout_ = std::move(*placed);
   } else {
     before = std::exchange(layout_, std::move(*placed));
@@ -842,6 +842,16 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   const auto reanchor = [&](int i) {
     reanchored[size_t(i)] = true;
     anyReanchored = true;
+  };
+  // Where the node stood in the shown layout: from what the relayout replaced where it patched
+  // that layout (a place it left stands as it stood), else from the layout replaced.
+  const auto earlierPlace = [&](int i, QHash<QString, QPointF>::const_iterator now) -> std::optional<QPointF> {
+    if (replacedPlaces && !replacedPlaces->whole) {
+      if (const std::optional<QPointF>* held = replacedPlaces->changedAt(i)) return *held;
+      return *now;
+    }
+    const auto was = before.positions.constFind(now.key());
+    return was == before.positions.cend() ? std::nullopt : std::optional<QPointF>(*was);
   };
   const auto patchSlot = [&](int i, bool isEdited) {
     const MapNode& node = std::as_const(sheetNodes_)[i];
@@ -865,10 +875,10 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       entry = ShownNode{};
       return;
     }
-    const auto was = before.positions.constFind(node.id);
+    const std::optional<QPointF> was = earlierPlace(i, place);
     // Against where the translation above put it: a node named for not moving with the shift may
     // stand where it stood.
-    const bool movedHere = !entry.placed || was == before.positions.cend() || !samePlace(*was + shiftedBy, *place);
+    const bool movedHere = !entry.placed || !was || !samePlace(*was + shiftedBy, *place);
     if (movedHere) reanchor(i);
     // As centreAt finds it, looked up once: half a sheet can move.
     const QPointF centre = drag_.shownCentre(node.id, *place);
