@@ -192,11 +192,20 @@ bool floatingNodesStandTopToBottom(const LayoutRun& run) {
 
 void buildChildren(LayoutRun& run) {
   const SheetTree& tree = run.tree;
+  // Counted first, so that each list is allocated once at its size instead of growing child by
+  // child: a sheet of thousands of parents otherwise allocates each list three or four times.
+  std::vector<int> parents(size_t(tree.nodes().size()), -1);
+  std::vector<int> counts(parents.size(), 0);
   for (int i = 0; i < tree.nodes().size(); ++i) {
     if (isFloating(tree.nodes()[i])) continue;
     const int parent = tree.parentIndex(i);
-    if (parent >= 0) run.children[size_t(parent)].push_back(i);
+    parents[size_t(i)] = parent;
+    if (parent >= 0) ++counts[size_t(parent)];
   }
+  for (size_t i = 0; i < counts.size(); ++i)
+    if (counts[i] > 0) run.children[i].reserve(size_t(counts[i]));
+  for (size_t i = 0; i < parents.size(); ++i)
+    if (parents[i] >= 0) run.children[size_t(parents[i])].push_back(int(i));
   if (run.topToBottom)
     for (std::vector<int>& kids : run.children) sortTopToBottom(tree.nodes(), kids);
 }
