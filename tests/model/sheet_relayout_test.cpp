@@ -160,6 +160,26 @@ SlotsBetween slotsBetween(const QList<MapNode>& before, const QList<MapNode>& no
   return matched;
 }
 
+// What a relayout replaced of the layout handed over to it: that layout can be put back together
+// from the new one, and where it was patched every node whose place changed or went names the
+// place it had.
+void expectPlacesReplacedAreKept(const ReplacedPlaces& replaced, const SheetLayout& now, const SheetLayout& handed,
+                                 const QList<MapNode>& nodes, const std::string& where) {
+  expectSameLayout(replaced.restoredFrom(now, nodes), handed, where + " restored");
+  if (replaced.whole) return;
+  for (int i = 0; i < nodes.size(); ++i) {
+    const auto then = handed.positions.constFind(nodes[i].id);
+    const auto place = now.positions.constFind(nodes[i].id);
+    const bool hadOne = then != handed.positions.cend();
+    const bool hasOne = place != now.positions.cend();
+    if (hadOne == hasOne && (!hadOne || (place->x() == then->x() && place->y() == then->y()))) continue;
+    const std::optional<QPointF>* held = replaced.changedAt(i);
+    ASSERT_NE(held, nullptr) << where << " " << nodes[i].id.toStdString();
+    ASSERT_EQ(held->has_value(), hadOne) << where << " " << nodes[i].id.toStdString();
+    if (hadOne) EXPECT_TRUE((*held)->x() == then->x() && (*held)->y() == then->y()) << where;
+  }
+}
+
 // Lays `sheet` out after each of `edits` random edits from the run before and checks it against
 // a full layout of the edited sheet: places, extent, the nodes it says moved, and the run it keeps
 // for the next edit. Returns how many of the relayouts moved the nodes they did not name by a new
@@ -189,12 +209,16 @@ int expectEditsRelaidAsTheFullRun(EditedSheet sheet, int edits, std::mt19937& ra
     const std::vector<int>& edited = matched.edited;
 
     NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", sheet.sizes);
-    std::optional<SheetRelayout> relaid = relayoutSheet(tree, *kept, layoutBefore, matched.edit(before), measurer);
+    // Handed over by move, as the canvas hands its own.
+    SheetLayout handed = layoutBefore;
+    std::optional<SheetRelayout> relaid =
+        relayoutSheet(tree, *kept, std::move(handed), matched.edit(before), measurer);
     if (!relaid) {
       ADD_FAILURE() << where << ": the kept run did not serve";
       return translated;
     }
     expectSameLayout(relaid->layout, full, where);
+    expectPlacesReplacedAreKept(relaid->replaced, relaid->layout, layoutBefore, nodes, where);
     // Every node the edit moved other than by the margin's shift is named, so a caller patching
     // only those, and translating the rest, misses none.
     const QSet<int> named(relaid->moved.begin(), relaid->moved.end());
@@ -267,71 +291,6 @@ TEST(SheetRelayout, RandomEditsOfRandomSheetsAreLaidOutAsTheFullRunLaysThemOut) 
   }
   // The nodes left unnamed were checked above to stand exactly at their places moved by the shift.
   EXPECT_GT(translated, 0);
-}
-
-// A layout handed over to the relayout by move, as the canvas hands its own: the relayout's
-// layout is the full run's, every place it changed or dropped comes back with the place it had,
-// and the layout handed in can be put back together from the two, shift changed or not.
-TEST(SheetRelayout, ALayoutHandedOverComesBackAsItWasFromWhatItsPatchReplaced) {
-  std::mt19937 random(1820);
-  int patchedInPlace = 0;
-  int madeAfresh = 0;
-  for (int round = 0; round < 60; ++round) {
-    EditedSheet sheet = round % 3 == 0 ? treeOf(200, 4) : scrambledSheet(random);
-    NodeMeasurer first = fixedSizeMeasurer(sheet.nodes, "root", sheet.sizes);
-    std::optional<KeptLayoutRun> kept;
-    QList<MapNode> before = sheet.nodes;
-    SheetLayout layoutBefore = layoutSheet(SheetTree(before, "root"), first, kept);
-    for (int step = 0; step < 10; ++step) {
-      const std::string where = "round " + std::to_string(round) + " edit " + std::to_string(step);
-      editAtRandom(sheet, random);
-      const QList<MapNode>& nodes = sheet.nodes;
-      NodeMeasurer fresh = fixedSizeMeasurer(nodes, "root", sheet.sizes);
-      const SheetTree tree(nodes, "root");
-      std::optional<KeptLayoutRun> fullKept;
-      const SheetLayout full = layoutSheet(tree, fresh, fullKept);
-      NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", sheet.sizes);
-      const SheetLayout handed = layoutBefore;
-      std::optional<SheetRelayout> relaid;
-      if (kept) {
-        SheetLayout unused;
-        relaid = relayoutSheet(tree, *kept, std::move(layoutBefore), slotsBetween(before, nodes).edit(before), measurer,
-                               &unused);
-        if (!relaid) expectSameLayout(unused, handed, where + " declined");
-      }
-      if (!relaid) {
-        before = nodes;
-        layoutBefore = full;
-        kept = std::move(fullKept);
-        continue;
-      }
-      expectSameLayout(relaid->layout, full, where);
-      expectSameLayout(relaid->replaced.restoredFrom(relaid->layout, nodes), handed, where + " restored");
-      const ReplacedPlaces& replaced = relaid->replaced;
-      (replaced.whole ? madeAfresh : patchedInPlace) += 1;
-      if (!replaced.whole) {
-        // Every node whose place changed or went names the place it had.
-        for (int i = 0; i < nodes.size(); ++i) {
-          const auto then = handed.positions.constFind(nodes[i].id);
-          const auto now = full.positions.constFind(nodes[i].id);
-          const bool hadOne = then != handed.positions.cend();
-          const bool hasOne = now != full.positions.cend();
-          const bool same = hadOne == hasOne && (!hadOne || (now->x() == then->x() && now->y() == then->y()));
-          if (same) continue;
-          const std::optional<QPointF>* held = replaced.changedAt(i);
-          ASSERT_NE(held, nullptr) << where << " " << nodes[i].id.toStdString();
-          ASSERT_EQ(held->has_value(), hadOne) << where << " " << nodes[i].id.toStdString();
-          if (hadOne) EXPECT_TRUE((*held)->x() == then->x() && (*held)->y() == then->y()) << where;
-        }
-      }
-      if (::testing::Test::HasFailure()) return;
-      before = nodes;
-      layoutBefore = std::move(relaid->layout);
-      kept = std::move(relaid->kept);
-    }
-  }
-  EXPECT_GT(patchedInPlace, 0);
-  EXPECT_GT(madeAfresh, 0);
 }
 
 // The nodes of the branch below a random node, by index: what a realign of that node reads as
@@ -476,6 +435,23 @@ TEST(SheetRelayout, AChainOfTwentyFiveThousandLevelsIsLaidOutAgainWithoutRecursi
 // A rename of one leaf deep in a large tree that makes its box wider, with the measurer the
 // canvas keeps: the run before hands over every other size, so only the renamed node is measured,
 // and no other node moves or is named.
+// A relayout the kept run cannot serve (an id given twice) hands the layout it was given back
+// as it was, for the caller to lay the sheet out in full from.
+TEST(SheetRelayout, ADeclinedRelayoutHandsTheLayoutBackUntouched) {
+  EditedSheet sheet = treeOf(40, 3);
+  NodeMeasurer measurer = fixedSizeMeasurer(sheet.nodes, "root", sheet.sizes);
+  std::optional<KeptLayoutRun> kept;
+  const QList<MapNode> before = sheet.nodes;
+  const SheetLayout layoutBefore = layoutSheet(SheetTree(before, "root"), measurer, kept);
+  ASSERT_TRUE(kept);
+  sheet.nodes.append(node("n5", "root"));
+  const SheetTree tree(sheet.nodes, "root");
+  const SlotsBetween matched = slotsBetween(before, sheet.nodes);
+  SheetLayout unused;
+  EXPECT_FALSE(relayoutSheet(tree, *kept, layoutBefore, matched.edit(before), measurer, &unused));
+  expectSameLayout(unused, layoutBefore, "declined");
+}
+
 TEST(SheetRelayout, ARenamedLeafIsTheOnlyNodeMeasuredAgain) {
   EditedSheet sheet = treeOf(3000, 6);
   NodeMeasurer measurer;
