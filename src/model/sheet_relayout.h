@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QSizeF>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 #include <utility>
