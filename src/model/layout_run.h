@@ -47,6 +47,10 @@ struct LayoutRun {
   qsizetype gatheredBoxes = 0;
   // How many nodes the run placed beside their parents instead of at a stored point.
   qsizetype placedBeside = 0;
+  // Once `buildChildren` has run: the floating nodes other than the root, ascending, and whether
+  // any node is floating, the root included (none: no node has a floating ancestor).
+  std::optional<std::vector<int>> floating;
+  bool anyFloating = true;
 
   // By index, nodes the run reads as unplaced whatever point they store (none: every node reads
   // as it stores).

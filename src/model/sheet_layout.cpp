@@ -32,7 +32,10 @@ void sortTopToBottom(const QList<MapNode>& nodes, std::vector<int>& indexes) {
   if (!inTopToBottomOrder(nodes, indexes)) std::stable_sort(indexes.begin(), indexes.end(), above);
 }
 
-std::vector<int> floatingNodes(const SheetTree& tree) {
+// The floating nodes other than the root, ascending: as `buildChildren` found them, else found here.
+std::vector<int> floatingNodes(const LayoutRun& run) {
+  if (run.floating) return *run.floating;
+  const SheetTree& tree = run.tree;
   std::vector<int> floating;
   for (int i = 0; i < tree.nodes().size(); ++i)
     if (isFloating(tree.nodes()[i]) && i != tree.rootIndex()) floating.push_back(i);
@@ -48,7 +51,7 @@ void layoutFloatingNodes(LayoutRun& run) {
   const SheetTree& tree = run.tree;
   const StoredPositions nothingStored(size_t(tree.nodes().size()));
   // Unplaced floating nodes stand one below the other in list order.
-  std::vector<int> floating = floatingNodes(tree);
+  std::vector<int> floating = floatingNodes(run);
   if (run.topToBottom) sortTopToBottom(tree.nodes(), floating);
   int unplacedCount = 0;
   for (const int i : floating) {
@@ -187,16 +190,33 @@ void sortChildrenTopToBottom(LayoutRun& run, int parent) {
 }
 
 bool floatingNodesStandTopToBottom(const LayoutRun& run) {
-  return inTopToBottomOrder(run.tree.nodes(), floatingNodes(run.tree));
+  return inTopToBottomOrder(run.tree.nodes(), floatingNodes(run));
 }
 
 void buildChildren(LayoutRun& run) {
   const SheetTree& tree = run.tree;
+  // Counted first, so that each list is allocated once at its size instead of growing child by
+  // child: a sheet of thousands of parents otherwise allocates each list three or four times.
+  std::vector<int> parents(size_t(tree.nodes().size()), -1);
+  std::vector<int> counts(parents.size(), 0);
+  // The floating nodes are noted in the same pass, so the run's later steps need not read every
+  // node again for them.
+  run.floating.emplace();
+  run.anyFloating = false;
   for (int i = 0; i < tree.nodes().size(); ++i) {
-    if (isFloating(tree.nodes()[i])) continue;
+    if (isFloating(tree.nodes()[i])) {
+      run.anyFloating = true;
+      if (i != tree.rootIndex()) run.floating->push_back(i);
+      continue;
+    }
     const int parent = tree.parentIndex(i);
-    if (parent >= 0) run.children[size_t(parent)].push_back(i);
+    parents[size_t(i)] = parent;
+    if (parent >= 0) ++counts[size_t(parent)];
   }
+  for (size_t i = 0; i < counts.size(); ++i)
+    if (counts[i] > 0) run.children[i].reserve(size_t(counts[i]));
+  for (size_t i = 0; i < parents.size(); ++i)
+    if (parents[i] >= 0) run.children[size_t(parents[i])].push_back(int(i));
   if (run.topToBottom)
     for (std::vector<int>& kids : run.children) sortTopToBottom(tree.nodes(), kids);
 }
@@ -204,7 +224,9 @@ void buildChildren(LayoutRun& run) {
 StoredPositions storedPositions(const LayoutRun& run) {
   const SheetTree& tree = run.tree;
   StoredPositions stored(size_t(tree.nodes().size()));
-  const std::vector<bool> underFloating = tree.floatingAncestorFlags();
+  // Without a floating node no node has a floating ancestor: the walk up every chain is spared.
+  const std::vector<bool> underFloating =
+      run.floating && !run.anyFloating ? std::vector<bool>(stored.size(), false) : tree.floatingAncestorFlags();
   for (int i = 0; i < tree.nodes().size(); ++i) {
     const MapNode& node = tree.nodes()[i];
     if (isFloating(node) || i == tree.rootIndex() || underFloating[size_t(i)]) continue;

@@ -2,6 +2,7 @@
 
 #include "model/layout_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -165,13 +166,37 @@ bool relayInto(LayoutRun& run, StoredPositions& stored, std::vector<bool>& isEdi
 
 } // namespace
 
+const std::optional<QPointF>* ReplacedPlaces::changedAt(int index) const {
+  const auto at = std::lower_bound(changed.begin(), changed.end(), index,
+                                   [](const auto& entry, int wanted) { return entry.first < wanted; });
+  return at != changed.end() && at->first == index ? &at->second : nullptr;
+}
+
+SheetLayout ReplacedPlaces::restoredFrom(const SheetLayout& layout, const QList<MapNode>& nodes) const {
+  if (whole) return *whole;
+  SheetLayout earlier = layout;
+  for (const auto& [index, place] : changed) {
+    if (place)
+      earlier.positions.insert(nodes[index].id, *place);
+    else
+      earlier.positions.remove(nodes[index].id);
+  }
+  for (const auto& [id, place] : removed) earlier.positions.insert(id, place);
+  earlier.extent = extent;
+  earlier.placedBeside = placedBeside;
+  return earlier;
+}
+
 std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayoutRun& before,
-                                           const SheetLayout& layoutBefore, const SheetEdit& edit,
-                                           NodeMeasurer& measurer) {
+                                           SheetLayout layoutBefore, const SheetEdit& edit,
+                                           NodeMeasurer& measurer, SheetLayout* unused) {
   LayoutRun run(tree);
   StoredPositions stored;
   std::vector<bool> isEdited;
-  if (!relayInto(run, stored, isEdited, before, edit, measurer, false)) return std::nullopt;
+  if (!relayInto(run, stored, isEdited, before, edit, measurer, false)) {
+    if (unused) *unused = std::move(layoutBefore);
+    return std::nullopt;
+  }
   const QList<MapNode>& nodes = tree.nodes();
   const std::vector<int>& earlier = edit.earlierSlots;
   SheetRelayout result;
@@ -179,11 +204,23 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
   const bool sameShift = shift.x() == before.shift.x() && shift.y() == before.shift.y();
   double maxX = 0;
   double maxY = 0;
+  QHash<QString, QPointF>& places = result.layout.positions;
+  ReplacedPlaces& replaced = result.replaced;
   if (sameShift) {
-    result.layout.positions = layoutBefore.positions;
-    for (const qsizetype gone : edit.removed) result.layout.positions.remove(edit.nodesBefore[gone].id);
+    // Patched where it stands: copying every place costs more than the edit.
+    places = std::move(layoutBefore.positions);
+    replaced.extent = layoutBefore.extent;
+    replaced.placedBeside = layoutBefore.placedBeside;
+    for (const qsizetype gone : edit.removed) {
+      const QString& id = edit.nodesBefore[gone].id;
+      if (const auto was = places.find(id); was != places.end()) {
+        replaced.removed.emplace_back(id, *was);
+        places.erase(was);
+      }
+    }
   } else {
-    result.layout.positions.reserve(nodes.size());
+    replaced.whole = std::move(layoutBefore);
+    places.reserve(nodes.size());
   }
   const QPointF shiftedBy = shift - before.shift;
   // Whether a node stands exactly where it stood, moved by `by`, both shifted into the margin.
@@ -207,12 +244,25 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
       if (!stoodAt(now, then, {})) movedInPlace.push_back(i);
       if (!sameShift && !stoodAt(now, then, shiftedBy)) movedBeyondShift.push_back(i);
     }
-    if (!now) {
-      if (changed && sameShift) result.layout.positions.remove(nodes[i].id);
-      continue;
+    if (!now && !(changed && sameShift)) continue;
+    const QPointF at = now ? *now + shift : QPointF();
+    if (changed && sameShift) {
+      // One lookup: what stood there is kept for the caller, then overwritten or dropped.
+      const auto was = places.find(nodes[i].id);
+      if (was == places.end()) {
+        replaced.changed.emplace_back(i, std::nullopt);
+        if (now) places.insert(nodes[i].id, at);
+      } else {
+        replaced.changed.emplace_back(i, *was);
+        if (now)
+          *was = at;
+        else
+          places.erase(was);
+      }
+    } else if (changed) {
+      places.insert(nodes[i].id, at);
     }
-    const QPointF at = *now + shift;
-    if (changed) result.layout.positions.insert(nodes[i].id, at);
+    if (!now) continue;
     maxX = std::max(maxX, at.x());
     maxY = std::max(maxY, at.y());
   }

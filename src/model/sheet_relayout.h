@@ -49,6 +49,25 @@ struct SheetEdit {
   const std::vector<qsizetype>& removed;
 };
 
+// What a relayout's layout replaced of the layout handed in to it.
+struct ReplacedPlaces {
+  // Where the shift into the margin is unchanged the layout handed in was patched into the new
+  // one: per node now whose place the patch set or dropped, ascending, the place the layout
+  // handed in had for it (none: it had none), and the places of the nodes gone, with its extent.
+  std::vector<std::pair<int, std::optional<QPointF>>> changed;
+  std::vector<std::pair<QString, QPointF>> removed;
+  QSizeF extent;
+  qsizetype placedBeside = 0;
+  // Where the shift changed, the layout handed in, whole (the new one is then made afresh).
+  std::optional<SheetLayout> whole;
+
+  // The place the layout handed in had for node `index` now, where the patch changed it; null
+  // where the patch left it as it was (or `whole` holds every place).
+  const std::optional<QPointF>* changedAt(int index) const;
+  // The layout handed in, from `layout`, the one that replaced it, over `nodes`, the list now.
+  SheetLayout restoredFrom(const SheetLayout& layout, const QList<MapNode>& nodes) const;
+};
+
 struct SheetRelayout {
   SheetLayout layout;
   KeptLayoutRun kept;
@@ -58,16 +77,19 @@ struct SheetRelayout {
   QPointF shiftedBy;
   // The nodes now, other than the edited ones, that came, went or moved other than by `shiftedBy`.
   std::vector<int> moved;
+  ReplacedPlaces replaced;
 };
 
 // Places the sheet exactly where `layoutSheet` places it, from the run that laid out the list
 // before the edit (`before`, with `layoutBefore` its result): only the branches of the edited
 // nodes are laid out again up their ancestors, with the siblings those push; a subtree that stands
-// where it stood and holds no edit keeps every place. None where the kept run cannot serve (ids
-// that repeat, the root another node).
+// where it stood and holds no edit keeps every place. `layoutBefore` is taken over and patched
+// where the shift into the margin is unchanged, so a caller that hands its own over (moved) spares
+// a copy of every place. None where the kept run cannot serve (ids that repeat, the root another
+// node); `layoutBefore` is then handed back in `unused`.
 std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayoutRun& before,
-                                           const SheetLayout& layoutBefore, const SheetEdit& edit,
-                                           NodeMeasurer& measurer);
+                                           SheetLayout layoutBefore, const SheetEdit& edit,
+                                           NodeMeasurer& measurer, SheetLayout* unused = nullptr);
 
 // The whole-sheet run that laid out an earlier version of a list in list order with every point
 // as stored (`run`), and how the list changed since (`edit`).

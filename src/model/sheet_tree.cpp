@@ -18,9 +18,9 @@ bool sameId(const QString& a, const QString& b) {
 SheetTree::SheetTree(const QList<MapNode>& nodes, const QString& rootId) : nodes_(nodes) { build(rootId); }
 
 SheetTree::SheetTree(const QList<MapNode>& nodes, const QString& rootId, SheetTree earlier,
-                     const std::vector<int>& earlierSlots)
+                     const std::vector<int>& earlierSlots, const std::vector<int>* edited)
     : nodes_(nodes) {
-  if (!takeOver(earlier, earlierSlots, rootId)) build(rootId);
+  if (!takeOver(earlier, earlierSlots, rootId, edited)) build(rootId);
 }
 
 void SheetTree::build(const QString& rootId) {
@@ -47,14 +47,27 @@ void SheetTree::build(const QString& rootId) {
   storedParents_ = std::move(parents);
 }
 
-bool SheetTree::takeOver(SheetTree& earlier, const std::vector<int>& earlierSlots, const QString& rootId) {
+bool SheetTree::takeOver(SheetTree& earlier, const std::vector<int>& earlierSlots, const QString& rootId,
+                         const std::vector<int>* edited) {
   const QList<MapNode>& before = earlier.nodes_;
   if (earlierSlots.size() != size_t(nodes_.size()) || !earlier.idsAreDistinct()) return false;
+  // Without the edited nodes named every node is read; with them the others are not (each read
+  // costs a cache miss or two on a list of thousands of nodes).
+  std::vector<bool> unread;
+  if (edited) {
+    unread.assign(earlierSlots.size(), true);
+    for (const int i : *edited) {
+      if (i < 0 || size_t(i) >= unread.size()) return false;
+      unread[size_t(i)] = false;
+    }
+  }
+  const auto isUnread = [&](size_t i) { return !unread.empty() && unread[i]; };
   std::vector<int> slotNow(size_t(before.size()), -1);
   for (size_t i = 0; i < earlierSlots.size(); ++i) {
     const int was = earlierSlots[i];
     if (was < 0) continue;
-    if (was >= before.size() || slotNow[size_t(was)] >= 0 || !sameId(before[was].id, nodes_[qsizetype(i)].id))
+    if (was >= before.size() || slotNow[size_t(was)] >= 0 ||
+        (!isUnread(i) && !sameId(before[was].id, nodes_[qsizetype(i)].id)))
       return false;
     slotNow[size_t(was)] = int(i);
   }
@@ -76,14 +89,20 @@ bool SheetTree::takeOver(SheetTree& earlier, const std::vector<int>& earlierSlot
   auto parents = std::make_shared<std::vector<int>>();
   parents->reserve(size_t(nodes_.size()));
   for (size_t i = 0; i < earlierSlots.size(); ++i) {
+    const int was = earlierSlots[i];
+    const int parentThen = was >= 0 ? earlier.storedParentIndex(was) : -1;
+    const int parentNow = parentThen >= 0 ? slotNow[size_t(parentThen)] : -1;
+    // An unedited node's parent id is the one it had, so the parent it had, still in the list,
+    // is its parent (a parent gone, or one that was not in the list, is looked up by id below).
+    if (isUnread(i) && parentNow >= 0) {
+      parents->push_back(parentNow);
+      continue;
+    }
     const std::optional<QString>& parentId = nodes_[qsizetype(i)].parentId;
     if (!parentId) {
       parents->push_back(-1);
       continue;
     }
-    const int was = earlierSlots[i];
-    const int parentThen = was >= 0 ? earlier.storedParentIndex(was) : -1;
-    const int parentNow = parentThen >= 0 ? slotNow[size_t(parentThen)] : -1;
     // The parent it had, still in the list under the same id: its new index, else looked up.
     parents->push_back(parentNow >= 0 && sameId(before[parentThen].id, *parentId) ? parentNow : indexOf(*parentId));
   }

@@ -29,8 +29,12 @@ class SheetTree {
   // those whose parent id changed are looked up; where `earlier` does not serve (ids that repeat,
   // a slot naming another id) the tree is built afresh. Either way it equals the tree built afresh,
   // given that `earlier` is the tree of its list as that list stands.
+  //
+  // With `edited` (ascending: the nodes now that were added or differ from the earlier ones, the
+  // others matched to their earlier slots by id), only the edited nodes are read, not every node
+  // of both lists: the others keep their ids and parent ids.
   SheetTree(const QList<MapNode>& nodes, const QString& rootId, SheetTree earlier,
-            const std::vector<int>& earlierSlots);
+            const std::vector<int>& earlierSlots, const std::vector<int>* edited = nullptr);
 
   const QList<MapNode>& nodes() const { return nodes_; }
   int rootIndex() const { return rootIndex_; }
@@ -55,7 +59,8 @@ class SheetTree {
  private:
   int storedParentIndex(int index) const { return (*storedParents_)[size_t(index)]; }
   void build(const QString& rootId);
-  bool takeOver(SheetTree& earlier, const std::vector<int>& earlierSlots, const QString& rootId);
+  bool takeOver(SheetTree& earlier, const std::vector<int>& earlierSlots, const QString& rootId,
+                const std::vector<int>* edited);
   qsizetype countCycles() const;
 
   const QList<MapNode>& nodes_;

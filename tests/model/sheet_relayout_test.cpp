@@ -160,6 +160,26 @@ SlotsBetween slotsBetween(const QList<MapNode>& before, const QList<MapNode>& no
   return matched;
 }
 
+// What a relayout replaced of the layout handed over to it: that layout can be put back together
+// from the new one, and where it was patched every node whose place changed or went names the
+// place it had.
+void expectPlacesReplacedAreKept(const ReplacedPlaces& replaced, const SheetLayout& now, const SheetLayout& handed,
+                                 const QList<MapNode>& nodes, const std::string& where) {
+  expectSameLayout(replaced.restoredFrom(now, nodes), handed, where + " restored");
+  if (replaced.whole) return;
+  for (int i = 0; i < nodes.size(); ++i) {
+    const auto then = handed.positions.constFind(nodes[i].id);
+    const auto place = now.positions.constFind(nodes[i].id);
+    const bool hadOne = then != handed.positions.cend();
+    const bool hasOne = place != now.positions.cend();
+    if (hadOne == hasOne && (!hadOne || (place->x() == then->x() && place->y() == then->y()))) continue;
+    const std::optional<QPointF>* held = replaced.changedAt(i);
+    ASSERT_NE(held, nullptr) << where << " " << nodes[i].id.toStdString();
+    ASSERT_EQ(held->has_value(), hadOne) << where << " " << nodes[i].id.toStdString();
+    if (hadOne) EXPECT_TRUE((*held)->x() == then->x() && (*held)->y() == then->y()) << where;
+  }
+}
+
 // Lays `sheet` out after each of `edits` random edits from the run before and checks it against
 // a full layout of the edited sheet: places, extent, the nodes it says moved, and the run it keeps
 // for the next edit. Returns how many of the relayouts moved the nodes they did not name by a new
@@ -189,12 +209,16 @@ int expectEditsRelaidAsTheFullRun(EditedSheet sheet, int edits, std::mt19937& ra
     const std::vector<int>& edited = matched.edited;
 
     NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", sheet.sizes);
-    std::optional<SheetRelayout> relaid = relayoutSheet(tree, *kept, layoutBefore, matched.edit(before), measurer);
+    // Handed over by move, as the canvas hands its own.
+    SheetLayout handed = layoutBefore;
+    std::optional<SheetRelayout> relaid =
+        relayoutSheet(tree, *kept, std::move(handed), matched.edit(before), measurer);
     if (!relaid) {
       ADD_FAILURE() << where << ": the kept run did not serve";
       return translated;
     }
     expectSameLayout(relaid->layout, full, where);
+    expectPlacesReplacedAreKept(relaid->replaced, relaid->layout, layoutBefore, nodes, where);
     // Every node the edit moved other than by the margin's shift is named, so a caller patching
     // only those, and translating the rest, misses none.
     const QSet<int> named(relaid->moved.begin(), relaid->moved.end());
@@ -411,6 +435,23 @@ TEST(SheetRelayout, AChainOfTwentyFiveThousandLevelsIsLaidOutAgainWithoutRecursi
 // A rename of one leaf deep in a large tree that makes its box wider, with the measurer the
 // canvas keeps: the run before hands over every other size, so only the renamed node is measured,
 // and no other node moves or is named.
+// A relayout the kept run cannot serve (an id given twice) hands the layout it was given back
+// as it was, for the caller to lay the sheet out in full from.
+TEST(SheetRelayout, ADeclinedRelayoutHandsTheLayoutBackUntouched) {
+  EditedSheet sheet = treeOf(40, 3);
+  NodeMeasurer measurer = fixedSizeMeasurer(sheet.nodes, "root", sheet.sizes);
+  std::optional<KeptLayoutRun> kept;
+  const QList<MapNode> before = sheet.nodes;
+  const SheetLayout layoutBefore = layoutSheet(SheetTree(before, "root"), measurer, kept);
+  ASSERT_TRUE(kept);
+  sheet.nodes.append(node("n5", "root"));
+  const SheetTree tree(sheet.nodes, "root");
+  const SlotsBetween matched = slotsBetween(before, sheet.nodes);
+  SheetLayout unused;
+  EXPECT_FALSE(relayoutSheet(tree, *kept, layoutBefore, matched.edit(before), measurer, &unused));
+  expectSameLayout(unused, layoutBefore, "declined");
+}
+
 TEST(SheetRelayout, ARenamedLeafIsTheOnlyNodeMeasuredAgain) {
   EditedSheet sheet = treeOf(3000, 6);
   NodeMeasurer measurer;

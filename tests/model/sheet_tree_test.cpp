@@ -44,7 +44,18 @@ std::vector<int> slotsOf(const QList<MapNode>& now, const QList<MapNode>& before
   return earlierSlots;
 }
 
-TEST(SheetTree, TakenOverFromTheTreeBeforeEachEditEqualsOneBuiltAfresh) {
+// Per node of `now`, ascending, those added or not equal to the node `earlierSlots` matches them to.
+std::vector<int> editedOf(const QList<MapNode>& now, const QList<MapNode>& before, const std::vector<int>& earlierSlots) {
+  std::vector<int> edited;
+  for (int i = 0; i < now.size(); ++i)
+    if (earlierSlots[size_t(i)] < 0 || !(now[i] == before[earlierSlots[size_t(i)]])) edited.push_back(i);
+  return edited;
+}
+
+// 600 random edits in a chain (added, removed and re-parented nodes, ids that come back, a root
+// that goes and comes back), each tree taken over from the one before, with the edited nodes
+// named or not, and checked against one built afresh. Returns how many were built afresh.
+int takeOversOfARandomChain(bool namingTheEdited) {
   std::mt19937 random(18);
   // The lists the trees read, kept alive while a tree made from them is.
   std::list<QList<MapNode>> versions;
@@ -93,14 +104,28 @@ TEST(SheetTree, TakenOverFromTheTreeBeforeEachEditEqualsOneBuiltAfresh) {
     versions.push_back(edited);
     const QList<MapNode>& before = *std::prev(versions.end(), 2);
     const std::vector<int> earlierSlots = slotsOf(versions.back(), before);
+    const std::vector<int> editedNodes = editedOf(versions.back(), before, earlierSlots);
     if (!tree->idsAreDistinct()) ++builtAfresh;
-    SheetTree next(versions.back(), "root", std::move(*tree), earlierSlots);
+    SheetTree next(versions.back(), "root", std::move(*tree), earlierSlots, namingTheEdited ? &editedNodes : nullptr);
     expectSameTree(next, versions.back(), "root", where);
+    if (::testing::Test::HasFatalFailure()) return builtAfresh;
     tree.emplace(std::move(next));
     if (versions.size() > 2) versions.pop_front();
   }
+  return builtAfresh;
+}
+
+TEST(SheetTree, TakenOverFromTheTreeBeforeEachEditEqualsOneBuiltAfresh) {
+  const int builtAfresh = takeOversOfARandomChain(false);
   // The chain went through lists whose ids repeat and lists whose ids do not.
   EXPECT_GT(builtAfresh, 0);
+  EXPECT_LT(builtAfresh, 600);
+}
+
+// Reading only the edited nodes: a parent gone, a parent id that named no node and now names an
+// added one, and the nodes whose parent changed are all found as a tree built afresh finds them.
+TEST(SheetTree, TakenOverReadingOnlyTheEditedNodesEqualsOneBuiltAfresh) {
+  const int builtAfresh = takeOversOfARandomChain(true);
   EXPECT_LT(builtAfresh, 600);
 }
 

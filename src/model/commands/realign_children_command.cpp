@@ -2,6 +2,7 @@
 
 #include "app/log/log.h"
 #include "model/branch_layout.h"
+#include "model/release_off_thread.h"
 #include "model/side_balance.h"
 #include "model/unpositioned_placement.h"
 #include "storage/store/app_database.h"
@@ -82,6 +83,8 @@ RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasur
       mode_(mode),
       laidOut_(std::move(laidOut)),
       targets_(chooseTargets(sheetNodes_, children, nodeId_, mode)) {}
+
+RealignChildrenCommand::~RealignChildrenCommand() { releaseOffThread(std::exchange(sheetNodes_, {})); }
 
 std::optional<QSet<QString>> RealignChildrenCommand::writtenNodeIds() const {
   QSet<QString> ids;

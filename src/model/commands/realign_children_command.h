@@ -37,6 +37,9 @@ class RealignChildrenCommand : public EditCommand {
   RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId, QList<MapNode> sheetNodes,
                          const RealignChildIndex& children, QString rootNodeId, bool rebalance, RealignMode mode,
                          std::optional<LaidOutEdit> laidOut = std::nullopt);
+  // The sheet list goes on a worker thread: the history drops its oldest step while it takes a
+  // new one, and a step's list may be the last reference to a whole sheet of nodes.
+  ~RealignChildrenCommand() override;
 
   QString label() const override { return QStringLiteral("Realign children"); }
   void execute() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace corvane {
 
@@ -34,9 +35,9 @@ int SpatialIndex::keyFor(int item) {
   return key;
 }
 
-SpatialIndex::CellRange SpatialIndex::cellsOf(const QRectF& rect, double cellSize) {
-  return {int(std::floor(rect.left() / cellSize)), int(std::floor(rect.top() / cellSize)),
-          int(std::floor(rect.right() / cellSize)), int(std::floor(rect.bottom() / cellSize))};
+SpatialIndex::CellRange SpatialIndex::cellsOf(const QRectF& rect, const Level& level) {
+  return {cellOf(rect.left(), level), cellOf(rect.top(), level), cellOf(rect.right(), level),
+          cellOf(rect.bottom(), level)};
 }
 
 size_t SpatialIndex::levelNumberFor(const QRectF& rect) const {
@@ -52,7 +53,10 @@ size_t SpatialIndex::levelNumberFor(const QRectF& rect) const {
 
 SpatialIndex::Level& SpatialIndex::levelFor(const QRectF& rect) {
   const size_t level = levelNumberFor(rect);
-  while (levels_.size() <= level) levels_.push_back({cellSize_ * std::pow(4.0, double(levels_.size())), {}, 0});
+  while (levels_.size() <= level) {
+    const double size = cellSize_ * std::pow(4.0, double(levels_.size()));
+    levels_.push_back({size, 1 / size, {}, 0});
+  }
   return levels_[level];
 }
 
@@ -62,19 +66,35 @@ const std::vector<int>* SpatialIndex::cellAt(const Level& level, int x, int y) {
   return cell == shard.cend() ? nullptr : &*cell;
 }
 
+void SpatialIndex::fileInCell(Level& level, int x, int y, int key) {
+  Cells& shard = level.shards[shardOf(x, y)];
+  const qsizetype before = shard.size();
+  shard[cellKey(x, y)].push_back(key);
+  level.cellCount += shard.size() - before;
+}
+
+void SpatialIndex::unfileFromCell(Level& level, int x, int y, int key) {
+  Cells& shard = level.shards[shardOf(x, y)];
+  // Looked for before writing where the shard is shared: a write to a shard shared with a copy
+  // copies the shard.
+  if (!shard.isDetached() && !std::as_const(shard).contains(cellKey(x, y))) return;
+  const auto cell = shard.find(cellKey(x, y));
+  if (cell == shard.end()) return;
+  std::erase(*cell, key);
+  if (cell->empty()) {
+    shard.erase(cell);
+    --level.cellCount;
+  }
+}
+
 void SpatialIndex::insert(int item, const QRectF& placed) {
   const int key = keyFor(item);
   const QRectF rect = placed.translated(-origin_);
   rects_[size_t(key)] = rect;
   Level& level = levelFor(rect);
-  const CellRange range = cellsOf(rect, level.cellSize);
+  const CellRange range = cellsOf(rect, level);
   for (int x = range.left; x <= range.right; ++x)
-    for (int y = range.top; y <= range.bottom; ++y) {
-      Cells& shard = level.shards[shardOf(x, y)];
-      const qsizetype before = shard.size();
-      shard[cellKey(x, y)].push_back(key);
-      level.cellCount += shard.size() - before;
-    }
+    for (int y = range.top; y <= range.bottom; ++y) fileInCell(level, x, y, key);
 }
 
 void SpatialIndex::move(int item, const QRectF& rect) {
@@ -83,18 +103,29 @@ void SpatialIndex::move(int item, const QRectF& rect) {
   QRectF& filed = rects_[size_t(key)];
   const QRectF moved = rect.translated(-origin_);
   if (filed == moved) return;
-  // A rectangle that stays on its level and in its cells keeps its entries: filing it anew would
-  // put the same key in the same cells. A removed item's empty rectangle is filed nowhere.
-  if (!filed.isNull()) {
-    const size_t level = levelNumberFor(filed);
-    if (level == levelNumberFor(moved) && level < levels_.size() &&
-        cellsOf(filed, levels_[level].cellSize) == cellsOf(moved, levels_[level].cellSize)) {
-      filed = moved;
-      return;
-    }
+  // A removed item's empty rectangle is filed nowhere.
+  if (filed.isNull()) return insert(item, rect);
+  const size_t levelNumber = levelNumberFor(filed);
+  if (levelNumber != levelNumberFor(moved) || levelNumber >= levels_.size()) {
+    unfile(key);
+    return insert(item, rect);
   }
-  unfile(key);
-  insert(item, rect);
+  // On the same level only the cells it leaves and those it enters change: a node a relayout
+  // nudges mostly stays in its cells, or crosses into one row or column of new ones.
+  Level& level = levels_[levelNumber];
+  const CellRange was = cellsOf(filed, level);
+  const CellRange now = cellsOf(moved, level);
+  filed = moved;
+  if (was == now) return;
+  const auto within = [](const CellRange& range, int x, int y) {
+    return x >= range.left && x <= range.right && y >= range.top && y <= range.bottom;
+  };
+  for (int x = was.left; x <= was.right; ++x)
+    for (int y = was.top; y <= was.bottom; ++y)
+      if (!within(now, x, y)) unfileFromCell(level, x, y, key);
+  for (int x = now.left; x <= now.right; ++x)
+    for (int y = now.top; y <= now.bottom; ++y)
+      if (!within(was, x, y)) fileInCell(level, x, y, key);
 }
 
 void SpatialIndex::remove(int item) {
@@ -146,19 +177,9 @@ void SpatialIndex::compactKeys() {
 void SpatialIndex::unfile(int key) {
   const QRectF old = rects_[size_t(key)];
   Level& level = levelFor(old);
-  const CellRange range = cellsOf(old, level.cellSize);
+  const CellRange range = cellsOf(old, level);
   for (int x = range.left; x <= range.right; ++x)
-    for (int y = range.top; y <= range.bottom; ++y) {
-      Cells& shard = level.shards[shardOf(x, y)];
-      // Looked for before writing: a write to a shard shared with a copy copies the shard.
-      if (!shard.contains(cellKey(x, y))) continue;
-      const auto cell = shard.find(cellKey(x, y));
-      std::erase(*cell, key);
-      if (cell->empty()) {
-        shard.erase(cell);
-        --level.cellCount;
-      }
-    }
+    for (int y = range.top; y <= range.bottom; ++y) unfileFromCell(level, x, y, key);
 }
 
 qsizetype SpatialIndex::entryCount() const {
@@ -176,7 +197,7 @@ std::vector<int> SpatialIndex::query(const QRectF& placed) const {
   double cellCount = 0;
   qsizetype filled = 0;
   for (const Level& level : levels_) {
-    const CellRange range = cellsOf(area, level.cellSize);
+    const CellRange range = cellsOf(area, level);
     cellCount += double(range.right - range.left + 1) * double(range.bottom - range.top + 1);
     filled += level.cellCount;
   }
@@ -187,7 +208,7 @@ std::vector<int> SpatialIndex::query(const QRectF& placed) const {
     return found;
   }
   for (const Level& level : levels_) {
-    const CellRange range = cellsOf(area, level.cellSize);
+    const CellRange range = cellsOf(area, level);
     for (int x = range.left; x <= range.right; ++x) {
       for (int y = range.top; y <= range.bottom; ++y) {
         const std::vector<int>* cell = cellAt(level, x, y);
@@ -207,7 +228,7 @@ int SpatialIndex::itemAt(QPointF placed) const {
   const QPointF point = placed - origin_;
   for (const Level& level : levels_) {
     const std::vector<int>* cell =
-        cellAt(level, int(std::floor(point.x() / level.cellSize)), int(std::floor(point.y() / level.cellSize)));
+        cellAt(level, cellOf(point.x(), level), cellOf(point.y(), level));
     if (!cell) continue;
     for (int key : *cell)
       if (itemOfKey_[size_t(key)] > top && rects_[size_t(key)].contains(point)) top = itemOfKey_[size_t(key)];

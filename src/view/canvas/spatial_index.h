@@ -5,6 +5,7 @@
 #include <QRectF>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace corvane {
@@ -58,10 +59,15 @@ class SpatialIndex {
   static constexpr size_t shardCount = 64;
   struct Level {
     double cellSize;
+    // Multiplied by instead of dividing: the cell sizes are powers of two times the first, so
+    // for the usual power-of-two size the cells are the same, and everything that files or looks
+    // up a cell goes through the same product.
+    double inverse;
     std::array<Cells, shardCount> shards;
     qsizetype cellCount = 0; // non-empty cells over all shards
   };
-  static CellRange cellsOf(const QRectF& rect, double cellSize);
+  static CellRange cellsOf(const QRectF& rect, const Level& level);
+  static int cellOf(double coordinate, const Level& level) { return int(std::floor(coordinate * level.inverse)); }
   static quint64 cellKey(int x, int y) { return (quint64(quint32(x)) << 32) | quint32(y); }
   static size_t shardOf(int x, int y) { return (quint32(x >> 2) * 31u + quint32(y >> 2)) % shardCount; }
   static const std::vector<int>* cellAt(const Level& level, int x, int y);
@@ -69,6 +75,9 @@ class SpatialIndex {
   // The number of the level `levelFor` files the rectangle on.
   size_t levelNumberFor(const QRectF& rect) const;
   void unfile(int key);
+  // Takes the key out of the one cell, dropping the cell once empty.
+  static void unfileFromCell(Level& level, int x, int y, int key);
+  static void fileInCell(Level& level, int x, int y, int key);
   // The key filed for the item, given one if it has none.
   int keyFor(int item);
   // Files every key again as the number of its item, once more keys lie unused than are in use.

@@ -407,6 +407,60 @@ TEST(SpatialIndex, AnEditedCopyLeavesTheOriginalAsItWas) {
   }
 }
 
+// Nudges of a copy as a relayout makes them, each crossing into some of the neighbouring cells
+// and out of others on the same grid level, with growth onto another level now and then: the copy
+// holds a fresh index's entries and answers like a full scan, and the index it was copied from
+// answers as it did.
+TEST(SpatialIndex, ACopyNudgedAcrossCellEdgesHoldsAFreshIndexsEntriesAndLeavesTheOriginal) {
+  QRandomGenerator random(17);
+  SpatialIndex original(256);
+  QList<QRectF> rects;
+  for (int i = 0; i < 600; ++i) {
+    rects.append(QRectF(random.bounded(6000.0), random.bounded(6000.0), 40 + random.bounded(200.0), 30 + random.bounded(20.0)));
+    original.insert(i, rects.last());
+  }
+  const auto expectAsFresh = [&](const SpatialIndex& index, const QList<QRectF>& filed) {
+    SpatialIndex fresh(256);
+    for (int i = 0; i < filed.size(); ++i)
+      if (!filed[i].isNull()) fresh.insert(i, filed[i]);
+    ASSERT_EQ(index.entryCount(), fresh.entryCount());
+    for (const QRectF area : {QRectF(1000, 1000, 700, 500), QRectF(250, 250, 20, 20), QRectF(-1e5, -1e5, 2e5, 2e5)}) {
+      std::vector<int> expected;
+      for (int i = 0; i < filed.size(); ++i)
+        if (filed[i].intersects(area)) expected.push_back(i);
+      ASSERT_EQ(index.query(area), expected);
+    }
+    for (int probe = 0; probe < 40; ++probe) {
+      const QPointF point(random.bounded(6000.0), random.bounded(6000.0));
+      int top = -1;
+      for (int i = 0; i < filed.size(); ++i)
+        if (filed[i].contains(point)) top = i;
+      ASSERT_EQ(index.itemAt(point), top);
+    }
+  };
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    SpatialIndex copy = original;
+    QList<QRectF> copied = rects;
+    for (int i = 0; i < copied.size(); ++i) {
+      const int what = random.bounded(10);
+      if (what < 6) {
+        // Up to a cell's width either way, so some cross one edge, some two, some none.
+        copied[i].translate(random.bounded(300.0) - 150, random.bounded(300.0) - 150);
+      } else if (what == 6) {
+        copied[i].setWidth(copied[i].width() < 256 ? 400 : 100);
+      } else {
+        continue;
+      }
+      copy.move(i, copied[i]);
+    }
+    expectAsFresh(copy, copied);
+    expectAsFresh(original, rects);
+    original = copy;
+    rects = copied;
+  }
+}
+
 TEST(SpatialIndex, LongRectanglesTakeABoundedNumberOfCellsAndAnswerLikeAFullScan) {
   // The connectors of a flat sheet: from the root to each of thousands of children in one column.
   SpatialIndex index(256);

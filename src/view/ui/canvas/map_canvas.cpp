@@ -609,6 +609,15 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   return true;
 }
 
+namespace {
+
+// Patching the moved nodes costs less than a rebuild up to about three quarters of the sheet: a
+// root's side column is centred on the root, so an edit deep in a tree moves much of that side,
+// and at 50,000 nodes a delete there moves more than half the sheet.
+qsizetype mostMovedToPatch(qsizetype placedCount) { return placedCount * 3 / 4; }
+
+} // namespace
+
 bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   const MapSheet* shown = sheet();
   if (!shown || !edges_ || drag_.active() || relayoutDeferred_ || cutBranchRootId_ || shown->rootNodeId != rootId_ ||
@@ -726,28 +735,39 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   QPointF shiftedBy;
   std::optional<KeptLayoutRun> kept;
   std::optional<SheetTree> tree;
+  // Read before the relayout takes the shown layout over.
+  const QString anchorId = selected_.value_or(rootId_);
+  const bool hadAnchor = layout_.positions.contains(anchorId);
+  const QPointF anchorBefore = layout_.positions.value(anchorId);
+  // Where the relayout patched the shown layout into its own: what it replaced there.
+  std::optional<ReplacedPlaces> replacedPlaces;
   if (!onlyEditedMoved) {
     if (sheetTree_ && sameParents) {
       tree.emplace(nodes, *sheetTree_);
     } else if (sheetTree_) {
-      // The lookups of the sheet shown are moved to the new slots instead of made again.
-      tree.emplace(nodes, rootId_, std::move(*sheetTree_), earlierSlots);
+      // The lookups of the sheet shown are moved to the new slots instead of made again, reading
+      // only the edited nodes: the others were matched by id and compared equal (or not named).
+      tree.emplace(nodes, rootId_, std::move(*sheetTree_), earlierSlots, &edited);
       sheetTree_.reset();
     } else {
       tree.emplace(nodes, rootId_);
     }
+    // The shown layout is handed over, so that the relayout patches it instead of copying every
+    // place; it comes back untouched where the relayout declines.
     std::optional<SheetRelayout> relaid =
-        keptRun_ ? relayoutSheet(*tree, *keptRun_, layout_, {sheetNodes_, earlierSlots, edited, removedSlots}, sizes)
+        keptRun_ ? relayoutSheet(*tree, *keptRun_, std::move(layout_), {sheetNodes_, earlierSlots, edited, removedSlots},
+                                 sizes, &layout_)
                  : std::nullopt;
     if (relaid) {
       placed = std::move(relaid->layout);
       kept = std::move(relaid->kept);
       moved = std::move(relaid->moved);
       shiftedBy = relaid->shiftedBy;
+      replacedPlaces = std::move(relaid->replaced);
     } else {
       placed = layoutSheet(*tree, sizes, kept);
-      // Past half the sheet moved the count can stop.
-      const size_t movedAtMost = size_t(placed->positions.size() / 2);
+      // Past the most a patch takes the count can stop.
+      const size_t movedAtMost = size_t(mostMovedToPatch(placed->positions.size()));
       const auto note = [&](const QString& id) {
         if (const int at = tree->indexOf(id); at >= 0) moved.push_back(at);
       };
@@ -760,11 +780,10 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
            ++place)
         if (!placed->positions.contains(place.key())) note(place.key());
     }
-    if (qsizetype(moved.size()) > placed->positions.size() / 2) {
+    if (qsizetype(moved.size()) > mostMovedToPatch(placed->positions.size())) {
       // Most of the sheet moved (a delete in a flat sheet's column moves all of it): the rebuild
-      // takes the layout instead of running it again. Patching the moved nodes costs less than a
-      // rebuild up to about half the sheet (a root's side column is centred on the root, so an
-      // edit deep in a tree moves much of that side).
+      // takes the layout instead of running it again, and keeps the view where the shown layout had it.
+      if (replacedPlaces) layout_ = replacedPlaces->restoredFrom(*placed, nodes);
       laidOut = Relaid{std::move(*placed), nodes, std::move(kept), std::make_shared<const SheetTree>(std::move(*tree))};
       if (foldedAside_ && removedSlots.empty() && nodes.size() == sheetNodes_.size()) {
         // Only replaced nodes: the rebuild keeps them as they were shown for the fold back.
@@ -790,9 +809,6 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
                    folded(sheetNodes_, node.parentId, parentShown ? shownIndex_ : earlierSlotOf());
   }
 
-  const QString anchorId = selected_.value_or(rootId_);
-  const bool hadAnchor = layout_.positions.contains(anchorId);
-  const QPointF anchorBefore = layout_.positions.value(anchorId);
   QStringList removedIds;
   for (const qsizetype gone : removedSlots) removedIds.append(std::as_const(sheetNodes_)[gone].id);
   std::vector<int> slotNow(size_t(sheetNodes_.size()), -1);
@@ -836,6 +852,9 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
         layout_.positions.remove(id);
     }
     layout_.extent = storedEdit->extent;
+  } else if (replacedPlaces) {
+    if (replacedPlaces->whole) before = std::move(*replacedPlaces->whole);
+    layout_ = std::move(*placed);
   } else {
     before = std::exchange(layout_, std::move(*placed));
   }
@@ -853,6 +872,16 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   const auto reanchor = [&](int i) {
     reanchored[size_t(i)] = true;
     anyReanchored = true;
+  };
+  // Where the node stood in the shown layout: from what the relayout replaced where it patched
+  // that layout (a place it left stands as it stood), else from the layout replaced.
+  const auto earlierPlace = [&](int i, QHash<QString, QPointF>::const_iterator now) -> std::optional<QPointF> {
+    if (replacedPlaces && !replacedPlaces->whole) {
+      if (const std::optional<QPointF>* held = replacedPlaces->changedAt(i)) return *held;
+      return *now;
+    }
+    const auto was = before.positions.constFind(now.key());
+    return was == before.positions.cend() ? std::nullopt : std::optional<QPointF>(*was);
   };
   const auto patchSlot = [&](int i, bool isEdited) {
     const MapNode& node = std::as_const(sheetNodes_)[i];
@@ -876,10 +905,10 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       entry = ShownNode{};
       return;
     }
-    const auto was = before.positions.constFind(node.id);
+    const std::optional<QPointF> was = earlierPlace(i, place);
     // Against where the translation above put it: a node named for not moving with the shift may
     // stand where it stood.
-    const bool movedHere = !entry.placed || was == before.positions.cend() || !samePlace(*was + shiftedBy, *place);
+    const bool movedHere = !entry.placed || !was || !samePlace(*was + shiftedBy, *place);
     if (movedHere) reanchor(i);
     // As centreAt finds it, looked up once: half a sheet can move.
     const QPointF centre = drag_.shownCentre(node.id, *place);
