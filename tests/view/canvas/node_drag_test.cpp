@@ -5,12 +5,34 @@
 #include <QLineF>
 #include <QRandomGenerator>
 
+#include <initializer_list>
+
 #include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
 
 using test::fixtureNode;
+
+// Checks `index` against a scan of every filed rectangle (`filed[i]` is item i's, empty where it
+// was removed): the items met by each of `areas`, and the topmost item at `probes` random points
+// of `extent`.
+void expectScanAnswers(const SpatialIndex& index, const QList<QRectF>& filed, std::initializer_list<QRectF> areas,
+                       const QRectF& extent, int probes, QRandomGenerator& random) {
+  for (const QRectF& area : areas) {
+    std::vector<int> expected;
+    for (int i = 0; i < filed.size(); ++i)
+      if (filed[i].intersects(area)) expected.push_back(i);
+    ASSERT_EQ(index.query(area), expected);
+  }
+  for (int probe = 0; probe < probes; ++probe) {
+    const QPointF point(extent.left() + random.bounded(extent.width()), extent.top() + random.bounded(extent.height()));
+    int top = -1;
+    for (int i = 0; i < filed.size(); ++i)
+      if (filed[i].contains(point)) top = i;
+    ASSERT_EQ(index.itemAt(point), top);
+  }
+}
 
 class NodeDragTest : public ::testing::Test {
  protected:
@@ -364,20 +386,10 @@ TEST(SpatialIndex, AnEditedCopyLeavesTheOriginalAsItWas) {
     rects.append(someRect());
     original.insert(i, rects.last());
   }
-  const auto expectLikeAFullScan = [&](const SpatialIndex& index, const QList<QRectF>& filed) {
-    for (const QRectF area : {QRectF(-500, -500, 900, 700), QRectF(2000, 3000, 300, 2000), QRectF(-1e5, -1e5, 2e5, 2e5)}) {
-      std::vector<int> expected;
-      for (int i = 0; i < filed.size(); ++i)
-        if (filed[i].intersects(area)) expected.push_back(i);
-      ASSERT_EQ(index.query(area), expected);
-    }
-    for (int probe = 0; probe < 50; ++probe) {
-      const QPointF point(-3000 + random.bounded(9000.0), -3000 + random.bounded(9000.0));
-      int top = -1;
-      for (int i = 0; i < filed.size(); ++i)
-        if (filed[i].contains(point)) top = i;
-      ASSERT_EQ(index.itemAt(point), top);
-    }
+  const auto expectAsScanned = [&](const SpatialIndex& index, const QList<QRectF>& filed) {
+    expectScanAnswers(index, filed,
+                      {QRectF(-500, -500, 900, 700), QRectF(2000, 3000, 300, 2000), QRectF(-1e5, -1e5, 2e5, 2e5)},
+                      QRectF(-3000, -3000, 9000, 9000), 50, random);
   };
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
@@ -399,8 +411,8 @@ TEST(SpatialIndex, AnEditedCopyLeavesTheOriginalAsItWas) {
         copy.remove(i);
       }
     }
-    expectLikeAFullScan(copy, copied);
-    expectLikeAFullScan(original, rects);
+    expectAsScanned(copy, copied);
+    expectAsScanned(original, rects);
     // The next round edits a copy of this one's result.
     original = copy;
     rects = copied;
@@ -424,19 +436,9 @@ TEST(SpatialIndex, ACopyNudgedAcrossCellEdgesHoldsAFreshIndexsEntriesAndLeavesTh
     for (int i = 0; i < filed.size(); ++i)
       if (!filed[i].isNull()) fresh.insert(i, filed[i]);
     ASSERT_EQ(index.entryCount(), fresh.entryCount());
-    for (const QRectF area : {QRectF(1000, 1000, 700, 500), QRectF(250, 250, 20, 20), QRectF(-1e5, -1e5, 2e5, 2e5)}) {
-      std::vector<int> expected;
-      for (int i = 0; i < filed.size(); ++i)
-        if (filed[i].intersects(area)) expected.push_back(i);
-      ASSERT_EQ(index.query(area), expected);
-    }
-    for (int probe = 0; probe < 40; ++probe) {
-      const QPointF point(random.bounded(6000.0), random.bounded(6000.0));
-      int top = -1;
-      for (int i = 0; i < filed.size(); ++i)
-        if (filed[i].contains(point)) top = i;
-      ASSERT_EQ(index.itemAt(point), top);
-    }
+    expectScanAnswers(index, filed,
+                      {QRectF(1000, 1000, 700, 500), QRectF(250, 250, 20, 20), QRectF(-1e5, -1e5, 2e5, 2e5)},
+                      QRectF(0, 0, 6000, 6000), 40, random);
   };
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
