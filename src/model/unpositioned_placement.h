@@ -39,6 +39,6 @@ struct StoredPoint {
 // The points `layoutMovedSubtree` gives the nodes in `ids`, by id, without copies of the nodes;
 // on a sheet of distinct ids none for a node it leaves as it was.
 QHash<QString, StoredPoint> layoutMovedPlaces(const QList<MapNode>& nodes, const QList<QString>& ids, const QString& rootId,
-                                          NodeMeasurer& measurer, const EarlierLayout* earlier = nullptr);
+                                              NodeMeasurer& measurer, const EarlierLayout* earlier = nullptr);
 
 } // namespace corvane

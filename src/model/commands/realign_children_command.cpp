@@ -138,14 +138,14 @@ void RealignChildrenCommand::execute() {
 
   QHash<QString, NodePosition> positions;
   QHash<QString, schema::NodesCompanion> sideWrites;
-  QList<Place> laidInOrder;
+  QList<StoredPoint> laidInOrder;
   laidInOrder.reserve(targets_.size());
   sideChanged_.clear();
   int moved = 0;
   for (qsizetype k = 0; k < targets_.size(); ++k) {
     // Read without detaching: the list is the canvas's sheet, shared, and a copy costs more than the layout.
     const MapNode& target = sheetNodes_.at(targets_[k]);
-    Place laid{target.positionX, target.positionY};
+    StoredPoint laid{target.positionX, target.positionY};
     if (branchPlaces) {
       if (const std::optional<QPointF>& place = (*branchPlaces)[size_t(k)]) laid = {place->x(), place->y()};
     } else if (const auto found = placed.constFind(target.id); found != placed.cend()) {
@@ -209,7 +209,7 @@ bool RealignChildrenCommand::addWrittenNodeRows(QHash<QString, schema::NodesComp
   for (qsizetype k = 0; k < targets_.size(); ++k) {
     const MapNode& target = sheetNodes_.at(targets_[k]);
     schema::NodesCompanion& row = rows[target.id];
-    const Place place = lastUndone_ ? Place{target.positionX, target.positionY} : laid_->at(k);
+    const StoredPoint place = lastUndone_ ? StoredPoint{target.positionX, target.positionY} : laid_->at(k);
     row.positionX = place.x;
     row.positionY = place.y;
     if (sideChanged_.contains(target.id)) {

@@ -4,6 +4,7 @@
 #include "model/laid_out_sheet.h"
 #include "model/map_node.h"
 #include "model/node_measurer.h"
+#include "model/unpositioned_placement.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -70,11 +71,7 @@ class RealignChildrenCommand : public EditCommand {
   QSet<QString> sideChanged_;
   // What the last step wrote: the places laid out (per target, in `targets_`' order) unless it
   // was an undo, which wrote back the targets' own; the modified time of the side writes.
-  struct Place {
-    std::optional<double> x;
-    std::optional<double> y;
-  };
-  std::optional<QList<Place>> laid_;
+  std::optional<QList<StoredPoint>> laid_;
   bool lastUndone_ = false;
   bool written_ = false;
   QDateTime sidesWrittenAt_;
