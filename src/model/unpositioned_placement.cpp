@@ -228,11 +228,12 @@ QHash<QString, MapNode> layoutMovedSubtree(const QList<MapNode>& nodes, const QL
 
 QHash<QString, StoredPoint> layoutMovedPlaces(const QList<MapNode>& nodes, const QList<QString>& ids,
                                               const QString& rootId, NodeMeasurer& measurer,
-                                              const EarlierLayout* earlier) {
-  auto ownTree = std::make_shared<const SheetTree>(nodes, rootId);
+                                              const EarlierLayout* earlier, const SheetTree* built) {
+  auto ownTree = built ? nullptr : std::make_shared<const SheetTree>(nodes, rootId);
+  const SheetTree& tree = built ? *built : *ownTree;
   QHash<QString, StoredPoint> points;
-  if (ownTree->idsAreDistinct()) {
-    const QHash<QString, QPointF> places = movedPlacesOfDistinctIds(nodes, ids, rootId, measurer, earlier, *ownTree);
+  if (tree.idsAreDistinct()) {
+    const QHash<QString, QPointF> places = movedPlacesOfDistinctIds(nodes, ids, rootId, measurer, earlier, tree);
     points.reserve(places.size());
     for (auto place = places.cbegin(); place != places.cend(); ++place)
       points.insert(place.key(), {place->x(), place->y()});
@@ -240,7 +241,7 @@ QHash<QString, StoredPoint> layoutMovedPlaces(const QList<MapNode>& nodes, const
     for (const MapNode& node : layoutMovedSubtree(nodes, ids, rootId, measurer, earlier))
       points.insert(node.id, {node.positionX, node.positionY});
   }
-  releaseOffThread(std::move(ownTree));
+  if (ownTree) releaseOffThread(std::move(ownTree));
   return points;
 }
 

@@ -37,8 +37,10 @@ struct StoredPoint {
 };
 
 // The points `layoutMovedSubtree` gives the nodes in `ids`, by id, without copies of the nodes;
-// on a sheet of distinct ids none for a node it leaves as it was.
+// on a sheet of distinct ids none for a node it leaves as it was. `tree` is the tree of `nodes`
+// around `rootId` where the caller has it already: built afresh it is a table of every id.
 QHash<QString, StoredPoint> layoutMovedPlaces(const QList<MapNode>& nodes, const QList<QString>& ids, const QString& rootId,
-                                              NodeMeasurer& measurer, const EarlierLayout* earlier = nullptr);
+                                              NodeMeasurer& measurer, const EarlierLayout* earlier = nullptr,
+                                              const SheetTree* tree = nullptr);
 
 } // namespace corvane

@@ -13,33 +13,78 @@ namespace corvane {
 
 namespace {
 
-// Depth first along parent ids; a cycle in damaged data cannot make it run forever, and a parent
-// id stored on the sheet's root does not make the root a target.
-QList<int> chooseTargets(const QList<MapNode>& nodes, const RealignChildIndex& children, const QString& nodeId,
+// A node's children as a range of indices into the sheet's node list.
+using ChildRange = std::pair<const int*, const int*>;
+
+ChildRange rangeOf(const QList<int>& children) { return {children.constData(), children.constData() + children.size()}; }
+
+// Depth first from the children in `top`, each node's own from `childrenOf(index)`; a cycle in
+// damaged data cannot make it run forever, and a parent id stored on the sheet's root does not
+// make the root a target.
+template <class ChildrenOf>
+QList<int> chooseTargets(const QList<MapNode>& nodes, ChildRange top, ChildrenOf&& childrenOf, const QString& nodeId,
                          RealignMode mode) {
   QList<int> targets;
   QSet<QString> seen{nodeId};
-  // Each entry: a parent and the next of its children to visit, on an explicit stack since a
-  // legal chain is far deeper than the call stack.
-  const QList<int> none;
-  std::vector<std::pair<const QList<int>*, qsizetype>> pending{{&none, 0}};
-  if (const auto top = children.constFind(nodeId); top != children.constEnd()) pending.back().first = &*top;
+  // Each entry: the children of a parent still to visit, on an explicit stack since a legal chain
+  // is far deeper than the call stack.
+  std::vector<ChildRange> pending{top};
   while (!pending.empty()) {
-    auto& [kids, next] = pending.back();
-    if (next >= kids->size()) {
+    auto& [next, end] = pending.back();
+    if (next == end) {
       pending.pop_back();
       continue;
     }
-    const int index = kids->at(next++);
+    const int index = *next++;
     const MapNode& node = nodes[index];
     if (seen.contains(node.id)) continue;
     seen.insert(node.id);
     if (node.positionManual && mode == RealignMode::keepWholeBranchIfAny) return {};
     if (node.positionManual && mode == RealignMode::keepBranches) continue;
     targets.append(index);
-    if (const auto below = children.constFind(node.id); below != children.constEnd()) pending.emplace_back(&*below, 0);
+    pending.push_back(childrenOf(index));
   }
   return targets;
+}
+
+QList<int> chooseTargets(const QList<MapNode>& nodes, const RealignChildIndex& children, const QString& nodeId,
+                         RealignMode mode) {
+  const auto childrenOf = [&](const QString& id) {
+    const auto found = children.constFind(id);
+    return found == children.constEnd() ? ChildRange() : rangeOf(*found);
+  };
+  return chooseTargets(
+      nodes, childrenOf(nodeId), [&](int index) { return childrenOf(nodes[index].id); }, nodeId, mode);
+}
+
+// The targets as the children index by parent id gives them, from the sheet's tree: on a sheet of
+// distinct ids holding `nodeId` each node's children are the nodes whose parent is it, so one
+// pass over the tree's parents files them, where the index hashes every parent id.
+QList<int> chooseTargets(const SheetTree& tree, const QString& nodeId, const QString& rootNodeId, RealignMode mode) {
+  const QList<MapNode>& nodes = tree.nodes();
+  const int start = tree.indexOf(nodeId);
+  if (!tree.idsAreDistinct() || start < 0) return chooseTargets(nodes, realignChildIndex(nodes, rootNodeId), nodeId, mode);
+  // The tree's root is the first node where no node has the root's id; that node is a child of
+  // its parent here, as in the index.
+  const int root = tree.rootIndex();
+  const bool rootFound = nodes[root].id == rootNodeId;
+  const auto parentOf = [&](int index) {
+    if (index != root || rootFound) return tree.parentIndex(index);
+    return nodes[index].parentId ? tree.indexOf(*nodes[index].parentId) : -1;
+  };
+  // Each node's children in list order, laid end to end: `offsets[i]` is where node i's begin.
+  std::vector<int> offsets(size_t(nodes.size()) + 1, 0);
+  for (int i = 0; i < nodes.size(); ++i)
+    if (const int parent = parentOf(i); parent >= 0) ++offsets[size_t(parent) + 1];
+  for (size_t i = 1; i < offsets.size(); ++i) offsets[i] += offsets[i - 1];
+  std::vector<int> children(size_t(offsets.back()));
+  std::vector<int> filled(offsets.begin(), offsets.end() - 1);
+  for (int i = 0; i < nodes.size(); ++i)
+    if (const int parent = parentOf(i); parent >= 0) children[size_t(filled[size_t(parent)]++)] = i;
+  const auto childrenOf = [&](int index) {
+    return ChildRange(children.data() + offsets[size_t(index)], children.data() + offsets[size_t(index) + 1]);
+  };
+  return chooseTargets(nodes, childrenOf(start), childrenOf, nodeId, mode);
 }
 
 QSet<QString> manualIds(const QList<MapNode>& nodes, const QList<int>& targets) {
@@ -66,9 +111,16 @@ RealignChildIndex realignChildIndex(const QList<MapNode>& sheetNodes, const QStr
 RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId,
                                                QList<MapNode> sheetNodes, QString rootNodeId, bool rebalance,
                                                RealignMode mode, std::optional<LaidOutEdit> laidOut)
-    : RealignChildrenCommand(database, measurer, std::move(nodeId), sheetNodes,
-                             realignChildIndex(sheetNodes, rootNodeId), rootNodeId, rebalance, mode,
-                             std::move(laidOut)) {}
+    : database_(database),
+      measurer_(measurer),
+      nodeId_(std::move(nodeId)),
+      sheetNodes_(std::move(sheetNodes)),
+      rootNodeId_(std::move(rootNodeId)),
+      rebalance_(rebalance),
+      mode_(mode),
+      laidOut_(std::move(laidOut)),
+      tree_(std::make_shared<const SheetTree>(sheetNodes_, rootNodeId_)),
+      targets_(chooseTargets(*tree_, nodeId_, rootNodeId_, mode)) {}
 
 RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId,
                                                QList<MapNode> sheetNodes, const RealignChildIndex& children,
@@ -84,7 +136,11 @@ RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasur
       laidOut_(std::move(laidOut)),
       targets_(chooseTargets(sheetNodes_, children, nodeId_, mode)) {}
 
-RealignChildrenCommand::~RealignChildrenCommand() { releaseOffThread(std::exchange(sheetNodes_, {})); }
+RealignChildrenCommand::~RealignChildrenCommand() {
+  // The tree's table of ids goes the same way; it reads nothing of the list as it is freed.
+  if (tree_) releaseOffThread(std::exchange(tree_, nullptr));
+  releaseOffThread(std::exchange(sheetNodes_, {}));
+}
 
 std::optional<QSet<QString>> RealignChildrenCommand::writtenNodeIds() const {
   QSet<QString> ids;
@@ -110,7 +166,9 @@ void RealignChildrenCommand::execute() {
   lastUndone_ = false;
   laid_.reset();
   const std::optional<LaidOutEdit> laidOut = std::exchange(laidOut_, std::nullopt);
+  std::shared_ptr<const SheetTree> tree = std::exchange(tree_, nullptr);
   if (targets_.isEmpty()) {
+    if (tree) releaseOffThread(std::move(tree));
     written_ = true;
     Log::debug(QStringLiteral("[realign] nothing to realign"), {IdLogField(QStringLiteral("node"), nodeId_)});
     Log::flush();
@@ -134,7 +192,9 @@ void RealignChildrenCommand::execute() {
       laidOut && !rebalance_ ? laidOut->earlierFor(sheetNodes_.size(), rootNodeId_, measurer_) : std::nullopt;
   const QHash<QString, StoredPoint> placed =
       branchPlaces ? QHash<QString, StoredPoint>()
-                   : layoutMovedPlaces(working, targetIds(), rootNodeId_, measurer_, earlier ? &*earlier : nullptr);
+                   : layoutMovedPlaces(working, targetIds(), rootNodeId_, measurer_, earlier ? &*earlier : nullptr,
+                                       rebalance_ ? nullptr : tree.get());
+  if (tree) releaseOffThread(std::move(tree));
 
   QHash<QString, NodePosition> positions;
   QHash<QString, schema::NodesCompanion> sideWrites;

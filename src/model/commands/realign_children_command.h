@@ -4,12 +4,15 @@
 #include "model/laid_out_sheet.h"
 #include "model/map_node.h"
 #include "model/node_measurer.h"
+#include "model/sheet_tree.h"
 #include "model/unpositioned_placement.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+
+#include <memory>
 
 namespace corvane {
 
@@ -29,7 +32,8 @@ RealignChildIndex realignChildIndex(const QList<MapNode>& sheetNodes, const QStr
 class RealignChildrenCommand : public EditCommand {
  public:
   // With `laidOut` (how `sheetNodes` was made from a list the editor has laid out) the sheet is
-  // laid out again from that list's run where it gives the same places, instead of in full.
+  // laid out again from that list's run where it gives the same places, instead of in full. The
+  // sheet's tree is built here, where the targets are chosen, and the first run lays out over it.
   RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId, QList<MapNode> sheetNodes,
                          QString rootNodeId, bool rebalance = false, RealignMode mode = RealignMode::realign,
                          std::optional<LaidOutEdit> laidOut = std::nullopt);
@@ -65,6 +69,8 @@ class RealignChildrenCommand : public EditCommand {
   RealignMode mode_;
   // Let go after the first run: the history would otherwise hold a laid-out sheet per edit.
   std::optional<LaidOutEdit> laidOut_;
+  // The tree of `sheetNodes_`, where this command built it; let go after the first run, as above.
+  std::shared_ptr<const SheetTree> tree_;
   // Indices into `sheetNodes_`, which holds the targets as they were: a realign near the root
   // targets most of a large sheet, and copies of its nodes would cost more than laying them out.
   QList<int> targets_;

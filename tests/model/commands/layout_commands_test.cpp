@@ -10,6 +10,8 @@
 #include "model/reserved_attributes.h"
 #include "model/side_balance.h"
 
+#include <random>
+
 namespace corvane::test {
 namespace {
 
@@ -104,6 +106,40 @@ TEST_F(LayoutCommandsTest, ARealignBelowTheNodeADamagedRootNamesAsParentLeavesTh
     if (node.id == "r") node.parentId = QStringLiteral("a");
   const RealignChildrenCommand realign(store, measurer, "a", nodes, "r");
   EXPECT_EQ(realign.targetIds(), QStringList({"a1"}));
+}
+
+// The targets a realign picks from the sheet's own tree against those of the children index by
+// parent id, which several realigns over one list share: random sheets, some damaged (ids given
+// twice, parent ids in cycles, naming themselves or nodes not on the sheet, the root's id absent
+// or the root given a parent), realigned below every node, an absent id and the root, in each mode.
+TEST_F(LayoutCommandsTest, TheTargetsFromTheSheetsTreeAreThoseOfTheChildrenIndex) {
+  std::mt19937 random(1804);
+  const auto below = [&](int bound) { return int(std::uniform_int_distribution<int>(0, bound - 1)(random)); };
+  for (int sheet = 0; sheet < 300; ++sheet) {
+    const int count = 1 + below(30);
+    const bool damaged = sheet % 3 == 0;
+    QList<MapNode> nodes;
+    for (int i = 0; i < count; ++i) {
+      const QString id = QStringLiteral("n%1").arg(damaged && below(6) == 0 ? below(count) : i);
+      std::optional<QString> parent;
+      if (i > 0) parent = QStringLiteral("n%1").arg(damaged ? below(count + 3) : below(i));
+      if (damaged && below(8) == 0) parent.reset();
+      MapNode node = CommandsFixture::node(id, parent, 0, 0);
+      node.positionManual = below(7) == 0;
+      nodes.append(node);
+    }
+    const QString rootId = damaged && below(4) == 0 ? QStringLiteral("gone") : QStringLiteral("n0");
+    if (damaged && below(3) == 0) nodes[0].parentId = QStringLiteral("n%1").arg(below(count));
+    QStringList realigned{QStringLiteral("gone"), rootId};
+    for (const MapNode& node : nodes) realigned << node.id;
+    const RealignChildIndex children = realignChildIndex(nodes, rootId);
+    for (const RealignMode mode : {RealignMode::realign, RealignMode::keepWholeBranchIfAny, RealignMode::keepBranches})
+      for (const QString& id : realigned) {
+        const RealignChildrenCommand fromTree(store, measurer, id, nodes, rootId, false, mode);
+        const RealignChildrenCommand fromIndex(store, measurer, id, nodes, children, rootId, false, mode);
+        ASSERT_EQ(fromTree.targetIds(), fromIndex.targetIds()) << "sheet " << sheet << " below " << id.toStdString();
+      }
+  }
 }
 
 TEST_F(LayoutCommandsTest, UndoOfARealignRestoresAbsentPositionsAsAbsent) {
