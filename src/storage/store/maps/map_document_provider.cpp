@@ -12,7 +12,6 @@
 #include "storage/store/session/database_instance.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -144,9 +143,9 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     schema::LocalTimes times;
     for (const QString& id : nodeIds) {
       const auto row = written ? written->constFind(id) : QHash<QString, schema::NodesCompanion>::const_iterator();
-      const auto place = state.places.constFind(id);
+      const std::optional<qsizetype> place = state.places.place(id);
       std::optional<QDateTime> modifiedAt;
-      if (written && row != written->cend() && place != state.places.cend() && takenAsWritten(*row, times, modifiedAt)) {
+      if (written && row != written->cend() && place && takenAsWritten(*row, times, modifiedAt)) {
         taken.push_back({*place, &*row, std::move(modifiedAt)});
         continue;
       }
@@ -184,7 +183,7 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
       std::vector<std::pair<qsizetype, MapNode>> entries;
       entries.reserve(size_t(reread.size()));
       for (auto row = reread.begin(); row != reread.end(); ++row)
-        entries.emplace_back(state.places.value(row.key()), std::move(row.value()));
+        entries.emplace_back(*state.places.place(row.key()), std::move(row.value()));
       std::vector<qsizetype> changed;
       changed.reserve(taken.size());
       for (const TakenRow& row : taken) changed.push_back(row.place);
@@ -212,7 +211,7 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     QStringList gone;
     for (const QString& id : ids) {
       if (reread.contains(id)) continue;
-      if (const auto at = state.places.constFind(id); at != state.places.cend()) {
+      if (const std::optional<qsizetype> at = state.places.place(id)) {
         removed.push_back(*at);
         gone.append(id);
       }
@@ -220,30 +219,22 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     std::sort(removed.begin(), removed.end());
     const qsizetype size = document.nodes.size() - qsizetype(removed.size()) + qsizetype(places.size());
     // A place beyond the end means the store holds rows the document does not: load it afresh.
-    std::vector<qsizetype> keptBefore; // per added row, the kept rows before it
+    NodePlaceTable::Reshape reshape{removed, {}}; // per added row, the kept rows before it
     for (size_t k = 0; k < places.size(); ++k) {
       if (places[k].first >= size || (k > 0 && places[k].first == places[k - 1].first)) return false;
-      keptBefore.push_back(qsizetype(places[k].first) - qsizetype(k));
+      reshape.keptBefore.push_back(qsizetype(places[k].first) - qsizetype(k));
     }
     // Where a kept row lands: after the kept rows before it and the added rows before those.
-    const auto shifted = [&](qsizetype at) {
-      const qsizetype kept = at - (std::lower_bound(removed.begin(), removed.end(), at) - removed.begin());
-      return kept + (std::upper_bound(keptBefore.begin(), keptBefore.end(), kept) - keptBefore.begin());
-    };
+    const auto shifted = [&](qsizetype at) { return reshape.placeAfter(at); };
     std::vector<std::pair<qsizetype, MapNode>> inserted;
     std::vector<std::pair<qsizetype, MapNode>> replaced;
     inserted.reserve(places.size());
     replaced.reserve(size_t(reread.size()));
     for (const auto& [place, id] : places) inserted.emplace_back(qsizetype(place), reread.take(id));
     for (auto row = reread.begin(); row != reread.end(); ++row)
-      replaced.emplace_back(shifted(state.places.value(row.key())), std::move(row.value()));
+      replaced.emplace_back(shifted(*state.places.place(row.key())), std::move(row.value()));
     for (const QString& id : gone) state.places.remove(id);
-    // The rows before the first removed or added one keep their places.
-    qsizetype firstMoved = std::numeric_limits<qsizetype>::max();
-    if (!removed.empty()) firstMoved = removed.front();
-    if (!keptBefore.empty()) firstMoved = std::min(firstMoved, keptBefore.front());
-    for (auto place = state.places.begin(); place != state.places.end(); ++place)
-      if (place.value() >= firstMoved) place.value() = shifted(place.value());
+    state.places.reshape(reshape);
     for (const auto& [place, id] : places) state.places.insert(id, qsizetype(place));
     state.nodes.adopt(document.nodes);
     std::vector<qsizetype> changed;
@@ -303,8 +294,8 @@ bool MapDocumentProvider::patchWrittenFolds(const QString& mapId, const QSet<QSt
     // The rows of one batch share their modified time: it is converted once.
     std::optional<std::pair<QDateTime, QDateTime>> lastConverted;
     for (auto row = written.cbegin(); row != written.cend(); ++row) {
-      const auto place = state.places.constFind(row.key());
-      if (place == state.places.cend()) return false;
+      const std::optional<qsizetype> place = state.places.place(row.key());
+      if (!place) return false;
       const QDateTime& writtenAt = row->modifiedAt.value();
       if (!lastConverted || lastConverted->first != writtenAt) {
         std::optional<QDateTime> modifiedAt =

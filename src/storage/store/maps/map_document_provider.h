@@ -5,6 +5,7 @@
 #include "model/map_document.h"
 #include "model/recycled_list.h"
 #include "storage/schema/row_records.h"
+#include "storage/store/maps/node_place_table.h"
 #include "storage/store/maps/table_watch.h"
 #endif
 
@@ -77,7 +78,7 @@ class MapDocumentProvider : public QObject {
   // What lets a patch that adds and removes no node cost what it changed instead of a copy of
   // every node: the place of each node id in the cached list, and that list's versions.
   struct PatchState {
-    QHash<QString, qsizetype> places;
+    NodePlaceTable places;
     RecycledList<MapNode> nodes;
   };
   // The patch state of the cached document of `mapId`, its places filled.
