@@ -111,21 +111,23 @@ RealignChildIndex realignChildIndex(const QList<MapNode>& sheetNodes, const QStr
 RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId,
                                                QList<MapNode> sheetNodes, QString rootNodeId, bool rebalance,
                                                RealignMode mode, std::optional<LaidOutEdit> laidOut)
-    : database_(database),
-      measurer_(measurer),
-      nodeId_(std::move(nodeId)),
-      sheetNodes_(std::move(sheetNodes)),
-      rootNodeId_(std::move(rootNodeId)),
-      rebalance_(rebalance),
-      mode_(mode),
-      laidOut_(std::move(laidOut)),
-      tree_(std::make_shared<const SheetTree>(sheetNodes_, rootNodeId_)),
-      targets_(chooseTargets(*tree_, nodeId_, rootNodeId_, mode)) {}
+    : RealignChildrenCommand(database, measurer, std::move(nodeId), std::move(sheetNodes), std::move(rootNodeId),
+                             rebalance, mode, std::move(laidOut), true) {
+  targets_ = chooseTargets(*tree_, nodeId_, rootNodeId_, mode);
+}
 
 RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId,
                                                QList<MapNode> sheetNodes, const RealignChildIndex& children,
                                                QString rootNodeId, bool rebalance, RealignMode mode,
                                                std::optional<LaidOutEdit> laidOut)
+    : RealignChildrenCommand(database, measurer, std::move(nodeId), std::move(sheetNodes), std::move(rootNodeId),
+                             rebalance, mode, std::move(laidOut), false) {
+  targets_ = chooseTargets(sheetNodes_, children, nodeId_, mode);
+}
+
+RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId,
+                                               QList<MapNode> sheetNodes, QString rootNodeId, bool rebalance,
+                                               RealignMode mode, std::optional<LaidOutEdit> laidOut, bool buildTree)
     : database_(database),
       measurer_(measurer),
       nodeId_(std::move(nodeId)),
@@ -134,7 +136,7 @@ RealignChildrenCommand::RealignChildrenCommand(AppDatabase& database, NodeMeasur
       rebalance_(rebalance),
       mode_(mode),
       laidOut_(std::move(laidOut)),
-      targets_(chooseTargets(sheetNodes_, children, nodeId_, mode)) {}
+      tree_(buildTree ? std::make_shared<const SheetTree>(sheetNodes_, rootNodeId_) : nullptr) {}
 
 RealignChildrenCommand::~RealignChildrenCommand() {
   // The tree's table of ids goes the same way; it reads nothing of the list as it is freed.

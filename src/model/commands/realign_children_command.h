@@ -60,6 +60,11 @@ class RealignChildrenCommand : public EditCommand {
   QStringList targetIds() const;
 
  private:
+  // The members but the targets; with `buildTree` the tree of the sheet list too.
+  RealignChildrenCommand(AppDatabase& database, NodeMeasurer& measurer, QString nodeId, QList<MapNode> sheetNodes,
+                         QString rootNodeId, bool rebalance, RealignMode mode, std::optional<LaidOutEdit> laidOut,
+                         bool buildTree);
+
   AppDatabase& database_;
   NodeMeasurer& measurer_;
   QString nodeId_;
