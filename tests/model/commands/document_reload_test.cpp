@@ -93,6 +93,43 @@ TEST_F(DocumentReloadTest, ARunOfAddedChildrenAndDeletesAnywhereMatchesTheStore)
   }
 }
 
+// Added children and deletes with their parents' realigns, as the actions build them, on a sheet
+// read as unplaced, with undos and redos among them: the provider's places of a hundred reshapes
+// (several times what it notes before renumbering) and the realigns' own trees, each document
+// against a fresh load.
+TEST_F(DocumentReloadTest, RealignedAddsDeletesUndosAndRedosPastManyReshapesMatchTheStore) {
+  QList<MapNode> nodes{node("root", std::nullopt, 0, 0, "big", "bs")};
+  for (int i = 0; i < 60; ++i) {
+    MapNode added = node(QStringLiteral("n%1").arg(i), i < 5 ? QStringLiteral("root") : QStringLiteral("n%1").arg(i / 5 - 1),
+                         0, 0, "big", "bs");
+    added.positionX.reset();
+    added.positionY.reset();
+    nodes.append(added);
+  }
+  insertMap("big", "bs", nodes);
+  std::mt19937 random(18);
+  int added = 0;
+  for (int step = 0; step < 110; ++step) {
+    SCOPED_TRACE(step);
+    const QList<MapNode> current = document("big").nodesOnSheet("bs");
+    const MapNode picked = current[std::uniform_int_distribution<qsizetype>(0, current.size() - 1)(random)];
+    if (step % 9 == 4) {
+      history("big").undo();
+    } else if (step % 9 == 5) {
+      history("big").redo();
+    } else if (step % 3 != 2 || current.size() < 20 || picked.id == QStringLiteral("root")) {
+      MapNode child = node(QStringLiteral("added%1").arg(++added), picked.id, 0, 0, "big", "bs");
+      child.positionX.reset();
+      child.positionY.reset();
+      history("big").push(prepareInsertion(store, measurer, "root", picked.id, current).addChildCommand(store, child));
+    } else {
+      history("big").push(
+          appendParentRealign(std::make_shared<DeleteNodeCommand>(store, picked), store, picked, measurer, "root", current));
+    }
+    ASSERT_EQ(document("big"), store.loadMapDocument("big"));
+  }
+}
+
 // The rows a realign wrote are taken as written, its sides, hand-placed flags and modified times
 // included; what a step beside it wrote without keeping (a removal, an insert, a rename) is read
 // back, a row both wrote among them, and the document equals a load after every step.
