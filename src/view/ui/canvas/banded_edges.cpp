@@ -24,12 +24,15 @@ constexpr size_t outlineRun = 16'384;
 
 enum OutlineState : int { unbuilt, building, built };
 
-// What a band's fill costs for every curve that reaches it beside the rows the curve covers there,
-// in rows: the copy of the curve's outline, the walk over it and the fill's set-up, which each band
-// it crosses repeats. Timed per band over a flat sheet's fan of 100,000 curves, a row of a curve
-// costs about 0.18 µs and cutting the same rows into three times the bands doubled the fills' CPU,
-// about 3.5 µs a curve and band.
-constexpr double outlineWalkRows = 20;
+// What a band's fill costs of each curve it fills, in rows of a curve at its root end. Beside the
+// rows the curve covers there, for reaching the band at all: the copy of the curve's outline, the
+// walk over it and the fill's set-up, which each band it crosses repeats (timed per band over a
+// flat sheet's fan of 100,000 curves, a row of a curve costs about 0.18 µs and cutting the same
+// rows into three times the bands doubled the fills' CPU, about 3.5 µs a curve and band). And a
+// row costs more the farther it lies from the curve's root end: over the fan of a flat sheet of
+// 10,000 nodes, bands of equal rows and curves cost about a third more at the frame's edges, 400
+// rows from the root, than beside it, for bands of 57 rows and of 110 alike.
+constexpr BandCost fillCost{.perCurve = 20, .perRowAway = 1.0 / 1'100};
 // Rows beyond a curve's box that its pen and antialiasing may reach.
 constexpr int spanMargin = 3;
 
@@ -88,10 +91,13 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
       std::vector<RowSpan> spans;
       spans.reserve(to - from);
       for (size_t k = from; k < to; ++k) {
-        const QRectF box = shown.mapRect(edges.connectorBox(all[k])).translated(-QPointF(frame.topLeft()));
-        spans.push_back({int(std::floor(box.top())) - spanMargin, int(std::ceil(box.bottom())) + spanMargin});
+        const auto [root, end] = edges.connectorEnds(all[k]);
+        const double rootRow = shown.map(root).y() - frame.top();
+        const double endRow = shown.map(end).y() - frame.top();
+        spans.push_back({int(std::floor(std::min(rootRow, endRow))) - spanMargin,
+                         int(std::ceil(std::max(rootRow, endRow))) + spanMargin, int(std::lround(rootRow))});
       }
-      runRows = balancedBands(area, bands, spans, outlineWalkRows);
+      runRows = balancedBands(area, bands, spans, fillCost);
     }
     std::vector<int> runTops(runRows.size());
     for (size_t band = 0; band < runRows.size(); ++band) runTops[band] = runRows[band].top();
