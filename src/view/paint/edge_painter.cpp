@@ -348,6 +348,8 @@ bool EdgePainter::strokedThroughOutlines(const QTransform& shown) {
          connectorWidth * shown.m11() > 1.01;
 }
 
+double EdgePainter::connectorPenWidth() { return connectorWidth; }
+
 QPainterPath EdgePainter::connectorOutline(int slot, const QRectF& visible) const {
   const Connector& connector = *connectors_->list[size_t(slot)];
   // The engine's own stroker with the same pen and curve threshold, so the outline is the one the

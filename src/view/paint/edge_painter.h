@@ -115,6 +115,8 @@ class EdgePainter {
   // `connectorOutline` then builds as it does; a pen thinner than a pixel it draws with a line
   // stroker of its own.
   static bool strokedThroughOutlines(const QTransform& shown);
+  // The width of every connector's pen, in scene units.
+  static double connectorPenWidth();
   // The outline the raster engine fills for the connector in `slot` in a paint of `visible`.
   QPainterPath connectorOutline(int slot, const QRectF& visible) const;
   // The ends of the connector in `slot` (scene coordinates): at its parent, then at its node. The

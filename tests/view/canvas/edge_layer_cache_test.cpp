@@ -314,6 +314,8 @@ TEST(EdgeLayerCache, AFramePaintedInBandsEqualsOnePaintedWhole) {
       {QTransform(0.5, 0, 0, 0.5, 200.5, 150.5), Qt::white},
       {QTransform(0.01, 0, 0, 0.01, 60, 150), Qt::white},
       {QTransform(2, 0, 0, 2, 20, 160), Qt::white},
+      // Pens several pixels wide, whose stroke reaches rows beyond a curve's ends.
+      {QTransform(5, 0, 0, 5, 20.3, 150.4), Qt::white},
       // The root above the frame and below it: the bands are cut by rows counted from the edge.
       {QTransform::fromTranslate(100, -40), Qt::white},
       {QTransform(1.37, 0, 0, 1.37, 41.3, 340.6), Qt::white},

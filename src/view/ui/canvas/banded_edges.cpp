@@ -33,8 +33,8 @@ enum OutlineState : int { unbuilt, building, built };
 // 10,000 nodes, bands of equal rows and curves cost about a third more at the frame's edges, 400
 // rows from the root, than beside it, for bands of 57 rows and of 110 alike.
 constexpr BandCost fillCost{.perCurve = 20, .perRowAway = 1.0 / 1'100};
-// Rows beyond a curve's box that its pen and antialiasing may reach.
-constexpr int spanMargin = 3;
+// Rows beyond a curve's ends that its antialiasing may reach, beside the pen's half width.
+constexpr int smearRows = 2;
 
 } // namespace
 
@@ -59,6 +59,9 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
     if (!areas[size_t(band)].empty()) drawn[size_t(band)] = edges.connectorsDrawn(visible, areas[size_t(band)]);
   });
   const bool outlined = bands > 1 && EdgePainter::strokedThroughOutlines(shown);
+  // Rows beyond a curve's ends that its stroke may cover (outlines are filled only where the
+  // transform is a plain scale).
+  const int spanMargin = int(std::ceil(EdgePainter::connectorPenWidth() * shown.m22() / 2)) + smearRows;
   // Every curve some band strokes, in drawing order: the runs are cut from it.
   std::vector<int> all;
   if (outlined) {
@@ -87,8 +90,9 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
     // of the equal bands its rows lie in, which hold every curve that reaches its rows (its clip
     // keeps the others off them).
     std::vector<QRect> runRows = equalRows;
+    // The rows each of the run's curves may cover, in the run's order.
+    std::vector<RowSpan> spans;
     if (outlined) {
-      std::vector<RowSpan> spans;
       spans.reserve(to - from);
       for (size_t k = from; k < to; ++k) {
         const auto [root, end] = edges.connectorEnds(all[k]);
@@ -150,6 +154,19 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
         std::set_union(mine.begin(), mine.end(), more.begin(), more.end(), std::back_inserter(both));
         merged = std::move(both);
         mine = merged;
+      }
+      // Of those, the curves that come near the band's rows: the others (a run of curves heading down
+      // from a root at the foot of a band spanning many equal ones) could only be walked over.
+      std::vector<int> reaching;
+      if (outlined) {
+        reaching.reserve(mine.size());
+        auto at = all.begin() + qsizetype(from);
+        for (const int slot : mine) {
+          at = std::lower_bound(at, all.begin() + qsizetype(to), slot);
+          const RowSpan& span = spans[size_t(at - all.begin()) - from];
+          if (span.bottom >= rows.top() && span.top <= rows.bottom()) reaching.push_back(slot);
+        }
+        mine = reaching;
       }
       painter.translate(-frame.topLeft());
       if (from == 0) painter.fillRect(frame, page);
