@@ -329,7 +329,21 @@ TEST(EdgeLayerCache, AFramePaintedInBandsEqualsOnePaintedWhole) {
     QSize size;
     std::vector<int> bands;
   } frames[]{{{400, 300}, {2, 3, 7, 8}}, {{400, 3}, {2, 3, 10}}, {{250, 1}, {4}}};
-  const std::shared_ptr<const EdgePainter> layers[]{fan(30), fan(17.3)};
+  // Beside the fan, level connectors a fraction of a row apart: at 500 % some lie just beyond a
+  // band's first or last row, where only their pen's width reaches into it.
+  const auto levels = [](QList<MapNode>& nodes, AnchorMap& anchors, EdgePainterInput& input) {
+    for (int i = 0; i < 1'200; ++i) {
+      const QString parent = QStringLiteral("lp%1").arg(i);
+      const QString child = QStringLiteral("lc%1").arg(i);
+      nodes.append(test::fixtureNode(parent, std::nullopt, parent));
+      nodes.append(test::fixtureNode(child, parent, child));
+      anchors.insert(parent, {-15, -30 + i * 0.0531});
+      anchors.insert(child, {5, -30 + i * 0.0531});
+      // Alternate colours, so that a stroke left out shows where later ones overlap it.
+      if (i % 2 == 0) input.connectorColors.insert(child, QColor(0x10, 0xa0, 0x30));
+    }
+  };
+  const std::shared_ptr<const EdgePainter> layers[]{fan(30), fan(17.3, levels)};
   for (const auto& layer : layers)
     for (const View& view : views)
       for (const auto& frame : frames)
