@@ -55,6 +55,15 @@ std::shared_ptr<const EdgePainter> fan(double spread, const FanChange& change = 
   return std::make_shared<const EdgePainter>(std::move(input));
 }
 
+// A parent and its child, apart from the fan, with their connector from `parentAt` to `childAt`.
+void addPair(QList<MapNode>& nodes, AnchorMap& anchors, const QString& parent, const QString& child, QPointF parentAt,
+             QPointF childAt) {
+  nodes.append(test::fixtureNode(parent, std::nullopt, parent));
+  nodes.append(test::fixtureNode(child, parent, child));
+  anchors.insert(parent, parentAt);
+  anchors.insert(child, childAt);
+}
+
 struct View {
   QTransform shown;
   QColor page;
@@ -333,12 +342,8 @@ TEST(EdgeLayerCache, AFramePaintedInBandsEqualsOnePaintedWhole) {
   // band's first or last row, where only their pen's width reaches into it.
   const auto levels = [](QList<MapNode>& nodes, AnchorMap& anchors, EdgePainterInput& input) {
     for (int i = 0; i < 1'200; ++i) {
-      const QString parent = QStringLiteral("lp%1").arg(i);
       const QString child = QStringLiteral("lc%1").arg(i);
-      nodes.append(test::fixtureNode(parent, std::nullopt, parent));
-      nodes.append(test::fixtureNode(child, parent, child));
-      anchors.insert(parent, {-15, -30 + i * 0.0531});
-      anchors.insert(child, {5, -30 + i * 0.0531});
+      addPair(nodes, anchors, QStringLiteral("lp%1").arg(i), child, {-15, -30 + i * 0.0531}, {5, -30 + i * 0.0531});
       // Alternate colours, so that a stroke left out shows where later ones overlap it.
       if (i % 2 == 0) input.connectorColors.insert(child, QColor(0x10, 0xa0, 0x30));
     }
@@ -375,13 +380,9 @@ TEST(EdgeLayerCache, AFramePaintedInBandsEqualsOnePaintedWhole) {
 TEST(EdgeLayerCache, AFrameOfSeveralRunsOfOutlinesEqualsOnePaintedWhole) {
   const auto grid = [](QList<MapNode>& nodes, AnchorMap& anchors, EdgePainterInput& input) {
     for (int i = 0; i < 36'000; ++i) {
-      const QString parent = QStringLiteral("p%1").arg(i);
       const QString child = QStringLiteral("c%1").arg(i);
-      nodes.append(test::fixtureNode(parent, std::nullopt, parent));
-      nodes.append(test::fixtureNode(child, parent, child));
       const QPointF at(-295 + (i % 240) * 4.9, -445 + (i / 240) * 5.8);
-      anchors.insert(parent, at);
-      anchors.insert(child, at + QPointF(2.5, 1.5));
+      addPair(nodes, anchors, QStringLiteral("p%1").arg(i), child, at, at + QPointF(2.5, 1.5));
       if (i % 3 != 0) input.connectorColors.insert(child, i % 3 == 1 ? QColor(0x20, 0x80, 0xc0) : QColor(0x30, 0x30, 0x30));
     }
   };
