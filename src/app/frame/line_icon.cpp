@@ -1,30 +1,132 @@
 #include "app/frame/line_icon.h"
 
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
 namespace corvane {
 
+namespace {
+
+// The sizes a line icon is painted at, in device independent pixels, each at pixel ratio 2.
+constexpr int paintedSizes[]{16, 24, 32, 48, 64};
+
+QPixmap linePixmap(const std::function<void(QPainter&)>& draw, const QColor& tint, double strokeWidth, int size) {
+  QPixmap pixmap(size * 2, size * 2);
+  pixmap.setDevicePixelRatio(2.0);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(size / 24.0, size / 24.0);
+  painter.setPen(QPen(tint, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  draw(painter);
+  painter.end();
+  return pixmap;
+}
+
+// The mode whose pixmaps a line icon answers `mode` from: it holds normal and disabled ones only.
+QIcon::Mode paintedMode(QIcon::Mode mode) { return mode == QIcon::Disabled ? QIcon::Disabled : QIcon::Normal; }
+
+// A line icon whose every pixmap is one colour that names it: which of the painted sizes a request
+// is answered from (the icon picks by size and ratio alone), and the sizes it reports.
+const QIcon& sizeProbe() {
+  static const QIcon probe = [] {
+    QIcon icon;
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+      for (int at = 0; at < int(std::size(paintedSizes)); ++at) {
+        QPixmap pixmap(paintedSizes[at] * 2, paintedSizes[at] * 2);
+        pixmap.setDevicePixelRatio(2.0);
+        pixmap.fill(QColor(40 * (at + 1), 0, 0));
+        icon.addPixmap(pixmap, mode);
+      }
+    return icon;
+  }();
+  return probe;
+}
+
+// Which painted size a line icon answers a request for `size` at `ratio` in `mode` from.
+int pickedSize(const QSize& size, qreal ratio, QIcon::Mode mode) {
+  const QImage picked = sizeProbe().pixmap(size, ratio, paintedMode(mode)).toImage();
+  if (picked.isNull()) return 0;
+  const int at = qRound(qRed(picked.pixel(picked.width() / 2, picked.height() / 2)) / 40.0) - 1;
+  return std::clamp(at, 0, int(std::size(paintedSizes)) - 1);
+}
+
+// A line icon that paints a pixmap only when a request is answered from it. Each request goes to an
+// icon of that one pixmap, in the mode it was painted for, which picks and scales it (or derives an
+// active or selected look from it) as the icon of every pixmap does, so it shows the same pixels.
+class LineIconEngine final : public QIconEngine {
+ public:
+  LineIconEngine(std::function<void(QPainter&)> draw, const QPalette& palette, QColor color, double strokeWidth)
+      : draw_(std::move(draw)),
+        normal_(color.isValid() ? color : palette.color(QPalette::WindowText)),
+        disabled_(palette.color(QPalette::Disabled, QPalette::WindowText)),
+        strokeWidth_(strokeWidth) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const QPaintDevice* device = painter->device();
+    const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+    answering(rect.size(), ratio, mode).paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return sizeProbe().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return answering(size, 1.0, mode).pixmap(size, 1.0, mode, state);
+  }
+  // `size` is in device pixels: the icon answering is asked for it in device independent ones,
+  // which it multiplies by `scale` again.
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    if (!(scale > 1.0)) return pixmap(size, mode, state);
+    const QSize independent(qRound(size.width() / scale), qRound(size.height() / scale));
+    return answering(independent, scale, mode).pixmap(independent, scale, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return sizeProbe().availableSizes(mode, state);
+  }
+  bool isNull() override { return false; }
+  QIconEngine* clone() const override { return new LineIconEngine(*this); }
+
+ private:
+  const QIcon& answering(const QSize& size, qreal ratio, QIcon::Mode mode) {
+    const QIcon::Mode painted = paintedMode(mode);
+    const int at = pickedSize(size, ratio, mode);
+    QIcon& icon = painted_[painted == QIcon::Disabled ? 1 : 0][size_t(at)];
+    if (icon.isNull())
+      icon.addPixmap(linePixmap(draw_, painted == QIcon::Disabled ? disabled_ : normal_, strokeWidth_, paintedSizes[at]),
+                     painted);
+    return icon;
+  }
+
+  std::function<void(QPainter&)> draw_;
+  QColor normal_;
+  QColor disabled_;
+  double strokeWidth_;
+  // By mode (normal, disabled) and painted size.
+  std::array<std::array<QIcon, std::size(paintedSizes)>, 2> painted_;
+};
+
+} // namespace
+
 QIcon lineIcon(const std::function<void(QPainter&)>& draw, const QPalette& palette, QColor color, double strokeWidth) {
+  return QIcon(new LineIconEngine(draw, palette, color, strokeWidth));
+}
+
+QIcon paintedLineIcon(const std::function<void(QPainter&)>& draw, const QPalette& palette, QColor color,
+                      double strokeWidth) {
   if (!color.isValid()) color = palette.color(QPalette::WindowText);
   QIcon result;
   for (const auto& [mode, tint] :
        {std::pair{QIcon::Normal, color},
-        std::pair{QIcon::Disabled, palette.color(QPalette::Disabled, QPalette::WindowText)}}) {
-    for (int size : {16, 24, 32, 48, 64}) {
-      QPixmap pixmap(size * 2, size * 2);
-      pixmap.setDevicePixelRatio(2.0);
-      pixmap.fill(Qt::transparent);
-      QPainter painter(&pixmap);
-      painter.setRenderHint(QPainter::Antialiasing);
-      painter.scale(size / 24.0, size / 24.0);
-      painter.setPen(QPen(tint, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      draw(painter);
-      painter.end();
-      result.addPixmap(pixmap, mode);
-    }
-  }
+        std::pair{QIcon::Disabled, palette.color(QPalette::Disabled, QPalette::WindowText)}})
+    for (const int size : paintedSizes) result.addPixmap(linePixmap(draw, tint, strokeWidth, size), mode);
   return result;
 }
 

@@ -12,9 +12,13 @@ namespace corvane {
 
 // An icon that `draw` paints on a 24 by 24 grid with a round-capped pen of `strokeWidth`: in `color` (the
 // palette's text colour when invalid) and, for the disabled state, in the palette's disabled text colour.
-// Sharp at every common size and pixel ratio 2.
+// Sharp at every common size and pixel ratio 2. Its pixmaps are painted when the icon is first shown
+// or asked for: a screen makes icons for menus and bars its first frame never shows, each ten pixmaps.
 QIcon lineIcon(const std::function<void(QPainter&)>& draw, const QPalette& palette, QColor color = {},
                double strokeWidth = 1.8);
+// The same icon with all its pixmaps painted at once: what `lineIcon` shows, size for size.
+QIcon paintedLineIcon(const std::function<void(QPainter&)>& draw, const QPalette& palette, QColor color = {},
+                      double strokeWidth = 1.8);
 
 // A padlock (body and shackle) on the 24 by 24 grid of `lineIcon`, in the painter's pen.
 void drawPadlock(QPainter& painter);

@@ -348,6 +348,8 @@ bool EdgePainter::strokedThroughOutlines(const QTransform& shown) {
          connectorWidth * shown.m11() > 1.01;
 }
 
+double EdgePainter::connectorPenWidth() { return connectorWidth; }
+
 QPainterPath EdgePainter::connectorOutline(int slot, const QRectF& visible) const {
   const Connector& connector = *connectors_->list[size_t(slot)];
   // The engine's own stroker with the same pen and curve threshold, so the outline is the one the
@@ -356,9 +358,9 @@ QPainterPath EdgePainter::connectorOutline(int slot, const QRectF& visible) cons
       .createStroke(connectorPathWithin(connector.from, connector.to, visible));
 }
 
-QRectF EdgePainter::connectorBox(int slot) const {
+std::pair<QPointF, QPointF> EdgePainter::connectorEnds(int slot) const {
   const Connector& connector = *connectors_->list[size_t(slot)];
-  return reachOf(connector.from, connector.to, 0);
+  return {connector.from, connector.to};
 }
 
 void EdgePainter::strokeConnectors(QPainter& painter, const QRectF& visible, std::span<const int> drawn,

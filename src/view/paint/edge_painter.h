@@ -115,10 +115,13 @@ class EdgePainter {
   // `connectorOutline` then builds as it does; a pen thinner than a pixel it draws with a line
   // stroker of its own.
   static bool strokedThroughOutlines(const QTransform& shown);
+  // The width of every connector's pen, in scene units.
+  static double connectorPenWidth();
   // The outline the raster engine fills for the connector in `slot` in a paint of `visible`.
   QPainterPath connectorOutline(int slot, const QRectF& visible) const;
-  // The box the curve of the connector in `slot` lies in (scene coordinates, without its pen).
-  QRectF connectorBox(int slot) const;
+  // The ends of the connector in `slot` (scene coordinates): at its parent, then at its node. The
+  // curve runs monotonically between them and stays in their box.
+  std::pair<QPointF, QPointF> connectorEnds(int slot) const;
   // Boxes (scene coordinates) that hold everything one of the two layers draws over `area` and
   // the other does not: the connectors drawn by only one of them, in pieces no longer than
   // `pieceLimit` before their pen, and the relations of both unless they are drawn alike.

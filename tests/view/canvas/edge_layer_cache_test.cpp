@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 
 namespace corvane {
@@ -51,6 +53,15 @@ std::shared_ptr<const EdgePainter> fan(double spread, const FanChange& change = 
   input.defaultConnectorColor = QColor(0x60, 0x70, 0x80);
   input.defaultRelationColor = Qt::blue;
   return std::make_shared<const EdgePainter>(std::move(input));
+}
+
+// A parent and its child, apart from the fan, with their connector from `parentAt` to `childAt`.
+void addPair(QList<MapNode>& nodes, AnchorMap& anchors, const QString& parent, const QString& child, QPointF parentAt,
+             QPointF childAt) {
+  nodes.append(test::fixtureNode(parent, std::nullopt, parent));
+  nodes.append(test::fixtureNode(child, parent, child));
+  anchors.insert(parent, parentAt);
+  anchors.insert(child, childAt);
 }
 
 struct View {
@@ -312,6 +323,11 @@ TEST(EdgeLayerCache, AFramePaintedInBandsEqualsOnePaintedWhole) {
       {QTransform(0.5, 0, 0, 0.5, 200.5, 150.5), Qt::white},
       {QTransform(0.01, 0, 0, 0.01, 60, 150), Qt::white},
       {QTransform(2, 0, 0, 2, 20, 160), Qt::white},
+      // Pens several pixels wide, whose stroke reaches rows beyond a curve's ends.
+      {QTransform(5, 0, 0, 5, 20.3, 150.4), Qt::white},
+      // The root above the frame and below it: the bands are cut by rows counted from the edge.
+      {QTransform::fromTranslate(100, -40), Qt::white},
+      {QTransform(1.37, 0, 0, 1.37, 41.3, 340.6), Qt::white},
       // Pens thinner than a pixel with the level connector just below the frame's last row and
       // just above its first: its antialiased edge reaches into the frame, but the paint of the
       // whole frame does not stroke it, so no band may.
@@ -322,7 +338,17 @@ TEST(EdgeLayerCache, AFramePaintedInBandsEqualsOnePaintedWhole) {
     QSize size;
     std::vector<int> bands;
   } frames[]{{{400, 300}, {2, 3, 7, 8}}, {{400, 3}, {2, 3, 10}}, {{250, 1}, {4}}};
-  const std::shared_ptr<const EdgePainter> layers[]{fan(30), fan(17.3)};
+  // Beside the fan, level connectors a fraction of a row apart: at 500 % some lie just beyond a
+  // band's first or last row, where only their pen's width reaches into it.
+  const auto levels = [](QList<MapNode>& nodes, AnchorMap& anchors, EdgePainterInput& input) {
+    for (int i = 0; i < 1'200; ++i) {
+      const QString child = QStringLiteral("lc%1").arg(i);
+      addPair(nodes, anchors, QStringLiteral("lp%1").arg(i), child, {-15, -30 + i * 0.0531}, {5, -30 + i * 0.0531});
+      // Alternate colours, so that a stroke left out shows where later ones overlap it.
+      if (i % 2 == 0) input.connectorColors.insert(child, QColor(0x10, 0xa0, 0x30));
+    }
+  };
+  const std::shared_ptr<const EdgePainter> layers[]{fan(30), fan(17.3, levels)};
   for (const auto& layer : layers)
     for (const View& view : views)
       for (const auto& frame : frames)
@@ -354,13 +380,9 @@ TEST(EdgeLayerCache, AFramePaintedInBandsEqualsOnePaintedWhole) {
 TEST(EdgeLayerCache, AFrameOfSeveralRunsOfOutlinesEqualsOnePaintedWhole) {
   const auto grid = [](QList<MapNode>& nodes, AnchorMap& anchors, EdgePainterInput& input) {
     for (int i = 0; i < 36'000; ++i) {
-      const QString parent = QStringLiteral("p%1").arg(i);
       const QString child = QStringLiteral("c%1").arg(i);
-      nodes.append(test::fixtureNode(parent, std::nullopt, parent));
-      nodes.append(test::fixtureNode(child, parent, child));
       const QPointF at(-295 + (i % 240) * 4.9, -445 + (i / 240) * 5.8);
-      anchors.insert(parent, at);
-      anchors.insert(child, at + QPointF(2.5, 1.5));
+      addPair(nodes, anchors, QStringLiteral("p%1").arg(i), child, at, at + QPointF(2.5, 1.5));
       if (i % 3 != 0) input.connectorColors.insert(child, i % 3 == 1 ? QColor(0x20, 0x80, 0xc0) : QColor(0x30, 0x30, 0x30));
     }
   };
@@ -444,30 +466,41 @@ TEST(EdgeLayerCache, RunsOfCurvesHeadingOneWayEachFilledInTheirOwnBandsEqualOneP
 // The bands of a balanced cut cover the area's rows once, top to bottom, each at least a row, and
 // the costliest of them never costs more than the costliest of as many bands of equal rows, and
 // clearly less where the curves lie unevenly: all on one side, or fanned out from a middle row both
-// ways. Spread evenly, crowded on one row, none at all or outside, equal rows are as good.
+// ways. Spread evenly, crowded on one row, none at all or outside, equal rows are as good. Where rows
+// cost more the farther they lie from a curve's root end, the cut is as even as whole rows allow
+// under that cost, counted row by row here, also for root ends outside the area.
 TEST(BandBalance, BandsCoverEveryRowOnceAndCostNoMoreThanEqualRows) {
-  constexpr double perCurve = 12;
-  const auto alike = [](int count, int top, int bottom) { return std::vector<RowSpan>(size_t(count), {top, bottom}); };
+  constexpr BandCost perCurve{.perCurve = 12};
+  constexpr BandCost fartherDearer{.perRowAway = 1.0 / 100};
+  const auto alike = [](int count, int top, int bottom, int root) {
+    return std::vector<RowSpan>(size_t(count), {top, bottom, root});
+  };
   std::vector<RowSpan> fan;
-  for (int i = 0; i < 2'000; ++i) fan.push_back(i % 2 ? RowSpan{-40, 150 + i % 9} : RowSpan{150 - i % 9, 400});
+  for (int i = 0; i < 2'000; ++i) fan.push_back(i % 2 ? RowSpan{-40, 150 + i % 9, 150} : RowSpan{150 - i % 9, 400, 150});
   std::vector<RowSpan> even;
-  for (int i = 0; i < 3'000; ++i) even.push_back({i % 290, i % 290 + 10});
+  for (int i = 0; i < 3'000; ++i) even.push_back({i % 290, i % 290 + 10, i % 290});
+  std::vector<RowSpan> fromAbove;
+  for (int i = 0; i < 500; ++i) fromAbove.push_back({-900, 20 + i % 250, -900});
   const struct {
     const char* name;
     QRect area;
     int bands;
     std::vector<RowSpan> spans;
+    BandCost weights;
     double mostOfEqualRows; // the costliest band's cost against that of equal rows, at most
-  } cases[]{{"even", {0, 0, 50, 300}, 7, even, 1},
-            {"one side", {5, 10, 50, 300}, 15, alike(900, 10, 110), 0.65},
-            {"fan", {0, 0, 50, 300}, 15, fan, 0.8},
-            {"one row", {0, 0, 50, 300}, 4, alike(500, 170, 170), 1},
-            {"none", {0, 20, 50, 300}, 6, {}, 1},
-            {"outside", {0, 0, 50, 100}, 3, alike(50, 200, 300), 1},
-            {"more bands than rows", {0, 0, 50, 5}, 9, alike(10, 0, 4), 1}};
+  } cases[]{{"even", {0, 0, 50, 300}, 7, even, perCurve, 1},
+            {"one side", {5, 10, 50, 300}, 15, alike(900, 10, 110, 110), perCurve, 0.65},
+            {"fan", {0, 0, 50, 300}, 15, fan, perCurve, 0.8},
+            {"one row", {0, 0, 50, 300}, 4, alike(500, 170, 170, 170), perCurve, 1},
+            {"none", {0, 20, 50, 300}, 6, {}, perCurve, 1},
+            {"outside", {0, 0, 50, 100}, 3, alike(50, 200, 300, 200), perCurve, 1},
+            {"more bands than rows", {0, 0, 50, 5}, 9, alike(10, 0, 4, 0), perCurve, 1},
+            {"fan, far rows dearer", {0, 0, 50, 300}, 15, fan, fartherDearer, 0.8},
+            {"root ends above the area", {0, 0, 50, 300}, 8, fromAbove, fartherDearer, 0.8},
+            {"a root end in the middle of its rows", {0, 0, 50, 300}, 6, alike(300, 0, 299, 150), fartherDearer, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<QRect> bands = balancedBands(c.area, c.bands, c.spans, perCurve);
+    const std::vector<QRect> bands = balancedBands(c.area, c.bands, c.spans, c.weights);
     ASSERT_FALSE(bands.empty());
     EXPECT_LE(int(bands.size()), std::min(c.bands, c.area.height()));
     int next = c.area.top();
@@ -479,16 +512,25 @@ TEST(BandBalance, BandsCoverEveryRowOnceAndCostNoMoreThanEqualRows) {
       next = band.bottom() + 1;
     }
     EXPECT_EQ(next, c.area.bottom() + 1);
-    // A band costs every curve the rows of it the curve covers and a fixed amount for reaching it,
-    // and every row a little.
+    // What one row costs: a little for itself, and for each curve over it a row weighed by how far
+    // it lies from the curve's root end (from the area's edge for a root end outside).
+    const auto rowCost = [&](int row) {
+      double cost = 1;
+      for (const RowSpan& span : c.spans) {
+        if (row < span.top || row > span.bottom) continue;
+        const int root = std::clamp(span.root, c.area.top() - 1, c.area.bottom() + 1);
+        cost += 1 + c.weights.perRowAway * std::abs(row - root);
+      }
+      return cost;
+    };
+    // A band costs its rows and a fixed amount for every curve that reaches it.
     const auto costliest = [&](const std::vector<QRect>& cut) {
       double most = 0;
       for (const QRect& band : cut) {
-        double cost = band.height();
-        for (const RowSpan& span : c.spans) {
-          const int covered = std::min(band.bottom(), span.bottom) - std::max(band.top(), span.top) + 1;
-          if (covered > 0) cost += covered + perCurve;
-        }
+        double cost = 0;
+        for (int row = band.top(); row <= band.bottom(); ++row) cost += rowCost(row);
+        for (const RowSpan& span : c.spans)
+          if (std::min(band.bottom(), span.bottom) >= std::max(band.top(), span.top)) cost += c.weights.perCurve;
         most = std::max(most, cost);
       }
       return most;
@@ -497,6 +539,16 @@ TEST(BandBalance, BandsCoverEveryRowOnceAndCostNoMoreThanEqualRows) {
     const int count = std::min(c.bands, c.area.height());
     for (int band = 0; band < count; ++band) equal.push_back(bandRows(c.area, count, band));
     EXPECT_LE(costliest(bands), c.mostOfEqualRows * costliest(equal));
+    if (c.weights.perCurve == 0) {
+      // The costs add up row by row, so no band need cost more than an even share and a row.
+      double total = 0;
+      double dearestRow = 0;
+      for (int row = c.area.top(); row <= c.area.bottom(); ++row) {
+        total += rowCost(row);
+        dearestRow = std::max(dearestRow, rowCost(row));
+      }
+      EXPECT_LE(costliest(bands), total / count + dearestRow + 0.5);
+    }
   }
 }
 

@@ -24,14 +24,17 @@ constexpr size_t outlineRun = 16'384;
 
 enum OutlineState : int { unbuilt, building, built };
 
-// What a band's fill costs for every curve that reaches it beside the rows the curve covers there,
-// in rows: the copy of the curve's outline, the walk over it and the fill's set-up, which each band
-// it crosses repeats. Timed per band over a flat sheet's fan of 100,000 curves, a row of a curve
-// costs about 0.18 µs and cutting the same rows into three times the bands doubled the fills' CPU,
-// about 3.5 µs a curve and band.
-constexpr double outlineWalkRows = 20;
-// Rows beyond a curve's box that its pen and antialiasing may reach.
-constexpr int spanMargin = 3;
+// What a band's fill costs of each curve it fills, in rows of a curve at its root end. Beside the
+// rows the curve covers there, for reaching the band at all: the copy of the curve's outline, the
+// walk over it and the fill's set-up, which each band it crosses repeats (timed per band over a
+// flat sheet's fan of 100,000 curves, a row of a curve costs about 0.18 µs and cutting the same
+// rows into three times the bands doubled the fills' CPU, about 3.5 µs a curve and band). And a
+// row costs more the farther it lies from the curve's root end: over the fan of a flat sheet of
+// 10,000 nodes, bands of equal rows and curves cost about a third more at the frame's edges, 400
+// rows from the root, than beside it, for bands of 57 rows and of 110 alike.
+constexpr BandCost fillCost{.perCurve = 20, .perRowAway = 1.0 / 1'100};
+// Rows beyond a curve's ends that its antialiasing may reach, beside the pen's half width.
+constexpr int smearRows = 2;
 
 } // namespace
 
@@ -56,6 +59,9 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
     if (!areas[size_t(band)].empty()) drawn[size_t(band)] = edges.connectorsDrawn(visible, areas[size_t(band)]);
   });
   const bool outlined = bands > 1 && EdgePainter::strokedThroughOutlines(shown);
+  // Rows beyond a curve's ends that its stroke may cover (outlines are filled only where the
+  // transform is a plain scale).
+  const int spanMargin = int(std::ceil(EdgePainter::connectorPenWidth() * shown.m22() / 2)) + smearRows;
   // Every curve some band strokes, in drawing order: the runs are cut from it.
   std::vector<int> all;
   if (outlined) {
@@ -84,14 +90,18 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
     // of the equal bands its rows lie in, which hold every curve that reaches its rows (its clip
     // keeps the others off them).
     std::vector<QRect> runRows = equalRows;
+    // The rows each of the run's curves may cover, in the run's order.
+    std::vector<RowSpan> spans;
     if (outlined) {
-      std::vector<RowSpan> spans;
       spans.reserve(to - from);
       for (size_t k = from; k < to; ++k) {
-        const QRectF box = shown.mapRect(edges.connectorBox(all[k])).translated(-QPointF(frame.topLeft()));
-        spans.push_back({int(std::floor(box.top())) - spanMargin, int(std::ceil(box.bottom())) + spanMargin});
+        const auto [root, end] = edges.connectorEnds(all[k]);
+        const double rootRow = shown.map(root).y() - frame.top();
+        const double endRow = shown.map(end).y() - frame.top();
+        spans.push_back({int(std::floor(std::min(rootRow, endRow))) - spanMargin,
+                         int(std::ceil(std::max(rootRow, endRow))) + spanMargin, int(std::lround(rootRow))});
       }
-      runRows = balancedBands(area, bands, spans, outlineWalkRows);
+      runRows = balancedBands(area, bands, spans, fillCost);
     }
     std::vector<int> runTops(runRows.size());
     for (size_t band = 0; band < runRows.size(); ++band) runTops[band] = runRows[band].top();
@@ -144,6 +154,19 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
         std::set_union(mine.begin(), mine.end(), more.begin(), more.end(), std::back_inserter(both));
         merged = std::move(both);
         mine = merged;
+      }
+      // Of those, the curves that come near the band's rows: the others (a run of curves heading down
+      // from a root at the foot of a band spanning many equal ones) could only be walked over.
+      std::vector<int> reaching;
+      if (outlined) {
+        reaching.reserve(mine.size());
+        auto at = all.begin() + qsizetype(from);
+        for (const int slot : mine) {
+          at = std::lower_bound(at, all.begin() + qsizetype(to), slot);
+          const RowSpan& span = spans[size_t(at - all.begin()) - from];
+          if (span.bottom >= rows.top() && span.top <= rows.bottom()) reaching.push_back(slot);
+        }
+        mine = reaching;
       }
       painter.translate(-frame.topLeft());
       if (from == 0) painter.fillRect(frame, page);
