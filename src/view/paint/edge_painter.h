@@ -151,6 +151,11 @@ class EdgePainter {
     SpatialIndex index;
   };
   EdgePainter(EdgePainterInput input, std::shared_ptr<const Connectors> connectors);
+  // Per node of `input`, its own place, where `earlier`'s nodes have the same ids in the same order.
+  static std::optional<std::vector<int>> sameSlots(const EdgePainterInput& input, const EdgePainter& earlier);
+  // `refiled` of `earlier`'s connectors moved by `shift` first (zero: as they are).
+  static EdgePainter refiledMoving(EdgePainterInput input, const EdgePainter& earlier, QPointF shift,
+                                   const std::vector<int>& earlierSlots, const std::vector<int>* touched);
   std::optional<Connector> resolve(const MapNode& node) const;
 
   EdgePainterInput input_;
