@@ -157,6 +157,13 @@ std::optional<EdgePainter::Connector> EdgePainter::resolve(const MapNode& node) 
   return Connector{*parent, *self, input_.connectorColors.value(node.id, input_.defaultConnectorColor)};
 }
 
+std::optional<EdgePainter::Connector> EdgePainter::resolve(int slot, const ConnectorEndsOf& endsOf) const {
+  const std::optional<std::pair<QPointF, QPointF>> ends = endsOf(slot);
+  if (!ends) return std::nullopt;
+  const QString& id = input_.nodes->at(slot).id;
+  return Connector{ends->first, ends->second, input_.connectorColors.value(id, input_.defaultConnectorColor)};
+}
+
 EdgePainter::EdgePainter(EdgePainterInput input) : input_(std::move(input)), layerKey_(newLayerKey()) {
   auto connectors = std::make_shared<Connectors>();
   connectors_ = connectors;
@@ -190,12 +197,14 @@ EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earl
 }
 
 EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earlier,
-                                 const std::vector<int>& earlierSlots, const std::vector<int>* touched) {
-  return refiledMoving(std::move(input), earlier, {}, earlierSlots, touched);
+                                 const std::vector<int>& earlierSlots, const std::vector<int>* touched,
+                                 const ConnectorEndsOf& endsOf) {
+  return refiledMoving(std::move(input), earlier, {}, earlierSlots, touched, endsOf);
 }
 
 EdgePainter EdgePainter::refiledMoving(EdgePainterInput input, const EdgePainter& earlier, QPointF shift,
-                                       const std::vector<int>& earlierSlots, const std::vector<int>* touched) {
+                                       const std::vector<int>& earlierSlots, const std::vector<int>* touched,
+                                       const ConnectorEndsOf& endsOf) {
   const QList<MapNode>* before = earlier.input_.nodes.get();
   const qsizetype earlierCount = qsizetype(earlier.connectors_->list.size());
   if (!input.nodes || !input.anchors || !before || earlierCount != before->size() ||
@@ -243,7 +252,7 @@ EdgePainter EdgePainter::refiledMoving(EdgePainterInput input, const EdgePainter
   };
   const auto refile = [&](qsizetype i) {
     std::optional<Connector>& kept = connectors->list[size_t(i)];
-    std::optional<Connector> now = layer.resolve(layer.input_.nodes->at(i));
+    std::optional<Connector> now = endsOf ? layer.resolve(int(i), endsOf) : layer.resolve(layer.input_.nodes->at(i));
     if (same(now, kept)) return;
     if (kept && now) {
       connectors->index.move(int(i), connectorBounds(now->from, now->to));
@@ -273,14 +282,15 @@ EdgePainter EdgePainter::withoutNodes() const {
 }
 
 EdgePainter EdgePainter::shifted(EdgePainterInput input, const EdgePainter& earlier, QPointF shift,
-                                 const std::vector<int>* earlierSlots, const std::vector<int>* touched) {
+                                 const std::vector<int>* earlierSlots, const std::vector<int>* touched,
+                                 const ConnectorEndsOf& endsOf) {
   std::optional<std::vector<int>> identity;
   if (!earlierSlots) {
     identity = sameSlots(input, earlier);
     if (!identity) return EdgePainter(std::move(input));
   }
   EdgePainter layer = refiledMoving(std::move(input), earlier, shift, earlierSlots ? *earlierSlots : *identity,
-                                    earlierSlots ? touched : nullptr);
+                                    earlierSlots ? touched : nullptr, endsOf);
   layer.refiledFrom_.reset();
   layer.refiledSlots_.clear();
   return layer;

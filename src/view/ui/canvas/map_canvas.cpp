@@ -979,13 +979,32 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     }
     mergeAscending(touched, std::move(children));
   }
+  // Each connector's ends by slot, where the places are read by slot and the tree names each
+  // parent: the centres the anchors hold, without looking two ids up for each touched connector.
+  ConnectorEndsOf endsOf;
+  if (placedByRuns && tree && tree->idsAreDistinct()) {
+    const int root = tree->rootIndex();
+    const std::optional<QString>& rootParent = nodes[root].parentId;
+    // The tree gives the root no parent; a lookup by id would find the one its parent id names.
+    const int rootParentSlot = rootParent ? tree->indexOf(*rootParent) : -1;
+    endsOf = [&, root, rootParentSlot](int slot) -> std::optional<std::pair<QPointF, QPointF>> {
+      const int parent = slot == root ? rootParentSlot : tree->parentIndex(slot);
+      if (parent < 0) return std::nullopt;
+      const std::optional<QPointF> from = placeOfRun(*keptRun_, parent);
+      if (!from) return std::nullopt;
+      const std::optional<QPointF> to = placeOfRun(*keptRun_, slot);
+      if (!to) return std::nullopt;
+      return std::pair(*from, *to);
+    };
+  }
   EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
                          std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
                          std::move(boxes)};
   releaseOffThread(std::exchange(
       edges_, std::make_shared<EdgePainter>(
-                  sheetShifted ? EdgePainter::shifted(std::move(input), *edges_, shiftedBy, &earlierSlots, &touched)
-                               : EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched))));
+                  sheetShifted
+                      ? EdgePainter::shifted(std::move(input), *edges_, shiftedBy, &earlierSlots, &touched, endsOf)
+                      : EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched, endsOf))));
   movingEdges_.reset();
   // The layout replaced holds a place for every node of a sheet laid out again.
   releaseOffThread(std::move(before));
