@@ -78,16 +78,22 @@ Cubic connectorCubic(QPointF from, QPointF to) {
 } // namespace
 
 std::vector<QRectF> connectorPiecesWithin(QPointF from, QPointF to, const QRectF& area, double pieceLimit) {
+  // Closed intervals: a level curve has a hull without height.
+  const auto outside = [&](const QRectF& hull) {
+    return hull.left() > area.right() || hull.right() < area.left() || hull.top() > area.bottom() ||
+           hull.bottom() < area.top();
+  };
+  const Cubic whole = connectorCubic(from, to);
+  // Most curves a changed layer compares lie far from the view: those are told apart before
+  // anything is allocated for cutting them.
+  if (outside(whole.hull())) return {};
   std::vector<QRectF> pieces;
-  std::vector<std::pair<Cubic, int>> pending{{connectorCubic(from, to), 0}};
+  std::vector<std::pair<Cubic, int>> pending{{whole, 0}};
   while (!pending.empty()) {
     const auto [cubic, depth] = pending.back();
     pending.pop_back();
     const QRectF hull = cubic.hull();
-    // Closed intervals: a level curve has a hull without height.
-    if (hull.left() > area.right() || hull.right() < area.left() || hull.top() > area.bottom() ||
-        hull.bottom() < area.top())
-      continue;
+    if (outside(hull)) continue;
     if (depth >= 16 || std::max(hull.width(), hull.height()) <= pieceLimit) {
       pieces.push_back(hull);
       continue;

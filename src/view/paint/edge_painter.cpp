@@ -157,6 +157,13 @@ std::optional<EdgePainter::Connector> EdgePainter::resolve(const MapNode& node) 
   return Connector{*parent, *self, input_.connectorColors.value(node.id, input_.defaultConnectorColor)};
 }
 
+std::optional<EdgePainter::Connector> EdgePainter::resolve(int slot, const ConnectorEndsOf& endsOf) const {
+  const std::optional<std::pair<QPointF, QPointF>> ends = endsOf(slot);
+  if (!ends) return std::nullopt;
+  const QString& id = input_.nodes->at(slot).id;
+  return Connector{ends->first, ends->second, input_.connectorColors.value(id, input_.defaultConnectorColor)};
+}
+
 EdgePainter::EdgePainter(EdgePainterInput input) : input_(std::move(input)), layerKey_(newLayerKey()) {
   auto connectors = std::make_shared<Connectors>();
   connectors_ = connectors;
@@ -172,19 +179,32 @@ EdgePainter::EdgePainter(EdgePainterInput input) : input_(std::move(input)), lay
 EdgePainter::EdgePainter(EdgePainterInput input, std::shared_ptr<const Connectors> connectors)
     : input_(std::move(input)), connectors_(std::move(connectors)), layerKey_(newLayerKey()) {}
 
-EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earlier) {
+std::optional<std::vector<int>> EdgePainter::sameSlots(const EdgePainterInput& input, const EdgePainter& earlier) {
   const QList<MapNode>* before = earlier.input_.nodes.get();
-  if (!input.nodes || !before || before->size() != input.nodes->size()) return EdgePainter(std::move(input));
+  if (!input.nodes || !before || before->size() != input.nodes->size()) return std::nullopt;
   std::vector<int> identity(size_t(before->size()));
   for (qsizetype i = 0; i < before->size(); ++i) {
-    if (before->at(i).id != input.nodes->at(i).id) return EdgePainter(std::move(input));
+    if (before->at(i).id != input.nodes->at(i).id) return std::nullopt;
     identity[size_t(i)] = int(i);
   }
-  return refiled(std::move(input), earlier, identity);
+  return identity;
+}
+
+EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earlier) {
+  const std::optional<std::vector<int>> identity = sameSlots(input, earlier);
+  if (!identity) return EdgePainter(std::move(input));
+  return refiled(std::move(input), earlier, *identity);
 }
 
 EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earlier,
-                                 const std::vector<int>& earlierSlots, const std::vector<int>* touched) {
+                                 const std::vector<int>& earlierSlots, const std::vector<int>* touched,
+                                 const ConnectorEndsOf& endsOf) {
+  return refiledMoving(std::move(input), earlier, {}, earlierSlots, touched, endsOf);
+}
+
+EdgePainter EdgePainter::refiledMoving(EdgePainterInput input, const EdgePainter& earlier, QPointF shift,
+                                       const std::vector<int>& earlierSlots, const std::vector<int>* touched,
+                                       const ConnectorEndsOf& endsOf) {
   const QList<MapNode>* before = earlier.input_.nodes.get();
   const qsizetype earlierCount = qsizetype(earlier.connectors_->list.size());
   if (!input.nodes || !input.anchors || !before || earlierCount != before->size() ||
@@ -210,6 +230,16 @@ EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earl
   } else {
     connectors->list = earlier.connectors_->list;
   }
+  if (!shift.isNull()) {
+    // Moved in the copy the refile makes anyway: a sheet shifted into its margin moves every
+    // connector, and copying them once more to move them would cost as much again.
+    connectors->index.translate(shift);
+    for (std::optional<Connector>& connector : connectors->list) {
+      if (!connector) continue;
+      connector->from += shift;
+      connector->to += shift;
+    }
+  }
   EdgePainter layer(std::move(input), connectors);
   layer.refiledFrom_ = earlier.connectors_;
   for (int was = 0; was < int(earlierCount); ++was)
@@ -222,7 +252,7 @@ EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earl
   };
   const auto refile = [&](qsizetype i) {
     std::optional<Connector>& kept = connectors->list[size_t(i)];
-    std::optional<Connector> now = layer.resolve(layer.input_.nodes->at(i));
+    std::optional<Connector> now = endsOf ? layer.resolve(int(i), endsOf) : layer.resolve(layer.input_.nodes->at(i));
     if (same(now, kept)) return;
     if (kept && now) {
       connectors->index.move(int(i), connectorBounds(now->from, now->to));
@@ -252,17 +282,15 @@ EdgePainter EdgePainter::withoutNodes() const {
 }
 
 EdgePainter EdgePainter::shifted(EdgePainterInput input, const EdgePainter& earlier, QPointF shift,
-                                 const std::vector<int>* earlierSlots, const std::vector<int>* touched) {
-  auto moved = std::make_shared<Connectors>(*earlier.connectors_);
-  moved->index.translate(shift);
-  for (std::optional<Connector>& connector : moved->list) {
-    if (!connector) continue;
-    connector->from += shift;
-    connector->to += shift;
+                                 const std::vector<int>* earlierSlots, const std::vector<int>* touched,
+                                 const ConnectorEndsOf& endsOf) {
+  std::optional<std::vector<int>> identity;
+  if (!earlierSlots) {
+    identity = sameSlots(input, earlier);
+    if (!identity) return EdgePainter(std::move(input));
   }
-  const EdgePainter movedLayer(earlier.input_, std::move(moved));
-  EdgePainter layer = earlierSlots ? refiled(std::move(input), movedLayer, *earlierSlots, touched)
-                                   : refiled(std::move(input), movedLayer);
+  EdgePainter layer = refiledMoving(std::move(input), earlier, shift, earlierSlots ? *earlierSlots : *identity,
+                                    earlierSlots ? touched : nullptr, endsOf);
   layer.refiledFrom_.reset();
   layer.refiledSlots_.clear();
   return layer;

@@ -64,6 +64,11 @@ QList<ArrowMark> relationArrowMarks(const RelationStyle& style, QPointF source, 
 // instead of stroking the curve again.
 using ConnectorOutlineOf = std::function<const QPainterPath*(int slot)>;
 
+// The ends of the connector to the node in `slot`, its parent's centre and its own (none where
+// either has none), from a caller that knows them by slot: a refile of thousands of moved nodes
+// then looks no id up. They must be the centres the anchors hold for the node and its parent.
+using ConnectorEndsOf = std::function<std::optional<std::pair<QPointF, QPointF>>(int slot)>;
+
 // The connectors from every node to its parent and the relations between nodes of one sheet.
 class EdgePainter {
  public:
@@ -82,15 +87,17 @@ class EdgePainter {
   // its place among `earlier`'s nodes (-1 for a new one; those that stay keep their order). With
   // `touched` (ascending places in `input`), only those connectors are resolved again: the caller
   // knows every other one kept its ends; colours that differ from `earlier`'s resolve them all.
+  // With `endsOf`, each connector resolved takes its ends from there instead of the anchors.
   static EdgePainter refiled(EdgePainterInput input, const EdgePainter& earlier, const std::vector<int>& earlierSlots,
-                             const std::vector<int>* touched = nullptr);
+                             const std::vector<int>* touched = nullptr, const ConnectorEndsOf& endsOf = {});
   // The layer of `input` after an edit that also moved every node shown before and after by
   // `shift` (the whole sheet shifted into its margin): `earlier`'s connectors are moved by it,
   // their index translated rather than filed anew, and then refiled as above (with `earlierSlots`
   // and `touched` where nodes came, went or moved otherwise; without, every connector is resolved
   // again). Every connector moved, so a comparison with `earlier` looks at all of them.
   static EdgePainter shifted(EdgePainterInput input, const EdgePainter& earlier, QPointF shift,
-                             const std::vector<int>* earlierSlots = nullptr, const std::vector<int>* touched = nullptr);
+                             const std::vector<int>* earlierSlots = nullptr, const std::vector<int>* touched = nullptr,
+                             const ConnectorEndsOf& endsOf = {});
   // This layer without its node list, kept to be taken up again by the constructor above once the
   // sheet is back to nodes it draws alike: it holds no version of the list the canvas patches.
   EdgePainter withoutNodes() const;
@@ -154,7 +161,14 @@ class EdgePainter {
     SpatialIndex index;
   };
   EdgePainter(EdgePainterInput input, std::shared_ptr<const Connectors> connectors);
+  // Per node of `input`, its own place, where `earlier`'s nodes have the same ids in the same order.
+  static std::optional<std::vector<int>> sameSlots(const EdgePainterInput& input, const EdgePainter& earlier);
+  // `refiled` of `earlier`'s connectors moved by `shift` first (zero: as they are).
+  static EdgePainter refiledMoving(EdgePainterInput input, const EdgePainter& earlier, QPointF shift,
+                                   const std::vector<int>& earlierSlots, const std::vector<int>* touched,
+                                   const ConnectorEndsOf& endsOf);
   std::optional<Connector> resolve(const MapNode& node) const;
+  std::optional<Connector> resolve(int slot, const ConnectorEndsOf& endsOf) const;
 
   EdgePainterInput input_;
   std::shared_ptr<const Connectors> connectors_;

@@ -64,11 +64,42 @@ class ShardedById {
       for (auto entry = shard.begin(); entry != shard.end(); ++entry) visit(entry.key(), entry.value());
   }
 
+  // Calls `visit(id, value, with)` for every entry, each value open to change, with `with` the
+  // entry of the same id in `other` (null: it has none). Two maps given the same ids in the same
+  // turns (the node centres and boxes of one layer) mostly hold them in the same order, so each
+  // entry is paired with the one `other` holds at the same turn of its walk, and looked up only
+  // where that one is not of the same id.
+  template <class W, class Visit>
+  void forEachValueWith(const ShardedById<W>& other, Visit&& visit) {
+    for (size_t s = 0; s < shardCount; ++s) {
+      const auto& theirs = other.shards_[s];
+      auto paired = theirs.cbegin();
+      for (auto entry = shards_[s].begin(); entry != shards_[s].end(); ++entry) {
+        const QString& id = entry.key();
+        const W* with = nullptr;
+        if (paired != theirs.cend() && sameId(paired.key(), id)) {
+          with = &paired.value();
+        } else if (const auto found = theirs.constFind(id); found != theirs.cend()) {
+          with = &found.value();
+          paired = found;
+        }
+        visit(id, entry.value(), with);
+        if (paired != theirs.cend()) ++paired;
+      }
+    }
+  }
+
   // Each id lands in the same shard in every map, so equal maps have equal shards.
   bool operator==(const ShardedById& other) const { return size_ == other.size_ && shards_ == other.shards_; }
 
  private:
+  template <class W>
+  friend class ShardedById;
   using Shard = QHash<QString, V>;
+  // Told at once where both share one string, as the ids of one sheet's nodes do.
+  static bool sameId(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+  }
   static constexpr size_t shardCount = 64;
   // From the id's last two characters, which the lookup in the shard reads anyway: ids differ
   // most at their end (counters, random suffixes).

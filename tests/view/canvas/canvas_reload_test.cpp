@@ -479,6 +479,59 @@ TEST_P(CanvasReloadTest, RandomAddsDeletesAndRenamesShowWhatAFreshCanvasShows) {
   }
 }
 
+// Random edits, each undone (the document before it shown again), with a write from elsewhere
+// after every undo that the canvas is not told about: a node given a stored point near where it
+// stands, or its point cleared. The patch reads each place by slot from the run that laid the
+// sheet out before and after, so every step's places, boxes and pixels must still be a fresh
+// canvas's, margin shifts among them.
+TEST_P(CanvasReloadTest, RandomEditsEachUndoneBesideWritesFromElsewhereShowWhatAFreshCanvasShows) {
+  const bool placed = std::string_view(GetParam()).ends_with("_placed");
+  std::mt19937 random(2718);
+  CanvasInputs in;
+  in.document = sheetNamed(GetParam());
+  auto reloaded = makeCanvas();
+  apply(*reloaded, in);
+  int patched = 0;
+  int reloads = 0;
+  const auto reload = [&](const std::string& name) {
+    const int rebuildsBefore = reloaded->rebuildCount();
+    apply(*reloaded, in);
+    ++reloads;
+    if (reloaded->rebuildCount() == rebuildsBefore) ++patched;
+    expectSameAsFresh(*reloaded, in, name);
+  };
+  for (int step = 0; step < 8 && !::testing::Test::HasFatalFailure(); ++step) {
+    const MapDocument before = in.document;
+    const QString target = pick(in.document, int(random() % 1000));
+    const std::string number = std::to_string(step);
+    if (random() % 2 == 0) {
+      in.document.nodes.append(fixtureNode(QStringLiteral("undone%1").arg(step), target, QStringLiteral("Undone %1").arg(step)));
+    } else {
+      const QSet<QString> gone = subtreeIds(target, in.document.nodes, in.document.nodes[0].id);
+      if (gone.size() * 8 > size_t(in.document.nodes.size())) continue;
+      in.document.nodes.removeIf([&](const MapNode& node) { return gone.contains(node.id); });
+    }
+    if (placed) {
+      NodeMeasurer measurer(test::pinnedFont());
+      in.document = placeUnpositionedDocumentNodes(in.document, measurer);
+    }
+    reload("edit " + number);
+    in.document = before;
+    reload("undo " + number);
+    MapNode& written = *nodeOf(in.document, pick(in.document, int(random() % 1000)));
+    if (written.hasPosition() && random() % 2 == 0) {
+      written.positionX.reset();
+      written.positionY.reset();
+    } else {
+      const QPointF at = reloaded->sheetLayout().positions.value(written.id) - QPointF(3000, 3000);
+      written.positionX = at.x() + 40;
+      written.positionY = at.y() + 25;
+    }
+    reload("a write from elsewhere after " + number);
+  }
+  EXPECT_GT(patched, 0) << "of " << reloads;
+}
+
 // A delete as the editor writes it also changes nodes on both sides of the one removed (its
 // siblings' realigned places) in the same reload: the patch that renumbers the shown nodes goes
 // on from where the patch that keeps every node met the first node that parted, and still writes

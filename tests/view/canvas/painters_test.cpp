@@ -75,6 +75,54 @@ TEST(ShardedById, EditedCopiesLeaveEachEarlierMapAsItWas) {
   }
 }
 
+// A walk over one map paired with another of the same ids: each entry meets the other map's
+// entry of its own id, whether the two were filled in the same turns (as a layer's centres and
+// boxes are), in other turns, edited apart, or hold ids the other lacks; and the walk's writes
+// land in the map walked only.
+TEST(ShardedById, AWalkPairedWithAnotherMapMeetsTheEntryOfEachId) {
+  QRandomGenerator random(5);
+  const auto idOf = [](int n) { return QStringLiteral("n%1").arg(n); };
+  struct Case {
+    const char* name;
+    bool sameTurns;
+    int editsApart;
+  };
+  for (const Case& c : {Case{"same turns", true, 0}, Case{"same turns, edited apart", true, 300},
+                        Case{"other turns", false, 0}}) {
+    SCOPED_TRACE(c.name);
+    ShardedById<QRectF> walked;
+    ShardedById<QPointF> other;
+    QList<int> order;
+    for (int i = 0; i < 3000; ++i) order.append(i);
+    for (const int i : order) walked.insert(idOf(i), QRectF(i, 0, 1, 1));
+    if (!c.sameTurns) std::reverse(order.begin(), order.end());
+    for (const int i : order) other.insert(idOf(i), QPointF(i, -i));
+    for (int k = 0; k < c.editsApart; ++k) {
+      const int i = int(random.bounded(3500));
+      if (random.bounded(2) == 0)
+        other.remove(idOf(i));
+      else
+        other.insert(idOf(i), QPointF(i, -i));
+    }
+    const ShardedById<QRectF> before = walked;
+    qsizetype visited = 0;
+    walked.forEachValueWith(other, [&](const QString& id, QRectF& box, const QPointF* with) {
+      ++visited;
+      const QPointF* expected = other.find(id);
+      ASSERT_EQ(with == nullptr, expected == nullptr) << id.toStdString();
+      if (with) {
+        EXPECT_EQ(*with, *expected) << id.toStdString();
+        box.moveTopLeft(*with);
+      }
+    });
+    EXPECT_EQ(visited, walked.size());
+    walked.forEach([&](const QString& id, const QRectF& box) {
+      if (const QPointF* with = other.find(id)) EXPECT_EQ(box.topLeft(), *with) << id.toStdString();
+    });
+    EXPECT_TRUE(before.value(idOf(7)) == QRectF(7, 0, 1, 1));
+  }
+}
+
 TEST(HexColor, ReadsSixAndEightDigitsAndRejectsTheRest) {
   EXPECT_EQ(parseHexColor(QStringLiteral("#ff0000")), QColor(255, 0, 0));
   EXPECT_EQ(parseHexColor(QStringLiteral("ff0000")), QColor(255, 0, 0));

@@ -741,6 +741,8 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   const QPointF anchorBefore = layout_.positions.value(anchorId);
   // Where the relayout patched the shown layout into its own: what it replaced there.
   std::optional<ReplacedPlaces> replacedPlaces;
+  // The run that placed the shown layout, which the relayout starts from.
+  const std::shared_ptr<const KeptLayoutRun> runBefore = keptRun_;
   if (!onlyEditedMoved) {
     if (sheetTree_ && sameParents) {
       tree.emplace(nodes, *sheetTree_);
@@ -873,14 +875,29 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     reanchored[size_t(i)] = true;
     anyReanchored = true;
   };
+  // Where the relayout ran, each place in the layouts before and after it is its run's point by
+  // slot plus that run's shift into the margin, exactly as the layout computed it: read by slot
+  // instead of looked up by id among every place of the sheet (half a large sheet can move).
+  const bool placedByRuns = replacedPlaces && keptRun_ && runBefore;
+  const auto placeOfRun = [](const KeptLayoutRun& run, int slot) -> std::optional<QPointF> {
+    if (slot < 0) return std::nullopt;
+    const std::optional<QPointF>& point = run.positions[size_t(slot)];
+    return point ? std::optional<QPointF>(*point + run.shift) : std::nullopt;
+  };
+  const auto placeAt = [&](int i, const QString& id) -> std::optional<QPointF> {
+    if (placedByRuns) return placeOfRun(*keptRun_, i);
+    const auto place = layout_.positions.constFind(id);
+    return place == layout_.positions.cend() ? std::nullopt : std::optional<QPointF>(*place);
+  };
   // Where the node stood in the shown layout: from what the relayout replaced where it patched
-  // that layout (a place it left stands as it stood), else from the layout replaced.
-  const auto earlierPlace = [&](int i, QHash<QString, QPointF>::const_iterator now) -> std::optional<QPointF> {
+  // that layout (a place it left stands as it stood), else from the run or the layout replaced.
+  const auto earlierPlace = [&](int i, const QString& id, QPointF now) -> std::optional<QPointF> {
     if (replacedPlaces && !replacedPlaces->whole) {
       if (const std::optional<QPointF>* held = replacedPlaces->changedAt(i)) return *held;
-      return *now;
+      return now;
     }
-    const auto was = before.positions.constFind(now.key());
+    if (placedByRuns) return placeOfRun(*runBefore, earlierSlots[size_t(i)]);
+    const auto was = before.positions.constFind(id);
     return was == before.positions.cend() ? std::nullopt : std::optional<QPointF>(*was);
   };
   const auto patchSlot = [&](int i, bool isEdited) {
@@ -893,8 +910,8 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
         staleIds_.remove(node.id);
       chipsChanged = chipsChanged || node.collapsed || folded(sheetNodes_, node.parentId, shownIndex_);
     }
-    const auto place = layout_.positions.constFind(node.id);
-    if (place == layout_.positions.cend()) {
+    const std::optional<QPointF> place = placeAt(i, node.id);
+    if (!place) {
       if (entry.placed) {
         reanchor(i);
         index_.remove(i);
@@ -905,7 +922,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       entry = ShownNode{};
       return;
     }
-    const std::optional<QPointF> was = earlierPlace(i, place);
+    const std::optional<QPointF> was = earlierPlace(i, node.id, *place);
     // Against where the translation above put it: a node named for not moving with the shift may
     // stand where it stood.
     const bool movedHere = !entry.placed || !was || !samePlace(*was + shiftedBy, *place);
@@ -945,25 +962,49 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       for (int i = 0; i < nodes.size(); ++i)
         if (reanchored[size_t(i)]) ids.append(nodes[i].id);
     const FewOrManyIds reanchoredIds(std::move(ids));
-    for (int i = 0; i < nodes.size(); ++i) {
-      const std::optional<QString>& parent = nodes[i].parentId;
-      if (!parent) continue;
-      if (!bySlot) {
-        if (reanchoredIds.contains(*parent)) children.push_back(i);
-        continue;
+    if (bySlot) {
+      // The tree's table of parents alone: reading each node for its parent id would touch every
+      // node of the sheet.
+      const int root = tree->rootIndex();
+      const std::optional<QString>& rootParent = nodes[root].parentId;
+      for (int i = 0; i < nodes.size(); ++i) {
+        const int at = i != root ? tree->parentIndex(i) : rootParent ? tree->indexOf(*rootParent) : -1;
+        if (at >= 0 && reanchored[size_t(at)]) children.push_back(i);
       }
-      const int at = i == tree->rootIndex() ? tree->indexOf(*parent) : tree->parentIndex(i);
-      if (at >= 0 && reanchored[size_t(at)]) children.push_back(i);
+    } else {
+      for (int i = 0; i < nodes.size(); ++i) {
+        const std::optional<QString>& parent = nodes[i].parentId;
+        if (parent && reanchoredIds.contains(*parent)) children.push_back(i);
+      }
     }
     mergeAscending(touched, std::move(children));
+  }
+  // Each connector's ends by slot, where the places are read by slot and the tree names each
+  // parent: the centres the anchors hold, without looking two ids up for each touched connector.
+  ConnectorEndsOf endsOf;
+  if (placedByRuns && tree && tree->idsAreDistinct()) {
+    const int root = tree->rootIndex();
+    const std::optional<QString>& rootParent = nodes[root].parentId;
+    // The tree gives the root no parent; a lookup by id would find the one its parent id names.
+    const int rootParentSlot = rootParent ? tree->indexOf(*rootParent) : -1;
+    endsOf = [&, root, rootParentSlot](int slot) -> std::optional<std::pair<QPointF, QPointF>> {
+      const int parent = slot == root ? rootParentSlot : tree->parentIndex(slot);
+      if (parent < 0) return std::nullopt;
+      const std::optional<QPointF> from = placeOfRun(*keptRun_, parent);
+      if (!from) return std::nullopt;
+      const std::optional<QPointF> to = placeOfRun(*keptRun_, slot);
+      if (!to) return std::nullopt;
+      return std::pair(*from, *to);
+    };
   }
   EdgePainterInput input{std::make_shared<QList<MapNode>>(sheetNodes_), document_.relationsOnSheet(sheetId_),
                          std::move(anchors), ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
                          std::move(boxes)};
   releaseOffThread(std::exchange(
       edges_, std::make_shared<EdgePainter>(
-                  sheetShifted ? EdgePainter::shifted(std::move(input), *edges_, shiftedBy, &earlierSlots, &touched)
-                               : EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched))));
+                  sheetShifted
+                      ? EdgePainter::shifted(std::move(input), *edges_, shiftedBy, &earlierSlots, &touched, endsOf)
+                      : EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched, endsOf))));
   movingEdges_.reset();
   // The layout replaced holds a place for every node of a sheet laid out again.
   releaseOffThread(std::move(before));
@@ -982,8 +1023,8 @@ void MapCanvas::translateShown(QPointF shift, AnchorMap& anchors, BoxMap& boxes)
   anchors.forEachValue([&](const QString&, QPointF& anchor) { anchor += shift; });
   // Each box again from its moved centre, as boxAt makes it: moving the box's corner instead
   // could round differently.
-  boxes.forEachValue([&](const QString& id, QRectF& box) {
-    const QPointF centre = anchors.value(id);
+  boxes.forEachValueWith(anchors, [](const QString&, QRectF& box, const QPointF* anchor) {
+    const QPointF centre = anchor ? *anchor : QPointF();
     const QSizeF size = box.size();
     box = QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
   });
