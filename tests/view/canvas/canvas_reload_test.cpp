@@ -454,7 +454,7 @@ TEST_P(CanvasReloadTest, RandomAddsDeletesAndRenamesShowWhatAFreshCanvasShows) {
       case 1: {
         name = "delete a branch " + std::to_string(step);
         const QSet<QString> gone = subtreeIds(target, in.document.nodes, in.document.nodes[0].id);
-        if (gone.size() * 8 > size_t(in.document.nodes.size())) continue;
+        if (qsizetype(gone.size()) * 8 > in.document.nodes.size()) continue;
         in.document.nodes.removeIf([&](const MapNode& node) { return gone.contains(node.id); });
         break;
       }
@@ -508,7 +508,7 @@ TEST_P(CanvasReloadTest, RandomEditsEachUndoneBesideWritesFromElsewhereShowWhatA
       in.document.nodes.append(fixtureNode(QStringLiteral("undone%1").arg(step), target, QStringLiteral("Undone %1").arg(step)));
     } else {
       const QSet<QString> gone = subtreeIds(target, in.document.nodes, in.document.nodes[0].id);
-      if (gone.size() * 8 > size_t(in.document.nodes.size())) continue;
+      if (qsizetype(gone.size()) * 8 > in.document.nodes.size()) continue;
       in.document.nodes.removeIf([&](const MapNode& node) { return gone.contains(node.id); });
     }
     if (placed) {

@@ -226,7 +226,9 @@ TEST(EdgeLayerCache, AChangedLayerAtTheSameViewPaintsAgainOnlyWhereItDiffers) {
         paintedThrough(cache, format, view, edges);
         const auto changed = fan(30, c.change);
         EXPECT_EQ(paintedThrough(cache, format, view, changed), paintedDirectly(format, view, *changed));
-        if (c.patched) EXPECT_EQ(cache.patchedFrames(), 1);
+        if (c.patched) {
+          EXPECT_EQ(cache.patchedFrames(), 1);
+        }
         // And back: the kept image follows the layer it was patched to.
         EXPECT_EQ(paintedThrough(cache, format, view, edges), paintedDirectly(format, view, *edges));
       }

@@ -117,7 +117,9 @@ TEST(ShardedById, AWalkPairedWithAnotherMapMeetsTheEntryOfEachId) {
     });
     EXPECT_EQ(visited, walked.size());
     walked.forEach([&](const QString& id, const QRectF& box) {
-      if (const QPointF* with = other.find(id)) EXPECT_EQ(box.topLeft(), *with) << id.toStdString();
+      if (const QPointF* with = other.find(id)) {
+        EXPECT_EQ(box.topLeft(), *with) << id.toStdString();
+      }
     });
     EXPECT_TRUE(before.value(idOf(7)) == QRectF(7, 0, 1, 1));
   }
