@@ -33,6 +33,15 @@ class RecycledList {
     *this = RecycledList(list);
   }
 
+  // `adopt`, with `spare` (a copy of `list` in storage of its own, which no reader holds) as the
+  // version the next patch writes into, so that patch moves entries instead of copying every one.
+  // A spare that is shared or of another length is dropped.
+  void adopt(const QList<T>& list, QList<T> spare) {
+    if (current_.isSharedWith(list)) return;
+    *this = RecycledList(list);
+    if (spare.size() == list.size() && spare.isDetached() && !spare.isSharedWith(list)) spare_ = std::move(spare);
+  }
+
   // The current version with the entry at each `first` replaced by its `second`.
   void replace(std::vector<std::pair<qsizetype, T>> entries) { patch({}, {}, std::move(entries)); }
 

@@ -135,6 +135,54 @@ TEST(RecycledList, PatchesThatRemoveAndInsertEntriesReuseTheSpareToo) {
   }
 }
 
+// A list adopted with a copy made of it ahead: the first patch writes into that copy, moving
+// entries instead of copying each, while the adopted list stays as it was; a copy that another
+// reader holds or of another length is not written into, and a list already current keeps the
+// versions it has.
+TEST(RecycledList, AListAdoptedWithACopyOfItsOwnIsPatchedInThatCopy) {
+  const struct {
+    const char* name;
+    int spareLength; // entries of the copy handed in
+    bool spareHeldElsewhere;
+    bool alreadyCurrent;
+    bool written;
+  } cases[]{
+      {"a copy of its own", 30, false, false, true},
+      {"a copy another reader holds", 30, true, false, false},
+      {"a copy of another length", 29, false, false, false},
+      {"the list already current", 30, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QList<Counted> shown = countedEntries(30);
+    RecycledList<Counted> list;
+    if (c.alreadyCurrent) list.adopt(shown);
+    QList<Counted> spare = countedEntries(c.spareLength);
+    spare.detach();
+    const QList<Counted> otherReader = c.spareHeldElsewhere ? spare : QList<Counted>();
+    const Counted* spareStorage = spare.constData();
+    list.adopt(shown, std::move(spare));
+    EXPECT_TRUE(list.list().isSharedWith(shown));
+    QList<Counted> expected(shown.begin(), shown.end());
+    expected.removeAt(4);
+    expected.insert(0, Counted("a"));
+    expected[7] = Counted("b");
+    Counted::copies = 0;
+    list.patch({4}, {{0, "a"}}, {{7, "b"}});
+    EXPECT_EQ(list.list(), expected);
+    EXPECT_EQ(list.list().constData() == spareStorage, c.written);
+    EXPECT_EQ(Counted::copies < 10, c.written) << Counted::copies << " copies";
+    EXPECT_EQ(shown, countedEntries(30)) << "the adopted list changed";
+    if (c.spareHeldElsewhere) {
+      EXPECT_EQ(otherReader, countedEntries(30)) << "the held copy changed";
+    }
+    // The next patch writes into the version the first one started from, as after any patch.
+    expected.removeAt(0);
+    list.patch({0}, {}, {});
+    EXPECT_EQ(list.list(), expected);
+  }
+}
+
 // Entries changed where they stand: the list equals one changed step by step, held versions stay
 // as they were, and a reused spare copies only what it lacks of the current version, never the
 // changed entries themselves.

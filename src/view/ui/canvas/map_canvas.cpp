@@ -447,7 +447,7 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
     measured[k] = sizes.measure(node, node.id == rootId_);
     if (!onlyStored && measured[k] != shown_[size_t(*at)].size) return false;
   }
-  recycledSheet_.adopt(sheetNodes_);
+  adoptShownSheet();
   std::vector<std::pair<qsizetype, MapNode>> entries;
   entries.reserve(changed.size());
   for (size_t k = 0; k < changed.size(); ++k) entries.emplace_back(changed[k], *fresh[k]);
@@ -718,7 +718,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   for (const auto& entry : replaced) edited.push_back(int(entry.first));
   std::sort(edited.begin(), edited.end());
   const std::vector<qsizetype> removedSlots = removed;
-  recycledSheet_.adopt(sheetNodes_);
+  adoptShownSheet();
   recycledSheet_.patch(std::move(removed), std::move(inserted), std::move(replaced));
   const QList<MapNode>& nodes = recycledSheet_.list();
   NodeMeasurer& sizes = measurer();
@@ -1030,6 +1030,15 @@ void MapCanvas::translateShown(QPointF shift, AnchorMap& anchors, BoxMap& boxes)
   });
   for (size_t i = 0; i < shown_.size(); ++i)
     if (shown_[i].placed && shown_[i].view) shown_[i].view->setCentre(centreAt(int(i)));
+}
+
+void MapCanvas::adoptShownSheet() {
+  sheetCopyWanted_ = false;
+  if (recycledSheet_.list().isSharedWith(sheetNodes_)) return;
+  if (std::optional<QList<MapNode>> copy = sheetCopyAhead_.takeFor(sheetNodes_))
+    recycledSheet_.adopt(sheetNodes_, *std::move(copy));
+  else
+    recycledSheet_.adopt(sheetNodes_);
 }
 
 std::optional<MapCanvas::StoredPlacesEdit> MapCanvas::reshapedStoredPlaces(const QList<MapNode>& nodes,
@@ -1427,6 +1436,9 @@ void MapCanvas::rebuild(bool firstLayout, std::optional<Relaid> relaid) {
     foldReturn_ = std::move(forth);
   }
   rebuildChips();
+  // A list the patches already write versions of has its spare; another is copied once painted.
+  sheetCopyAhead_.drop();
+  sheetCopyWanted_ = !recycledSheet_.list().isSharedWith(sheetNodes_);
 
   if (!firstLayout && hadAnchor) keepOnScreen(anchorId, before);
   if (!firstViewApplied_ && width() > 0 && height() > 0) applyFirstView();
@@ -1856,6 +1868,8 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
   }
   paintLabelsAndChips(painter, visible);
   lastPainted_ = painted;
+  // After the frame, so that the copy does not take a core from its bands.
+  if (std::exchange(sheetCopyWanted_, false)) sheetCopyAhead_.start(sheetNodes_);
 }
 
 void MapCanvas::paintLabelsAndChips(QPainter& painter, const QRectF& visible) {

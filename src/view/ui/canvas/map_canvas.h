@@ -10,6 +10,7 @@
 #include "view/canvas/canvas_theme.h"
 #include "view/canvas/collapsed_badges.h"
 #include "view/canvas/expand_chip.h"
+#include "view/canvas/list_copy_ahead.h"
 #include "view/canvas/map_view_state_store.h"
 #include "view/canvas/node_drag.h"
 #include "view/canvas/node_view.h"
@@ -257,6 +258,9 @@ class MapCanvas : public QWidget {
   // shifted into its margin): the node index, `anchors`, `boxes` and the built views are moved
   // by it; the named nodes are patched after.
   void translateShown(QPointF shift, AnchorMap& anchors, BoxMap& boxes);
+  // Makes sheetNodes_ the list a patch writes versions of, with the copy made ahead of it where
+  // there is one.
+  void adoptShownSheet();
   // Where `refolded`, the layout after a fold, places every node by its stored point: the one
   // shift that takes each node shown before and after from its centre to its new one, exactly
   // (none moved: zero; a fold can shift the whole sheet into its margin). None when the nodes
@@ -338,6 +342,10 @@ class MapCanvas : public QWidget {
   QString rootId_;
   QList<MapNode> sheetNodes_;
   RecycledList<MapNode> recycledSheet_; // the versions of sheetNodes_ a patch writes into
+  // A copy of sheetNodes_ as a rebuild took them, made after its frame for the first patch to
+  // write into; wanted until that frame is painted.
+  ListCopyAhead<MapNode> sheetCopyAhead_;
+  bool sheetCopyWanted_ = false;
   // The parent lookups of sheetNodes_ once a fold or a reshaping patch laid them out, kept while
   // their ids and parents stay (a fold, a rename): the next fold's layout takes them over.
   std::optional<SheetTree> sheetTree_;
