@@ -108,6 +108,12 @@ struct Editor : bench::UnlockedDatabase {
     while (!finished && limit.elapsed() < 600'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (!finished) throw std::runtime_error("the maintenance pass did not finish");
   }
+  // Runs the event loop for `ms` milliseconds, as while the user looks at the screen.
+  static void idleFor(int ms) {
+    QElapsedTimer passed;
+    passed.start();
+    while (passed.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
   static void settle() {
     for (int i = 0; i < 4; ++i) {
       QCoreApplication::processEvents();
@@ -243,13 +249,32 @@ void BM_AddChildToFrame(benchmark::State& state) {
 
 // Deleting a leaf near the middle of the sheet as the delete action builds it, with the realign
 // of its parent's remaining children.
-void BM_DeleteToFrame(benchmark::State& state) {
-  timePreparedEdits(state, [](Editor& editor, MapEditorCanvas& page) -> EditCommandPtr {
-    const NodeEditContext sheet = page.editContext();
-    const MapNode node = middleNodeOnSheet(page.document(), page.shownSheet().id);
-    return appendParentRealign(std::make_shared<DeleteNodeCommand>(editor.store, node), editor.store, node,
-                               page.measurer(), sheet.rootNodeId, sheet.sheetNodes, sheet.laidOut);
-  });
+EditCommandPtr middleNodeDelete(Editor& editor, MapEditorCanvas& page) {
+  const NodeEditContext sheet = page.editContext();
+  const MapNode node = middleNodeOnSheet(page.document(), page.shownSheet().id);
+  return appendParentRealign(std::make_shared<DeleteNodeCommand>(editor.store, node), editor.store, node,
+                             page.measurer(), sheet.rootNodeId, sheet.sheetNodes, sheet.laidOut);
+}
+
+void BM_DeleteToFrame(benchmark::State& state) { timePreparedEdits(state, middleNodeDelete); }
+
+// The same delete as the first edit after the screen opened and painted its first frame, half a
+// second later (the user picks the node): the canvas's first patch of a sheet it has just shown.
+// (The store's document stays loaded between openings, as in the application.)
+void BM_FirstDeleteAfterOpenToFrame(benchmark::State& state) {
+  Editor editor(int(state.range(0)), shapeOf(state), placesOf(state));
+  for (auto _ : state) {
+    state.PauseTiming();
+    editor.open();
+    editor.untilPainted(0, nullptr, 0);
+    Editor::idleFor(500);
+    const EditCommandPtr command = middleNodeDelete(editor, *editor.screen->canvasPage());
+    state.ResumeTiming();
+    editor.pushAndPaint(command);
+    state.PauseTiming();
+    editor.close();
+    state.ResumeTiming();
+  }
 }
 
 // The floor of the rename: the same push with the reload of the document, without a screen.
@@ -365,6 +390,7 @@ BENCHMARK(BM_EdgeFoldToFrame)->Apply([](auto* b) {
 });
 BENCHMARK(BM_AddChildToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000, 50'000}); });
 BENCHMARK(BM_DeleteToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000, 50'000}); });
+BENCHMARK(BM_FirstDeleteAfterOpenToFrame)->Apply([](auto* b) { sizesAndShapes(b, {10'000, 50'000}); });
 BENCHMARK(BM_RenamePushAndReloadFloor)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000}); });
 BENCHMARK(BM_OpenToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });
 BENCHMARK(BM_FirstOpenToFrame)->Apply([](auto* b) { sizesAndShapes(b, {1'000, 10'000, 50'000, 100'000}); });

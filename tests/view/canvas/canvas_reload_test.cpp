@@ -479,6 +479,42 @@ TEST_P(CanvasReloadTest, RandomAddsDeletesAndRenamesShowWhatAFreshCanvasShows) {
   }
 }
 
+// Edits made once the sheet shown anew sat idle, so that the canvas copied its nodes ahead for
+// the next patch to write into: the patch after each rebuild writes into that copy, and every
+// step must still show what a fresh canvas shows.
+TEST_P(CanvasReloadTest, EditsAfterTheShownSheetSatIdleShowWhatAFreshCanvasShows) {
+  std::mt19937 random(1905);
+  CanvasInputs in;
+  in.document = sheetNamed(GetParam());
+  auto reloaded = makeCanvas();
+  apply(*reloaded, in);
+  reloaded->setSelectedNodeId(in.document.nodes[0].id);
+  reloaded->grab();
+  int rebuildsSeen = -1;
+  for (int step = 0; step < 8; ++step) {
+    if (reloaded->rebuildCount() != rebuildsSeen) {
+      rebuildsSeen = reloaded->rebuildCount();
+      QTest::qWait(400);
+    }
+    const QString target = pick(in.document, int(random() % 1000));
+    std::string name;
+    const QSet<QString> gone = subtreeIds(target, in.document.nodes, in.document.nodes[0].id);
+    if (step % 2 == 1 && qsizetype(gone.size()) * 8 <= in.document.nodes.size()) {
+      name = "delete a branch " + std::to_string(step);
+      in.document.nodes.removeIf([&](const MapNode& node) { return gone.contains(node.id); });
+    } else {
+      name = "add child " + std::to_string(step);
+      in.document.nodes.append(fixtureNode(QStringLiteral("idle%1").arg(step), target, QStringLiteral("Idle %1").arg(step)));
+    }
+    if (std::string_view(GetParam()).ends_with("_placed")) {
+      NodeMeasurer measurer(test::pinnedFont());
+      in.document = placeUnpositionedDocumentNodes(in.document, measurer);
+    }
+    apply(*reloaded, in);
+    expectSameAsFresh(*reloaded, in, name);
+  }
+}
+
 // Random edits, each undone (the document before it shown again), with a write from elsewhere
 // after every undo that the canvas is not told about: a node given a stored point near where it
 // stands, or its point cleared. The patch reads each place by slot from the run that laid the

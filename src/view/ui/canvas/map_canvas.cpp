@@ -164,6 +164,11 @@ MapCanvas::MapCanvas(MapCanvasServices services, QWidget* parent)
   // Whether the AI change banner gives way to the analysis's own progress depends on the run.
   if (services_.analysis) connect(services_.analysis, &AnalysisLiveState::changed, this, &MapCanvas::layoutOverlays);
   connect(zoomControls_, &ZoomControls::fitRequested, this, &MapCanvas::fitToScreen);
+  sheetCopyTimer_.setSingleShot(true);
+  sheetCopyTimer_.setInterval(300);
+  connect(&sheetCopyTimer_, &QTimer::timeout, this, [this] {
+    if (std::exchange(sheetCopyWanted_, false)) sheetCopyAhead_.start(sheetNodes_);
+  });
 }
 
 MapCanvas::~MapCanvas() = default;
@@ -1034,6 +1039,7 @@ void MapCanvas::translateShown(QPointF shift, AnchorMap& anchors, BoxMap& boxes)
 
 void MapCanvas::adoptShownSheet() {
   sheetCopyWanted_ = false;
+  sheetCopyTimer_.stop();
   if (recycledSheet_.list().isSharedWith(sheetNodes_)) return;
   if (std::optional<QList<MapNode>> copy = sheetCopyAhead_.takeFor(sheetNodes_))
     recycledSheet_.adopt(sheetNodes_, *std::move(copy));
@@ -1436,7 +1442,7 @@ void MapCanvas::rebuild(bool firstLayout, std::optional<Relaid> relaid) {
     foldReturn_ = std::move(forth);
   }
   rebuildChips();
-  // A list the patches already write versions of has its spare; another is copied once painted.
+  // A list the patches already write versions of has its spare; another is copied ahead.
   sheetCopyAhead_.drop();
   sheetCopyWanted_ = !recycledSheet_.list().isSharedWith(sheetNodes_);
 
@@ -1868,8 +1874,7 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
   }
   paintLabelsAndChips(painter, visible);
   lastPainted_ = painted;
-  // After the frame, so that the copy does not take a core from its bands.
-  if (std::exchange(sheetCopyWanted_, false)) sheetCopyAhead_.start(sheetNodes_);
+  if (sheetCopyWanted_) sheetCopyTimer_.start();
 }
 
 void MapCanvas::paintLabelsAndChips(QPainter& painter, const QRectF& visible) {

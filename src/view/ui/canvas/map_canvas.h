@@ -21,6 +21,7 @@
 #include "view/ui/canvas/edge_layer_cache.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -342,10 +343,12 @@ class MapCanvas : public QWidget {
   QString rootId_;
   QList<MapNode> sheetNodes_;
   RecycledList<MapNode> recycledSheet_; // the versions of sheetNodes_ a patch writes into
-  // A copy of sheetNodes_ as a rebuild took them, made after its frame for the first patch to
-  // write into; wanted until that frame is painted.
+  // A copy of sheetNodes_ as a rebuild took them, for the first patch to write into: wanted from
+  // the rebuild until a patch adopts the list, made once no frame was painted for a while (folds
+  // and sheet switches in a row, whose frames it would slow, take none).
   ListCopyAhead<MapNode> sheetCopyAhead_;
   bool sheetCopyWanted_ = false;
+  QTimer sheetCopyTimer_;
   // The parent lookups of sheetNodes_ once a fold or a reshaping patch laid them out, kept while
   // their ids and parents stay (a fold, a rename): the next fold's layout takes them over.
   std::optional<SheetTree> sheetTree_;
