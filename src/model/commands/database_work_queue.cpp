@@ -19,6 +19,16 @@ void logFailure(const std::exception_ptr& error) {
   Log::error(QStringLiteral("[cmd] database work failed"), {}, error);
 }
 
+// A callback run around a commit aside: its failure is logged and the commit goes on.
+void runAroundCommit(const DatabaseWorkQueue::Job& work) {
+  if (!work) return;
+  try {
+    work();
+  } catch (...) {
+    Log::warn(QStringLiteral("[cmd] work beside a commit failed"), {ErrorLogField(QStringLiteral("err"), std::current_exception())});
+  }
+}
+
 void settle(const DatabaseWorkQueue::Settled& settled, DatabaseWorkQueue::Outcome outcome, std::exception_ptr error) {
   if (settled) settled(outcome, std::move(error));
 }
@@ -33,14 +43,20 @@ DatabaseWorkQueue::~DatabaseWorkQueue() {
   if (inBackground_) inBackground_->ended.waitForFinished();
 }
 
-void DatabaseWorkQueue::enqueue(Job job, Settled settled) {
+void DatabaseWorkQueue::enqueue(Job job, Settled settled) { enqueueEntry({std::move(job), {}, std::move(settled), {}}); }
+
+void DatabaseWorkQueue::enqueue(Job job, Settled settled, CommitAside aside) {
+  enqueueEntry({std::move(job), {}, std::move(settled), std::move(aside)});
+}
+
+void DatabaseWorkQueue::enqueueEntry(Entry entry) {
   if (!running_ && inBackground_ && mayWaitForBackground()) finishBackgroundJobs();
-  pending_.push_back({std::move(job), {}, std::move(settled)});
+  pending_.push_back(std::move(entry));
   if (!running_ && !inBackground_) drain();
 }
 
 void DatabaseWorkQueue::enqueueInBackground(BackgroundJob job, Settled settled) {
-  pending_.push_back({{}, std::move(job), std::move(settled)});
+  pending_.push_back({{}, std::move(job), std::move(settled), {}});
   if (!running_ && !inBackground_) drain();
 }
 
@@ -72,8 +88,24 @@ void DatabaseWorkQueue::drain() {
 
 void DatabaseWorkQueue::runHere(Entry entry) {
   std::exception_ptr failure;
+  sql::Connection& connection = database_.connection();
   try {
-    database_.connection().inTransaction(entry.job);
+    if (entry.aside) {
+      connection.begin();
+      try {
+        entry.job();
+        // A job the job queued waits behind it anyway: this one commits as a plain one.
+        if (!pending_.empty()) connection.commit();
+      } catch (...) {
+        connection.rollback();
+        throw;
+      }
+      if (pending_.empty())
+        connection.commitAside([&] { runAroundCommit(entry.aside->reload); },
+                               [&] { runAroundCommit(entry.aside->alongside); });
+    } else {
+      connection.inTransaction(entry.job);
+    }
   } catch (...) {
     failure = std::current_exception();
   }

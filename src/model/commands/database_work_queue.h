@@ -38,6 +38,13 @@ class DatabaseWorkQueue {
   using BackgroundJob = std::function<BackgroundWork()>;
   // Called once per job after it ran, failed or was dropped; the error is null when done.
   using Settled = std::function<void(Outcome, std::exception_ptr)>;
+  // What this thread does while a job's commit runs aside (sql::Connection::commitAside): `reload`
+  // once the job's writes are reported, before they are committed, and `alongside` while the
+  // engine commits them. Neither learns whether the commit will stand; `settled` does, after both.
+  struct CommitAside {
+    Job reload;
+    Job alongside;
+  };
 
   explicit DatabaseWorkQueue(AppDatabase& database);
   // Waits for a background job under way; jobs still waiting are dropped unsettled.
@@ -48,6 +55,9 @@ class DatabaseWorkQueue {
   // Runs the job at once when the queue is idle (returning after it settled), else after the
   // jobs before it.
   void enqueue(Job job, Settled settled = {});
+  // The same, committing aside when no other job waits behind it once it ran (one that does
+  // commits as a plain job, since the jobs after it would wait for its commit anyway).
+  void enqueue(Job job, Settled settled, CommitAside aside);
   // Queues a background job in order with the others; `settled` is called on this thread later.
   void enqueueInBackground(BackgroundJob job, Settled settled = {});
   // Whether a job enqueued now runs before enqueue returns.
@@ -58,12 +68,14 @@ class DatabaseWorkQueue {
     Job job;
     BackgroundJob background;
     Settled settled;
+    std::optional<CommitAside> aside;
   };
   struct InBackground {
     QFuture<std::exception_ptr> ended;
     Settled settled;
   };
 
+  void enqueueEntry(Entry entry);
   void drain();
   void runHere(Entry entry);
   void startInBackground(Entry entry);

@@ -43,6 +43,7 @@ UndoHistories::MapEditing& UndoHistories::editing(const QString& mapId) {
                                           const std::optional<QHash<QString, schema::NodesCompanion>>& rows) {
     documents_.refreshNodes(mapId, written, rows);
   });
+  history.setReloadedBeforeCommitCallback([this, mapId] { emit reloadedBeforeCommit(mapId); });
   history.setWriteFailedCallback([this, mapId](const std::optional<QString>& refusal) {
     emit writeFailed(mapId, refusal.value_or(writeFailedMessage()));
   });

@@ -37,6 +37,10 @@ class UndoHistories : public QObject {
 
  signals:
   void writeFailed(const QString& mapId, const QString& message);
+  // The map's document was read again after a step while the engine commits it (or, the commit
+  // having failed, read again whole): a screen showing it refreshes now, within the commit's time,
+  // rather than on its next turn. No slot may use the database: it would wait for the commit.
+  void reloadedBeforeCommit(const QString& mapId);
 
  private:
   struct MapEditing;

@@ -85,32 +85,53 @@ void UndoHistory::run(HistoryVerb verb, const EditCommandPtr& command, std::func
                       Settled settled) {
   logCommandRun(verb, *command);
   const bool stepsBack = verb == HistoryVerb::undo;
-  queue_.enqueue(
-      [this, command, stepsBack] {
-        if (stepStartCallback_) stepStartCallback_();
-        stepsBack ? command->undo() : command->execute();
-        // The modified time is part of the saved change: it commits or rolls back with it.
-        notifyChanged();
-      },
-      [this, verb, command, onSaved = std::move(onSaved), settled = std::move(settled)](DatabaseWorkQueue::Outcome outcome,
-                                                                                         std::exception_ptr failure) {
-                   std::optional<QSet<QString>> written;
-                   std::optional<QHash<QString, schema::NodesCompanion>> rows;
-                   if (outcome == DatabaseWorkQueue::Outcome::done) {
-                     written = command->writtenNodeIds();
-                     if (written) rows = command->writtenNodeRows();
-                     onSaved();
-                   } else {
-                     // The later entries of the redo list were made on top of the change that
-                     // could not be redone; without it they no longer fit the map.
-                     if (verb == HistoryVerb::redo) redoList_.clear();
-                     if (outcome == DatabaseWorkQueue::Outcome::failed && writeFailedCallback_)
-                       writeFailedCallback_(stepRefusalText(failure));
-                   }
-                   if (settled) settled(outcome == DatabaseWorkQueue::Outcome::done);
-                   notifyListeners();
-                   if (reloadCallback_) reloadCallback_(written, rows);
-                 });
+  auto job = [this, command, stepsBack] {
+    if (stepStartCallback_) stepStartCallback_();
+    stepsBack ? command->undo() : command->execute();
+    // The modified time is part of the saved change: it commits or rolls back with it.
+    notifyChanged();
+  };
+  // Whether the reload ran before the commit, which then ran aside.
+  auto reloadedEarly = std::make_shared<bool>(false);
+  auto onSettled = [this, verb, command, reloadedEarly, onSaved = std::move(onSaved),
+                    settled](DatabaseWorkQueue::Outcome outcome, std::exception_ptr failure) {
+    const bool saved = outcome == DatabaseWorkQueue::Outcome::done;
+    WrittenRows written;
+    if (saved) {
+      if (!*reloadedEarly) written = writtenBy(*command);
+      onSaved();
+    } else {
+      // The later entries of the redo list were made on top of the change that could not be
+      // redone; without it they no longer fit the map.
+      if (verb == HistoryVerb::redo) redoList_.clear();
+      if (outcome == DatabaseWorkQueue::Outcome::failed && writeFailedCallback_)
+        writeFailedCallback_(stepRefusalText(failure));
+    }
+    if (settled) settled(saved);
+    notifyListeners();
+    if (*reloadedEarly && saved) return;
+    if (reloadCallback_) reloadCallback_(written.ids, written.rows);
+    // What was shown before the commit did not stay: the whole document, read again, is shown.
+    if (*reloadedEarly && reloadedBeforeCommitCallback_) reloadedBeforeCommitCallback_();
+  };
+  if (settled || !reloadedBeforeCommitCallback_) {
+    queue_.enqueue(std::move(job), std::move(onSettled));
+    return;
+  }
+  queue_.enqueue(std::move(job), std::move(onSettled),
+                 {[this, command, reloadedEarly] {
+                    *reloadedEarly = true;
+                    const WrittenRows written = writtenBy(*command);
+                    if (reloadCallback_) reloadCallback_(written.ids, written.rows);
+                  },
+                  [this] { reloadedBeforeCommitCallback_(); }});
+}
+
+UndoHistory::WrittenRows UndoHistory::writtenBy(const EditCommand& command) {
+  WrittenRows written;
+  written.ids = command.writtenNodeIds();
+  if (written.ids) written.rows = command.writtenNodeRows();
+  return written;
 }
 
 void UndoHistory::appendToUndo(EditCommandPtr command) {

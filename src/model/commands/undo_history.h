@@ -66,6 +66,13 @@ class UndoHistory {
       std::function<void(const std::optional<QSet<QString>>& writtenNodeIds,
                          const std::optional<QHash<QString, schema::NodesCompanion>>& writtenNodeRows)>;
   void setReloadCallback(ReloadCallback callback) { reloadCallback_ = std::move(callback); }
+  // With this set, a step the user waits for (its queue idle behind it, no `settled` given) has its
+  // reload run once its writes are in, before they are committed, and this called while the engine
+  // commits them on another thread, so that what shows the reload gets ready meanwhile instead of
+  // after the commit; the lists still change only once the commit stood. When it did not, the
+  // document is read again whole and this is called once more, so nothing the store did not keep
+  // is shown. It may not use the database: that would wait for the commit.
+  void setReloadedBeforeCommitCallback(Callback callback) { reloadedBeforeCommitCallback_ = std::move(callback); }
   // Once per failed step, with the step's own sentence when it refused (`StepRefusal`); the jobs
   // dropped behind it are not reported again.
   using WriteFailedCallback = std::function<void(const std::optional<QString>& refusal)>;
@@ -73,6 +80,12 @@ class UndoHistory {
 
  private:
   void run(HistoryVerb verb, const EditCommandPtr& command, std::function<void()> onSaved, Settled settled = {});
+  // What a saved step names of its writes, for the reload.
+  struct WrittenRows {
+    std::optional<QSet<QString>> ids;
+    std::optional<QHash<QString, schema::NodesCompanion>> rows;
+  };
+  static WrittenRows writtenBy(const EditCommand& command);
   void appendToUndo(EditCommandPtr command);
   void notifyChanged();
   void notifyListeners();
@@ -85,6 +98,7 @@ class UndoHistory {
   Callback changeCallback_;
   Callback stepStartCallback_;
   ReloadCallback reloadCallback_;
+  Callback reloadedBeforeCommitCallback_;
   WriteFailedCallback writeFailedCallback_;
 };
 

@@ -5,6 +5,8 @@
 #include <openssl/crypto.h>
 #include <sqlcipher/sqlite3.h>
 
+#include <QThreadPool>
+
 #include <vector>
 
 namespace corvane::sql {
@@ -38,6 +40,19 @@ void keyWithRawKey(sqlite3* db, QByteArray& rawKey) {
   check(db, rc);
 }
 
+// The one thread commits run aside on: kept waiting for the next, since starting a thread for each
+// would cost a part of what running aside spares. Never destroyed: a commit may be under way while
+// the process ends.
+QThreadPool& asideCommits() {
+  static QThreadPool* const pool = [] {
+    auto* threads = new QThreadPool;
+    threads->setMaxThreadCount(1);
+    threads->setExpiryTimeout(-1);
+    return threads;
+  }();
+  return *pool;
+}
+
 } // namespace
 
 std::unique_ptr<Connection> Connection::open(const QString& path, QByteArray rawKey) {
@@ -61,6 +76,7 @@ std::unique_ptr<Connection> Connection::open(const QString& path, QByteArray raw
 }
 
 Connection::~Connection() {
+  awaitAside();
   cache_.clear();
   if (db_) sqlite3_close_v2(db_);
 }
@@ -105,6 +121,7 @@ void Connection::setUserVersion(int version) {
 }
 
 void Connection::setStatementObserver(std::function<void(const QString&)> observer) {
+  awaitAside();
   observer_ = std::move(observer);
   if (!observer_) {
     sqlite3_trace_v2(db_, 0, nullptr, nullptr);
@@ -121,7 +138,17 @@ void Connection::setStatementObserver(std::function<void(const QString&)> observ
       this);
 }
 
+sqlite3* Connection::handle() const {
+  awaitAside();
+  return db_;
+}
+
+void Connection::awaitAside() const {
+  if (aside_.valid()) aside_.wait();
+}
+
 bool Connection::holdsLock() const {
+  awaitAside();
   if (depth_ > 0 || !sqlite3_get_autocommit(db_)) return true;
   for (sqlite3_stmt* statement = sqlite3_next_stmt(db_, nullptr); statement;
        statement = sqlite3_next_stmt(db_, statement))
@@ -143,6 +170,37 @@ void Connection::commit() {
   execute(level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE level_%1").arg(level));
   depth_ = level;
   notifier_.commitLevel();
+}
+
+void Connection::commitAside(const std::function<void()>& announced, const std::function<void()>& alongside) {
+  if (depth_ != 1) {
+    commit();
+    announced();
+    alongside();
+    return;
+  }
+  const TableChanges reported = notifier_.outermostChanges();
+  notifier_.commitLevel();
+  announced();
+  depth_ = 0;
+  auto ended = std::make_shared<std::promise<AsideCommit>>();
+  aside_ = ended->get_future();
+  asideCommits().start([db = db_, ended] {
+    AsideCommit commit{sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), {}};
+    if (commit.code != SQLITE_OK) {
+      commit.code = sqlite3_extended_errcode(db);
+      commit.message = QString::fromUtf8(sqlite3_errmsg(db));
+      // A commit that failed may leave the transaction open: nothing of it stays, as when
+      // rollback() follows a failed COMMIT.
+      if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    ended->set_value(std::move(commit));
+  });
+  alongside();
+  const AsideCommit commit = aside_.get();
+  if (commit.code == SQLITE_OK) return;
+  notifier_.notify(reported);
+  throw DatabaseError(commit.message, commit.code);
 }
 
 void Connection::rollback() {

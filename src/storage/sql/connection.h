@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <unordered_map>
 
@@ -15,7 +16,8 @@ struct sqlite3;
 
 namespace corvane::sql {
 
-// One open, keyed SQLCipher database. Single-threaded: use it from the thread that opened it.
+// One open, keyed SQLCipher database. Single-threaded: use it from the thread that opened it (only
+// the engine's own commit of `commitAside` runs elsewhere, and every other use waits for it).
 //
 //   auto db = Connection::open(path, rawKey);          // throws DatabaseError (wrong key: code 26)
 //   db->execute("UPDATE maps SET title = ? WHERE id = ?", {title, id});
@@ -53,6 +55,16 @@ class Connection {
   template <class F>
   auto inTransaction(F&& body) -> decltype(body());
 
+  // Ends the outermost transaction as commit() does, with the engine's commit (the pages encrypted,
+  // written and synced) on another thread. The changes are reported first, as a commit reports
+  // them; `announced` then runs here with the transaction still open, so what it reads is what the
+  // commit keeps; then `alongside` runs here while the engine commits, and any use of the
+  // connection meanwhile waits for the commit to end. When the commit fails it is rolled back, the
+  // changes are reported once more (what listeners read after the first report did not stay), and
+  // its error is thrown. Neither callback may throw. Nested in another transaction, it commits its
+  // level and runs both callbacks in turn.
+  void commitAside(const std::function<void()>& announced, const std::function<void()>& alongside);
+
   bool isInTransaction() const { return depth_ > 0; }
   // Whether this connection holds a lock on the file now: a transaction is open or a statement is
   // part way through its rows. Another connection's write then waits for it.
@@ -72,7 +84,7 @@ class Connection {
   void commit();
   void rollback();
 
-  sqlite3* handle() const { return db_; }
+  sqlite3* handle() const;
 
  private:
   explicit Connection(sqlite3* db) : db_(db) {}
@@ -82,6 +94,14 @@ class Connection {
   auto withStatement(const QString& sql, const SqlArgs& args, F&& use) -> decltype(use(std::declval<Statement&>()));
 
   static constexpr size_t kStatementCacheLimit = 256;
+
+  // How the engine's commit of `commitAside` ended.
+  struct AsideCommit {
+    int code = 0; // SQLITE_OK when it committed
+    QString message;
+  };
+  // Waits for a commit running aside, if any.
+  void awaitAside() const;
 
   // A prepared statement of the cache, and whether a run of it is under way.
   struct CachedStatement {
@@ -95,6 +115,7 @@ class Connection {
   int depth_ = 0;
   TableChangeNotifier notifier_;
   std::function<void(const QString&)> observer_;
+  mutable std::future<AsideCommit> aside_;
 };
 
 template <class F>
@@ -118,6 +139,7 @@ auto Connection::inTransaction(F&& body) -> decltype(body()) {
 template <class F>
 auto Connection::withStatement(const QString& sql, const SqlArgs& args, F&& use)
     -> decltype(use(std::declval<Statement&>())) {
+  awaitAside();
   auto found = cache_.find(sql);
   if (found != cache_.end() && found->second.inUse) {
     Statement fresh(db_, sql);

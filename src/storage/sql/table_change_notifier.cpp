@@ -52,6 +52,8 @@ void TableChangeNotifier::commitLevel() {
 
 void TableChangeNotifier::rollbackLevel() { pending_.pop_back(); }
 
+TableChanges TableChangeNotifier::outermostChanges() const { return pending_.size() == 1 ? pending_.front() : TableChanges{}; }
+
 void TableChangeNotifier::deliver(const TableChanges& changes) {
   if (changes.isEmpty()) return;
   // A listener may end its own or another subscription while it runs: call a snapshot, and skip

@@ -49,6 +49,8 @@ class TableChangeNotifier {
   void beginLevel();
   void commitLevel();
   void rollbackLevel();
+  // What the outermost level holds so far, to be handed on when it commits.
+  TableChanges outermostChanges() const;
 
  private:
   void deliver(const TableChanges& changes);

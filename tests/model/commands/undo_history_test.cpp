@@ -4,6 +4,9 @@
 #include "app/log/errors.h"
 #include "model/commands/command_batch.h"
 #include "model/commands/step_refusal.h"
+#include "model/commands/toggle_collapse_command.h"
+
+#include <sqlcipher/sqlite3.h>
 
 namespace corvane::test {
 namespace {
@@ -24,6 +27,12 @@ class UndoHistoryTest : public CommandsFixture {
         [this, oldTitle] { db().execute("UPDATE maps SET title = ? WHERE id = 'm'", {oldTitle}); });
   }
   static void fail() { throw StateError(QStringLiteral("injected failure")); }
+  // Whether the cached document shows the node folded.
+  bool shownFolded(const QString& id) {
+    const QList<MapNode> nodes = documents.document(QStringLiteral("m")).nodes;
+    const auto found = std::find_if(nodes.begin(), nodes.end(), [&](const MapNode& node) { return node.id == id; });
+    return found != nodes.end() && found->collapsed;
+  }
 
   QStringList journal;
 };
@@ -223,6 +232,65 @@ TEST_F(UndoHistoryTest, JobsQueuedBehindAFailedJobAreDroppedAndTheirCommandsLeav
   history().push(scripted("first", journal, [&] { history().push(queuedBehindSuccess); }));
   EXPECT_EQ(history().undoList().size(), 2);
   EXPECT_EQ(title(), "Second");
+}
+
+// A step the user waits for is read into the document before its commit and shown while the
+// engine commits it; the lists change only once it stood. A step another waits behind, and one whose
+// caller waits to be told, commit as before and are shown afterwards.
+TEST_F(UndoHistoryTest, AStepTheUserWaitsForIsShownWhileItCommitsAndListedOnceItStood) {
+  struct Shown {
+    bool folded;
+    bool undoable;
+    bool redoable;
+    bool operator==(const Shown&) const = default;
+  };
+  QList<Shown> shown;
+  QObject::connect(&histories, &UndoHistories::reloadedBeforeCommit, [&](const QString& mapId) {
+    EXPECT_EQ(mapId, "m");
+    shown << Shown{shownFolded("a"), history().canUndo(), history().canRedo()};
+  });
+  history().push(std::make_shared<ToggleCollapseCommand>(store, stored("a")));
+  EXPECT_EQ(shown, QList<Shown>({{true, false, false}}));
+  EXPECT_TRUE(history().canUndo());
+  EXPECT_EQ(document(), store.loadMapDocument("m"));
+
+  history().undo();
+  EXPECT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown.last(), (Shown{false, false, false}));
+  EXPECT_TRUE(history().canRedo());
+  EXPECT_EQ(document(), store.loadMapDocument("m"));
+
+  history().push(std::make_shared<ToggleCollapseCommand>(store, stored("a")), [](bool) {});
+  auto behind = std::make_shared<ToggleCollapseCommand>(store, stored("b"));
+  history().push(scripted("first", journal, [&] { history().push(behind); }));
+  EXPECT_EQ(shown.size(), 3) << "only the step nothing waits behind is shown before its commit";
+  EXPECT_TRUE(shown.last().folded);
+  EXPECT_TRUE(shownFolded("b"));
+  EXPECT_EQ(history().undoList().size(), 3);
+  EXPECT_EQ(document(), store.loadMapDocument("m"));
+}
+
+// A step whose commit fails after it was shown leaves no entry, tells the user once, and is shown
+// again as stored before the caller goes on: no frame keeps what the store did not.
+TEST_F(UndoHistoryTest, AStepWhoseCommitFailsIsShownAgainAsStored) {
+  document(); // cached, as a screen showing the map holds it
+  QList<bool> foldedWhenShown;
+  QObject::connect(&histories, &UndoHistories::reloadedBeforeCommit, [&] { foldedWhenShown << shownFolded("a"); });
+  // The next commit fails (reads commit too: only the one).
+  int failing = 1;
+  sqlite3_commit_hook(db().handle(), [](void* left) { return (*static_cast<int*>(left))-- > 0 ? 1 : 0; }, &failing);
+  history().push(std::make_shared<ToggleCollapseCommand>(store, stored("a")));
+  sqlite3_commit_hook(db().handle(), nullptr, nullptr);
+  EXPECT_EQ(foldedWhenShown, QList<bool>({true, false}));
+  EXPECT_FALSE(history().canUndo());
+  EXPECT_EQ(writeFailures.count(), 1);
+  EXPECT_FALSE(stored("a").collapsed);
+  EXPECT_EQ(document(), store.loadMapDocument("m"));
+
+  history().push(std::make_shared<ToggleCollapseCommand>(store, stored("a")));
+  EXPECT_TRUE(stored("a").collapsed);
+  EXPECT_TRUE(shownFolded("a"));
+  EXPECT_TRUE(history().canUndo());
 }
 
 } // namespace

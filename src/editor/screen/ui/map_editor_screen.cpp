@@ -76,11 +76,11 @@ MapEditorScreen::MapEditorScreen(MapEditorServices services, QString mapId, QStr
             queuedChanges_ = named ? (refreshQueued_ ? *queuedChanges_ + *nodeIds : *nodeIds) : std::optional<QSet<QString>>();
             if (refreshQueued_) return;
             refreshQueued_ = true;
-            QTimer::singleShot(0, this, [this] {
-              refreshQueued_ = false;
-              refresh(std::exchange(queuedChanges_, std::nullopt));
-            });
+            QTimer::singleShot(0, this, [this] { refreshIfQueued(); });
           });
+  connect(&services_.histories, &UndoHistories::reloadedBeforeCommit, this, [this](const QString& reloadedMap) {
+    if (reloadedMap == mapId_) refreshIfQueued();
+  });
   connect(&services_.histories, &UndoHistories::writeFailed, this,
           [this](const QString& failedMap, const QString& text) {
             if (failedMap != mapId_) return;
@@ -247,6 +247,12 @@ void MapEditorScreen::start() {
     warnWithError("[map] could not start the store maintenance");
   }
   refresh();
+}
+
+void MapEditorScreen::refreshIfQueued() {
+  if (!refreshQueued_) return;
+  refreshQueued_ = false;
+  refresh(std::exchange(queuedChanges_, std::nullopt));
 }
 
 void MapEditorScreen::refresh(const std::optional<QSet<QString>>& changedNodeIds) {

@@ -51,6 +51,8 @@ class MapEditorScreen : public QWidget {
   // `changedNodeIds`: the only nodes the document's notices since the last refresh named as changed;
   // none when they did not name them.
   void refresh(const std::optional<QSet<QString>>& changedNodeIds = std::nullopt);
+  // The refresh the document's change notices queued, now.
+  void refreshIfQueued();
   void showState(const QString& message);
   void showDocument(const MapDocument& document, const std::optional<QSet<QString>>& changedNodeIds = std::nullopt);
   void showTabs(const MapDocument& document);

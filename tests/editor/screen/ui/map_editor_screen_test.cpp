@@ -15,6 +15,7 @@
 #include "editor/screen/ui/menu_entry.h"
 #include "editor/screen/ui/sheet_tabs.h"
 #include "map_editor_screen_fixture.h"
+#include "model/commands/command_batch.h"
 #include "model/commands/rename_node_command.h"
 #include "model/commands/toggle_collapse_command.h"
 #include "support/await_task.h"
@@ -24,6 +25,8 @@
 #include "view/ui/canvas/map_canvas.h"
 
 #include <QDialog>
+
+#include <sqlcipher/sqlite3.h>
 
 namespace corvane::test {
 namespace {
@@ -299,6 +302,62 @@ TEST_F(MapEditorScreenTest, TheExpandChipOfACollapsedNodeExpandsItAsOneEntry) {
   EXPECT_FALSE(stored("a").collapsed);
   EXPECT_EQ(history().nextUndoLabel(), "Expand node");
   EXPECT_TRUE(page().canvas()->expandChips().empty());
+}
+
+// One batch folding (or opening) every node with children, as stored now.
+EditCommandPtr foldOfEveryBranch(AppDatabase& store, const QList<MapNode>& nodes) {
+  QSet<QString> parents;
+  for (const MapNode& node : nodes)
+    if (node.parentId) parents.insert(*node.parentId);
+  QList<EditCommandPtr> steps;
+  for (const MapNode& node : nodes)
+    if (parents.contains(node.id)) steps.append(std::make_shared<ToggleCollapseCommand>(store, node));
+  return std::make_shared<CommandBatch>(QStringLiteral("Fold all"), steps);
+}
+
+// The nodes a fresh canvas lays out on `document`, and where.
+QHash<QString, QPointF> freshlyLaidOut(const MapDocument& document, const MapCanvas& shown) {
+  MapCanvas fresh(MapCanvasServices{});
+  fresh.setBaseFont(shown.font());
+  fresh.setDocument(document, 0);
+  return fresh.sheetLayout().positions;
+}
+
+// Folds of every branch back and forth, with a rename and a write from elsewhere in between, are
+// shown as stored once each push returns, before the event loop turns (the screen refreshed while
+// the engine committed); a fold whose commit fails is shown as stored too, unfolded.
+TEST_F(MapEditorScreenTest, FoldsOfEveryBranchAreShownAsStoredOnceEachPushReturns) {
+  open();
+  const auto expectShownAsStored = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const MapDocument loaded = store.loadMapDocument("m");
+    EXPECT_EQ(page().document(), loaded);
+    EXPECT_EQ(page().canvas()->sheetLayout().positions, freshlyLaidOut(loaded, *page().canvas()));
+  };
+  history().push(foldOfEveryBranch(store, document().nodes));
+  expectShownAsStored("collapsed");
+  history().push(foldOfEveryBranch(store, document().nodes));
+  expectShownAsStored("expanded");
+  history().push(std::make_shared<RenameNodeCommand>(store, stored("a1"), QStringLiteral("Renamed between")));
+  schema::NodesCompanion elsewhere;
+  elsewhere.nodeText = QStringLiteral("Written elsewhere");
+  store.updateNodes("m", {{"b", elsewhere}});
+  history().push(foldOfEveryBranch(store, document().nodes));
+  expectShownAsStored("collapsed after writes between");
+  EXPECT_EQ(history().nextUndoLabel(), "Fold all");
+
+  // The next commit fails (reads commit too: only the one).
+  int failing = 1;
+  sqlite3_commit_hook(db().handle(), [](void* left) { return (*static_cast<int*>(left))-- > 0 ? 1 : 0; }, &failing);
+  history().push(foldOfEveryBranch(store, document().nodes));
+  sqlite3_commit_hook(db().handle(), nullptr, nullptr);
+  expectShownAsStored("an expand that could not be saved");
+  EXPECT_TRUE(stored("r").collapsed);
+  history().undo();
+  expectShownAsStored("the collapse undone");
+  settle();
+  expectShownAsStored("settled");
+  EXPECT_FALSE(stored("a").collapsed);
 }
 
 TEST_F(MapEditorScreenTest, FindMarksItsResultsFollowsTheEditedMapAndStartsOverOnAnotherSheet) {
