@@ -50,6 +50,10 @@ LayoutRun::LayoutRun(const SheetTree& sheetTree)
       positions(size_t(sheetTree.nodes().size())),
       subtreeSpans(size_t(sheetTree.nodes().size())) {}
 
+NodeFacts factsOf(const MapNode& node) {
+  return {node.positionY, node.nodeType == NodeType::floating, node.collapsed};
+}
+
 bool readsAsAnalysed(const MapNode& node, const QString& rootId) {
   if (node.id == rootId || node.nodeType == NodeType::floating) return false;
   const auto key = node.attributeValue(QStringLiteral("cvx.analysisKey"));
@@ -66,7 +70,7 @@ QSet<QString> analysedNodeIds(const QList<MapNode>& nodes, const QString& rootId
 int analysisLeafGridColumns(const LayoutRun& run, const std::vector<int>& children, bool parentAnalysed) {
   if (!parentAnalysed || children.size() < size_t(layout::gridMinimumChildren)) return 1;
   for (int child : children) {
-    if (!run.node(child).collapsed && !run.children[size_t(child)].empty()) return 1;
+    if (!run.isCollapsed(child) && !run.children[size_t(child)].empty()) return 1;
   }
   return int(std::ceil(std::sqrt(double(children.size()))));
 }
@@ -185,7 +189,7 @@ void beginChildren(LayoutRun& run, const StoredPositions& stored, std::vector<La
 void expand(LayoutRun& run, const StoredPositions& stored, std::vector<LayoutStep>& steps, int index) {
   if (run.keepsSubtree && run.keepsSubtree(index)) return;
   const std::vector<int>& kids = run.children[size_t(index)];
-  if (kids.empty() || run.node(index).collapsed) return;
+  if (kids.empty() || run.isCollapsed(index)) return;
   beginChildren(run, stored, steps, index, kids, run.positions[size_t(index)]->x() >= layout::rootCentre.x() ? 1 : -1);
 }
 
@@ -246,9 +250,8 @@ void placeFreeChildren(LayoutRun& run, std::vector<LayoutStep>& steps, const Lay
     for (int child : freeKids) {
       const QSizeF size = run.sizeOf(child);
       const QRectF slot = pushDown(horizontalSpan(line, size.width(), side, top, subtreeHeight(run, child)), boxes, boxCount);
-      const MapNode& node = run.node(child);
       const bool gridBelow =
-          !node.collapsed && analysisLeafGridColumns(run, run.children[size_t(child)], run.isAnalysed(child)) >= 2;
+          !run.isCollapsed(child) && analysisLeafGridColumns(run, run.children[size_t(child)], run.isAnalysed(child)) >= 2;
       const double centreY = gridBelow ? slot.top() + size.height() / 2 : slot.center().y();
       putAt(run, child, {line + side * size.width() / 2, centreY});
       queue(child);

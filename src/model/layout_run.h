@@ -30,6 +30,18 @@ inline constexpr QSizeF emptyExtent{800, 600};
 // Absolute positions (root at 3000, 3000) that nodes keep through a run, by node index.
 using StoredPositions = std::vector<std::optional<QPointF>>;
 
+// What a run reads of a node besides its id, size and stored point, by index: the nodes of a
+// large sheet lie far apart in memory, and a relayout takes these over for the nodes an edit left
+// alone instead of reading each node again.
+struct NodeFacts {
+  std::optional<double> storedY; // what the top-to-bottom order reads
+  bool floating = false;
+  bool collapsed = false;
+
+  bool operator==(const NodeFacts&) const = default;
+};
+NodeFacts factsOf(const MapNode& node);
+
 // The working tables of one layout run, by index into the sheet's node list; discarded at the end.
 struct LayoutRun {
   explicit LayoutRun(const SheetTree& tree);
@@ -51,6 +63,8 @@ struct LayoutRun {
   // any node is floating, the root included (none: no node has a floating ancestor).
   std::optional<std::vector<int>> floating;
   bool anyFloating = true;
+  // Once `buildChildren` has run (empty before), each node's facts.
+  std::vector<NodeFacts> facts;
 
   // By index, nodes the run reads as unplaced whatever point they store (none: every node reads
   // as it stores).
@@ -66,6 +80,7 @@ struct LayoutRun {
   bool keepsPoint(int index) const {
     return node(index).hasPosition() && !(readUnplaced && (*readUnplaced)[size_t(index)]);
   }
+  bool isCollapsed(int index) const { return facts.empty() ? node(index).collapsed : facts[size_t(index)].collapsed; }
   QSizeF sizeOf(int index) const { return sizes[size_t(index)].value_or(layout::unmeasuredSize); }
   bool isAnalysed(int index) const { return analysed.contains(node(index).id); }
 };
@@ -91,10 +106,11 @@ void layoutSubtreeSide(LayoutRun& run, const StoredPositions& stored, int parent
 void placeNodeAt(LayoutRun& run, const StoredPositions& stored, int index, QPointF point);
 
 // The steps of a whole-sheet layout, for the runs that lay a sheet out in full or again.
-// Each node's children (floating nodes are nobody's), in list order or top to bottom.
+// Each node's facts and children (floating nodes are nobody's), in list order or top to bottom.
 void buildChildren(LayoutRun& run);
-// Whether the indexes stand in the order a top-to-bottom reading takes them (see LayoutReading).
-bool inTopToBottomOrder(const QList<MapNode>& nodes, const std::vector<int>& indexes);
+// Whether the indexes stand in the order a top-to-bottom reading takes them (see LayoutReading),
+// by the run's facts.
+bool inTopToBottomOrder(const LayoutRun& run, const std::vector<int>& indexes);
 // The node's children put in that order, as `buildChildren` of a top-to-bottom run puts them.
 void sortChildrenTopToBottom(LayoutRun& run, int parent);
 // Whether the floating nodes stand in that order in the list.

@@ -16,20 +16,20 @@ bool isFloating(const MapNode& node) { return node.nodeType == NodeType::floatin
 
 // Whether the node at `left` goes before the one at `right` top to bottom: by stored vertical
 // point, those without one last.
-bool storedAbove(const QList<MapNode>& nodes, int left, int right) {
-  const std::optional<double>& a = nodes[left].positionY;
-  const std::optional<double>& b = nodes[right].positionY;
+bool storedAbove(const LayoutRun& run, int left, int right) {
+  const std::optional<double>& a = run.facts[size_t(left)].storedY;
+  const std::optional<double>& b = run.facts[size_t(right)].storedY;
   if (!a || !b) return a.has_value() && !b.has_value();
   return *a < *b;
 }
 
 // Indexes (ascending) in the order the list sorted by stored vertical points would hold them:
 // those without one last, equal ones in list order.
-void sortTopToBottom(const QList<MapNode>& nodes, std::vector<int>& indexes) {
-  const auto above = [&](int left, int right) { return storedAbove(nodes, left, right); };
+void sortTopToBottom(const LayoutRun& run, std::vector<int>& indexes) {
+  const auto above = [&](int left, int right) { return storedAbove(run, left, right); };
   // Most lists are in order already (children without a point, a column laid out top to bottom),
   // and a stable sort takes a buffer of its own for each.
-  if (!inTopToBottomOrder(nodes, indexes)) std::stable_sort(indexes.begin(), indexes.end(), above);
+  if (!inTopToBottomOrder(run, indexes)) std::stable_sort(indexes.begin(), indexes.end(), above);
 }
 
 // The floating nodes other than the root, ascending: as `buildChildren` found them, else found here.
@@ -52,10 +52,9 @@ void layoutFloatingNodes(LayoutRun& run) {
   const StoredPositions nothingStored(size_t(tree.nodes().size()));
   // Unplaced floating nodes stand one below the other in list order.
   std::vector<int> floating = floatingNodes(run);
-  if (run.topToBottom) sortTopToBottom(tree.nodes(), floating);
+  if (run.topToBottom) sortTopToBottom(run, floating);
   int unplacedCount = 0;
   for (const int i : floating) {
-    const MapNode& node = tree.nodes()[i];
     if (run.keepsPoint(i)) {
       run.positions[size_t(i)] = storedPointOf(run, i);
     } else {
@@ -66,7 +65,7 @@ void layoutFloatingNodes(LayoutRun& run) {
       ++run.placedBeside;
     }
     const std::vector<int>& kids = run.children[size_t(i)];
-    if (node.collapsed || kids.empty()) continue;
+    if (run.isCollapsed(i) || kids.empty()) continue;
     for (int child : kids) subtreeHeight(run, child);
     layoutSubtreeSide(run, nothingStored, i, kids, 1);
   }
@@ -86,7 +85,7 @@ bool placeAtStoredPointsOnly(LayoutRun& run, const StoredPositions& stored) {
     pending.pop_back();
     if (!stored[size_t(index)]) return false;
     run.positions[size_t(index)] = stored[size_t(index)];
-    if (run.node(index).collapsed) continue;
+    if (run.isCollapsed(index)) continue;
     const std::vector<int>& kids = run.children[size_t(index)];
     pending.insert(pending.end(), kids.begin(), kids.end());
   }
@@ -129,7 +128,7 @@ bool placeAroundFreeBranches(LayoutRun& run, const StoredPositions& stored, Node
     const int index = pending.back();
     pending.pop_back();
     run.positions[size_t(index)] = stored[size_t(index)];
-    if (run.node(index).collapsed) continue;
+    if (run.isCollapsed(index)) continue;
     if (!allStored(index)) {
       branches.push_back(index);
       continue;
@@ -180,18 +179,14 @@ SheetLayout finishedLayout(const LayoutRun& run, bool unplacedOnly) {
   return result;
 }
 
-bool inTopToBottomOrder(const QList<MapNode>& nodes, const std::vector<int>& indexes) {
+bool inTopToBottomOrder(const LayoutRun& run, const std::vector<int>& indexes) {
   return std::is_sorted(indexes.begin(), indexes.end(),
-                        [&](int left, int right) { return storedAbove(nodes, left, right); });
+                        [&](int left, int right) { return storedAbove(run, left, right); });
 }
 
-void sortChildrenTopToBottom(LayoutRun& run, int parent) {
-  sortTopToBottom(run.tree.nodes(), run.children[size_t(parent)]);
-}
+void sortChildrenTopToBottom(LayoutRun& run, int parent) { sortTopToBottom(run, run.children[size_t(parent)]); }
 
-bool floatingNodesStandTopToBottom(const LayoutRun& run) {
-  return inTopToBottomOrder(run.tree.nodes(), floatingNodes(run));
-}
+bool floatingNodesStandTopToBottom(const LayoutRun& run) { return inTopToBottomOrder(run, floatingNodes(run)); }
 
 void buildChildren(LayoutRun& run) {
   const SheetTree& tree = run.tree;
@@ -203,8 +198,10 @@ void buildChildren(LayoutRun& run) {
   // node again for them.
   run.floating.emplace();
   run.anyFloating = false;
+  run.facts.resize(parents.size());
   for (int i = 0; i < tree.nodes().size(); ++i) {
-    if (isFloating(tree.nodes()[i])) {
+    const NodeFacts& facts = run.facts[size_t(i)] = factsOf(tree.nodes()[i]);
+    if (facts.floating) {
       run.anyFloating = true;
       if (i != tree.rootIndex()) run.floating->push_back(i);
       continue;
@@ -218,7 +215,7 @@ void buildChildren(LayoutRun& run) {
   for (size_t i = 0; i < parents.size(); ++i)
     if (parents[i] >= 0) run.children[size_t(parents[i])].push_back(int(i));
   if (run.topToBottom)
-    for (std::vector<int>& kids : run.children) sortTopToBottom(tree.nodes(), kids);
+    for (std::vector<int>& kids : run.children) sortTopToBottom(run, kids);
 }
 
 StoredPositions storedPositions(const LayoutRun& run) {

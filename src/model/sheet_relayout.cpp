@@ -72,6 +72,8 @@ KeptLayoutRun keptTablesOf(LayoutRun&& run, StoredPositions stored) {
   kept.positions = std::move(run.positions);
   kept.subtreeSpans = std::move(run.subtreeSpans);
   kept.analysed = std::move(run.analysed);
+  kept.children = std::move(run.children);
+  kept.facts = std::move(run.facts);
   kept.root = run.tree.rootIndex();
   const qsizetype count = run.tree.nodes().size();
   kept.parents.reserve(size_t(count));
@@ -80,6 +82,122 @@ KeptLayoutRun keptTablesOf(LayoutRun&& run, StoredPositions stored) {
 }
 
 namespace {
+
+// The run's facts, children lists and floating nodes taken over from the run before the edit,
+// reading only the edited and added nodes (each of a large sheet's nodes read costs a cache miss).
+// Gives, ascending, the nodes hung anew: those added, those whose parent is another node now and
+// those that float now and did not or the other way round; every other node hangs where it hung
+// and floats as it did, so it stands in the list of the same parent.
+std::vector<int> takeTreeOver(LayoutRun& run, const KeptLayoutRun& before, const std::vector<int>& earlier,
+                              const std::vector<int>& slotNow, const std::vector<bool>& isEdited) {
+  const SheetTree& tree = run.tree;
+  const int count = int(tree.nodes().size());
+  run.facts.resize(size_t(count));
+  std::vector<int> rehung;
+  std::vector<bool> isRehung(size_t(count), false);
+  for (int i = 0; i < count; ++i) {
+    const int was = earlier[size_t(i)];
+    NodeFacts& facts = run.facts[size_t(i)];
+    facts = was < 0 || isEdited[size_t(i)] ? factsOf(tree.nodes()[i]) : before.facts[size_t(was)];
+    bool anew = was < 0;
+    if (!anew) {
+      const int parentThen = before.parents[size_t(was)];
+      anew = tree.parentIndex(i) != (parentThen < 0 ? -1 : slotNow[size_t(parentThen)]) ||
+             facts.floating != before.facts[size_t(was)].floating;
+    }
+    if (!anew) continue;
+    rehung.push_back(i);
+    isRehung[size_t(i)] = true;
+  }
+  for (int parent = 0; parent < count; ++parent) {
+    const int was = earlier[size_t(parent)];
+    if (was < 0) continue;
+    const std::vector<int>& then = before.children[size_t(was)];
+    if (then.empty()) continue;
+    std::vector<int>& kids = run.children[size_t(parent)];
+    kids.reserve(then.size());
+    for (const int child : then)
+      if (const int now = slotNow[size_t(child)]; now >= 0 && !isRehung[size_t(now)]) kids.push_back(now);
+  }
+  // Each rehung node filed with its parent in list order, merged parent by parent: a realign under
+  // a flat sheet's root edits thousands of its children.
+  std::vector<std::pair<int, int>> filed;
+  for (const int i : rehung)
+    if (const int parent = tree.parentIndex(i); parent >= 0 && !run.facts[size_t(i)].floating)
+      filed.emplace_back(parent, i);
+  std::stable_sort(filed.begin(), filed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t k = 0; k < filed.size();) {
+    std::vector<int>& kids = run.children[size_t(filed[k].first)];
+    const auto middle = std::ptrdiff_t(kids.size());
+    for (const int parent = filed[k].first; k < filed.size() && filed[k].first == parent; ++k)
+      kids.push_back(filed[k].second);
+    std::inplace_merge(kids.begin(), kids.begin() + middle, kids.end());
+  }
+  run.floating.emplace();
+  run.anyFloating = false;
+  for (int i = 0; i < count; ++i) {
+    if (!run.facts[size_t(i)].floating) continue;
+    run.anyFloating = true;
+    if (i != tree.rootIndex()) run.floating->push_back(i);
+  }
+  return rehung;
+}
+
+// What each node reads as its stored centre (as `storedPositions` gives it), taken over from the
+// run before for the nodes that hang where they hung: the edited nodes and the subtrees of the
+// rehung ones are read again (whether a node has a floating ancestor follows its ancestors), and
+// the nodes the run's reading clears read none. On a sheet without cycles of parent ids, where a
+// subtree ends.
+StoredPositions takeStoredOver(const LayoutRun& run, const KeptLayoutRun& before, const std::vector<int>& earlier,
+                               const std::vector<int>& edited, const std::vector<int>& rehung) {
+  const SheetTree& tree = run.tree;
+  const size_t count = size_t(tree.nodes().size());
+  StoredPositions stored(count);
+  for (size_t i = 0; i < count; ++i)
+    if (const int was = earlier[i]; was >= 0) stored[i] = before.stored[size_t(was)];
+  // Per node whose ancestors were walked: whether one of them floats.
+  enum class Ancestry : char { unknown, without, with };
+  std::vector<Ancestry> ancestry(count, Ancestry::unknown);
+  const auto floats = [&](int index) { return run.facts[size_t(index)].floating; };
+  std::vector<int> path;
+  const auto floatingAbove = [&](int index) {
+    // Up to the first node whose ancestry is known, then down that path setting each: every node's
+    // ancestors are walked once however many rehung nodes lie below it.
+    path.clear();
+    for (int at = index; at >= 0 && ancestry[size_t(at)] == Ancestry::unknown; at = tree.parentIndex(at))
+      path.push_back(at);
+    for (auto at = path.rbegin(); at != path.rend(); ++at) {
+      const int parent = tree.parentIndex(*at);
+      const bool with = parent >= 0 && (floats(parent) || ancestry[size_t(parent)] == Ancestry::with);
+      ancestry[size_t(*at)] = with ? Ancestry::with : Ancestry::without;
+    }
+    return ancestry[size_t(index)] == Ancestry::with;
+  };
+  const auto readAt = [&](int at, bool underFloating) {
+    const bool unread = floats(at) || at == tree.rootIndex() || underFloating;
+    stored[size_t(at)] = unread ? std::nullopt : storedCentre(tree.nodes()[at], false);
+  };
+  for (const int at : edited) readAt(at, floatingAbove(at));
+  std::vector<bool> readAgain(count, false);
+  std::vector<std::pair<int, bool>> pending; // a node and whether an ancestor of it floats
+  for (const int top : rehung) {
+    if (readAgain[size_t(top)]) continue;
+    pending.emplace_back(top, floatingAbove(top));
+    while (!pending.empty()) {
+      const auto [at, underFloating] = pending.back();
+      pending.pop_back();
+      readAgain[size_t(at)] = true;
+      ancestry[size_t(at)] = underFloating ? Ancestry::with : Ancestry::without;
+      readAt(at, underFloating);
+      for (const int child : run.children[size_t(at)])
+        if (!readAgain[size_t(child)]) pending.emplace_back(child, underFloating || floats(at));
+    }
+  }
+  if (run.readUnplaced)
+    for (size_t i = 0; i < count; ++i)
+      if ((*run.readUnplaced)[i]) stored[i] = std::nullopt;
+  return stored;
+}
 
 // Lays the sheet out again in `run` (its reading of points set) from the run before the edit,
 // leaving in `stored` what each node read and in `isEdited` the edited nodes. With `topToBottom`
@@ -91,17 +209,6 @@ bool relayInto(LayoutRun& run, StoredPositions& stored, std::vector<bool>& isEdi
   const SheetTree& tree = run.tree;
   const QList<MapNode>& nodes = tree.nodes();
   if (nodes.isEmpty() || !keptRunServes(tree, before, edit)) return false;
-  buildChildren(run);
-  std::vector<int> reordered;
-  if (topToBottom) {
-    for (int i = 0; i < nodes.size(); ++i)
-      if (!inTopToBottomOrder(nodes, run.children[size_t(i)])) reordered.push_back(i);
-    run.topToBottom = true;
-    // Sorted as the run of that reading sorts them.
-    for (const int parent : reordered) sortChildrenTopToBottom(run, parent);
-    if (!floatingNodesStandTopToBottom(run)) return false;
-  }
-  warnAboutParentCycles(tree);
   const std::vector<int>& earlier = edit.earlierSlots;
   const int root = tree.rootIndex();
   std::vector<int> slotNow(before.positions.size(), -1);
@@ -109,7 +216,24 @@ bool relayInto(LayoutRun& run, StoredPositions& stored, std::vector<bool>& isEdi
     if (earlier[i] >= 0) slotNow[size_t(earlier[i])] = int(i);
   isEdited.assign(earlier.size(), false);
   for (const int i : edit.edited) isEdited[size_t(i)] = true;
-  stored = storedPositions(run);
+  warnAboutParentCycles(tree);
+  // Where parent ids run in a cycle a subtree need not end: the tables are built afresh.
+  const bool takesOver = tree.countNodesOnParentCycles() == 0;
+  std::vector<int> rehung;
+  if (takesOver)
+    rehung = takeTreeOver(run, before, earlier, slotNow, isEdited);
+  else
+    buildChildren(run);
+  std::vector<int> reordered;
+  if (topToBottom) {
+    for (int i = 0; i < nodes.size(); ++i)
+      if (!inTopToBottomOrder(run, run.children[size_t(i)])) reordered.push_back(i);
+    run.topToBottom = true;
+    // Sorted as the run of that reading sorts them.
+    for (const int parent : reordered) sortChildrenTopToBottom(run, parent);
+    if (!floatingNodesStandTopToBottom(run)) return false;
+  }
+  stored = takesOver ? takeStoredOver(run, before, earlier, edit.edited, rehung) : storedPositions(run);
   const std::vector<bool> reached = reachedByTheEdit(tree, before, edit, slotNow, stored, reordered);
   // What the edit left alone keeps its size and, where nothing below it changed, its room.
   for (int i = 0; i < nodes.size(); ++i) {
@@ -140,7 +264,7 @@ bool relayInto(LayoutRun& run, StoredPositions& stored, std::vector<bool>& isEdi
       return false;
     qsizetype beside = 0;
     const auto queueChildren = [&](int at) {
-      if (run.node(at).collapsed) return;
+      if (run.isCollapsed(at)) return;
       const std::vector<int>& kids = run.children[size_t(at)];
       pending.insert(pending.end(), kids.begin(), kids.end());
     };

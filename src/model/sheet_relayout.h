@@ -25,6 +25,10 @@ struct KeptLayoutRun {
   // What each node read as its stored centre.
   StoredPositions stored;
   std::vector<int> parents;
+  // Each node's children in list order, and its facts: a relayout reads again only the nodes the
+  // edit reached.
+  std::vector<std::vector<int>> children;
+  std::vector<NodeFacts> facts;
   QSet<QString> analysed;
   int root = -1;
   QPointF shift;

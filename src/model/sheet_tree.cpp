@@ -127,12 +127,14 @@ void SheetTree::forEachAncestor(int index, const std::function<bool(int)>& visit
   }
 }
 
-std::vector<bool> SheetTree::floatingAncestorFlags() const {
+std::vector<bool> SheetTree::floatingAncestorFlags(const std::vector<int>* only) const {
   enum class State : char { unknown, onPath, without, with };
   std::vector<State> states(size_t(nodes_.size()), State::unknown);
   const auto isFloating = [this](int index) { return nodes_[index].nodeType == NodeType::floating; };
   std::vector<int> path;
-  for (int start = 0; start < nodes_.size(); ++start) {
+  const qsizetype starts = only ? qsizetype(only->size()) : nodes_.size();
+  for (qsizetype k = 0; k < starts; ++k) {
+    const int start = only ? (*only)[size_t(k)] : int(k);
     path.clear();
     int current = start;
     while (current >= 0 && states[size_t(current)] == State::unknown) {

@@ -48,7 +48,9 @@ class SheetTree {
   // Calls `visit` for each ancestor, nearest first, until it returns false.
   void forEachAncestor(int index, const std::function<bool(int)>& visit) const;
   // By index, whether any ancestor is a floating node; one pass over the list whatever its depth.
-  std::vector<bool> floatingAncestorFlags() const;
+  // With `only`, for those nodes alone (the others read false): only they and their ancestors
+  // are read.
+  std::vector<bool> floatingAncestorFlags(const std::vector<int>* only = nullptr) const;
   // Whether `id` is `ancestorId` or names a node that lies below it.
   bool isWithin(const QString& id, const QString& ancestorId) const;
 

@@ -58,12 +58,21 @@ std::vector<std::pair<int, QPointF>> unplacedPlaces(const QList<MapNode>& nodes,
   const auto root = sheet.positions.constFind(rootId);
   if (root == sheet.positions.cend()) return {};
 
-  const std::vector<bool> underFloating = tree.floatingAncestorFlags();
+  // With a reading that names the nodes to place only those are read: a realign's branch is a
+  // few nodes of a large sheet, and reading every node costs a cache miss each.
+  std::vector<int> candidates;
+  if (reading.unplaced) {
+    for (size_t i = 0; i < reading.unplaced->size(); ++i)
+      if ((*reading.unplaced)[i]) candidates.push_back(int(i));
+  } else {
+    for (int i = 0; i < nodes.size(); ++i)
+      if (unplaced(i)) candidates.push_back(i);
+  }
+  const std::vector<bool> underFloating = tree.floatingAncestorFlags(&candidates);
   std::vector<std::pair<int, QPointF>> places;
-  for (int i = 0; i < nodes.size(); ++i) {
+  for (const int i : candidates) {
     const MapNode& node = nodes[i];
-    if (node.id == rootId || !unplaced(i) || underFloating[size_t(i)]) continue;
-    if (reading.unplaced && !(*reading.unplaced)[size_t(i)]) continue; // not placed by the layout
+    if (node.id == rootId || underFloating[size_t(i)]) continue;
     const auto point = sheet.positions.constFind(node.id);
     if (point != sheet.positions.cend()) places.emplace_back(i, *point - *root);
   }

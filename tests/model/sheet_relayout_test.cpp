@@ -437,6 +437,88 @@ TEST(SheetRelayout, AChainOfTwentyFiveThousandLevelsIsLaidOutAgainWithoutRecursi
 // and no other node moves or is named.
 // A relayout the kept run cannot serve (an id given twice) hands the layout it was given back
 // as it was, for the caller to lay the sheet out in full from.
+// Added children and deleted branches with their undos, writes from elsewhere between them, each
+// laid out again from the tables the relayout before kept (never from a full run): the places,
+// of the list and of a realign's reading of it, and every kept table equal a full run's.
+TEST(SheetRelayout, AddsDeletesAndUndosBesideWritesFromElsewhereKeepTheTablesOfAFullRun) {
+  std::mt19937 random(2027);
+  for (int round = 0; round < 40; ++round) {
+    const std::string name = "round " + std::to_string(round);
+    EditedSheet sheet = round % 2 == 0 ? treeOf(120, 3) : scrambledSheet(random);
+    NodeMeasurer first = fixedSizeMeasurer(sheet.nodes, "root", sheet.sizes);
+    std::optional<KeptLayoutRun> kept;
+    QList<MapNode> before = sheet.nodes;
+    SheetLayout layoutBefore = layoutSheet(SheetTree(before, "root"), first, kept);
+    // What the last add or delete changed, for its undo: an added id, or the deleted nodes at
+    // their places in the list.
+    std::optional<QString> added;
+    std::vector<std::pair<qsizetype, MapNode>> deleted;
+    for (int step = 0; step < 16 && kept; ++step) {
+      const std::string where = name + " step " + std::to_string(step);
+      QList<MapNode>& nodes = sheet.nodes;
+      switch (random() % 5) {
+        case 0: { // an added child
+          const QString id = sheet.freshId();
+          nodes.insert(1 + qsizetype(random() % unsigned(nodes.size())),
+                       node(id, nodes[qsizetype(random() % unsigned(nodes.size()))].id));
+          sheet.sizes[id] = QSizeF(40 + random() % 200, 20 + random() % 80);
+          added = id;
+          deleted.clear();
+          break;
+        }
+        case 1: { // a deleted branch
+          if (nodes.size() < 3) break;
+          const SheetTree tree(nodes, "root");
+          const QString top = nodes[1 + qsizetype(random() % unsigned(nodes.size() - 1))].id;
+          deleted.clear();
+          for (qsizetype i = 0; i < nodes.size(); ++i)
+            if (tree.isWithin(nodes[i].id, top)) deleted.emplace_back(i, nodes[i]);
+          for (auto at = deleted.rbegin(); at != deleted.rend(); ++at) nodes.removeAt(at->first);
+          added.reset();
+          break;
+        }
+        case 2: // the last add or delete undone
+          if (added) nodes.removeIf([&](const MapNode& n) { return n.id == *added; });
+          for (const auto& [at, n] : deleted) nodes.insert(std::min(at, nodes.size()), n);
+          added.reset();
+          deleted.clear();
+          break;
+        default: // a write from elsewhere: a fold, a point, a side, a float, a move, a rename
+          editAtRandom(sheet, random);
+      }
+      const SheetTree tree(nodes, "root");
+      NodeMeasurer fresh = fixedSizeMeasurer(nodes, "root", sheet.sizes);
+      std::optional<KeptLayoutRun> fullKept;
+      const SheetLayout full = layoutSheet(tree, fresh, fullKept);
+      if (!fullKept) break; // stored points alone place it: no run to keep
+      const SlotsBetween matched = slotsBetween(before, nodes);
+
+      const std::vector<bool> cleared = randomBranchCleared(nodes, random);
+      const LayoutReading reading{&cleared, true, true};
+      NodeMeasurer readingFresh = fixedSizeMeasurer(nodes, "root", sheet.sizes);
+      NodeMeasurer readingMeasurer = fixedSizeMeasurer(nodes, "root", sheet.sizes);
+      const std::optional<SheetLayout> read =
+          relayoutReading(tree, *kept, matched.edit(before), readingMeasurer, reading);
+      if (read) expectSameLayout(*read, layoutSheet(tree, &readingFresh, reading), where + " reading");
+
+      NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", sheet.sizes);
+      std::optional<SheetRelayout> relaid =
+          relayoutSheet(tree, *kept, std::move(layoutBefore), matched.edit(before), measurer);
+      ASSERT_TRUE(relaid) << where;
+      expectSameLayout(relaid->layout, full, where);
+      const KeptLayoutRun& got = relaid->kept;
+      EXPECT_EQ(got.children, fullKept->children) << where;
+      EXPECT_TRUE(got.facts == fullKept->facts) << where;
+      EXPECT_TRUE(got.stored == fullKept->stored) << where;
+      EXPECT_EQ(got.parents, fullKept->parents) << where;
+      if (::testing::Test::HasFailure()) return;
+      before = nodes;
+      layoutBefore = std::move(relaid->layout);
+      kept = std::move(relaid->kept);
+    }
+  }
+}
+
 TEST(SheetRelayout, ADeclinedRelayoutHandsTheLayoutBackUntouched) {
   EditedSheet sheet = treeOf(40, 3);
   NodeMeasurer measurer = fixedSizeMeasurer(sheet.nodes, "root", sheet.sizes);
