@@ -176,7 +176,9 @@ void expectPlacesReplacedAreKept(const ReplacedPlaces& replaced, const SheetLayo
     const std::optional<QPointF>* held = replaced.changedAt(i);
     ASSERT_NE(held, nullptr) << where << " " << nodes[i].id.toStdString();
     ASSERT_EQ(held->has_value(), hadOne) << where << " " << nodes[i].id.toStdString();
-    if (hadOne) EXPECT_TRUE((*held)->x() == then->x() && (*held)->y() == then->y()) << where;
+    if (hadOne) {
+      EXPECT_TRUE((*held)->x() == then->x() && (*held)->y() == then->y()) << where;
+    }
   }
 }
 

@@ -33,7 +33,7 @@ TEST_F(LayoutCommandsTest, AMoveStoresEveryDroppedPositionButMakesOnlyTheGrabbed
     moves.append({node, 10, 20, node.positionX, node.positionY});
   }
   history().push(std::make_shared<MoveNodesCommand>(store, moves, "a1"));
-  for (const QString& id : {"a", "a1", "b"}) EXPECT_EQ(positionOf(id).x, 10) << id.toStdString();
+  for (const char* id : {"a", "a1", "b"}) EXPECT_EQ(positionOf(id).x, 10) << id;
   EXPECT_TRUE(manual("a1"));
   EXPECT_FALSE(manual("a"));
   history().undo();
@@ -59,9 +59,9 @@ TEST_F(LayoutCommandsTest, AReparentWritesTheNewParentOnTheMovedNodeOnlyAndUndoR
 
 TEST_F(LayoutCommandsTest, AReparentIntoTheMovedSubtreeIsRefusedBeforeAnythingIsWritten) {
   const QList<MapNode> moved{stored("a"), stored("a1")};
-  for (const QString& target : {"a", "a1"}) {
+  for (const char* target : {"a", "a1"}) {
     EXPECT_THROW(ReparentNodesCommand(store, target, "r", sheetNodes(), moved, &measurer), InvalidArgumentError)
-        << target.toStdString();
+        << target;
   }
   EXPECT_EQ(stored("a").parentId, "r");
 }
@@ -70,7 +70,7 @@ TEST_F(LayoutCommandsTest, AutoAlignForgetsHandPlacementsAndUndoRestoresPosition
   db().execute("UPDATE nodes SET position_manual = 1, position_x = 900, position_y = 900 WHERE id = 'b'");
   db().execute("UPDATE nodes SET position_side = 'topOrLeft' WHERE id = 'a'");
   history().push(std::make_shared<AutoAlignLayoutCommand>(store, measurer, sheetNodes(), "r"));
-  for (const QString& id : {"a", "a1", "b"}) EXPECT_FALSE(manual(id)) << id.toStdString();
+  for (const char* id : {"a", "a1", "b"}) EXPECT_FALSE(manual(id)) << id;
   EXPECT_NE(positionOf("b").x, 900);
   history().undo();
   EXPECT_TRUE(manual("b"));
@@ -154,7 +154,7 @@ TEST_F(LayoutCommandsTest, UndoOfARealignRestoresAbsentPositionsAsAbsent) {
 // then 62, which no single child is lighter than), and a hand-placed child never switches.
 TEST(SideBalanceTest, SwitchesTheLightestBranchesUntilNoneIsLighterThanTheImbalance) {
   QList<MapNode> nodes{CommandsFixture::node("r", std::nullopt, 0, 0)};
-  for (const QString& id : {"c1", "c2", "c3"}) nodes.append(CommandsFixture::node(id, "r", 200, 0));
+  for (const char* id : {"c1", "c2", "c3"}) nodes.append(CommandsFixture::node(id, "r", 200, 0));
   NodeMeasurer measurer = fixedSizeMeasurer(nodes, "r", {});
   const QList<MapNode> balanced = balanceRootSides(nodes, "r", measurer);
   QList<PositionSide> sides;
