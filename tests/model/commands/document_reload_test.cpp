@@ -10,6 +10,9 @@
 #include "model/commands/toggle_collapse_command.h"
 #include "model/commands/update_node_attributes_command.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <random>
 
 namespace corvane::test {
@@ -207,6 +210,83 @@ TEST_F(DocumentReloadTest, RowsARealignWroteAreTakenAsWrittenAndTheOthersReadBac
               [&] { history().push(context.addChildCommand(store, node("a2", "a", 400, 0))); }, 1);
   history().undo();
   expectFresh("undo of the add");
+}
+
+// Once the UI thread sat idle after a load the map's list is copied ahead, with every node's place
+// filed, and the first patch writes into that copy. Edits right after such a moment, after a write
+// from elsewhere or a reload that came after the copy was made, before any idle moment, and on a
+// map of as many nodes loaded before the one copied, folds among them: each document equals a
+// fresh load, and those handed out before stay as they were.
+TEST_F(DocumentReloadTest, EditsAfterTheMapSatIdleSinceItsLoadMatchTheStore) {
+  const auto insertTree = [&](const QString& mapId, const QString& prefix) {
+    QList<MapNode> nodes{node(prefix + "root", std::nullopt, 0, 0, mapId, mapId + "s")};
+    for (int i = 0; i < 300; ++i)
+      nodes.append(node(prefix + QString::number(i), i < 6 ? prefix + "root" : prefix + QString::number(i / 6 - 1),
+                        100.0 * (i % 7), 40.0 * i, mapId, mapId + "s"));
+    insertMap(mapId, mapId + "s", nodes);
+  };
+  insertTree("big", "n");
+  insertTree("other", "o");
+  const auto idle = [] {
+    QElapsedTimer passed;
+    passed.start();
+    while (passed.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  const auto expectFreshBig = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(document("big"), store.loadMapDocument("big"));
+  };
+  int added = 0;
+  const auto addChild = [&](const QString& parentId) {
+    history("big").push(std::make_shared<AddChildNodeCommand>(
+        store, node(QStringLiteral("added%1").arg(++added), parentId, 500.0, 30.0 * added, "big", "bigs")));
+  };
+  const auto deleteNode = [&](const QString& id) {
+    for (const MapNode& each : document("big").nodes)
+      if (each.id == id) history("big").push(std::make_shared<DeleteNodeCommand>(store, each));
+  };
+
+  document("big");
+  document("other");
+  idle();
+  history("big").push(std::make_shared<RenameNodeCommand>(store, stored("n5"), QStringLiteral("Renamed")));
+  expectFreshBig("a rename on a map loaded before the one copied");
+  EXPECT_EQ(document("other"), store.loadMapDocument("other"));
+
+  const MapDocument loaded = document("big");
+  const MapDocument asLoaded = store.loadMapDocument("big");
+  idle();
+  addChild("n40");
+  expectFreshBig("an added child after the idle moment");
+  EXPECT_EQ(loaded, asLoaded) << "a document handed out before the patch changed";
+  deleteNode("n7");
+  expectFreshBig("a delete after it");
+
+  idle();
+  history("big").undo();
+  expectFreshBig("an undo, which reads the map again");
+  idle();
+  RenameNodeCommand(store, stored("n100"), QStringLiteral("Written elsewhere")).execute();
+  expectFreshBig("a write from elsewhere after the copy of the reload was made");
+  deleteNode("n200");
+  expectFreshBig("a delete right after it");
+
+  idle();
+  documents.invalidate("big");
+  document("big");
+  addChild("n3");
+  expectFreshBig("an added child right after a reload, the copy of the earlier load made");
+  idle();
+  history("big").push(std::make_shared<ToggleCollapseCommand>(store, stored("n2")));
+  expectFreshBig("a fold as the first patch after the idle moment");
+  history("big").undo();
+  expectFreshBig("the fold undone");
+  documents.invalidate("big");
+  document("big");
+  idle();
+  documents.invalidate("big");
+  deleteNode("n150");
+  expectFreshBig("a delete right after a reload while a copy may be under way");
 }
 
 // A write the history does not make (the analysis, another screen) still drops the document.

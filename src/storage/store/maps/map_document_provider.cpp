@@ -25,6 +25,18 @@ const QSet<QString> kDocumentTables{QStringLiteral("maps"),         QStringLiter
                                     QStringLiteral("nodes"),        QStringLiteral("edges"),
                                     QStringLiteral("named_styles"), QStringLiteral("boundaries")};
 
+// How long the UI thread must have been free after a load before the map's list is copied ahead: a
+// copy made at once would contend for memory with the opening's own build and first frame.
+constexpr int kAheadAfterMs = 300;
+
+// Each node's place in `nodes`.
+NodePlaceTable placesOf(const QList<MapNode>& nodes) {
+  NodePlaceTable places;
+  places.reserve(nodes.size());
+  for (qsizetype i = 0; i < nodes.size(); ++i) places.insert(nodes.at(i).id, i);
+  return places;
+}
+
 // What a patched document takes from its map row.
 void finishPatch(MapDocument& document, const schema::DbMap& mapRow) {
   document.title = mapRow.title;
@@ -76,7 +88,12 @@ MapDocumentProvider::MapDocumentProvider(AppDatabase& database, QObject* parent)
           ++commitsWhileHeld_;
         else
           invalidateAll(true);
-      }) {}
+      }),
+      ahead_(placesOf) {
+  aheadTimer_.setSingleShot(true);
+  aheadTimer_.setInterval(kAheadAfterMs);
+  connect(&aheadTimer_, &QTimer::timeout, this, &MapDocumentProvider::startAheadIfIdle);
+}
 
 MapDocument MapDocumentProvider::document(const QString& mapId) {
   if (const auto cached = documents_.constFind(mapId); cached != documents_.constEnd()) return *cached;
@@ -85,6 +102,7 @@ MapDocument MapDocumentProvider::document(const QString& mapId) {
     watch_.watchOpenConnection();
     documents_.insert(mapId, loaded);
     patchStates_.remove(mapId);
+    scheduleAhead(mapId);
     return loaded;
   } catch (const DatabaseClosedError&) {
     Log::warn(QStringLiteral("[map] requested after the database closed"), {IdLogField(QStringLiteral("map"), mapId)});
@@ -103,6 +121,7 @@ void MapDocumentProvider::invalidate(const QString& mapId) {
   // Freeing a large map's nodes takes tens of milliseconds that the reload asked for next need
   // not wait for.
   releaseOffThread(std::pair(documents_.take(mapId), patchStates_.take(mapId)));
+  dropAhead(mapId);
   emit changed(mapId, std::nullopt);
 }
 
@@ -187,7 +206,6 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
       std::vector<qsizetype> changed;
       changed.reserve(taken.size());
       for (const TakenRow& row : taken) changed.push_back(row.place);
-      state.nodes.adopt(document.nodes);
       state.nodes.patch({}, {}, std::move(entries), std::move(changed), applyTaken);
       document.nodes = state.nodes.list();
       finishPatch(document, *mapRow);
@@ -236,7 +254,6 @@ bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& 
     for (const QString& id : gone) state.places.remove(id);
     state.places.reshape(reshape);
     for (const auto& [place, id] : places) state.places.insert(id, qsizetype(place));
-    state.nodes.adopt(document.nodes);
     std::vector<qsizetype> changed;
     changed.reserve(taken.size());
     for (const TakenRow& row : taken) changed.push_back(shifted(row.place));
@@ -306,7 +323,6 @@ bool MapDocumentProvider::patchWrittenFolds(const QString& mapId, const QSet<QSt
       places.push_back(*place);
       folds.emplace_back(row->collapsed.value(), lastConverted->second);
     }
-    state.nodes.adopt(document.nodes);
     state.nodes.update(std::move(places), [&](size_t k, MapNode& node) {
       node.collapsed = folds[k].first;
       node.modifiedAt = std::move(folds[k].second);
@@ -323,17 +339,52 @@ bool MapDocumentProvider::patchWrittenFolds(const QString& mapId, const QSet<QSt
 
 MapDocumentProvider::PatchState& MapDocumentProvider::patchStateOf(const QString& mapId) {
   PatchState& state = patchStates_[mapId];
+  const MapDocument& document = documents_[mapId];
   if (state.places.isEmpty()) {
-    const MapDocument& document = documents_[mapId];
-    state.places.reserve(document.nodes.size());
-    for (qsizetype i = 0; i < document.nodes.size(); ++i) state.places.insert(document.nodes.at(i).id, i);
+    // Made ahead where the map sat idle since it was loaded, else now.
+    NodePlaceTable places;
+    if (std::optional<QList<MapNode>> copy = ahead_.takeFor(document.nodes, &places)) {
+      state.places = std::move(places);
+      state.nodes.adopt(document.nodes, *std::move(copy));
+    } else {
+      state.places = placesOf(document.nodes);
+    }
   }
+  state.nodes.adopt(document.nodes);
   return state;
+}
+
+void MapDocumentProvider::scheduleAhead(const QString& mapId) {
+  ahead_.drop();
+  aheadMapId_ = mapId;
+  aheadWaited_.start();
+  aheadTimer_.start();
+}
+
+void MapDocumentProvider::startAheadIfIdle() {
+  // A timeout well past its time means the UI thread was busy until now: wait for a free moment.
+  if (aheadWaited_.elapsed() > kAheadAfterMs + kAheadAfterMs / 2) {
+    aheadWaited_.start();
+    aheadTimer_.start();
+    return;
+  }
+  const auto document = documents_.constFind(aheadMapId_);
+  // A map patched meanwhile has its spare version and places already.
+  if (document == documents_.cend() || patchStates_.contains(aheadMapId_)) return;
+  ahead_.start(document->nodes);
+}
+
+void MapDocumentProvider::dropAhead(const QString& mapId) {
+  if (mapId != aheadMapId_) return;
+  aheadTimer_.stop();
+  ahead_.drop();
+  aheadMapId_.clear();
 }
 
 void MapDocumentProvider::invalidateAll(bool fromCommit) {
   const QStringList ids = documents_.keys();
   releaseOffThread(std::pair(std::exchange(documents_, {}), std::exchange(patchStates_, {})));
+  dropAhead(aheadMapId_);
   // A held map's document may not be cached (its screen waits for the announcement to reload),
   // so every commit marks it.
   if (fromCommit)

@@ -2,6 +2,7 @@
 
 // moc cannot parse the concepts of the schema and model headers; it needs none of them.
 #ifndef Q_MOC_RUN
+#include "model/list_copy_ahead.h"
 #include "model/map_document.h"
 #include "model/recycled_list.h"
 #include "storage/schema/row_records.h"
@@ -9,9 +10,11 @@
 #include "storage/store/maps/table_watch.h"
 #endif
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 
 #include <optional>
 #include <utility>
@@ -81,8 +84,14 @@ class MapDocumentProvider : public QObject {
     NodePlaceTable places;
     RecycledList<MapNode> nodes;
   };
-  // The patch state of the cached document of `mapId`, its places filled.
+  // The patch state of the cached document of `mapId`, its places filled and its list adopted.
   PatchState& patchStateOf(const QString& mapId);
+  // The first patch after a load would copy the map's whole list (no spare version exists yet) and
+  // file every node's place while the user waits: both are made ahead on a worker once the UI
+  // thread has been idle a moment after the load.
+  void scheduleAhead(const QString& mapId);
+  void startAheadIfIdle();
+  void dropAhead(const QString& mapId);
 
   AppDatabase& database_;
   QHash<QString, MapDocument> documents_;
@@ -91,6 +100,10 @@ class MapDocumentProvider : public QObject {
   bool held_ = false;
   int commitsWhileHeld_ = 0;
   QHash<QString, bool> heldMaps_; // map id -> a commit waits to be announced
+  ListCopyAhead<MapNode, NodePlaceTable> ahead_;
+  QString aheadMapId_; // the map whose list is copied ahead, or waits to be
+  QTimer aheadTimer_;
+  QElapsedTimer aheadWaited_;
 };
 
 } // namespace corvane

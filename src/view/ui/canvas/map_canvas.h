@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/laid_out_sheet.h"
+#include "model/list_copy_ahead.h"
 #include "model/map_document.h"
 #include "model/recycled_list.h"
 #include "model/node_measurer.h"
@@ -10,7 +11,6 @@
 #include "view/canvas/canvas_theme.h"
 #include "view/canvas/collapsed_badges.h"
 #include "view/canvas/expand_chip.h"
-#include "view/canvas/list_copy_ahead.h"
 #include "view/canvas/map_view_state_store.h"
 #include "view/canvas/node_drag.h"
 #include "view/canvas/node_view.h"

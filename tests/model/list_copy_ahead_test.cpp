@@ -1,5 +1,6 @@
-#include "view/canvas/list_copy_ahead.h"
+#include "model/list_copy_ahead.h"
 
+#include <QHash>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,25 @@ TEST(ListCopyAhead, HandsItsCopyOverOnceAndOnlyForTheListItWasMadeOf) {
   ahead.start(shown);
   ahead.drop();
   EXPECT_FALSE(ahead.takeFor(shown)) << "a dropped copy";
+}
+
+// What the worker builds beside the copy is handed over with it, for that list only.
+TEST(ListCopyAhead, HandsTheTableBuiltBesideTheCopyOverWithIt) {
+  ListCopyAhead<QString, QHash<QString, qsizetype>> ahead([](const QList<QString>& list) {
+    QHash<QString, qsizetype> places;
+    for (qsizetype i = 0; i < list.size(); ++i) places.insert(list[i], i);
+    return places;
+  });
+  const QList<QString> shown = numbered(3000);
+  ahead.start(shown);
+  QHash<QString, qsizetype> places{{QStringLiteral("left over"), 7}};
+  EXPECT_FALSE(ahead.takeFor(numbered(3000), &places));
+  EXPECT_EQ(places.size(), 1) << "a table handed over for another list";
+  const std::optional<QList<QString>> copy = ahead.takeFor(shown, &places);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(*copy, shown);
+  ASSERT_EQ(places.size(), shown.size());
+  for (qsizetype i = 0; i < shown.size(); ++i) EXPECT_EQ(places.value(shown[i], -1), i);
 }
 
 } // namespace
