@@ -355,7 +355,10 @@ MapDocumentProvider::PatchState& MapDocumentProvider::patchStateOf(const QString
 }
 
 void MapDocumentProvider::scheduleAhead(const QString& mapId) {
-  ahead_.drop();
+  dropAhead(aheadMapId_);
+  // A map an analysis run writes to is loaded again after each of its commits: a copy of every
+  // load would mostly be thrown away.
+  if (heldMaps_.contains(mapId)) return;
   aheadMapId_ = mapId;
   aheadWaited_.start();
   aheadTimer_.start();
