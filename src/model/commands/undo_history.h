@@ -73,6 +73,10 @@ class UndoHistory {
   // document is read again whole and this is called once more, so nothing the store did not keep
   // is shown. It may not use the database: that would wait for the commit.
   void setReloadedBeforeCommitCallback(Callback callback) { reloadedBeforeCommitCallback_ = std::move(callback); }
+  // With that set: before the commit of a step whose writes the engine finishes on the commit's
+  // thread, in the reload's place, which then runs while they are written; what the reload reads
+  // of the database is to be read here, since it would wait for the commit there.
+  void setReadAheadCallback(Callback callback) { readAheadCallback_ = std::move(callback); }
   // Once per failed step, with the step's own sentence when it refused (`StepRefusal`); the jobs
   // dropped behind it are not reported again.
   using WriteFailedCallback = std::function<void(const std::optional<QString>& refusal)>;
@@ -99,6 +103,7 @@ class UndoHistory {
   Callback stepStartCallback_;
   ReloadCallback reloadCallback_;
   Callback reloadedBeforeCommitCallback_;
+  Callback readAheadCallback_;
   WriteFailedCallback writeFailedCallback_;
 };
 

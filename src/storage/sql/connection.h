@@ -77,6 +77,8 @@ class Connection {
   void commitAside(const std::function<void()>& announced, const std::function<void()>& alongside);
 
   bool isInTransaction() const { return depth_ > 0; }
+  // Whether writes deferred by executeDeferred wait to run.
+  bool hasDeferredWrites() const { return !deferred_.empty(); }
   // Whether this connection holds a lock on the file now: a transaction is open or a statement is
   // part way through its rows. Another connection's write then waits for it.
   bool holdsLock() const;
