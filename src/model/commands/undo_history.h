@@ -67,8 +67,9 @@ class UndoHistory {
                          const std::optional<QHash<QString, schema::NodesCompanion>>& writtenNodeRows)>;
   void setReloadCallback(ReloadCallback callback) { reloadCallback_ = std::move(callback); }
   // With this set, a step the user waits for (its queue idle behind it, no `settled` given) has its
-  // reload run once its writes are in, before they are committed, and this called while the engine
-  // commits them on another thread, so that what shows the reload gets ready meanwhile instead of
+  // reload run once its writes are in, before they are committed (or, when some of its writes are
+  // finished on the commit's thread, while they are), and this called while the engine commits
+  // them on another thread, so that what shows the reload gets ready meanwhile instead of
   // after the commit; the lists still change only once the commit stood. When it did not, the
   // document is read again whole and this is called once more, so nothing the store did not keep
   // is shown. It may not use the database: that would wait for the commit.
