@@ -100,9 +100,14 @@ void DatabaseWorkQueue::runHere(Entry entry) {
         connection.rollback();
         throw;
       }
-      if (pending_.empty())
-        connection.commitAside([&] { runAroundCommit(entry.aside->reload); },
-                               [&] { runAroundCommit(entry.aside->alongside); });
+      if (pending_.empty()) {
+        const bool writesAside = connection.hasDeferredWrites();
+        connection.commitAside([&] { runAroundCommit(writesAside ? entry.aside->readAhead : entry.aside->reload); },
+                               [&] {
+                                 if (writesAside) runAroundCommit(entry.aside->reload);
+                                 runAroundCommit(entry.aside->alongside);
+                               });
+      }
     } else {
       connection.inTransaction(entry.job);
     }

@@ -40,10 +40,13 @@ class DatabaseWorkQueue {
   using Settled = std::function<void(Outcome, std::exception_ptr)>;
   // What this thread does while a job's commit runs aside (sql::Connection::commitAside): `reload`
   // once the job's writes are reported, before they are committed, and `alongside` while the
-  // engine commits them. Neither learns whether the commit will stand; `settled` does, after both.
+  // engine commits them. When the job left writes deferred to the commit, `readAhead` runs in the
+  // reload's place and the reload runs alongside, first: a reload before the commit would wait
+  // for those writes. None learns whether the commit will stand; `settled` does, after them.
   struct CommitAside {
     Job reload;
     Job alongside;
+    Job readAhead;
   };
 
   explicit DatabaseWorkQueue(AppDatabase& database);

@@ -44,6 +44,7 @@ UndoHistories::MapEditing& UndoHistories::editing(const QString& mapId) {
     documents_.refreshNodes(mapId, written, rows);
   });
   history.setReloadedBeforeCommitCallback([this, mapId] { emit reloadedBeforeCommit(mapId); });
+  history.setReadAheadCallback([this, mapId] { documents_.readMapRowAhead(mapId); });
   history.setWriteFailedCallback([this, mapId](const std::optional<QString>& refusal) {
     emit writeFailed(mapId, refusal.value_or(writeFailedMessage()));
   });

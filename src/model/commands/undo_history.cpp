@@ -124,7 +124,10 @@ void UndoHistory::run(HistoryVerb verb, const EditCommandPtr& command, std::func
                     const WrittenRows written = writtenBy(*command);
                     if (reloadCallback_) reloadCallback_(written.ids, written.rows);
                   },
-                  [this] { reloadedBeforeCommitCallback_(); }});
+                  [this] { reloadedBeforeCommitCallback_(); },
+                  [this] {
+                    if (readAheadCallback_) readAheadCallback_();
+                  }});
 }
 
 UndoHistory::WrittenRows UndoHistory::writtenBy(const EditCommand& command) {

@@ -67,12 +67,17 @@ class UndoHistory {
                          const std::optional<QHash<QString, schema::NodesCompanion>>& writtenNodeRows)>;
   void setReloadCallback(ReloadCallback callback) { reloadCallback_ = std::move(callback); }
   // With this set, a step the user waits for (its queue idle behind it, no `settled` given) has its
-  // reload run once its writes are in, before they are committed, and this called while the engine
-  // commits them on another thread, so that what shows the reload gets ready meanwhile instead of
+  // reload run once its writes are in, before they are committed (or, when some of its writes are
+  // finished on the commit's thread, while they are), and this called while the engine commits
+  // them on another thread, so that what shows the reload gets ready meanwhile instead of
   // after the commit; the lists still change only once the commit stood. When it did not, the
   // document is read again whole and this is called once more, so nothing the store did not keep
   // is shown. It may not use the database: that would wait for the commit.
   void setReloadedBeforeCommitCallback(Callback callback) { reloadedBeforeCommitCallback_ = std::move(callback); }
+  // With that set: before the commit of a step whose writes the engine finishes on the commit's
+  // thread, in the reload's place, which then runs while they are written; what the reload reads
+  // of the database is to be read here, since it would wait for the commit there.
+  void setReadAheadCallback(Callback callback) { readAheadCallback_ = std::move(callback); }
   // Once per failed step, with the step's own sentence when it refused (`StepRefusal`); the jobs
   // dropped behind it are not reported again.
   using WriteFailedCallback = std::function<void(const std::optional<QString>& refusal)>;
@@ -99,6 +104,7 @@ class UndoHistory {
   Callback stepStartCallback_;
   ReloadCallback reloadCallback_;
   Callback reloadedBeforeCommitCallback_;
+  Callback readAheadCallback_;
   WriteFailedCallback writeFailedCallback_;
 };
 

@@ -77,6 +77,7 @@ std::unique_ptr<Connection> Connection::open(const QString& path, QByteArray raw
 
 Connection::~Connection() {
   awaitAside();
+  deferred_.clear();
   cache_.clear();
   if (db_) sqlite3_close_v2(db_);
 }
@@ -140,7 +141,89 @@ void Connection::setStatementObserver(std::function<void(const QString&)> observ
 
 sqlite3* Connection::handle() const {
   awaitAside();
+  // What is done through the handle is not known: it sees every write deferred so far.
+  const_cast<Connection*>(this)->runDeferred();
   return db_;
+}
+
+Connection::CachedStatement* Connection::cachedStatement(const QString& sql) {
+  auto found = cache_.find(sql);
+  if (found != cache_.end()) return found->second.inUse ? nullptr : &found->second;
+  // Statement texts with id lists vary in length; keep the cache from growing without end.
+  if (cache_.size() >= kStatementCacheLimit) std::erase_if(cache_, [](const auto& e) { return !e.second.inUse; });
+  CachedStatement cached;
+  cached.statement = prepareNotingTables(db_, sql, cached.tables);
+  // A new trigger or table may change what the statements prepared before touch: they are noted
+  // afresh once this one ran.
+  if (cached.tables.changesSchema) std::erase_if(cache_, [](const auto& e) { return !e.second.inUse; });
+  return &cache_.emplace(sql, std::move(cached)).first->second;
+}
+
+void Connection::executeDeferred(const QString& sql, const SqlArgs& args) {
+  if (depth_ == 0) {
+    execute(sql, args);
+    return;
+  }
+  awaitAside();
+  DeferredWrite write;
+  write.depth = depth_;
+  write.cached = cachedStatement(sql);
+  if (write.cached) {
+    write.cached->inUse = true;
+    write.tables = write.cached->tables;
+  } else {
+    write.own = prepareNotingTables(db_, sql, write.tables);
+  }
+  Statement& statement = write.cached ? *write.cached->statement : *write.own;
+  try {
+    statement.bindAll(args);
+  } catch (...) {
+    if (write.cached) write.cached->inUse = false;
+    throw;
+  }
+  // A write that touches what an earlier one does runs after it, as any statement would.
+  deferredTables_.add(write.tables);
+  deferred_.push_back(std::move(write));
+}
+
+void Connection::runWrites(std::vector<DeferredWrite>& writes) {
+  std::exception_ptr failure;
+  for (DeferredWrite& write : writes) {
+    Statement& statement = write.cached ? *write.cached->statement : *write.own;
+    if (!failure) {
+      try {
+        while (statement.step()) {
+        }
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    statement.reset();
+    if (write.cached) write.cached->inUse = false;
+  }
+  writes.clear();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void Connection::runDeferred() {
+  if (deferred_.empty()) return;
+  std::vector<DeferredWrite> writes = std::move(deferred_);
+  deferred_.clear();
+  deferredTables_ = {};
+  runWrites(writes);
+}
+
+void Connection::dropDeferredAbove(int level) {
+  const auto dropped = std::stable_partition(deferred_.begin(), deferred_.end(),
+                                             [level](const DeferredWrite& write) { return write.depth <= level; });
+  for (auto write = dropped; write != deferred_.end(); ++write) {
+    if (!write->cached) continue;
+    write->cached->statement->reset();
+    write->cached->inUse = false;
+  }
+  deferred_.erase(dropped, deferred_.end());
+  deferredTables_ = {};
+  for (const DeferredWrite& write : deferred_) deferredTables_.add(write.tables);
 }
 
 void Connection::awaitAside() const {
@@ -167,6 +250,9 @@ void Connection::begin() {
 
 void Connection::commit() {
   const int level = depth_ - 1;
+  if (level == 0) runDeferred();
+  // Released into the level around it, a deferred write rolls back with that one.
+  for (DeferredWrite& write : deferred_) write.depth = std::min(write.depth, level);
   execute(level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE level_%1").arg(level));
   depth_ = level;
   notifier_.commitLevel();
@@ -184,16 +270,24 @@ void Connection::commitAside(const std::function<void()>& announced, const std::
   announced();
   depth_ = 0;
   auto ended = std::make_shared<std::promise<AsideCommit>>();
+  auto writes = std::make_shared<std::vector<DeferredWrite>>(std::move(deferred_));
+  deferred_.clear();
+  deferredTables_ = {};
   aside_ = ended->get_future();
-  asideCommits().start([db = db_, ended] {
-    AsideCommit commit{sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), {}};
-    if (commit.code != SQLITE_OK) {
-      commit.code = sqlite3_extended_errcode(db);
-      commit.message = QString::fromUtf8(sqlite3_errmsg(db));
-      // A commit that failed may leave the transaction open: nothing of it stays, as when
-      // rollback() follows a failed COMMIT.
-      if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  asideCommits().start([db = db_, ended, writes] {
+    AsideCommit commit;
+    try {
+      runWrites(*writes);
+      if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        commit = {sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
+    } catch (const DatabaseError& error) {
+      commit = {error.extendedCode(), error.message()};
+    } catch (...) {
+      commit = {SQLITE_ERROR, QStringLiteral("a deferred write failed")};
     }
+    // A commit that failed may leave the transaction open: nothing of it stays, as when
+    // rollback() follows a failed COMMIT.
+    if (commit.code != SQLITE_OK && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     ended->set_value(std::move(commit));
   });
   alongside();
@@ -205,6 +299,7 @@ void Connection::commitAside(const std::function<void()>& announced, const std::
 
 void Connection::rollback() {
   const int level = depth_ - 1;
+  dropDeferredAbove(level);
   depth_ = level;
   notifier_.rollbackLevel();
   if (level == 0) {

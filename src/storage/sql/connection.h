@@ -2,6 +2,7 @@
 
 #include "storage/sql/sql_value.h"
 #include "storage/sql/statement.h"
+#include "storage/sql/statement_tables.h"
 #include "storage/sql/table_change_notifier.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <future>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 
@@ -46,6 +48,14 @@ class Connection {
   // Runs one query and calls `onRow` with the statement positioned on each row in turn.
   void forEachRow(const QString& sql, const SqlArgs& args, const std::function<void(const Statement&)>& onRow);
 
+  // Runs a write later in this transaction, where it ends as if run now: before the first
+  // statement that touches a table it touches (or whose tables are not known), before its
+  // transaction commits (on the commit's thread when it commits aside, so that this thread goes on
+  // meanwhile), and never when the level it was deferred at rolls back. Nothing reports what it
+  // changed; whichever statement or commit runs it throws its failure. Outside a transaction it
+  // runs at once.
+  void executeDeferred(const QString& sql, const SqlArgs& args);
+
   // A write of the mapping layer: runs it and reports `change` (widened by the cascade rules) when
   // it is an insert, or when it changed at least one row.
   int write(const QString& sql, const SqlArgs& args, const TableChange& change);
@@ -61,11 +71,14 @@ class Connection {
   // commit keeps; then `alongside` runs here while the engine commits, and any use of the
   // connection meanwhile waits for the commit to end. When the commit fails it is rolled back, the
   // changes are reported once more (what listeners read after the first report did not stay), and
-  // its error is thrown. Neither callback may throw. Nested in another transaction, it commits its
+  // its error is thrown. Writes deferred and not yet run run on the commit's thread before the
+  // engine's commit; one that fails fails the commit. Neither callback may throw. Nested in another transaction, it commits its
   // level and runs both callbacks in turn.
   void commitAside(const std::function<void()>& announced, const std::function<void()>& alongside);
 
   bool isInTransaction() const { return depth_ > 0; }
+  // Whether writes deferred by executeDeferred wait to run.
+  bool hasDeferredWrites() const { return !deferred_.empty(); }
   // Whether this connection holds a lock on the file now: a transaction is open or a statement is
   // part way through its rows. Another connection's write then waits for it.
   bool holdsLock() const;
@@ -103,11 +116,27 @@ class Connection {
   // Waits for a commit running aside, if any.
   void awaitAside() const;
 
-  // A prepared statement of the cache, and whether a run of it is under way.
+  // A prepared statement of the cache, the tables it touches, and whether a run of it is under way
+  // (or waits, deferred).
   struct CachedStatement {
     std::unique_ptr<Statement> statement;
+    StatementTables tables;
     bool inUse = false;
   };
+  // A write of executeDeferred, bound, waiting for its turn.
+  struct DeferredWrite {
+    CachedStatement* cached = nullptr; // the cache's, released once run or dropped
+    std::unique_ptr<Statement> own;    // when the cache's was in use
+    StatementTables tables;
+    int depth = 0; // the transaction level it belongs to
+  };
+  // Runs the deferred writes in order, releasing every one of them; throws the first failure.
+  static void runWrites(std::vector<DeferredWrite>& writes);
+  void runDeferred();
+  // Drops the deferred writes of the levels above `level`.
+  void dropDeferredAbove(int level);
+  // The cache's statement for `sql`, prepared and noted when new, or null when it is in use.
+  CachedStatement* cachedStatement(const QString& sql);
 
   sqlite3* db_;
   // Keyed by the statement text, which is hashed once per run: texts of row writes are long.
@@ -116,6 +145,8 @@ class Connection {
   TableChangeNotifier notifier_;
   std::function<void(const QString&)> observer_;
   mutable std::future<AsideCommit> aside_;
+  std::vector<DeferredWrite> deferred_;
+  StatementTables deferredTables_; // of every write in deferred_
 };
 
 template <class F>
@@ -140,18 +171,15 @@ template <class F>
 auto Connection::withStatement(const QString& sql, const SqlArgs& args, F&& use)
     -> decltype(use(std::declval<Statement&>())) {
   awaitAside();
-  auto found = cache_.find(sql);
-  if (found != cache_.end() && found->second.inUse) {
+  CachedStatement* const cached = cachedStatement(sql);
+  if (!cached) {
+    runDeferred();
     Statement fresh(db_, sql);
     fresh.bindAll(args);
     return use(fresh);
   }
-  if (found == cache_.end()) {
-    // Statement texts with id lists vary in length; keep the cache from growing without end.
-    if (cache_.size() >= kStatementCacheLimit) std::erase_if(cache_, [](const auto& e) { return !e.second.inUse; });
-    found = cache_.emplace(sql, CachedStatement{std::make_unique<Statement>(db_, sql)}).first;
-  }
-  CachedStatement& slot = found->second;
+  if (!deferred_.empty() && deferredTables_.meet(cached->tables)) runDeferred();
+  CachedStatement& slot = *cached;
   slot.statement->bindAll(args);
   slot.inUse = true;
   struct Release {

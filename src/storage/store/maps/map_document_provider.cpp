@@ -84,6 +84,8 @@ struct TakenRow {
 
 MapDocumentProvider::MapDocumentProvider(AppDatabase& database, QObject* parent)
     : QObject(parent), database_(database), watch_(database, kDocumentTables, this, [this] {
+        // A row read ahead of a refresh is of the commit before this one.
+        mapRowAhead_.reset();
         if (held_)
           ++commitsWhileHeld_;
         else
@@ -125,8 +127,28 @@ void MapDocumentProvider::invalidate(const QString& mapId) {
   emit changed(mapId, std::nullopt);
 }
 
+void MapDocumentProvider::readMapRowAhead(const QString& mapId) {
+  mapRowAhead_.reset();
+  try {
+    mapRowAhead_.emplace(mapId, database_.getMapRow(mapId));
+  } catch (...) {
+    Log::warn(QStringLiteral("[map] reading the map row ahead failed"),
+              {IdLogField(QStringLiteral("map"), mapId), ErrorLogField(QStringLiteral("err"), std::current_exception())});
+  }
+}
+
+std::optional<schema::DbMap> MapDocumentProvider::takeMapRow(const QString& mapId) {
+  if (mapRowAhead_ && mapRowAhead_->first == mapId) return std::exchange(mapRowAhead_, std::nullopt)->second;
+  return database_.getMapRow(mapId);
+}
+
 void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds,
                                        const std::optional<QHash<QString, schema::NodesCompanion>>& written) {
+  // A row read ahead stands for this refresh only.
+  struct DropAhead {
+    std::optional<std::pair<QString, std::optional<schema::DbMap>>>& ahead;
+    ~DropAhead() { ahead.reset(); }
+  } dropAhead{mapRowAhead_};
   const int commits = commitsWhileHeld_;
   held_ = false;
   commitsWhileHeld_ = 0;
@@ -150,7 +172,7 @@ void MapDocumentProvider::refreshNodes(const QString& mapId, const std::optional
 bool MapDocumentProvider::patchNodes(const QString& mapId, const QSet<QString>& nodeIds,
                                      const QHash<QString, schema::NodesCompanion>* written) {
   try {
-    const std::optional<schema::DbMap> mapRow = database_.getMapRow(mapId);
+    const std::optional<schema::DbMap> mapRow = takeMapRow(mapId);
     if (!mapRow) return false;
     MapDocument& document = documents_[mapId];
     PatchState& state = patchStateOf(mapId);
@@ -296,7 +318,7 @@ bool MapDocumentProvider::patchWrittenFolds(const QString& mapId, const QSet<QSt
     if (!nodeIds.contains(row.key()) || !row->collapsed.present() || !row->modifiedAt.present() || presentFields(*row) != 2)
       return false;
   try {
-    const std::optional<schema::DbMap> mapRow = database_.getMapRow(mapId);
+    const std::optional<schema::DbMap> mapRow = takeMapRow(mapId);
     if (!mapRow) return false;
     MapDocument& document = documents_[mapId];
     PatchState& state = patchStateOf(mapId);

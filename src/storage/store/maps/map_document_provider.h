@@ -53,6 +53,11 @@ class MapDocumentProvider : public QObject {
   void refreshNodes(const QString& mapId, const std::optional<QSet<QString>>& nodeIds,
                     const std::optional<QHash<QString, schema::NodesCompanion>>& written = std::nullopt);
 
+  // Reads the map row of `mapId` now for the next `refreshNodes`, which then reads no map row of its
+  // own: for a writer whose refresh runs while its transaction commits, where a read would wait
+  // for the commit. Nothing is kept when the read fails, nor once another commit is reported.
+  void readMapRowAhead(const QString& mapId);
+
   // For a writer that commits to one map many times in a row (an analysis run): commits still
   // drop the map's document, but its `changed` waits for `sendHeldChange`, which the writer calls
   // at the pace it chooses. Edits through `refreshNodes` or `invalidate` are announced at once.
@@ -84,6 +89,8 @@ class MapDocumentProvider : public QObject {
     NodePlaceTable places;
     RecycledList<MapNode> nodes;
   };
+  // The map row read ahead for `mapId`, taken once, else read now.
+  std::optional<schema::DbMap> takeMapRow(const QString& mapId);
   // The patch state of the cached document of `mapId`, its places filled and its list adopted.
   PatchState& patchStateOf(const QString& mapId);
   // The first patch after a load would copy the map's whole list (no spare version exists yet) and
@@ -97,6 +104,7 @@ class MapDocumentProvider : public QObject {
   QHash<QString, MapDocument> documents_;
   QHash<QString, PatchState> patchStates_; // of the cached documents only
   TableWatch watch_;
+  std::optional<std::pair<QString, std::optional<schema::DbMap>>> mapRowAhead_;
   bool held_ = false;
   int commitsWhileHeld_ = 0;
   QHash<QString, bool> heldMaps_; // map id -> a commit waits to be announced

@@ -40,8 +40,8 @@ schema::NodesCompanion modifiedAt(schema::NodesCompanion companion, const QDateT
 // Updates node rows, each row taking its revision stamp in the update that writes it, so that it
 // is written once and not again by a stamping update; it ends as the write followed by the stamp
 // would leave it. A row keeping its stored origin id is not given one in that update, which would
-// rewrite its entry in the origin index: the few rows without one get their id in `finish`, which
-// also reports the change when a row changed.
+// rewrite its entry in the origin index: the few rows without one get their id in `finish` (in
+// `writeAll`, before its joint statements), which also reports the change when a row changed.
 class NodeRowWriter {
  public:
   explicit NodeRowWriter(sql::Connection& db) : db_(db) {}
@@ -56,7 +56,8 @@ class NodeRowWriter {
   // rows whose columns differ only in their counter (every branch of a sheet collapsed, say) are
   // one statement, which takes each row's counter from a JSON object of id and counter, instead of
   // thousands each bound, stepped and reset on top of its row's own writing.
-  void writeAll(const QList<NodeRowUpdate>& updates, const QDateTime& now, const QList<store::RowStamp>& stamps) {
+  void writeAll(const QString& mapId, const QList<NodeRowUpdate>& updates, const QDateTime& now,
+                const QList<store::RowStamp>& stamps) {
     struct Group {
       schema::ColumnMap firstValues; // the first row's, counter included
       QString firstId;
@@ -102,11 +103,15 @@ class NodeRowWriter {
       }
       addCounter(groups[*lastGroup], id, stamps[i]);
     }
+    // The rows written alone first: the joint statements are deferred to the end of the
+    // transaction (on the commit's thread when it commits aside), and a later statement on the
+    // table would run them at once. The rows are distinct, so the order of the groups is free.
+    for (const Group& group : groups)
+      if (group.rows == 1) writeRow(group.firstId, group.firstValues);
+    // The origin ids are set before the joint statements, which neither read nor write them.
+    fillMissingOrigins(mapId);
     for (const Group& group : groups) {
-      if (group.rows == 1) {
-        writeRow(group.firstId, group.firstValues);
-        continue;
-      }
+      if (group.rows == 1) continue;
       schema::NodesTable::instance().requireIntegrity(group.firstValues, false);
       QStringList sets;
       schema::ColumnMap shared;
@@ -120,14 +125,25 @@ class NodeRowWriter {
       }
       sql::SqlArgs args = schema::columnArgs(shared);
       args.push_back(QString::fromUtf8(group.counters + '}'));
-      changed_ = db_.execute(QStringLiteral("UPDATE \"nodes\" SET ") + sets.join(QStringLiteral(", ")) +
-                                 QStringLiteral(" FROM json_each(?) AS written WHERE \"nodes\".id = written.key"),
-                             args) > 0 ||
-                 changed_;
+      // Its rows are in the map (the caller reports the write either way): what it changed is not
+      // waited for.
+      db_.executeDeferred(QStringLiteral("UPDATE \"nodes\" SET ") + sets.join(QStringLiteral(", ")) +
+                              QStringLiteral(" FROM json_each(?) AS written WHERE \"nodes\".id = written.key"),
+                          args);
+      changed_ = true;
     }
   }
 
   void finish(const QString& mapId) {
+    fillMissingOrigins(mapId);
+    if (changed_) db_.notifier().notify({kNodesUpdate});
+  }
+
+ private:
+  static inline const QString kCounter = QStringLiteral("rev_counter");
+
+  // Gives the rows written so far that keep their stored origin id their own id where they have none.
+  void fillMissingOrigins(const QString& mapId) {
     // Mostly every row of the map has its origin id already: one look at the map's origin index
     // spares looking up each written row.
     const bool someLackOrigin =
@@ -139,11 +155,8 @@ class NodeRowWriter {
         db_.execute(QStringLiteral("UPDATE \"nodes\" SET origin_id = id WHERE origin_id IS NULL AND id IN (") +
                         store::placeholders(chunk.size()) + QLatin1Char(')'),
                     sql::SqlArgs(chunk.begin(), chunk.end()));
-    if (changed_) db_.notifier().notify({kNodesUpdate});
+    keepingOrigin_.clear();
   }
-
- private:
-  static inline const QString kCounter = QStringLiteral("rev_counter");
 
   // The row's columns as its update writes them: stamped, its id only when it writes one, and its
   // origin id not when it keeps the stored one.
@@ -206,7 +219,7 @@ QDateTime AppDatabase::updateNodesInTurn(const QString& mapId, const QList<NodeR
   store::writeEachStampedInPlace(db, QStringLiteral("nodes"), mapId, ids, [&](const QList<store::RowStamp>& stamps) {
     NodeRowWriter writer(db);
     if (distinct) {
-      writer.writeAll(updates, now, stamps);
+      writer.writeAll(mapId, updates, now, stamps);
     } else {
       // A row written twice keeps what its later write put in: in turn, one statement each.
       for (qsizetype i = 0; i < updates.size(); ++i)

@@ -25,8 +25,11 @@
 #include "view/ui/canvas/map_canvas.h"
 
 #include <QDialog>
+#include <QThread>
 
 #include <sqlcipher/sqlite3.h>
+
+#include <atomic>
 
 namespace corvane::test {
 namespace {
@@ -358,6 +361,41 @@ TEST_F(MapEditorScreenTest, FoldsOfEveryBranchAreShownAsStoredOnceEachPushReturn
   settle();
   expectShownAsStored("settled");
   EXPECT_FALSE(stored("a").collapsed);
+}
+
+// The rows of a fold of every branch are written on the commit's thread while the screen shows the
+// fold: when that write fails there, nothing of the push stays, and once it returns the page shows
+// the document as stored, unfolded; the next fold, written, is shown as stored too.
+TEST_F(MapEditorScreenTest, AFoldWhoseRowsFailOnTheCommitsThreadIsShownAsStored) {
+  open();
+  const Qt::HANDLE here = QThread::currentThreadId();
+  std::atomic<int> jointWritesHere = 0;
+  std::atomic<int> jointWritesAside = 0;
+  db().setStatementObserver([&](const QString& sql) {
+    if (sql.contains(QStringLiteral("json_each"))) ++(QThread::currentThreadId() == here ? jointWritesHere : jointWritesAside);
+  });
+  const auto expectShownAsStored = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const MapDocument loaded = store.loadMapDocument("m");
+    EXPECT_EQ(page().document(), loaded);
+    EXPECT_EQ(page().canvas()->sheetLayout().positions, freshlyLaidOut(loaded, *page().canvas()));
+  };
+  db().execute(QStringLiteral("CREATE TEMP TRIGGER refuse_folds BEFORE UPDATE OF collapsed ON nodes BEGIN "
+                              "SELECT RAISE(ABORT, 'folds refused'); END"));
+  history().push(foldOfEveryBranch(store, document().nodes));
+  expectShownAsStored("a collapse that could not be written");
+  EXPECT_FALSE(stored("r").collapsed);
+  EXPECT_FALSE(history().canUndo());
+  const int startedAside = jointWritesAside; // the engine reports a start again as the trigger starts
+  EXPECT_GT(startedAside, 0);
+
+  db().execute(QStringLiteral("DROP TRIGGER refuse_folds"));
+  history().push(foldOfEveryBranch(store, document().nodes));
+  expectShownAsStored("collapsed");
+  EXPECT_TRUE(stored("r").collapsed);
+  EXPECT_GT(jointWritesAside, startedAside);
+  EXPECT_EQ(jointWritesHere, 0);
+  db().setStatementObserver(nullptr);
 }
 
 TEST_F(MapEditorScreenTest, FindMarksItsResultsFollowsTheEditedMapAndStartsOverOnAnotherSheet) {
