@@ -240,6 +240,9 @@ bool Connection::holdsLock() const {
 }
 
 void Connection::begin() {
+  // A write deferred here and run inside the savepoint begun now would roll back with that
+  // savepoint, though it belongs to the level around it: it runs first.
+  if (depth_ > 0) runDeferred();
   // IMMEDIATE: the write lock is taken first, waiting (busy timeout) while another connection
   // writes. A deferred transaction that has read could not wait for it when it then writes: the
   // engine fails that at once with SQLITE_BUSY.

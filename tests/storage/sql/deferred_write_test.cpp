@@ -129,6 +129,16 @@ TEST_F(DeferredWriteTest, FollowsTheLevelItWasDeferredAt) {
   defer(5); // outside a transaction: at once
   EXPECT_EQ(count(*temp.open(), QStringLiteral("t")), 3);
   EXPECT_EQ(startedWith(QStringLiteral("INSERT INTO t")).size(), 3);
+
+  // Deferred before a savepoint that then reads its table and rolls back: it stays, as a write
+  // run at once would.
+  db->begin();
+  defer(6);
+  db->begin();
+  EXPECT_EQ(count(*db, QStringLiteral("t")), 4);
+  db->rollback();
+  db->commit();
+  EXPECT_EQ(count(*temp.open(), QStringLiteral("t")), 4);
 }
 
 // Committed aside, the write runs on the commit's thread after the work before the commit, which
