@@ -1,11 +1,14 @@
 #pragma once
 
+#include "view/canvas/parts_runner.h"
+
 #include <QHash>
 #include <QPointF>
 #include <QRectF>
 
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -26,6 +29,10 @@ class SpatialIndex {
   void insert(int item, const QRectF& rect);
   // Files an item already inserted under its new rectangle instead of the old one.
   void move(int item, const QRectF& rect);
+  // `move` of each of `moves` (distinct items), the cells' writes spread over `run`'s parts by
+  // shard once there are thousands: a relayout nudges half a large sheet. The index answers as
+  // after the moves one by one.
+  void moveAll(const std::vector<std::pair<int, QRectF>>& moves, const PartsRunner& run);
   // Takes an inserted item out; its number may be inserted again later.
   void remove(int item);
   // Numbers every item `item` as `numberOf[item]` instead, or takes it out where that is -1; the
@@ -78,6 +85,10 @@ class SpatialIndex {
   // Takes the key out of the one cell, dropping the cell once empty.
   static void unfileFromCell(Level& level, int x, int y, int key);
   static void fileInCell(Level& level, int x, int y, int key);
+  // The same within the cell's shard, returning how the count of non-empty cells changed, so that
+  // shards written at once share no count.
+  static qsizetype unfileFromCell(Cells& shard, int x, int y, int key);
+  static qsizetype fileInCell(Cells& shard, int x, int y, int key);
   // The key filed for the item, given one if it has none.
   int keyFor(int item);
   // Files every key again as the number of its item, once more keys lie unused than are in use.

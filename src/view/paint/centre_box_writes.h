@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/canvas/parts_runner.h"
 #include "view/paint/edge_painter.h"
 
 #include <QPointF>
@@ -7,14 +8,10 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <vector>
 
 namespace corvane {
-
-// Runs `work(part)` for each of `parts` parts, possibly at once, and returns when all are done.
-using PartsRunner = std::function<void(int parts, const std::function<void(int part)>& work)>;
 
 // The node centres and boxes an edit of the shown sheet writes into its new edge layer, gathered
 // while the edit is patched and then written shard by shard: each shard of the two maps is

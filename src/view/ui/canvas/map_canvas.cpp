@@ -874,8 +874,10 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     staleIds_.remove(id);
   }
   if (sheetShifted) translateShown(shiftedBy);
-  // Written into the anchors and boxes once every slot is patched, with the shift of the rest.
+  // Written into the anchors and boxes once every slot is patched, with the shift of the rest; the
+  // node index's moves likewise.
   CentreBoxWrites centreWrites;
+  std::vector<std::pair<int, QRectF>> indexMoves;
   // By slot, the patched nodes whose centre moved, came or went.
   std::vector<bool> reanchored(size_t(nodes.size()), false);
   bool anyReanchored = false;
@@ -947,7 +949,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     }
     const QRectF box = boxAround(centre, entry.size);
     if (entry.placed) {
-      index_.move(i, reachOf(i, box));
+      indexMoves.emplace_back(i, reachOf(i, box));
     } else {
       entry.placed = true;
       index_.insert(i, reachOf(i, box));
@@ -956,6 +958,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     centreWrites.place(node.id, centre, box);
   };
   for (const int i : visited) patchSlot(i, std::binary_search(edited.begin(), edited.end(), i));
+  index_.moveAll(indexMoves, runInParts);
   centreWrites.writeInto(*anchors, *boxes, shiftedBy, runInParts);
   // The connectors that changed are those of the patched nodes and of their children.
   std::vector<int> touched = visited;
@@ -1010,8 +1013,9 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   releaseOffThread(std::exchange(
       edges_, std::make_shared<EdgePainter>(
                   sheetShifted
-                      ? EdgePainter::shifted(std::move(input), *edges_, shiftedBy, &earlierSlots, &touched, endsOf)
-                      : EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched, endsOf))));
+                      ? EdgePainter::shifted(std::move(input), *edges_, shiftedBy, &earlierSlots, &touched, endsOf,
+                                             runInParts)
+                      : EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched, endsOf, runInParts))));
   movingEdges_.reset();
   // The layout replaced holds a place for every node of a sheet laid out again.
   releaseOffThread(std::move(before));
