@@ -116,22 +116,13 @@ void SpatialIndex::move(int item, const QRectF& rect) {
     unfile(key);
     return insert(item, rect);
   }
-  // On the same level only the cells it leaves and those it enters change: a node a relayout
-  // nudges mostly stays in its cells, or crosses into one row or column of new ones.
   Level& level = levels_[levelNumber];
   const CellRange was = cellsOf(filed, level);
   const CellRange now = cellsOf(moved, level);
   filed = moved;
-  if (was == now) return;
-  const auto within = [](const CellRange& range, int x, int y) {
-    return x >= range.left && x <= range.right && y >= range.top && y <= range.bottom;
-  };
-  for (int x = was.left; x <= was.right; ++x)
-    for (int y = was.top; y <= was.bottom; ++y)
-      if (!within(now, x, y)) unfileFromCell(level, x, y, key);
-  for (int x = now.left; x <= now.right; ++x)
-    for (int y = now.top; y <= now.bottom; ++y)
-      if (!within(was, x, y)) fileInCell(level, x, y, key);
+  forChangedCells(
+      was, now, [&](int x, int y) { unfileFromCell(level, x, y, key); },
+      [&](int x, int y) { fileInCell(level, x, y, key); });
 }
 
 void SpatialIndex::moveAll(const std::vector<std::pair<int, QRectF>>& moves, const PartsRunner& run) {
@@ -175,16 +166,9 @@ void SpatialIndex::moveAll(const std::vector<std::pair<int, QRectF>>& moves, con
       const CellRange was = cellsOf(filed, level);
       const CellRange now = cellsOf(moved, level);
       filed = moved;
-      if (was == now) continue;
-      const auto within = [](const CellRange& range, int x, int y) {
-        return x >= range.left && x <= range.right && y >= range.top && y <= range.bottom;
-      };
-      for (int x = was.left; x <= was.right; ++x)
-        for (int y = was.top; y <= was.bottom; ++y)
-          if (!within(now, x, y)) mine[shardOf(x, y)].push_back({levelNumber, x, y, key, false});
-      for (int x = now.left; x <= now.right; ++x)
-        for (int y = now.top; y <= now.bottom; ++y)
-          if (!within(was, x, y)) mine[shardOf(x, y)].push_back({levelNumber, x, y, key, true});
+      forChangedCells(
+          was, now, [&](int x, int y) { mine[shardOf(x, y)].push_back({levelNumber, x, y, key, false}); },
+          [&](int x, int y) { mine[shardOf(x, y)].push_back({levelNumber, x, y, key, true}); });
     }
   });
   // Per part, how each level's count of non-empty cells changed.

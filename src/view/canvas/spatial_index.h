@@ -74,6 +74,22 @@ class SpatialIndex {
     qsizetype cellCount = 0; // non-empty cells over all shards
   };
   static CellRange cellsOf(const QRectF& rect, const Level& level);
+  // Calls `leave(x, y)` for each cell of `was` outside `now`, then `enter(x, y)` for each of `now`
+  // outside `was`: on the same level only those change for a moved item (a node a relayout nudges
+  // mostly stays in its cells, or crosses into one row or column of new ones).
+  template <class Leave, class Enter>
+  static void forChangedCells(const CellRange& was, const CellRange& now, Leave&& leave, Enter&& enter) {
+    if (was == now) return;
+    const auto within = [](const CellRange& range, int x, int y) {
+      return x >= range.left && x <= range.right && y >= range.top && y <= range.bottom;
+    };
+    for (int x = was.left; x <= was.right; ++x)
+      for (int y = was.top; y <= was.bottom; ++y)
+        if (!within(now, x, y)) leave(x, y);
+    for (int x = now.left; x <= now.right; ++x)
+      for (int y = now.top; y <= now.bottom; ++y)
+        if (!within(was, x, y)) enter(x, y);
+  }
   static int cellOf(double coordinate, const Level& level) { return int(std::floor(coordinate * level.inverse)); }
   static quint64 cellKey(int x, int y) { return (quint64(quint32(x)) << 32) | quint32(y); }
   static size_t shardOf(int x, int y) { return (quint32(x >> 2) * 31u + quint32(y >> 2)) % shardCount; }

@@ -41,12 +41,9 @@ class ShardedById {
   // Writes to different shards (`shardOf`) touch nothing in common, so they may run on threads at
   // once while nothing else uses the map; so may the walks of one shard below.
   void insert(const QString& id, const V& value) {
-    Shard& shard = shards_[shardOf(id)];
-    // Written where it stands when the id is held: an insert would copy the key in and drop the copy.
-    if (const auto held = shard.find(id); held != shard.end())
-      *held = value;
-    else
-      shard.insert(id, value);
+    // One lookup, and the key copied in only where the id is new: an insert would copy it in and
+    // drop the copy where the shard holds it already.
+    shards_[shardOf(id)][id] = value;
   }
   bool remove(const QString& id) {
     Shard& shard = shards_[shardOf(id)];
