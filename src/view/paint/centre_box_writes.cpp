@@ -1,5 +1,7 @@
 #include "view/paint/centre_box_writes.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 void CentreBoxWrites::place(const QString& id, QPointF centre, const QRectF& box) {
@@ -17,7 +19,9 @@ void CentreBoxWrites::writeInto(AnchorMap& centres, BoxMap& boxes, QPointF shift
   constexpr size_t entriesPerPart = 4096;
   const size_t touched = count_ + (shift.isNull() ? 0 : size_t(centres.size()));
   const int parts = int(std::min<size_t>(AnchorMap::shardCount, touched / entriesPerPart + 1));
-  const auto writeShard = [&](size_t s) {
+  // Per part, how the count of each map changed.
+  std::vector<std::pair<qsizetype, qsizetype>> counted(size_t(std::max(parts, 1)));
+  const auto writeShard = [&](size_t s, std::pair<qsizetype, qsizetype>& count) {
     if (!shift.isNull()) {
       centres.forEachValueIn(s, [&](const QString&, QPointF& centre) { centre += shift; });
       // Each box again from its moved centre, as a box is made: moving its corner instead could
@@ -28,21 +32,25 @@ void CentreBoxWrites::writeInto(AnchorMap& centres, BoxMap& boxes, QPointF shift
     }
     for (const Write& write : byShard_[s]) {
       if (write.placed) {
-        centres.insert(*write.id, write.placed->first);
-        boxes.insert(*write.id, write.placed->second);
+        count.first += centres.insertIn(s, *write.id, write.placed->first);
+        count.second += boxes.insertIn(s, *write.id, write.placed->second);
       } else {
-        centres.remove(*write.id);
-        boxes.remove(*write.id);
+        count.first += centres.removeIn(s, *write.id);
+        count.second += boxes.removeIn(s, *write.id);
       }
     }
   };
   if (parts <= 1) {
-    for (size_t s = 0; s < AnchorMap::shardCount; ++s) writeShard(s);
-    return;
+    for (size_t s = 0; s < AnchorMap::shardCount; ++s) writeShard(s, counted[0]);
+  } else {
+    run(parts, [&](int part) {
+      for (size_t s = size_t(part); s < AnchorMap::shardCount; s += size_t(parts)) writeShard(s, counted[size_t(part)]);
+    });
   }
-  run(parts, [&](int part) {
-    for (size_t s = size_t(part); s < AnchorMap::shardCount; s += size_t(parts)) writeShard(s);
-  });
+  for (const auto& [centresAdded, boxesAdded] : counted) {
+    centres.addToSize(centresAdded);
+    boxes.addToSize(boxesAdded);
+  }
 }
 
 } // namespace corvane

@@ -31,27 +31,35 @@ class ShardedById {
     const V* found = find(id);
     return found ? *found : fallback;
   }
-  // Counted over the shards, so that writes to different shards share no count.
-  qsizetype size() const {
-    qsizetype count = 0;
-    for (const Shard& shard : shards_) count += shard.size();
-    return count;
+  qsizetype size() const { return size_; }
+
+  void insert(const QString& id, const V& value) { size_ += insertIn(shardOf(id), id, value); }
+  bool remove(const QString& id) {
+    const qsizetype change = removeIn(shardOf(id), id);
+    size_ += change;
+    return change != 0;
   }
 
-  // Writes to different shards (`shardOf`) touch nothing in common, so they may run on threads at
-  // once while nothing else uses the map; so may the walks of one shard below.
-  void insert(const QString& id, const V& value) {
+  // The same writes within shard `s` (the one `shardOf(id)` names), returning how the count
+  // changed instead of counting it: writes to different shards then touch nothing in common, so
+  // they may run on threads at once while nothing else uses the map (so may the walks of one
+  // shard below), and the changes are added once all are done (`addToSize`).
+  qsizetype insertIn(size_t s, const QString& id, const V& value) {
+    Shard& shard = shards_[s];
+    const qsizetype before = shard.size();
     // One lookup, and the key copied in only where the id is new: an insert would copy it in and
     // drop the copy where the shard holds it already.
-    shards_[shardOf(id)][id] = value;
+    shard[id] = value;
+    return shard.size() - before;
   }
-  bool remove(const QString& id) {
-    Shard& shard = shards_[shardOf(id)];
+  qsizetype removeIn(size_t s, const QString& id) {
+    Shard& shard = shards_[s];
     // Looked for before writing: a write to a shard shared with a copy copies the shard.
-    if (!shard.contains(id)) return false;
+    if (!shard.contains(id)) return 0;
     shard.remove(id);
-    return true;
+    return -1;
   }
+  void addToSize(qsizetype change) { size_ += change; }
   void reserve(qsizetype count) {
     for (Shard& shard : shards_) shard.reserve(count / qsizetype(shardCount) + 1);
   }
@@ -103,7 +111,7 @@ class ShardedById {
   }
 
   // Each id lands in the same shard in every map, so equal maps have equal shards.
-  bool operator==(const ShardedById& other) const { return shards_ == other.shards_; }
+  bool operator==(const ShardedById& other) const { return size_ == other.size_ && shards_ == other.shards_; }
 
   static constexpr size_t shardCount = 64;
   // From the id's last two characters, which the lookup in the shard reads anyway: ids differ
@@ -125,6 +133,7 @@ class ShardedById {
   }
 
   std::array<Shard, shardCount> shards_;
+  qsizetype size_ = 0;
 };
 
 } // namespace corvane
