@@ -1,6 +1,7 @@
 #include "view/canvas/spatial_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -67,24 +68,29 @@ const std::vector<int>* SpatialIndex::cellAt(const Level& level, int x, int y) {
 }
 
 void SpatialIndex::fileInCell(Level& level, int x, int y, int key) {
-  Cells& shard = level.shards[shardOf(x, y)];
-  const qsizetype before = shard.size();
-  shard[cellKey(x, y)].push_back(key);
-  level.cellCount += shard.size() - before;
+  level.cellCount += fileInCell(level.shards[shardOf(x, y)], x, y, key);
 }
 
 void SpatialIndex::unfileFromCell(Level& level, int x, int y, int key) {
-  Cells& shard = level.shards[shardOf(x, y)];
+  level.cellCount += unfileFromCell(level.shards[shardOf(x, y)], x, y, key);
+}
+
+qsizetype SpatialIndex::fileInCell(Cells& shard, int x, int y, int key) {
+  const qsizetype before = shard.size();
+  shard[cellKey(x, y)].push_back(key);
+  return shard.size() - before;
+}
+
+qsizetype SpatialIndex::unfileFromCell(Cells& shard, int x, int y, int key) {
   // Looked for before writing where the shard is shared: a write to a shard shared with a copy
   // copies the shard.
-  if (!shard.isDetached() && !std::as_const(shard).contains(cellKey(x, y))) return;
+  if (!shard.isDetached() && !std::as_const(shard).contains(cellKey(x, y))) return 0;
   const auto cell = shard.find(cellKey(x, y));
-  if (cell == shard.end()) return;
+  if (cell == shard.end()) return 0;
   std::erase(*cell, key);
-  if (cell->empty()) {
-    shard.erase(cell);
-    --level.cellCount;
-  }
+  if (!cell->empty()) return 0;
+  shard.erase(cell);
+  return -1;
 }
 
 void SpatialIndex::insert(int item, const QRectF& placed) {
@@ -110,22 +116,77 @@ void SpatialIndex::move(int item, const QRectF& rect) {
     unfile(key);
     return insert(item, rect);
   }
-  // On the same level only the cells it leaves and those it enters change: a node a relayout
-  // nudges mostly stays in its cells, or crosses into one row or column of new ones.
   Level& level = levels_[levelNumber];
   const CellRange was = cellsOf(filed, level);
   const CellRange now = cellsOf(moved, level);
   filed = moved;
-  if (was == now) return;
-  const auto within = [](const CellRange& range, int x, int y) {
-    return x >= range.left && x <= range.right && y >= range.top && y <= range.bottom;
+  forChangedCells(
+      was, now, [&](int x, int y) { unfileFromCell(level, x, y, key); },
+      [&](int x, int y) { fileInCell(level, x, y, key); });
+}
+
+void SpatialIndex::moveAll(const std::vector<std::pair<int, QRectF>>& moves, const PartsRunner& run) {
+  // A part for every few thousand moves: below that a thread's wake costs more than it spares.
+  constexpr size_t movesPerPart = 4096;
+  const int parts = int(std::min<size_t>(shardCount, moves.size() / movesPerPart + 1));
+  if (parts <= 1 || !run) {
+    for (const auto& [item, rect] : moves) move(item, rect);
+    return;
+  }
+  // First each part takes its share of the moves: a move that keeps its level writes its filed
+  // rectangle (each item has a key of its own) and notes the cells it leaves and enters by shard;
+  // any other is left for `move` after. Then each part writes the cells of its shards.
+  struct CellWrite {
+    size_t level;
+    int x, y, key;
+    bool files;
   };
-  for (int x = was.left; x <= was.right; ++x)
-    for (int y = was.top; y <= was.bottom; ++y)
-      if (!within(now, x, y)) unfileFromCell(level, x, y, key);
-  for (int x = now.left; x <= now.right; ++x)
-    for (int y = now.top; y <= now.bottom; ++y)
-      if (!within(was, x, y)) fileInCell(level, x, y, key);
+  std::vector<std::array<std::vector<CellWrite>, shardCount>> writes(static_cast<size_t>(parts));
+  std::vector<std::vector<std::pair<int, QRectF>>> left(static_cast<size_t>(parts));
+  run(parts, [&](int part) {
+    const size_t first = moves.size() * size_t(part) / size_t(parts);
+    const size_t end = moves.size() * size_t(part + 1) / size_t(parts);
+    auto& mine = writes[size_t(part)];
+    for (size_t m = first; m < end; ++m) {
+      const auto& [item, rect] = moves[m];
+      const int key = keyOfItem_[size_t(item)];
+      if (key < 0) {
+        left[size_t(part)].push_back(moves[m]);
+        continue;
+      }
+      QRectF& filed = rects_[size_t(key)];
+      const QRectF moved = rect.translated(-origin_);
+      if (filed == moved) continue;
+      const size_t levelNumber = filed.isNull() ? levels_.size() : levelNumberFor(filed);
+      if (levelNumber >= levels_.size() || levelNumber != levelNumberFor(moved)) {
+        left[size_t(part)].push_back(moves[m]);
+        continue;
+      }
+      const Level& level = levels_[levelNumber];
+      const CellRange was = cellsOf(filed, level);
+      const CellRange now = cellsOf(moved, level);
+      filed = moved;
+      forChangedCells(
+          was, now, [&](int x, int y) { mine[shardOf(x, y)].push_back({levelNumber, x, y, key, false}); },
+          [&](int x, int y) { mine[shardOf(x, y)].push_back({levelNumber, x, y, key, true}); });
+    }
+  });
+  // Per part, how each level's count of non-empty cells changed.
+  std::vector<std::vector<qsizetype>> counted(size_t(parts), std::vector<qsizetype>(levels_.size(), 0));
+  run(parts, [&](int part) {
+    std::vector<qsizetype>& count = counted[size_t(part)];
+    for (size_t s = size_t(part); s < shardCount; s += size_t(parts))
+      for (const auto& fromPart : writes)
+        for (const CellWrite& write : fromPart[s]) {
+          Cells& shard = levels_[write.level].shards[s];
+          count[write.level] += write.files ? fileInCell(shard, write.x, write.y, write.key)
+                                            : unfileFromCell(shard, write.x, write.y, write.key);
+        }
+  });
+  for (const auto& count : counted)
+    for (size_t level = 0; level < count.size(); ++level) levels_[level].cellCount += count[level];
+  for (const auto& moved : left)
+    for (const auto& [item, rect] : moved) move(item, rect);
 }
 
 void SpatialIndex::remove(int item) {

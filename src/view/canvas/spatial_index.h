@@ -1,11 +1,14 @@
 #pragma once
 
+#include "view/canvas/parts_runner.h"
+
 #include <QHash>
 #include <QPointF>
 #include <QRectF>
 
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -26,6 +29,10 @@ class SpatialIndex {
   void insert(int item, const QRectF& rect);
   // Files an item already inserted under its new rectangle instead of the old one.
   void move(int item, const QRectF& rect);
+  // `move` of each of `moves` (distinct items), the cells' writes spread over `run`'s parts by
+  // shard once there are thousands: a relayout nudges half a large sheet. The index answers as
+  // after the moves one by one.
+  void moveAll(const std::vector<std::pair<int, QRectF>>& moves, const PartsRunner& run);
   // Takes an inserted item out; its number may be inserted again later.
   void remove(int item);
   // Numbers every item `item` as `numberOf[item]` instead, or takes it out where that is -1; the
@@ -67,6 +74,22 @@ class SpatialIndex {
     qsizetype cellCount = 0; // non-empty cells over all shards
   };
   static CellRange cellsOf(const QRectF& rect, const Level& level);
+  // Calls `leave(x, y)` for each cell of `was` outside `now`, then `enter(x, y)` for each of `now`
+  // outside `was`: on the same level only those change for a moved item (a node a relayout nudges
+  // mostly stays in its cells, or crosses into one row or column of new ones).
+  template <class Leave, class Enter>
+  static void forChangedCells(const CellRange& was, const CellRange& now, Leave&& leave, Enter&& enter) {
+    if (was == now) return;
+    const auto within = [](const CellRange& range, int x, int y) {
+      return x >= range.left && x <= range.right && y >= range.top && y <= range.bottom;
+    };
+    for (int x = was.left; x <= was.right; ++x)
+      for (int y = was.top; y <= was.bottom; ++y)
+        if (!within(now, x, y)) leave(x, y);
+    for (int x = now.left; x <= now.right; ++x)
+      for (int y = now.top; y <= now.bottom; ++y)
+        if (!within(was, x, y)) enter(x, y);
+  }
   static int cellOf(double coordinate, const Level& level) { return int(std::floor(coordinate * level.inverse)); }
   static quint64 cellKey(int x, int y) { return (quint64(quint32(x)) << 32) | quint32(y); }
   static size_t shardOf(int x, int y) { return (quint32(x >> 2) * 31u + quint32(y >> 2)) % shardCount; }
@@ -78,6 +101,10 @@ class SpatialIndex {
   // Takes the key out of the one cell, dropping the cell once empty.
   static void unfileFromCell(Level& level, int x, int y, int key);
   static void fileInCell(Level& level, int x, int y, int key);
+  // The same within the cell's shard, returning how the count of non-empty cells changed, so that
+  // shards written at once share no count.
+  static qsizetype unfileFromCell(Cells& shard, int x, int y, int key);
+  static qsizetype fileInCell(Cells& shard, int x, int y, int key);
   // The key filed for the item, given one if it has none.
   int keyFor(int item);
   // Files every key again as the number of its item, once more keys lie unused than are in use.

@@ -198,13 +198,13 @@ EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earl
 
 EdgePainter EdgePainter::refiled(EdgePainterInput input, const EdgePainter& earlier,
                                  const std::vector<int>& earlierSlots, const std::vector<int>* touched,
-                                 const ConnectorEndsOf& endsOf) {
-  return refiledMoving(std::move(input), earlier, {}, earlierSlots, touched, endsOf);
+                                 const ConnectorEndsOf& endsOf, const PartsRunner& run) {
+  return refiledMoving(std::move(input), earlier, {}, earlierSlots, touched, endsOf, run);
 }
 
 EdgePainter EdgePainter::refiledMoving(EdgePainterInput input, const EdgePainter& earlier, QPointF shift,
                                        const std::vector<int>& earlierSlots, const std::vector<int>* touched,
-                                       const ConnectorEndsOf& endsOf) {
+                                       const ConnectorEndsOf& endsOf, const PartsRunner& run) {
   const QList<MapNode>* before = earlier.input_.nodes.get();
   const qsizetype earlierCount = qsizetype(earlier.connectors_->list.size());
   if (!input.nodes || !input.anchors || !before || earlierCount != before->size() ||
@@ -250,12 +250,14 @@ EdgePainter EdgePainter::refiledMoving(EdgePainterInput input, const EdgePainter
     return a->from.x() == b->from.x() && a->from.y() == b->from.y() && a->to.x() == b->to.x() &&
            a->to.y() == b->to.y() && a->color == b->color;
   };
+  // Filed together once every connector is resolved (none is looked up in the index meanwhile).
+  std::vector<std::pair<int, QRectF>> moves;
   const auto refile = [&](qsizetype i) {
     std::optional<Connector>& kept = connectors->list[size_t(i)];
     std::optional<Connector> now = endsOf ? layer.resolve(int(i), endsOf) : layer.resolve(layer.input_.nodes->at(i));
     if (same(now, kept)) return;
     if (kept && now) {
-      connectors->index.move(int(i), connectorBounds(now->from, now->to));
+      moves.emplace_back(int(i), connectorBounds(now->from, now->to));
     } else {
       if (kept) connectors->index.remove(int(i));
       if (now) connectors->index.insert(int(i), connectorBounds(now->from, now->to));
@@ -270,6 +272,7 @@ EdgePainter EdgePainter::refiledMoving(EdgePainterInput input, const EdgePainter
   } else {
     for (qsizetype i = 0; i < drawn.nodes->size(); ++i) refile(i);
   }
+  connectors->index.moveAll(moves, run);
   return layer;
 }
 
@@ -283,14 +286,14 @@ EdgePainter EdgePainter::withoutNodes() const {
 
 EdgePainter EdgePainter::shifted(EdgePainterInput input, const EdgePainter& earlier, QPointF shift,
                                  const std::vector<int>* earlierSlots, const std::vector<int>* touched,
-                                 const ConnectorEndsOf& endsOf) {
+                                 const ConnectorEndsOf& endsOf, const PartsRunner& run) {
   std::optional<std::vector<int>> identity;
   if (!earlierSlots) {
     identity = sameSlots(input, earlier);
     if (!identity) return EdgePainter(std::move(input));
   }
   EdgePainter layer = refiledMoving(std::move(input), earlier, shift, earlierSlots ? *earlierSlots : *identity,
-                                    earlierSlots ? touched : nullptr, endsOf);
+                                    earlierSlots ? touched : nullptr, endsOf, run);
   layer.refiledFrom_.reset();
   layer.refiledSlots_.clear();
   return layer;

@@ -87,9 +87,11 @@ class EdgePainter {
   // its place among `earlier`'s nodes (-1 for a new one; those that stay keep their order). With
   // `touched` (ascending places in `input`), only those connectors are resolved again: the caller
   // knows every other one kept its ends; colours that differ from `earlier`'s resolve them all.
-  // With `endsOf`, each connector resolved takes its ends from there instead of the anchors.
+  // With `endsOf`, each connector resolved takes its ends from there instead of the anchors; with
+  // `run`, the moves in the index of thousands of connectors are spread over its parts.
   static EdgePainter refiled(EdgePainterInput input, const EdgePainter& earlier, const std::vector<int>& earlierSlots,
-                             const std::vector<int>* touched = nullptr, const ConnectorEndsOf& endsOf = {});
+                             const std::vector<int>* touched = nullptr, const ConnectorEndsOf& endsOf = {},
+                             const PartsRunner& run = {});
   // The layer of `input` after an edit that also moved every node shown before and after by
   // `shift` (the whole sheet shifted into its margin): `earlier`'s connectors are moved by it,
   // their index translated rather than filed anew, and then refiled as above (with `earlierSlots`
@@ -97,7 +99,7 @@ class EdgePainter {
   // again). Every connector moved, so a comparison with `earlier` looks at all of them.
   static EdgePainter shifted(EdgePainterInput input, const EdgePainter& earlier, QPointF shift,
                              const std::vector<int>* earlierSlots = nullptr, const std::vector<int>* touched = nullptr,
-                             const ConnectorEndsOf& endsOf = {});
+                             const ConnectorEndsOf& endsOf = {}, const PartsRunner& run = {});
   // This layer without its node list, kept to be taken up again by the constructor above once the
   // sheet is back to nodes it draws alike: it holds no version of the list the canvas patches.
   EdgePainter withoutNodes() const;
@@ -166,7 +168,7 @@ class EdgePainter {
   // `refiled` of `earlier`'s connectors moved by `shift` first (zero: as they are).
   static EdgePainter refiledMoving(EdgePainterInput input, const EdgePainter& earlier, QPointF shift,
                                    const std::vector<int>& earlierSlots, const std::vector<int>* touched,
-                                   const ConnectorEndsOf& endsOf);
+                                   const ConnectorEndsOf& endsOf, const PartsRunner& run);
   std::optional<Connector> resolve(const MapNode& node) const;
   std::optional<Connector> resolve(int slot, const ConnectorEndsOf& endsOf) const;
 

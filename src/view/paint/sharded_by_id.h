@@ -33,20 +33,33 @@ class ShardedById {
   }
   qsizetype size() const { return size_; }
 
-  void insert(const QString& id, const V& value) {
-    Shard& shard = shards_[shardOf(id)];
-    const qsizetype before = shard.size();
-    shard.insert(id, value);
-    size_ += shard.size() - before;
-  }
+  void insert(const QString& id, const V& value) { size_ += insertIn(shardOf(id), id, value); }
   bool remove(const QString& id) {
-    Shard& shard = shards_[shardOf(id)];
-    // Looked for before writing: a write to a shard shared with a copy copies the shard.
-    if (!shard.contains(id)) return false;
-    shard.remove(id);
-    --size_;
-    return true;
+    const qsizetype change = removeIn(shardOf(id), id);
+    size_ += change;
+    return change != 0;
   }
+
+  // The same writes within shard `s` (the one `shardOf(id)` names), returning how the count
+  // changed instead of counting it: writes to different shards then touch nothing in common, so
+  // they may run on threads at once while nothing else uses the map (so may the walks of one
+  // shard below), and the changes are added once all are done (`addToSize`).
+  qsizetype insertIn(size_t s, const QString& id, const V& value) {
+    Shard& shard = shards_[s];
+    const qsizetype before = shard.size();
+    // One lookup, and the key copied in only where the id is new: an insert would copy it in and
+    // drop the copy where the shard holds it already.
+    shard[id] = value;
+    return shard.size() - before;
+  }
+  qsizetype removeIn(size_t s, const QString& id) {
+    Shard& shard = shards_[s];
+    // Looked for before writing: a write to a shard shared with a copy copies the shard.
+    if (!shard.contains(id)) return 0;
+    shard.remove(id);
+    return -1;
+  }
+  void addToSize(qsizetype change) { size_ += change; }
   void reserve(qsizetype count) {
     for (Shard& shard : shards_) shard.reserve(count / qsizetype(shardCount) + 1);
   }
@@ -60,8 +73,13 @@ class ShardedById {
   // The same with each value open to change.
   template <class Visit>
   void forEachValue(Visit&& visit) {
-    for (Shard& shard : shards_)
-      for (auto entry = shard.begin(); entry != shard.end(); ++entry) visit(entry.key(), entry.value());
+    for (size_t s = 0; s < shardCount; ++s) forEachValueIn(s, visit);
+  }
+  // The same over the entries of one shard.
+  template <class Visit>
+  void forEachValueIn(size_t s, Visit&& visit) {
+    Shard& shard = shards_[s];
+    for (auto entry = shard.begin(); entry != shard.end(); ++entry) visit(entry.key(), entry.value());
   }
 
   // Calls `visit(id, value, with)` for every entry, each value open to change, with `with` the
@@ -71,35 +89,30 @@ class ShardedById {
   // where that one is not of the same id.
   template <class W, class Visit>
   void forEachValueWith(const ShardedById<W>& other, Visit&& visit) {
-    for (size_t s = 0; s < shardCount; ++s) {
-      const auto& theirs = other.shards_[s];
-      auto paired = theirs.cbegin();
-      for (auto entry = shards_[s].begin(); entry != shards_[s].end(); ++entry) {
-        const QString& id = entry.key();
-        const W* with = nullptr;
-        if (paired != theirs.cend() && sameId(paired.key(), id)) {
-          with = &paired.value();
-        } else if (const auto found = theirs.constFind(id); found != theirs.cend()) {
-          with = &found.value();
-          paired = found;
-        }
-        visit(id, entry.value(), with);
-        if (paired != theirs.cend()) ++paired;
+    for (size_t s = 0; s < shardCount; ++s) forEachValueWithIn(s, other, visit);
+  }
+  // The same over the entries of one shard.
+  template <class W, class Visit>
+  void forEachValueWithIn(size_t s, const ShardedById<W>& other, Visit&& visit) {
+    const auto& theirs = other.shards_[s];
+    auto paired = theirs.cbegin();
+    for (auto entry = shards_[s].begin(); entry != shards_[s].end(); ++entry) {
+      const QString& id = entry.key();
+      const W* with = nullptr;
+      if (paired != theirs.cend() && sameId(paired.key(), id)) {
+        with = &paired.value();
+      } else if (const auto found = theirs.constFind(id); found != theirs.cend()) {
+        with = &found.value();
+        paired = found;
       }
+      visit(id, entry.value(), with);
+      if (paired != theirs.cend()) ++paired;
     }
   }
 
   // Each id lands in the same shard in every map, so equal maps have equal shards.
   bool operator==(const ShardedById& other) const { return size_ == other.size_ && shards_ == other.shards_; }
 
- private:
-  template <class W>
-  friend class ShardedById;
-  using Shard = QHash<QString, V>;
-  // Told at once where both share one string, as the ids of one sheet's nodes do.
-  static bool sameId(const QString& a, const QString& b) {
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-  }
   static constexpr size_t shardCount = 64;
   // From the id's last two characters, which the lookup in the shard reads anyway: ids differ
   // most at their end (counters, random suffixes).
@@ -108,6 +121,15 @@ class ShardedById {
     if (n == 0) return 0;
     const QChar* text = id.constData();
     return (size_t(text[n - 1].unicode()) * 31 + (n > 1 ? size_t(text[n - 2].unicode()) : 0)) % shardCount;
+  }
+
+ private:
+  template <class W>
+  friend class ShardedById;
+  using Shard = QHash<QString, V>;
+  // Told at once where both share one string, as the ids of one sheet's nodes do.
+  static bool sameId(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
   }
 
   std::array<Shard, shardCount> shards_;

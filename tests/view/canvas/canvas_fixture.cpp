@@ -1,5 +1,8 @@
 #include "canvas_fixture.h"
 
+#include <thread>
+#include <vector>
+
 namespace corvane::test {
 
 MapNode fixtureNode(const QString& id, const std::optional<QString>& parentId, const QString& text) {
@@ -102,6 +105,13 @@ MapDocument richFixtureMap() {
     relations.append(relation);
   }
   return documentOf(nodes, relations);
+}
+
+void runOnThreads(int parts, const std::function<void(int part)>& work) {
+  std::vector<std::thread> threads;
+  for (int part = 1; part < parts; ++part) threads.emplace_back(work, part);
+  if (parts > 0) work(0);
+  for (std::thread& thread : threads) thread.join();
 }
 
 } // namespace corvane::test

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -781,6 +782,92 @@ TEST(CanvasReshapePatch, EveryNodeLeftAfterRemovalsHereAndThereShowsItsOwnView) 
   }
   // Most removals keep the sheet's margin shift, so they are patched rather than rebuilt.
   EXPECT_GT(patched, idSets / 2);
+}
+
+// Deletes deep in a large unplaced tree and their undos, each moving thousands of nodes and most
+// shifting the sheet into its margin one way or back, so that the patch writes its centres, boxes
+// and index entries shard by shard over threads: after each step the places, the centres and boxes
+// (bit for bit), the connectors and the relations are a fresh canvas's, a click on a moved node
+// selects it, and the frame shows what the fresh canvas shows.
+TEST(CanvasLargeReshape, DeletesAndUndosThatShiftTheSheetShowWhatAFreshCanvasShows) {
+  CanvasInputs in;
+  in.document = generatedSheet(20000, 3);
+  const auto relationOf = [](int i, const char* source, const char* target) {
+    MapRelation relation;
+    relation.id = QStringLiteral("rel%1").arg(i);
+    relation.mapId = QStringLiteral("m");
+    relation.sheetId = QStringLiteral("s");
+    relation.sourceId = QString::fromLatin1(source);
+    relation.targetId = QString::fromLatin1(target);
+    return relation;
+  };
+  // Between nodes the deletes move, and from one of them to a node they leave in place.
+  in.document.relations = {relationOf(0, "n400", "n5000"), relationOf(1, "n3", "n2")};
+  const MapDocument whole = in.document;
+  auto reloaded = makeCanvas();
+  apply(*reloaded, in);
+  reloaded->setSelectedNodeId(QStringLiteral("n0"));
+  reloaded->grab();
+  const auto expectSameBits = [](const auto& map, const auto& other, const char* what) {
+    ASSERT_EQ(map.size(), other.size()) << what;
+    map.forEach([&](const QString& id, const auto& value) {
+      const auto* theirs = other.find(id);
+      ASSERT_TRUE(theirs) << what << " " << id.toStdString();
+      ASSERT_EQ(std::memcmp(&value, theirs, sizeof(value)), 0) << what << " " << id.toStdString();
+    });
+  };
+  int shiftedAndPatched = 0;
+  const auto step = [&](const std::string& name, const MapDocument& document, const QStringList& clicked) {
+    SCOPED_TRACE(name);
+    in.document = document;
+    const QPointF rootBefore = reloaded->sheetLayout().positions.value(QStringLiteral("n0"));
+    const int rebuildsBefore = reloaded->rebuildCount();
+    apply(*reloaded, in);
+    if (reloaded->rebuildCount() == rebuildsBefore &&
+        reloaded->sheetLayout().positions.value(QStringLiteral("n0")) != rootBefore)
+      ++shiftedAndPatched;
+    auto fresh = makeCanvas();
+    apply(*fresh, in);
+    fresh->setSelectedNodeId(reloaded->selectedNodeId());
+    ASSERT_EQ(reloaded->sheetLayout().positions, fresh->sheetLayout().positions);
+    const EdgePainterInput& a = reloaded->edgeLayer().input();
+    const EdgePainterInput& b = fresh->edgeLayer().input();
+    expectSameBits(*a.anchors, *b.anchors, "centre");
+    expectSameBits(*a.nodeBoxes, *b.nodeBoxes, "box");
+    EXPECT_EQ(a.relations, b.relations);
+    for (int slot = 0; slot < int(in.document.nodes.size()); ++slot) {
+      if (!in.document.nodes[slot].parentId) continue; // the root's has none
+      const auto ends = reloaded->edgeLayer().connectorEnds(slot);
+      const auto freshEnds = fresh->edgeLayer().connectorEnds(slot);
+      ASSERT_EQ(std::memcmp(&ends, &freshEnds, sizeof(ends)), 0) << "connector " << slot;
+    }
+    const QTransform view = reloaded->viewTransform();
+    fresh->setViewTransform(view);
+    EXPECT_EQ(reloaded->grab().toImage(), fresh->grab().toImage());
+    for (const QString& id : clicked) {
+      ASSERT_TRUE(reloaded->nodeBox(id)) << id.toStdString();
+      const QRectF box = *reloaded->nodeBox(id);
+      reloaded->setViewTransform(QTransform::fromTranslate(reloaded->width() / 2.0 - box.center().x(),
+                                                           reloaded->height() / 2.0 - box.center().y()));
+      QTest::mouseClick(reloaded.get(), Qt::LeftButton, {}, reloaded->screenPointOf(box.center()).toPoint());
+      EXPECT_EQ(reloaded->selectedNodeId(), std::optional(id)) << "a click on " << id.toStdString();
+    }
+    reloaded->setSelectedNodeId(QStringLiteral("n0"));
+    reloaded->setViewTransform(view);
+  };
+  const auto without = [&](const char* id) {
+    MapDocument document = whole;
+    const QSet<QString> gone = subtreeIds(QString::fromLatin1(id), document.nodes, QStringLiteral("n0"));
+    document.nodes.removeIf([&](const MapNode& node) { return gone.contains(node.id); });
+    return document;
+  };
+  const QStringList moved{QStringLiteral("n400"), QStringLiteral("n5000"), QStringLiteral("n19999")};
+  for (const char* id : {"n40", "n16", "n12"}) {
+    step(std::string("delete ") + id, without(id), moved);
+    step(std::string("undo the delete of ") + id, whole, moved);
+  }
+  // Most of these shift the sheet into its margin and are patched, not rebuilt.
+  EXPECT_GE(shiftedAndPatched, 3);
 }
 
 TEST(CanvasLazyViews, OnlyTheNodesInViewAreBuiltAndTheRestAnswerFromTheLayout) {

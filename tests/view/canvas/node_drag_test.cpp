@@ -5,7 +5,9 @@
 #include <QLineF>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <initializer_list>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -460,6 +462,65 @@ TEST(SpatialIndex, ACopyNudgedAcrossCellEdgesHoldsAFreshIndexsEntriesAndLeavesTh
     expectAsFresh(original, rects);
     original = copy;
     rects = copied;
+  }
+}
+
+// Thousands of moves filed at once over threads, in no particular order, on a copy of an index
+// moved by a shift: nudges within and across cell edges, moves across levels, removed items moved
+// back, items never filed and moves to where an item stands. The copy holds what moving the items
+// one by one leaves and answers like a full scan; the original answers as before.
+TEST(SpatialIndex, MovesFiledAtOnceOverThreadsAnswerAsMovesOneByOne) {
+  QRandomGenerator random(23);
+  constexpr int count = 14000;
+  const QRectF extent(0, 0, 20000, 20000);
+  SpatialIndex original(256);
+  QList<QRectF> rects;
+  for (int i = 0; i < count; ++i) {
+    rects.append(QRectF(random.bounded(20000.0), random.bounded(20000.0), 40 + random.bounded(200.0), 30 + random.bounded(20.0)));
+    if (i % 50 == 17)
+      rects.last() = QRectF();
+    else
+      original.insert(i, rects.last());
+  }
+  for (int i = 0; i < count; i += 97) {
+    original.remove(i);
+    rects[i] = QRectF();
+  }
+  original.translate({13.5, -7.25});
+  for (QRectF& rect : rects)
+    if (!rect.isNull()) rect.translate(13.5, -7.25);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    SpatialIndex batched = original;
+    SpatialIndex oneByOne = original;
+    QList<QRectF> moved = rects;
+    std::vector<std::pair<int, QRectF>> moves;
+    for (int i = 0; i < count; ++i) {
+      const int what = random.bounded(10);
+      QRectF to = moved[i].isNull() ? QRectF(random.bounded(20000.0), random.bounded(20000.0), 60, 30) : moved[i];
+      if (what < 6)
+        to.translate(random.bounded(600.0) - 300, random.bounded(600.0) - 300);
+      else if (what == 6)
+        to.setWidth(to.width() < 256 ? 400 : 100);
+      else if (what != 7 || moved[i].isNull())
+        continue;
+      moves.emplace_back(i, to);
+      moved[i] = to;
+    }
+    std::shuffle(moves.begin(), moves.end(), std::mt19937(unsigned(round)));
+    ASSERT_GT(moves.size(), 2u * 4096u); // three parts at least
+    batched.moveAll(moves, test::runOnThreads);
+    for (const auto& [item, rect] : moves) oneByOne.move(item, rect);
+    ASSERT_EQ(batched.entryCount(), oneByOne.entryCount());
+    for (int i = 0; i < count; ++i) ASSERT_EQ(batched.rectOf(i), oneByOne.rectOf(i)) << i;
+    expectScanAnswers(batched, moved,
+                      {QRectF(1000, 1000, 700, 500), QRectF(250, 250, 20, 20), QRectF(5000, -500, 3000, 21000),
+                       QRectF(-1e5, -1e5, 2e5, 2e5)},
+                      extent, 200, random);
+    expectScanAnswers(original, rects, {QRectF(1000, 1000, 700, 500), QRectF(5000, -500, 3000, 21000)}, extent, 50,
+                      random);
+    original = batched;
+    rects = moved;
   }
 }
 

@@ -1,3 +1,5 @@
+#include "canvas_fixture.h"
+#include "view/paint/centre_box_writes.h"
 #include "view/paint/connector_path.h"
 #include "view/paint/edge_painter.h"
 #include "view/paint/hex_color.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 namespace corvane {
@@ -122,6 +125,70 @@ TEST(ShardedById, AWalkPairedWithAnotherMapMeetsTheEntryOfEachId) {
       }
     });
     EXPECT_TRUE(before.value(idOf(7)) == QRectF(7, 0, 1, 1));
+  }
+}
+
+// The centres and boxes of an edit written shard by shard over threads, with every entry shifted
+// into a new margin first or not: overwrites, new ids and drops, few (written on the caller's
+// thread) and thousands (over threads). Each map holds, bit for bit, what writing the entries one by
+// one on one thread leaves, and the maps they were copied from keep what they held.
+TEST(CentreBoxWrites, WrittenShardByShardOverThreadsHoldWhatWritesOneByOneLeave) {
+  QRandomGenerator random(31);
+  QStringList ids;
+  AnchorMap centres;
+  BoxMap boxes;
+  for (int i = 0; i < 20000; ++i) {
+    ids.append(QStringLiteral("n%1").arg(i));
+    const QPointF centre(random.bounded(9000.0) - 300.1, random.bounded(70000.0) - 0.7);
+    centres.insert(ids.last(), centre);
+    boxes.insert(ids.last(), boxAround(centre, QSizeF(40 + random.bounded(200.0), 30.3)));
+  }
+  for (int i = 0; i < 3000; ++i) ids.append(QStringLiteral("added%1").arg(i));
+  const AnchorMap centresBefore = centres;
+  const BoxMap boxesBefore = boxes;
+  const auto expectBits = [](const auto& map, const auto& expected) {
+    ASSERT_EQ(map.size(), expected.size());
+    map.forEach([&](const QString& id, const auto& value) {
+      const auto* other = expected.find(id);
+      ASSERT_TRUE(other) << id.toStdString();
+      ASSERT_EQ(std::memcmp(&value, other, sizeof(value)), 0) << id.toStdString();
+    });
+  };
+  for (const QPointF shift : {QPointF(), QPointF(0.1, -37.3)}) {
+    for (const int count : {100, 9000}) {
+      SCOPED_TRACE(testing::Message() << "shift " << shift.x() << ", " << count << " writes");
+      AnchorMap written = centresBefore;
+      BoxMap writtenBoxes = boxesBefore;
+      AnchorMap expected = centresBefore;
+      BoxMap expectedBoxes = boxesBefore;
+      if (!shift.isNull()) {
+        expected.forEachValue([&](const QString&, QPointF& centre) { centre += shift; });
+        expectedBoxes.forEachValue([&](const QString& id, QRectF& box) {
+          box = boxAround(*expected.find(id), box.size());
+        });
+      }
+      CentreBoxWrites writes;
+      for (int k = 0; k < count; ++k) {
+        const QString& id = ids[int(random.bounded(ids.size()))];
+        if (random.bounded(8) == 0) {
+          writes.drop(id);
+          expected.remove(id);
+          expectedBoxes.remove(id);
+        } else {
+          const QPointF centre(random.bounded(9000.0) + 0.3, random.bounded(70000.0) - 11.9);
+          const QRectF box = boxAround(centre, QSizeF(55.5, 30.3));
+          writes.place(id, centre, box);
+          expected.insert(id, centre);
+          expectedBoxes.insert(id, box);
+        }
+      }
+      writes.writeInto(written, writtenBoxes, shift, test::runOnThreads);
+      expectBits(written, expected);
+      expectBits(writtenBoxes, expectedBoxes);
+      EXPECT_EQ(centres.size(), 20000);
+      expectBits(centresBefore, centres);
+      expectBits(boxesBefore, boxes);
+    }
   }
 }
 

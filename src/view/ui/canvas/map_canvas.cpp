@@ -6,6 +6,7 @@
 #include "view/canvas/collapsed_badges.h"
 #include "view/canvas/overlay_geometry.h"
 #include "view/canvas/saved_view_keeper.h"
+#include "view/paint/centre_box_writes.h"
 #include "view/paint/connector_path.h"
 #include "view/ui/canvas/banded_paint.h"
 #include "view/ui/canvas/zoom_controls.h"
@@ -872,7 +873,11 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     boxes->remove(id);
     staleIds_.remove(id);
   }
-  if (sheetShifted) translateShown(shiftedBy, *anchors, *boxes);
+  if (sheetShifted) translateShown(shiftedBy);
+  // Written into the anchors and boxes once every slot is patched, with the shift of the rest; the
+  // node index's moves likewise.
+  CentreBoxWrites centreWrites;
+  std::vector<std::pair<int, QRectF>> indexMoves;
   // By slot, the patched nodes whose centre moved, came or went.
   std::vector<bool> reanchored(size_t(nodes.size()), false);
   bool anyReanchored = false;
@@ -921,8 +926,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
         reanchor(i);
         index_.remove(i);
         shownIndex_.remove(node.id);
-        anchors->remove(node.id);
-        boxes->remove(node.id);
+        centreWrites.drop(node.id);
       }
       entry = ShownNode{};
       return;
@@ -945,16 +949,17 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     }
     const QRectF box = boxAround(centre, entry.size);
     if (entry.placed) {
-      index_.move(i, reachOf(i, box));
+      indexMoves.emplace_back(i, reachOf(i, box));
     } else {
       entry.placed = true;
       index_.insert(i, reachOf(i, box));
       shownIndex_.insert(node.id, i);
     }
-    anchors->insert(node.id, centre);
-    boxes->insert(node.id, box);
+    centreWrites.place(node.id, centre, box);
   };
   for (const int i : visited) patchSlot(i, std::binary_search(edited.begin(), edited.end(), i));
+  index_.moveAll(indexMoves, runInParts);
+  centreWrites.writeInto(*anchors, *boxes, shiftedBy, runInParts);
   // The connectors that changed are those of the patched nodes and of their children.
   std::vector<int> touched = visited;
   std::vector<int> children; // ascending
@@ -1008,8 +1013,9 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   releaseOffThread(std::exchange(
       edges_, std::make_shared<EdgePainter>(
                   sheetShifted
-                      ? EdgePainter::shifted(std::move(input), *edges_, shiftedBy, &earlierSlots, &touched, endsOf)
-                      : EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched, endsOf))));
+                      ? EdgePainter::shifted(std::move(input), *edges_, shiftedBy, &earlierSlots, &touched, endsOf,
+                                             runInParts)
+                      : EdgePainter::refiled(std::move(input), *edges_, earlierSlots, &touched, endsOf, runInParts))));
   movingEdges_.reset();
   // The layout replaced holds a place for every node of a sheet laid out again.
   releaseOffThread(std::move(before));
@@ -1022,17 +1028,9 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   return true;
 }
 
-void MapCanvas::translateShown(QPointF shift, AnchorMap& anchors, BoxMap& boxes) {
+void MapCanvas::translateShown(QPointF shift) {
   // The index answers in moved coordinates without filing anything anew.
   index_.translate(shift);
-  anchors.forEachValue([&](const QString&, QPointF& anchor) { anchor += shift; });
-  // Each box again from its moved centre, as boxAt makes it: moving the box's corner instead
-  // could round differently.
-  boxes.forEachValueWith(anchors, [](const QString&, QRectF& box, const QPointF* anchor) {
-    const QPointF centre = anchor ? *anchor : QPointF();
-    const QSizeF size = box.size();
-    box = QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
-  });
   for (size_t i = 0; i < shown_.size(); ++i)
     if (shown_[i].placed && shown_[i].view) shown_[i].view->setCentre(centreAt(int(i)));
 }
@@ -1535,10 +1533,6 @@ QPointF MapCanvas::centreAt(int shownIndex) const {
 }
 
 QRectF MapCanvas::boxAt(int shownIndex) const { return boxAround(centreAt(shownIndex), shown_[size_t(shownIndex)].size); }
-
-QRectF MapCanvas::boxAround(QPointF centre, QSizeF size) {
-  return {centre - QPointF(size.width() / 2, size.height() / 2), size};
-}
 
 QRectF MapCanvas::reachAt(int shownIndex) const { return reachOf(shownIndex, boxAt(shownIndex)); }
 

@@ -256,9 +256,9 @@ class MapCanvas : public QWidget {
                                                        const std::vector<int>& edited,
                                                        const std::vector<qsizetype>& removed) const;
   // After a reshaping relayout that moved every node it did not name by `shift` (the sheet
-  // shifted into its margin): the node index, `anchors`, `boxes` and the built views are moved
-  // by it; the named nodes are patched after.
-  void translateShown(QPointF shift, AnchorMap& anchors, BoxMap& boxes);
+  // shifted into its margin): the node index and the built views are moved by it (the anchors and
+  // boxes with the patch's writes, `CentreBoxWrites`); the named nodes are patched after.
+  void translateShown(QPointF shift);
   // Makes sheetNodes_ the list a patch writes versions of, with the copy made ahead of it where
   // there is one.
   void adoptShownSheet();
@@ -299,7 +299,6 @@ class MapCanvas : public QWidget {
   QRectF boxAt(int shownIndex) const;
   // The box with the widest margin its view may paint: what the node index holds.
   QRectF reachAt(int shownIndex) const;
-  static QRectF boxAround(QPointF centre, QSizeF size);
   // The reach of the node at `shownIndex` whose box is `box`.
   QRectF reachOf(int shownIndex, const QRectF& box) const;
   void rebuildIndex();
