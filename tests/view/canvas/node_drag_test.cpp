@@ -221,8 +221,11 @@ TEST(SpatialIndex, AnswersLikeAFullScanAlsoAfterItemsMovedOrRemoved) {
       if (!rect.isNull()) rect.translate(shift);
     expectLikeAFullScan("after a translation");
   }
-  for (int i = 0; i < rects.size(); i += 10)
-    if (!rects[i].isNull()) EXPECT_EQ(index.rectOf(i), rects[i]);
+  for (int i = 0; i < rects.size(); i += 10) {
+    if (!rects[i].isNull()) {
+      EXPECT_EQ(index.rectOf(i), rects[i]);
+    }
+  }
   for (int i = 1; i < rects.size(); i += 5) {
     if (rects[i].isNull()) {
       rects[i] = QRectF(random.bounded(5000.0), random.bounded(5000.0), 50, 20);
