@@ -69,6 +69,8 @@ std::vector<NodeRowStep*> rowStepRunAt(const QList<EditCommandPtr>& steps, qsize
 
 // Writes the run's rows in one go, as its steps one after another would. False when that write
 // failed, leaving nothing of it: the steps then run one by one so that the failing one is found.
+// Its joint statements wait for the commit (Connection::executeDeferred): one failing there fails
+// the whole step, which is rolled back and shown as stored.
 bool writeRowStepRun(const std::vector<NodeRowStep*>& run, BatchPhase phase) {
   const NodeRowStep& first = *run.front();
   QList<NodeRowUpdate> updates;
