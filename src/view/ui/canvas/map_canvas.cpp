@@ -1261,7 +1261,7 @@ void MapCanvas::applyRefold(SheetLayout refolded, QPointF shift, AnchorMap& anch
     const QString& id = idAt(i);
     const QSizeF size = shown_[size_t(i)].size;
     anchors.insert(id, centre);
-    boxes.insert(id, QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size));
+    boxes.insert(id, boxAround(centre, size));
   };
   if (!shift.isNull()) {
     for (int i = 0; i < sheetNodes_.size(); ++i) {
@@ -1311,7 +1311,7 @@ void MapCanvas::fileRefoldedAnew(SheetLayout refolded, AnchorMap& anchors, BoxMa
     entry.sized = true;
     const QPointF centre = drag_.shownCentre(node.id, *place);
     if (entry.view) entry.view->setCentre(centre);
-    placed.push_back({i, centre, QRectF(centre - QPointF(entry.size.width() / 2, entry.size.height() / 2), entry.size)});
+    placed.push_back({i, centre, boxAround(centre, entry.size)});
   }
   runInParts(2, [&](int part) {
     if (part == 1) {
