@@ -32,9 +32,18 @@ class ToggleCollapseCommand : public EditCommand, public NodeRowStep {
   // The fold execute writes, or undo with `undoing`.
   bool foldWritten(bool undoing) const { return undoing ? node_.collapsed : !node_.collapsed; }
 
+  // The last write as written, kept as its two columns: a batch's steps are told of their write
+  // before its commit, and a companion each (about a kilobyte) is built only when the rows are
+  // asked for, alongside the commit.
+  struct Written {
+    bool collapsed = false;
+    QDateTime modifiedAt;
+  };
+  schema::NodesCompanion writtenRow() const;
+
   AppDatabase& database_;
   MapNode node_;
-  std::optional<schema::NodesCompanion> written_; // the last write, as written
+  std::optional<Written> written_;
 };
 
 } // namespace corvane

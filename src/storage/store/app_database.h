@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -33,10 +34,12 @@ struct NodePosition {
   std::optional<double> y;
 };
 
-// One node's columns to update, with the node's id.
+// One node's columns to update, with the node's id. Updates writing the same columns alike (a fold
+// of every branch sets one fold on thousands of rows) may share one companion: each is about a
+// kilobyte, and building and comparing one per row was a fifth of such a write.
 struct NodeRowUpdate {
   QString nodeId;
-  schema::NodesCompanion changes;
+  std::shared_ptr<const schema::NodesCompanion> changes;
 };
 
 // The one application database with the map store's operations: the road by which a map enters

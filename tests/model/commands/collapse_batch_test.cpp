@@ -156,6 +156,25 @@ TEST_F(CollapseBatchTest, IdsJsonMustEscapeStillNameTheirRowsInTheJointWrite) {
   EXPECT_EQ(counters.size(), ids.size()) << "each row takes its own counter";
 }
 
+// Every control character, the quote and the backslash, and DEL (which JSON leaves as it is), each
+// in an id of the joint write: all of them still name their rows.
+TEST_F(CollapseBatchTest, EveryCharacterJsonEscapesStillNamesItsRowInTheJointWrite) {
+  QStringList ids{"c-r"};
+  for (char16_t c = 1; c < 0x20; ++c) ids << QStringLiteral("c-") + QChar(c) + QStringLiteral("-end");
+  ids << "c-\"\\\"" << "c-\x7f";
+  QList<MapNode> nodes{node(ids[0], std::nullopt, 0, 0, "c", "v")};
+  for (qsizetype i = 1; i < ids.size(); ++i) nodes << node(ids[i], ids[0], 200, 60.0 * double(i), "c", "v");
+  insertMap("c", "v", nodes);
+  QList<EditCommandPtr> steps;
+  for (const QString& id : ids) steps << std::make_shared<ToggleCollapseCommand>(store, stored(id));
+  const QStringList issued =
+      statementsOf([&] { history("c").push(std::make_shared<CommandBatch>(QStringLiteral("Collapse all"), steps)); });
+  EXPECT_EQ(std::count_if(issued.begin(), issued.end(), [](const QString& sql) { return sql.contains("json_each"); }), 1);
+  for (const QString& id : ids)
+    EXPECT_EQ(nodeRow(id)["collapsed"], sql::SqlValue(qint64(1))) << id.toUtf8().toHex().toStdString();
+  EXPECT_EQ(count("nodes", "map_id = 'c' AND collapsed = 1"), ids.size());
+}
+
 // A batch of toggles keeps what it wrote into each row, so the document takes it without reading
 // the rows back; after the push, its undo and its redo the document equals a load, down to each
 // time's zone. A batch with a step that does not keep its rows keeps none.

@@ -4,8 +4,6 @@
 #include "storage/store/id_chunks.h"
 #include "storage/store/maps/stamped_upserts.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QSet>
 
 #include <algorithm>
@@ -25,9 +23,36 @@ QString updateByIdSql(const schema::ColumnMap& values) {
   return QStringLiteral("UPDATE \"nodes\" SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = ?");
 }
 
-// `text` as a JSON string, quoted and escaped by the JSON library.
+// `text` as a JSON string: its UTF-8 quoted, with the quote, the backslash and the control
+// characters escaped. Ids mostly need none of that and are copied whole; going through the JSON
+// library (a std::string each way and a value built) was most of a fold batch's statement text.
 void appendJsonString(QByteArray& json, const QString& text) {
-  json += QByteArray::fromStdString(nlohmann::json(text.toStdString()).dump());
+  const QByteArray utf8 = text.toUtf8();
+  const auto escaped = [](char c) { return c == '"' || c == '\\' || quint8(c) < 0x20; };
+  json += '"';
+  if (std::none_of(utf8.begin(), utf8.end(), escaped)) {
+    json += utf8;
+  } else {
+    static constexpr char digits[] = "0123456789abcdef";
+    for (const char c : utf8) {
+      if (!escaped(c)) {
+        json += c;
+      } else if (quint8(c) >= 0x20) {
+        json += '\\';
+        json += c;
+      } else {
+        json += "\\u00";
+        json += digits[quint8(c) >> 4];
+        json += digits[quint8(c) & 0xF];
+      }
+    }
+  }
+  json += '"';
+}
+
+// Whether two updates write the same columns alike: mostly they share one companion.
+bool sameChanges(const NodeRowUpdate& a, const NodeRowUpdate& b) {
+  return a.changes == b.changes || *a.changes == *b.changes;
 }
 
 // The companion as an edit writes it: modified now, its row id left to the row.
@@ -81,13 +106,13 @@ class NodeRowWriter {
       const QString& id = updates[i].nodeId;
       // A row writing what the row before wrote, under the same author, differs from it only in its
       // counter (a batch mostly sets one fold on every row): its columns are not built again.
-      if (lastGroup && updates[i].changes == updates[i - 1].changes && stamps[i].author == stamps[i - 1].author) {
+      if (lastGroup && sameChanges(updates[i], updates[i - 1]) && stamps[i].author == stamps[i - 1].author) {
         if (lastKeptOrigin) keepingOrigin_ << id;
         addCounter(groups[*lastGroup], id, stamps[i]);
         continue;
       }
       const qsizetype keptBefore = keepingOrigin_.size();
-      schema::ColumnMap values = columnsToWrite(id, modifiedAt(updates[i].changes, now), stamps[i]);
+      schema::ColumnMap values = columnsToWrite(id, modifiedAt(*updates[i].changes, now), stamps[i]);
       lastKeptOrigin = keepingOrigin_.size() > keptBefore;
       lastGroup.reset();
       if (values.empty()) continue;
@@ -223,7 +248,7 @@ QDateTime AppDatabase::updateNodesInTurn(const QString& mapId, const QList<NodeR
     } else {
       // A row written twice keeps what its later write put in: in turn, one statement each.
       for (qsizetype i = 0; i < updates.size(); ++i)
-        writer.write(updates[i].nodeId, modifiedAt(updates[i].changes, now), stamps[i]);
+        writer.write(updates[i].nodeId, modifiedAt(*updates[i].changes, now), stamps[i]);
     }
     writer.finish(mapId);
   });
