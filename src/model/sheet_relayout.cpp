@@ -396,10 +396,16 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
     const std::optional<QPointF>& then = earlierPoint(i);
     if (!now && !then) continue;
     replaced.changed.emplace_back(i, then ? std::optional<QPointF>(*then + before.shift) : std::nullopt);
-    if (now)
+    // Found and written where it stands: an insert of a key the table holds copies the key in and
+    // drops it again, touching each named node's id once more.
+    const auto place = places.find(nodes[i].id);
+    if (!now) {
+      if (place != places.end()) places.erase(place);
+    } else if (place != places.end()) {
+      *place = *now + shift;
+    } else {
       places.insert(nodes[i].id, *now + shift);
-    else
-      places.remove(nodes[i].id);
+    }
   }
   result.layout.extent = MarginFit::extentOf(maxX, maxY);
   result.layout.placedBeside = run.placedBeside;
