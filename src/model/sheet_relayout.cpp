@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace corvane {
@@ -296,16 +297,24 @@ const std::optional<QPointF>* ReplacedPlaces::changedAt(int index) const {
   return at != changed.end() && at->first == index ? &at->second : nullptr;
 }
 
-SheetLayout ReplacedPlaces::restoredFrom(const SheetLayout& layout, const QList<MapNode>& nodes) const {
-  if (whole) return *whole;
-  SheetLayout earlier = layout;
-  for (const auto& [index, place] : changed) {
-    if (place)
-      earlier.positions.insert(nodes[index].id, *place);
-    else
-      earlier.positions.remove(nodes[index].id);
+SheetLayout ReplacedPlaces::restoredFrom(const SheetLayout& layout, const QList<MapNode>& nodes,
+                                         const KeptLayoutRun& runBefore, const QList<MapNode>& nodesBefore) const {
+  SheetLayout earlier;
+  if (shiftedBy.isNull()) {
+    earlier = layout;
+    for (const auto& [index, place] : changed) {
+      if (place)
+        earlier.positions.insert(nodes[index].id, *place);
+      else
+        earlier.positions.remove(nodes[index].id);
+    }
+    for (const auto& [id, place] : removed) earlier.positions.insert(id, place);
+  } else {
+    earlier.positions.reserve(nodesBefore.size());
+    for (qsizetype i = 0; i < nodesBefore.size(); ++i)
+      if (const std::optional<QPointF>& point = runBefore.positions[size_t(i)])
+        earlier.positions.insert(nodesBefore[i].id, *point + runBefore.shift);
   }
-  for (const auto& [id, place] : removed) earlier.positions.insert(id, place);
   earlier.extent = extent;
   earlier.placedBeside = placedBeside;
   return earlier;
@@ -323,29 +332,8 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
   }
   const QList<MapNode>& nodes = tree.nodes();
   const std::vector<int>& earlier = edit.earlierSlots;
-  SheetRelayout result;
   const QPointF shift = MarginFit::over(run.positions).shift();
   const bool sameShift = shift.x() == before.shift.x() && shift.y() == before.shift.y();
-  double maxX = 0;
-  double maxY = 0;
-  QHash<QString, QPointF>& places = result.layout.positions;
-  ReplacedPlaces& replaced = result.replaced;
-  if (sameShift) {
-    // Patched where it stands: copying every place costs more than the edit.
-    places = std::move(layoutBefore.positions);
-    replaced.extent = layoutBefore.extent;
-    replaced.placedBeside = layoutBefore.placedBeside;
-    for (const qsizetype gone : edit.removed) {
-      const QString& id = edit.nodesBefore[gone].id;
-      if (const auto was = places.find(id); was != places.end()) {
-        replaced.removed.emplace_back(id, *was);
-        places.erase(was);
-      }
-    }
-  } else {
-    replaced.whole = std::move(layoutBefore);
-    places.reserve(nodes.size());
-  }
   const QPointF shiftedBy = shift - before.shift;
   // Whether a node stands exactly where it stood, moved by `by`, both shifted into the margin.
   const auto stoodAt = [&](const std::optional<QPointF>& now, const std::optional<QPointF>& then, QPointF by) {
@@ -354,45 +342,71 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
     const QPointF here = *now + shift;
     return there.x() == here.x() && there.y() == here.y();
   };
+  const std::optional<QPointF> unplaced;
+  const auto earlierPoint = [&](int i) -> const std::optional<QPointF>& {
+    const int was = earlier[size_t(i)];
+    return was >= 0 ? before.positions[size_t(was)] : unplaced;
+  };
   // With a new shift the nodes that moved are named either against where they stood or against
-  // that moved by the shift (the caller then moves the rest by it), whichever names fewer.
+  // that moved by the shift (the rest are then moved by it), whichever names fewer.
   std::vector<int> movedInPlace;
   std::vector<int> movedBeyondShift;
-  const std::optional<QPointF> unplaced;
+  double maxX = 0;
+  double maxY = 0;
   for (int i = 0; i < nodes.size(); ++i) {
     const std::optional<QPointF>& now = run.positions[size_t(i)];
-    const int was = earlier[size_t(i)];
-    const std::optional<QPointF>& then = was >= 0 ? before.positions[size_t(was)] : unplaced;
-    const bool changed = isEdited[size_t(i)] || !sameShift || !samePoint(now, then);
+    const std::optional<QPointF>& then = earlierPoint(i);
     if (!isEdited[size_t(i)] && (now || then)) {
       if (!stoodAt(now, then, {})) movedInPlace.push_back(i);
       if (!sameShift && !stoodAt(now, then, shiftedBy)) movedBeyondShift.push_back(i);
     }
-    if (!now && !(changed && sameShift)) continue;
-    const QPointF at = now ? *now + shift : QPointF();
-    if (changed && sameShift) {
-      // One lookup: what stood there is kept for the caller, then overwritten or dropped.
-      const auto was = places.find(nodes[i].id);
-      if (was == places.end()) {
-        replaced.changed.emplace_back(i, std::nullopt);
-        if (now) places.insert(nodes[i].id, at);
-      } else {
-        replaced.changed.emplace_back(i, *was);
-        if (now)
-          *was = at;
-        else
-          places.erase(was);
-      }
-    } else if (changed) {
-      places.insert(nodes[i].id, at);
-    }
     if (!now) continue;
+    const QPointF at = *now + shift;
     maxX = std::max(maxX, at.x());
     maxY = std::max(maxY, at.y());
   }
   const bool translated = !sameShift && movedBeyondShift.size() < movedInPlace.size();
-  result.shiftedBy = translated ? shiftedBy : QPointF();
+  SheetRelayout result;
   result.moved = std::move(translated ? movedBeyondShift : movedInPlace);
+  ReplacedPlaces& replaced = result.replaced;
+  replaced.shiftedBy = translated ? shiftedBy : QPointF();
+  replaced.extent = layoutBefore.extent;
+  replaced.placedBeside = layoutBefore.placedBeside;
+  QHash<QString, QPointF>& places = result.layout.positions;
+  places = std::move(layoutBefore.positions);
+  for (const qsizetype gone : edit.removed) {
+    const QString& id = edit.nodesBefore[gone].id;
+    if (const auto was = places.find(id); was != places.end()) {
+      replaced.removed.emplace_back(id, *was);
+      places.erase(was);
+    }
+  }
+  // In one pass over the table, without a lookup: moved by the shift, each place is the one the
+  // nodes left unnamed have now, bit for bit (`stoodAt` checked each one).
+  if (translated)
+    for (QPointF& place : places) place += shiftedBy;
+  // The edited and named nodes, each set with one lookup. Each place the layout handed in had is
+  // its run's point plus that run's shift, exactly, as the layout computed it.
+  std::vector<int> named;
+  named.reserve(edit.edited.size() + result.moved.size());
+  std::merge(edit.edited.begin(), edit.edited.end(), result.moved.begin(), result.moved.end(),
+             std::back_inserter(named));
+  for (const int i : named) {
+    const std::optional<QPointF>& now = run.positions[size_t(i)];
+    const std::optional<QPointF>& then = earlierPoint(i);
+    if (!now && !then) continue;
+    replaced.changed.emplace_back(i, then ? std::optional<QPointF>(*then + before.shift) : std::nullopt);
+    // Found and written where it stands: an insert of a key the table holds copies the key in and
+    // drops it again, touching each named node's id once more.
+    const auto place = places.find(nodes[i].id);
+    if (!now) {
+      if (place != places.end()) places.erase(place);
+    } else if (place != places.end()) {
+      *place = *now + shift;
+    } else {
+      places.insert(nodes[i].id, *now + shift);
+    }
+  }
   result.layout.extent = MarginFit::extentOf(maxX, maxY);
   result.layout.placedBeside = run.placedBeside;
   result.kept = keptTablesOf(std::move(run), std::move(stored));

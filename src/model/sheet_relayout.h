@@ -53,33 +53,37 @@ struct SheetEdit {
   const std::vector<qsizetype>& removed;
 };
 
-// What a relayout's layout replaced of the layout handed in to it.
+// What a relayout's layout replaced of the layout handed in to it, which it patched where it
+// stands: a fresh table of every place costs more than the edit, even where the shift into the
+// margin changed.
 struct ReplacedPlaces {
-  // Where the shift into the margin is unchanged the layout handed in was patched into the new
-  // one: per node now whose place the patch set or dropped, ascending, the place the layout
-  // handed in had for it (none: it had none), and the places of the nodes gone, with its extent.
+  // Zero, or how far the shift into the margin moved where moving every node by it leaves fewer
+  // to name: every place the patch did not set or drop was moved by it (each is then exactly the
+  // new layout's place).
+  QPointF shiftedBy;
+  // Per node now whose place the patch set or dropped, ascending, the place the layout handed in
+  // had for it (none: it had none), and the places of the nodes gone, with its extent.
   std::vector<std::pair<int, std::optional<QPointF>>> changed;
   std::vector<std::pair<QString, QPointF>> removed;
   QSizeF extent;
   qsizetype placedBeside = 0;
-  // Where the shift changed, the layout handed in, whole (the new one is then made afresh).
-  std::optional<SheetLayout> whole;
 
   // The place the layout handed in had for node `index` now, where the patch changed it; null
-  // where the patch left it as it was (or `whole` holds every place).
+  // where the patch left it as it was, or moved it by `shiftedBy`.
   const std::optional<QPointF>* changedAt(int index) const;
-  // The layout handed in, from `layout`, the one that replaced it, over `nodes`, the list now.
-  SheetLayout restoredFrom(const SheetLayout& layout, const QList<MapNode>& nodes) const;
+  // The layout handed in, from `layout`, the one that replaced it, over `nodes`, the list now;
+  // `runBefore` laid out `nodesBefore` into the layout handed in (a place moved by `shiftedBy`
+  // is not moved back exactly, so where it is not zero every place is read from that run).
+  SheetLayout restoredFrom(const SheetLayout& layout, const QList<MapNode>& nodes, const KeptLayoutRun& runBefore,
+                           const QList<MapNode>& nodesBefore) const;
 };
 
 struct SheetRelayout {
   SheetLayout layout;
   KeptLayoutRun kept;
-  // Zero, or how far the shift into the margin moved where moving every node by it leaves fewer
-  // to name below: each node that keeps a place and is not named stands exactly where it stood
-  // plus this.
-  QPointF shiftedBy;
-  // The nodes now, other than the edited ones, that came, went or moved other than by `shiftedBy`.
+  // The nodes now, other than the edited ones, that came, went or moved other than by
+  // `replaced.shiftedBy`: each node that keeps a place and is not named stands exactly where it
+  // stood plus that.
   std::vector<int> moved;
   ReplacedPlaces replaced;
 };
@@ -87,9 +91,9 @@ struct SheetRelayout {
 // Places the sheet exactly where `layoutSheet` places it, from the run that laid out the list
 // before the edit (`before`, with `layoutBefore` its result): only the branches of the edited
 // nodes are laid out again up their ancestors, with the siblings those push; a subtree that stands
-// where it stood and holds no edit keeps every place. `layoutBefore` is taken over and patched
-// where the shift into the margin is unchanged, so a caller that hands its own over (moved) spares
-// a copy of every place. None where the kept run cannot serve (ids that repeat, the root another
+// where it stood and holds no edit keeps every place. `layoutBefore` (the layout `before` laid
+// out: each place its point plus its shift into the margin) is taken over and patched, so a caller
+// that hands its own over (moved) spares a copy of every place. None where the kept run cannot serve (ids that repeat, the root another
 // node); `layoutBefore` is then handed back in `unused`.
 std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayoutRun& before,
                                            SheetLayout layoutBefore, const SheetEdit& edit,

@@ -161,19 +161,24 @@ SlotsBetween slotsBetween(const QList<MapNode>& before, const QList<MapNode>& no
 }
 
 // What a relayout replaced of the layout handed over to it: that layout can be put back together
-// from the new one, and where it was patched every node whose place changed or went names the
-// place it had.
+// from the new one, and every node whose place changed, went or moved other than by the shift the
+// patch moved the rest by names the place it had.
 void expectPlacesReplacedAreKept(const ReplacedPlaces& replaced, const SheetLayout& now, const SheetLayout& handed,
-                                 const QList<MapNode>& nodes, const std::string& where) {
-  expectSameLayout(replaced.restoredFrom(now, nodes), handed, where + " restored");
-  if (replaced.whole) return;
+                                 const QList<MapNode>& nodes, const KeptLayoutRun& runBefore,
+                                 const QList<MapNode>& nodesBefore, const std::string& where) {
+  expectSameLayout(replaced.restoredFrom(now, nodes, runBefore, nodesBefore), handed, where + " restored");
+  const QPointF by = replaced.shiftedBy;
   for (int i = 0; i < nodes.size(); ++i) {
     const auto then = handed.positions.constFind(nodes[i].id);
     const auto place = now.positions.constFind(nodes[i].id);
     const bool hadOne = then != handed.positions.cend();
     const bool hasOne = place != now.positions.cend();
-    if (hadOne == hasOne && (!hadOne || (place->x() == then->x() && place->y() == then->y()))) continue;
     const std::optional<QPointF>* held = replaced.changedAt(i);
+    if (hadOne == hasOne && (!hadOne || (place->x() == then->x() + by.x() && place->y() == then->y() + by.y()))) {
+      // Named or not, a node the patch left where the shift puts it holds that place.
+      if (held && hadOne) EXPECT_TRUE(held->has_value() && (*held)->x() == then->x() && (*held)->y() == then->y());
+      continue;
+    }
     ASSERT_NE(held, nullptr) << where << " " << nodes[i].id.toStdString();
     ASSERT_EQ(held->has_value(), hadOne) << where << " " << nodes[i].id.toStdString();
     if (hadOne) {
@@ -182,67 +187,85 @@ void expectPlacesReplacedAreKept(const ReplacedPlaces& replaced, const SheetLayo
   }
 }
 
-// Lays `sheet` out after each of `edits` random edits from the run before and checks it against
-// a full layout of the edited sheet: places, extent, the nodes it says moved, and the run it keeps
-// for the next edit. Returns how many of the relayouts moved the nodes they did not name by a new
-// shift into the margin.
-int expectEditsRelaidAsTheFullRun(EditedSheet sheet, int edits, std::mt19937& random, const std::string& name) {
-  int translated = 0;
-  NodeMeasurer first = fixedSizeMeasurer(sheet.nodes, "root", sheet.sizes);
-  std::optional<KeptLayoutRun> kept;
-  QList<MapNode> before = sheet.nodes;
-  SheetLayout layoutBefore = layoutSheet(SheetTree(before, "root"), first, kept);
-  for (int step = 0; step < edits; ++step) {
-    const std::string where = name + " edit " + std::to_string(step);
-    editAtRandom(sheet, random);
-    const QList<MapNode>& nodes = sheet.nodes;
-    NodeMeasurer fresh = fixedSizeMeasurer(nodes, "root", sheet.sizes);
+// A sheet laid out again after each of its edits from the run before, each relayout checked
+// against a full layout of the edited sheet: places, extent, the nodes it says moved, what it
+// replaced of the layout handed to it, and the run it keeps for the next edit.
+class ChainedRelayouts {
+ public:
+  explicit ChainedRelayouts(EditedSheet sheet) : sheet_(std::move(sheet)), before_(sheet_.nodes) {
+    NodeMeasurer first = fixedSizeMeasurer(before_, "root", sheet_.sizes);
+    layoutBefore_ = layoutSheet(SheetTree(before_, "root"), first, kept_);
+  }
+
+  EditedSheet& sheet() { return sheet_; }
+
+  // Checks the relayout of the sheet as edited since the last step. Returns the shift by which it
+  // moved the nodes it did not name (zero where stored points alone placed the sheet before).
+  QPointF relayAndCheck(const std::string& where) {
+    const QList<MapNode>& nodes = sheet_.nodes;
+    NodeMeasurer fresh = fixedSizeMeasurer(nodes, "root", sheet_.sizes);
     const SheetTree tree(nodes, "root");
     std::optional<KeptLayoutRun> fullKept;
     const SheetLayout full = layoutSheet(tree, fresh, fullKept);
-    if (!kept) {
+    if (!kept_) {
       // Stored points alone placed the sheet before: the edit's own arithmetic serves there.
-      before = nodes;
-      layoutBefore = full;
-      kept = std::move(fullKept);
-      continue;
+      before_ = nodes;
+      layoutBefore_ = full;
+      kept_ = std::move(fullKept);
+      return {};
     }
-    const SlotsBetween matched = slotsBetween(before, nodes);
-    const std::vector<int>& edited = matched.edited;
-
-    NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", sheet.sizes);
+    const SlotsBetween matched = slotsBetween(before_, nodes);
+    NodeMeasurer measurer = fixedSizeMeasurer(nodes, "root", sheet_.sizes);
     // Handed over by move, as the canvas hands its own.
-    SheetLayout handed = layoutBefore;
+    SheetLayout handed = layoutBefore_;
     std::optional<SheetRelayout> relaid =
-        relayoutSheet(tree, *kept, std::move(handed), matched.edit(before), measurer);
+        relayoutSheet(tree, *kept_, std::move(handed), matched.edit(before_), measurer);
     if (!relaid) {
       ADD_FAILURE() << where << ": the kept run did not serve";
-      return translated;
+      return {};
     }
     expectSameLayout(relaid->layout, full, where);
-    expectPlacesReplacedAreKept(relaid->replaced, relaid->layout, layoutBefore, nodes, where);
+    expectPlacesReplacedAreKept(relaid->replaced, relaid->layout, layoutBefore_, nodes, *kept_, before_, where);
     // Every node the edit moved other than by the margin's shift is named, so a caller patching
     // only those, and translating the rest, misses none.
     const QSet<int> named(relaid->moved.begin(), relaid->moved.end());
-    const QSet<int> editedSet(edited.begin(), edited.end());
-    const QPointF by = relaid->shiftedBy;
-    if (!by.isNull()) ++translated;
+    const QSet<int> edited(matched.edited.begin(), matched.edited.end());
+    const QPointF by = relaid->replaced.shiftedBy;
     for (int i = 0; i < nodes.size(); ++i) {
-      if (editedSet.contains(i)) continue;
+      if (edited.contains(i)) continue;
       const auto now = full.positions.constFind(nodes[i].id);
-      const auto then = layoutBefore.positions.constFind(nodes[i].id);
+      const auto then = layoutBefore_.positions.constFind(nodes[i].id);
       const bool same = now == full.positions.cend()
-                            ? then == layoutBefore.positions.cend()
-                            : then != layoutBefore.positions.cend() && now->x() == then->x() + by.x() &&
+                            ? then == layoutBefore_.positions.cend()
+                            : then != layoutBefore_.positions.cend() && now->x() == then->x() + by.x() &&
                                   now->y() == then->y() + by.y();
       if (!same) {
         EXPECT_TRUE(named.contains(i)) << where << " " << nodes[i].id.toStdString() << " moved unnamed";
       }
     }
+    before_ = nodes;
+    layoutBefore_ = std::move(relaid->layout);
+    kept_ = std::move(relaid->kept);
+    return by;
+  }
+
+ private:
+  EditedSheet sheet_;
+  QList<MapNode> before_;
+  SheetLayout layoutBefore_;
+  std::optional<KeptLayoutRun> kept_;
+};
+
+// Lays `sheet` out after each of `edits` random edits from the run before and checks each
+// relayout. Returns how many of them moved the nodes they did not name by a new shift into the
+// margin.
+int expectEditsRelaidAsTheFullRun(EditedSheet sheet, int edits, std::mt19937& random, const std::string& name) {
+  int translated = 0;
+  ChainedRelayouts chain(std::move(sheet));
+  for (int step = 0; step < edits; ++step) {
+    editAtRandom(chain.sheet(), random);
+    if (!chain.relayAndCheck(name + " edit " + std::to_string(step)).isNull()) ++translated;
     if (::testing::Test::HasFailure()) return translated;
-    before = nodes;
-    layoutBefore = std::move(relaid->layout);
-    kept = std::move(relaid->kept);
   }
   return translated;
 }
@@ -426,6 +449,71 @@ TEST(SheetRelayout, EditsOfWideDeepAndGridSheetsAreLaidOutAsTheFullRunLaysThemOu
     expectEditsRelaidAsTheFullRun(shape.make(), 25, random, shape.name);
     if (::testing::Test::HasFailure()) return;
   }
+}
+
+// A small left side that sets the sheet's top and left edges, a floating branch and a chain of
+// 300 nodes on the right: a tall or wide leaf added on the left, then deleted, moves the shift
+// into the margin one way and back, so the layout handed in is moved by the shift in place (the
+// chain left unnamed) in both directions, each time as a fresh layout places it.
+TEST(SheetRelayout, AShiftIntoTheMarginChangingBackAndForthMovesTheLayoutInPlaceAsAFreshOnePlacesIt) {
+  EditedSheet sheet;
+  sheet.nodes.append(node("root"));
+  MapNode left = node("l", "root");
+  left.positionSide = PositionSide::topOrLeft;
+  sheet.nodes.append(left);
+  for (int i = 1; i <= 6; ++i) {
+    sheet.nodes.append(node(QStringLiteral("l%1").arg(i), "l"));
+    sheet.sizes.insert(QStringLiteral("l%1").arg(i), QSizeF(90.3, 30.7));
+  }
+  MapNode floating = node("f", "root");
+  floating.nodeType = NodeType::floating;
+  floating.positionX = 700;
+  floating.positionY = 90;
+  sheet.nodes.append(floating);
+  sheet.nodes.append(node("f1", "f"));
+  sheet.nodes.append(node("f2", "f"));
+  for (int i = 1; i <= 300; ++i) {
+    sheet.nodes.append(node(QStringLiteral("c%1").arg(i), i == 1 ? QString("root") : QStringLiteral("c%1").arg(i - 1)));
+    sheet.sizes.insert(QStringLiteral("c%1").arg(i), QSizeF(70.9, 20.3));
+  }
+  ChainedRelayouts chain(std::move(sheet));
+  const auto add = [&](const QString& id, QSizeF size, qsizetype at) {
+    chain.sheet().nodes.insert(at, node(id, "l"));
+    chain.sheet().sizes.insert(id, size);
+  };
+  const auto drop = [&](const QString& id) {
+    chain.sheet().nodes.removeIf([&](const MapNode& n) { return n.id == id; });
+  };
+  struct Step {
+    std::string name;
+    std::function<void()> edit;
+  };
+  const std::vector<Step> steps{
+      {"a tall leaf added first", [&] { add("t", QSizeF(60.1, 900.7), 2); }},
+      {"the tall leaf deleted", [&] { drop("t"); }},
+      {"a wide leaf added", [&] { add("w", QSizeF(700.3, 30.1), 5); }},
+      {"the wide leaf deleted", [&] { drop("w"); }},
+      {"a tall leaf added last", [&] { add("t", QSizeF(60.1, 500.3), 8); }},
+      {"a wide leaf added beside it", [&] { add("w", QSizeF(400.9, 30.1), 3); }},
+      {"the tall leaf deleted again", [&] { drop("t"); }},
+      {"the wide leaf deleted again", [&] { drop("w"); }},
+      {"a leaf of the left side deleted", [&] { drop("l3"); }},
+      {"that leaf added back", [&] { add("l3", QSizeF(90.3, 30.7), 4); }},
+  };
+  int down = 0;
+  int up = 0;
+  int across = 0;
+  for (const Step& step : steps) {
+    step.edit();
+    const QPointF by = chain.relayAndCheck(step.name);
+    if (::testing::Test::HasFailure()) return;
+    down += by.y() > 0;
+    up += by.y() < 0;
+    across += by.x() != 0;
+  }
+  EXPECT_GE(down, 2);
+  EXPECT_GE(up, 2);
+  EXPECT_GE(across, 2);
 }
 
 TEST(SheetRelayout, AChainOfTwentyFiveThousandLevelsIsLaidOutAgainWithoutRecursing) {

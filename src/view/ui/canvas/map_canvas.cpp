@@ -770,7 +770,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       placed = std::move(relaid->layout);
       kept = std::move(relaid->kept);
       moved = std::move(relaid->moved);
-      shiftedBy = relaid->shiftedBy;
+      shiftedBy = relaid->replaced.shiftedBy;
       replacedPlaces = std::move(relaid->replaced);
     } else {
       placed = layoutSheet(*tree, sizes, kept);
@@ -791,7 +791,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     if (qsizetype(moved.size()) > mostMovedToPatch(placed->positions.size())) {
       // Most of the sheet moved (a delete in a flat sheet's column moves all of it): the rebuild
       // takes the layout instead of running it again, and keeps the view where the shown layout had it.
-      if (replacedPlaces) layout_ = replacedPlaces->restoredFrom(*placed, nodes);
+      if (replacedPlaces) layout_ = replacedPlaces->restoredFrom(*placed, nodes, *runBefore, sheetNodes_);
       laidOut = Relaid{std::move(*placed), nodes, std::move(kept), std::make_shared<const SheetTree>(std::move(*tree))};
       if (foldedAside_ && removedSlots.empty() && nodes.size() == sheetNodes_.size()) {
         // Only replaced nodes: the rebuild keeps them as they were shown for the fold back.
@@ -861,7 +861,6 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     }
     layout_.extent = storedEdit->extent;
   } else if (replacedPlaces) {
-    if (replacedPlaces->whole) before = std::move(*replacedPlaces->whole);
     layout_ = std::move(*placed);
   } else {
     before = std::exchange(layout_, std::move(*placed));
@@ -900,9 +899,10 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     return place == layout_.positions.cend() ? std::nullopt : std::optional<QPointF>(*place);
   };
   // Where the node stood in the shown layout: from what the relayout replaced where it patched
-  // that layout (a place it left stands as it stood), else from the run or the layout replaced.
+  // that layout without moving the rest (a place it left stands as it stood), else from the run
+  // or the layout replaced.
   const auto earlierPlace = [&](int i, const QString& id, QPointF now) -> std::optional<QPointF> {
-    if (replacedPlaces && !replacedPlaces->whole) {
+    if (replacedPlaces && shiftedBy.isNull()) {
       if (const std::optional<QPointF>* held = replacedPlaces->changedAt(i)) return *held;
       return now;
     }
