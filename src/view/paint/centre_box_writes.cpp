@@ -1,6 +1,7 @@
 #include "view/paint/centre_box_writes.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace corvane {
 
@@ -12,6 +13,19 @@ void CentreBoxWrites::place(const QString& id, QPointF centre, const QRectF& box
 void CentreBoxWrites::drop(const QString& id) {
   byShard_[AnchorMap::shardOf(id)].push_back({&id, std::nullopt});
   ++count_;
+}
+
+void CentreBoxWrites::append(CentreBoxWrites&& other) {
+  for (size_t s = 0; s < AnchorMap::shardCount; ++s) {
+    std::vector<Write>& into = byShard_[s];
+    std::vector<Write>& more = other.byShard_[s];
+    if (into.empty())
+      into = std::move(more);
+    else
+      into.insert(into.end(), more.begin(), more.end());
+    more.clear();
+  }
+  count_ += std::exchange(other.count_, 0);
 }
 
 void CentreBoxWrites::writeInto(AnchorMap& centres, BoxMap& boxes, QPointF shift, const PartsRunner& run) const {

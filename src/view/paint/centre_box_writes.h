@@ -23,6 +23,8 @@ class CentreBoxWrites {
   // The ids must outlive `writeInto` (the shown sheet's own strings).
   void place(const QString& id, QPointF centre, const QRectF& box);
   void drop(const QString& id);
+  // Takes over what `other` gathered (of other ids): writes gathered in parts at once come together.
+  void append(CentreBoxWrites&& other);
   size_t size() const { return count_; }
 
   // Moves every entry of `centres` by `shift` (each box made again around its moved centre, as a

@@ -54,9 +54,15 @@ void mergeAscending(std::vector<int>& into, std::vector<int> more) {
 
 constexpr double keepPlaceTolerance = 0.01;
 constexpr double resizeMargin = 24;
-// Nodes a thread looks up at least when the shown nodes are rebuilt: fewer cost more to hand out
-// than they save.
+// Slots a thread takes at least in a pass over the shown nodes (their rebuild, a reshape's moves):
+// fewer cost more to hand out than they save.
 constexpr qsizetype lookupsPerPart = 2048;
+
+// How many parts a pass over `count` slots is split into: one for every few thousand, at most one
+// a core.
+int partsFor(qsizetype count) {
+  return int(std::clamp<qsizetype>(count / lookupsPerPart, 1, QThread::idealThreadCount()));
+}
 
 // Whether the layout reads the two nodes alike but for their sizes, stored points and folds:
 // their parent, side, kind and analysis key.
@@ -748,7 +754,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   // Where the relayout patched the shown layout into its own: what it replaced there.
   std::optional<ReplacedPlaces> replacedPlaces;
   // The run that placed the shown layout, which the relayout starts from.
-  const std::shared_ptr<const KeptLayoutRun> runBefore = keptRun_;
+  std::shared_ptr<const KeptLayoutRun> runBefore = keptRun_;
   if (!onlyEditedMoved) {
     if (sheetTree_ && sameParents) {
       tree.emplace(nodes, *sheetTree_);
@@ -878,11 +884,12 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   // node index's moves likewise.
   CentreBoxWrites centreWrites;
   std::vector<std::pair<int, QRectF>> indexMoves;
-  // By slot, the patched nodes whose centre moved, came or went.
-  std::vector<bool> reanchored(size_t(nodes.size()), false);
+  // By slot, the patched nodes whose centre moved, came or went: bytes, since the slots that only
+  // moved are patched in parts at once (bits of one word would be written by several threads).
+  std::vector<char> reanchored(size_t(nodes.size()), 0);
   bool anyReanchored = false;
   const auto reanchor = [&](int i) {
-    reanchored[size_t(i)] = true;
+    reanchored[size_t(i)] = 1;
     anyReanchored = true;
   };
   // Where the relayout ran, each place in the layouts before and after it is its run's point by
@@ -910,6 +917,13 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     const auto was = before.positions.constFind(id);
     return was == before.positions.cend() ? std::nullopt : std::optional<QPointF>(*was);
   };
+  // Against where the translation above put it: a node named for not moving with the shift may
+  // stand where it stood.
+  const auto movedFrom = [&](int i, const QString& id, QPointF place, bool wasPlaced) {
+    const std::optional<QPointF> was = earlierPlace(i, id, place);
+    return !wasPlaced || !was || !samePlace(*was + shiftedBy, place);
+  };
+  // A slot the parts below leave: its node edited, newly shown or no longer shown.
   const auto patchSlot = [&](int i, bool isEdited) {
     const MapNode& node = std::as_const(sheetNodes_)[i];
     ShownNode& entry = shown_[size_t(i)];
@@ -931,22 +945,12 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       entry = ShownNode{};
       return;
     }
-    const std::optional<QPointF> was = earlierPlace(i, node.id, *place);
-    // Against where the translation above put it: a node named for not moving with the shift may
-    // stand where it stood.
-    const bool movedHere = !entry.placed || !was || !samePlace(*was + shiftedBy, *place);
-    if (movedHere) reanchor(i);
+    if (movedFrom(i, node.id, *place, entry.placed)) reanchor(i);
     // As centreAt finds it, looked up once: half a sheet can move.
     const QPointF centre = drag_.shownCentre(node.id, *place);
-    if (!entry.placed || isEdited) {
-      entry.size = sizes.measure(node, node.id == rootId_);
-      entry.sized = true;
-      entry.view.reset();
-    } else if (!movedHere) {
-      return;
-    } else if (entry.view) {
-      entry.view->setCentre(centre);
-    }
+    entry.size = sizes.measure(node, node.id == rootId_);
+    entry.sized = true;
+    entry.view.reset();
     const QRectF box = boxAround(centre, entry.size);
     if (entry.placed) {
       indexMoves.emplace_back(i, reachOf(i, box));
@@ -957,7 +961,52 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     }
     centreWrites.place(node.id, centre, box);
   };
-  for (const int i : visited) patchSlot(i, std::binary_search(edited.begin(), edited.end(), i));
+  // A slot whose node is shown before and after and was not edited only moves (half a large sheet
+  // can): those are patched in parts, each part writing its own slots and gathering its own
+  // writes; the rest (measured, newly shown, dropped) after them, one by one.
+  struct MovedPart {
+    CentreBoxWrites centreWrites;
+    std::vector<std::pair<int, QRectF>> indexMoves;
+    std::vector<int> rest; // ascending
+    bool anyReanchored = false;
+  };
+  const auto patchMoved = [&](int i, MovedPart& part) {
+    ShownNode& entry = shown_[size_t(i)];
+    const QString& id = std::as_const(sheetNodes_)[i].id;
+    const std::optional<QPointF> place =
+        entry.placed && !std::binary_search(edited.begin(), edited.end(), i) ? placeAt(i, id) : std::nullopt;
+    if (!place) {
+      part.rest.push_back(i);
+      return;
+    }
+    if (!movedFrom(i, id, *place, true)) return;
+    reanchored[size_t(i)] = 1;
+    part.anyReanchored = true;
+    const QPointF centre = drag_.shownCentre(id, *place);
+    if (entry.view) entry.view->setCentre(centre);
+    const QRectF box = boxAround(centre, entry.size);
+    part.indexMoves.emplace_back(i, reachOf(i, box));
+    part.centreWrites.place(id, centre, box);
+  };
+  std::vector<MovedPart> movedParts(size_t(partsFor(qsizetype(visited.size()))));
+  const auto patchMovedPart = [&](int k) {
+    const size_t parts = movedParts.size();
+    const size_t from = visited.size() * size_t(k) / parts;
+    const size_t to = visited.size() * size_t(k + 1) / parts;
+    for (size_t at = from; at < to; ++at) patchMoved(visited[at], movedParts[size_t(k)]);
+  };
+  if (movedParts.size() > 1)
+    runInParts(int(movedParts.size()), patchMovedPart);
+  else
+    patchMovedPart(0);
+  for (MovedPart& part : movedParts) {
+    centreWrites.append(std::move(part.centreWrites));
+    indexMoves.insert(indexMoves.end(), part.indexMoves.begin(), part.indexMoves.end());
+    anyReanchored = anyReanchored || part.anyReanchored;
+    for (const int i : part.rest) patchSlot(i, std::binary_search(edited.begin(), edited.end(), i));
+  }
+  // The run replaced holds a place, a size and children for every node of the sheet.
+  releaseOffThread(std::move(runBefore));
   index_.moveAll(indexMoves, runInParts);
   centreWrites.writeInto(*anchors, *boxes, shiftedBy, runInParts);
   // The connectors that changed are those of the patched nodes and of their children.
@@ -1462,7 +1511,7 @@ void MapCanvas::rebuildShown(QHash<QString, NodeView> kept) {
   // once (reads only): the run that placed the sheet has just measured its nodes with the same
   // measurer, which otherwise keeps the sizes of a sheet shown before by node id.
   std::vector<char> unsized(static_cast<size_t>(count));
-  const int parts = int(std::clamp<qsizetype>(count / lookupsPerPart, 1, QThread::idealThreadCount()));
+  const int parts = partsFor(count);
   runInParts(parts, [&](int part) {
     for (qsizetype i = count * part / parts; i < count * (part + 1) / parts; ++i) {
       const MapNode& node = std::as_const(sheetNodes_)[i];
