@@ -2,6 +2,7 @@
 
 #include "model/release_off_thread.h"
 #include "model/text_layout.h"
+#include "view/canvas/alike_in_step.h"
 #include "view/canvas/analysis_marks.h"
 #include "view/canvas/collapsed_badges.h"
 #include "view/canvas/overlay_geometry.h"
@@ -99,6 +100,13 @@ void moveToSlots(std::vector<Entry>& entries, const std::vector<int>& slotNow, s
   while (write > 0) entries[--write] = Entry{};
 }
 
+// How many entries from the first on are alike by `same(k)`, up to `count`, long runs compared in
+// parts on the bands' threads.
+template <class Same>
+qsizetype alikeOnBands(qsizetype count, const Same& same) {
+  return alikeInStep(count, same, lookupsPerPart, QThread::idealThreadCount(), runInParts);
+}
+
 // How far on a walk of the shown nodes and the new sheet's side by side looks for the node it
 // stands at in the other list.
 constexpr qsizetype sideBySideReach = 64;
@@ -116,9 +124,12 @@ std::optional<std::vector<int>> slotsSideBySide(const std::vector<const MapNode*
   qsizetype i = 0;
   qsizetype p = 0;
   while (i < freshCount && p < shown.size()) {
-    if (fresh[size_t(i)]->id == shown[p].id) {
-      earlier.push_back(int(p++));
-      ++i;
+    const qsizetype alike = alikeOnBands(std::min(freshCount - i, shown.size() - p),
+                                         [&](qsizetype k) { return fresh[size_t(i + k)]->id == shown[p + k].id; });
+    if (alike > 0) {
+      for (qsizetype k = 0; k < alike; ++k) earlier.push_back(int(p + k));
+      i += alike;
+      p += alike;
       continue;
     }
     // The nearer of the two: the new node that far on among the shown ones (those before it
@@ -675,16 +686,28 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     // reads), so the shown tree serves the new list as it stands.
     sameParents = run->documentIndex == documentNodes.size();
   }
+  // Up to an edit the new sheet's nodes stand in step with the shown ones: that run is found first,
+  // then taken as the walk takes a node it finds in step.
+  const qsizetype inStepFrom = qsizetype(earlierSlots.size());
+  const qsizetype inStepUntil =
+      scanned + alikeOnBands(std::max<qsizetype>(0, std::min(documentNodes.size() - scanned, sheetNodes_.size() - inStepFrom)),
+                            [&](qsizetype k) {
+                              const MapNode& node = documentNodes[scanned + k];
+                              return node.sheetId == shown->id && node.id == std::as_const(sheetNodes_)[inStepFrom + k].id;
+                            });
   for (; scanned < documentNodes.size(); ++scanned) {
     const MapNode& node = documentNodes[scanned];
-    if (node.sheetId != shown->id) continue;
-    fresh.push_back(&node);
     const qsizetype place = qsizetype(earlierSlots.size());
-    if (place >= sheetNodes_.size() || node.id != std::as_const(sheetNodes_)[place].id) {
-      samePlaces = false;
-      ++scanned;
-      break;
+    if (scanned >= inStepUntil) {
+      if (node.sheetId != shown->id) continue;
+      if (place >= sheetNodes_.size() || node.id != std::as_const(sheetNodes_)[place].id) {
+        fresh.push_back(&node);
+        samePlaces = false;
+        ++scanned;
+        break;
+      }
     }
+    fresh.push_back(&node);
     earlierSlots.push_back(int(place));
     if (differs(node, int(place))) replaced.emplace_back(place, node);
     if (tooMany()) return false;
