@@ -16,16 +16,11 @@ void CentreBoxWrites::drop(const QString& id) {
 }
 
 void CentreBoxWrites::append(CentreBoxWrites&& other) {
-  for (size_t s = 0; s < AnchorMap::shardCount; ++s) {
-    std::vector<Write>& into = byShard_[s];
-    std::vector<Write>& more = other.byShard_[s];
-    if (into.empty())
-      into = std::move(more);
-    else
-      into.insert(into.end(), more.begin(), more.end());
-    more.clear();
-  }
   count_ += std::exchange(other.count_, 0);
+  // In the order gathered, so that a later write of an id still wins.
+  std::vector<CentreBoxWrites> more = std::exchange(other.joined_, {});
+  joined_.push_back(std::move(other));
+  for (CentreBoxWrites& next : more) joined_.push_back(std::move(next));
 }
 
 void CentreBoxWrites::writeInto(AnchorMap& centres, BoxMap& boxes, QPointF shift, const PartsRunner& run) const {
@@ -44,15 +39,19 @@ void CentreBoxWrites::writeInto(AnchorMap& centres, BoxMap& boxes, QPointF shift
         box = boxAround(centre ? *centre : QPointF(), box.size());
       });
     }
-    for (const Write& write : byShard_[s]) {
-      if (write.placed) {
-        count.first += centres.insertIn(s, *write.id, write.placed->first);
-        count.second += boxes.insertIn(s, *write.id, write.placed->second);
-      } else {
-        count.first += centres.removeIn(s, *write.id);
-        count.second += boxes.removeIn(s, *write.id);
+    const auto write = [&](const CentreBoxWrites& gathered) {
+      for (const Write& write : gathered.byShard_[s]) {
+        if (write.placed) {
+          count.first += centres.insertIn(s, *write.id, write.placed->first);
+          count.second += boxes.insertIn(s, *write.id, write.placed->second);
+        } else {
+          count.first += centres.removeIn(s, *write.id);
+          count.second += boxes.removeIn(s, *write.id);
+        }
       }
-    }
+    };
+    write(*this);
+    for (const CentreBoxWrites& gathered : joined_) write(gathered);
   };
   if (parts <= 1) {
     for (size_t s = 0; s < AnchorMap::shardCount; ++s) writeShard(s, counted[0]);
