@@ -1,6 +1,7 @@
 #include "view/paint/centre_box_writes.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace corvane {
 
@@ -12,6 +13,14 @@ void CentreBoxWrites::place(const QString& id, QPointF centre, const QRectF& box
 void CentreBoxWrites::drop(const QString& id) {
   byShard_[AnchorMap::shardOf(id)].push_back({&id, std::nullopt});
   ++count_;
+}
+
+void CentreBoxWrites::append(CentreBoxWrites&& other) {
+  count_ += std::exchange(other.count_, 0);
+  // In the order gathered, so that a later write of an id still wins.
+  std::vector<CentreBoxWrites> more = std::exchange(other.joined_, {});
+  joined_.push_back(std::move(other));
+  for (CentreBoxWrites& next : more) joined_.push_back(std::move(next));
 }
 
 void CentreBoxWrites::writeInto(AnchorMap& centres, BoxMap& boxes, QPointF shift, const PartsRunner& run) const {
@@ -30,15 +39,19 @@ void CentreBoxWrites::writeInto(AnchorMap& centres, BoxMap& boxes, QPointF shift
         box = boxAround(centre ? *centre : QPointF(), box.size());
       });
     }
-    for (const Write& write : byShard_[s]) {
-      if (write.placed) {
-        count.first += centres.insertIn(s, *write.id, write.placed->first);
-        count.second += boxes.insertIn(s, *write.id, write.placed->second);
-      } else {
-        count.first += centres.removeIn(s, *write.id);
-        count.second += boxes.removeIn(s, *write.id);
+    const auto write = [&](const CentreBoxWrites& gathered) {
+      for (const Write& write : gathered.byShard_[s]) {
+        if (write.placed) {
+          count.first += centres.insertIn(s, *write.id, write.placed->first);
+          count.second += boxes.insertIn(s, *write.id, write.placed->second);
+        } else {
+          count.first += centres.removeIn(s, *write.id);
+          count.second += boxes.removeIn(s, *write.id);
+        }
       }
-    }
+    };
+    write(*this);
+    for (const CentreBoxWrites& gathered : joined_) write(gathered);
   };
   if (parts <= 1) {
     for (size_t s = 0; s < AnchorMap::shardCount; ++s) writeShard(s, counted[0]);

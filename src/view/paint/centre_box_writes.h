@@ -23,6 +23,9 @@ class CentreBoxWrites {
   // The ids must outlive `writeInto` (the shown sheet's own strings).
   void place(const QString& id, QPointF centre, const QRectF& box);
   void drop(const QString& id);
+  // Takes over what `other` gathered, as if gathered here after what this holds, without copying
+  // it: writes gathered in parts at once come together.
+  void append(CentreBoxWrites&& other);
   size_t size() const { return count_; }
 
   // Moves every entry of `centres` by `shift` (each box made again around its moved centre, as a
@@ -35,6 +38,7 @@ class CentreBoxWrites {
     std::optional<std::pair<QPointF, QRectF>> placed; // none: dropped
   };
   std::array<std::vector<Write>, AnchorMap::shardCount> byShard_;
+  std::vector<CentreBoxWrites> joined_; // what `append` took over, none of them with any joined
   size_t count_ = 0;
 };
 

@@ -16,6 +16,8 @@
 
 #include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -131,7 +133,9 @@ TEST(ShardedById, AWalkPairedWithAnotherMapMeetsTheEntryOfEachId) {
 // The centres and boxes of an edit written shard by shard over threads, with every entry shifted
 // into a new margin first or not: overwrites, new ids and drops, few (written on the caller's
 // thread) and thousands (over threads). Each map holds, bit for bit, what writing the entries one by
-// one on one thread leaves, and the maps they were copied from keep what they held.
+// one on one thread leaves, and the maps they were copied from keep what they held. The writes are
+// gathered whole and in pieces joined after (pieces of pieces too), an id written again in a later
+// piece holding its later value.
 TEST(CentreBoxWrites, WrittenShardByShardOverThreadsHoldWhatWritesOneByOneLeave) {
   QRandomGenerator random(31);
   QStringList ids;
@@ -155,8 +159,8 @@ TEST(CentreBoxWrites, WrittenShardByShardOverThreadsHoldWhatWritesOneByOneLeave)
     });
   };
   for (const QPointF shift : {QPointF(), QPointF(0.1, -37.3)}) {
-    for (const int count : {100, 9000}) {
-      SCOPED_TRACE(testing::Message() << "shift " << shift.x() << ", " << count << " writes");
+    for (const auto& [count, pieces] : {std::pair(100, 1), std::pair(9000, 1), std::pair(9000, 4)}) {
+      SCOPED_TRACE(testing::Message() << "shift " << shift.x() << ", " << count << " writes in " << pieces);
       AnchorMap written = centresBefore;
       BoxMap writtenBoxes = boxesBefore;
       AnchorMap expected = centresBefore;
@@ -167,8 +171,9 @@ TEST(CentreBoxWrites, WrittenShardByShardOverThreadsHoldWhatWritesOneByOneLeave)
           box = boxAround(*expected.find(id), box.size());
         });
       }
-      CentreBoxWrites writes;
+      std::vector<CentreBoxWrites> gathered(static_cast<size_t>(pieces));
       for (int k = 0; k < count; ++k) {
+        CentreBoxWrites& writes = gathered[size_t(k * pieces / count)];
         const QString& id = ids[int(random.bounded(ids.size()))];
         if (random.bounded(8) == 0) {
           writes.drop(id);
@@ -182,6 +187,9 @@ TEST(CentreBoxWrites, WrittenShardByShardOverThreadsHoldWhatWritesOneByOneLeave)
           expectedBoxes.insert(id, box);
         }
       }
+      for (int piece = pieces - 1; piece > 0; --piece) gathered[size_t(piece - 1)].append(std::move(gathered[size_t(piece)]));
+      const CentreBoxWrites& writes = gathered[0];
+      EXPECT_EQ(writes.size(), size_t(count));
       writes.writeInto(written, writtenBoxes, shift, test::runOnThreads);
       expectBits(written, expected);
       expectBits(writtenBoxes, expectedBoxes);

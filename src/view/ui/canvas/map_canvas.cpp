@@ -2,6 +2,7 @@
 
 #include "model/release_off_thread.h"
 #include "model/text_layout.h"
+#include "view/canvas/alike_in_step.h"
 #include "view/canvas/analysis_marks.h"
 #include "view/canvas/collapsed_badges.h"
 #include "view/canvas/overlay_geometry.h"
@@ -54,9 +55,15 @@ void mergeAscending(std::vector<int>& into, std::vector<int> more) {
 
 constexpr double keepPlaceTolerance = 0.01;
 constexpr double resizeMargin = 24;
-// Nodes a thread looks up at least when the shown nodes are rebuilt: fewer cost more to hand out
-// than they save.
+// Slots a thread takes at least in a pass over the shown nodes (their rebuild, a reshape's moves):
+// fewer cost more to hand out than they save.
 constexpr qsizetype lookupsPerPart = 2048;
+
+// How many parts a pass over `count` slots is split into: one for every few thousand, at most one
+// a core.
+int partsFor(qsizetype count) {
+  return int(std::clamp<qsizetype>(count / lookupsPerPart, 1, QThread::idealThreadCount()));
+}
 
 // Whether the layout reads the two nodes alike but for their sizes, stored points and folds:
 // their parent, side, kind and analysis key.
@@ -93,6 +100,13 @@ void moveToSlots(std::vector<Entry>& entries, const std::vector<int>& slotNow, s
   while (write > 0) entries[--write] = Entry{};
 }
 
+// How many entries from the first on are alike by `same(k)`, up to `count`, long runs compared in
+// parts on the bands' threads.
+template <class Same>
+qsizetype alikeOnBands(qsizetype count, const Same& same) {
+  return alikeInStep(count, same, lookupsPerPart, QThread::idealThreadCount(), runInParts);
+}
+
 // How far on a walk of the shown nodes and the new sheet's side by side looks for the node it
 // stands at in the other list.
 constexpr qsizetype sideBySideReach = 64;
@@ -110,9 +124,12 @@ std::optional<std::vector<int>> slotsSideBySide(const std::vector<const MapNode*
   qsizetype i = 0;
   qsizetype p = 0;
   while (i < freshCount && p < shown.size()) {
-    if (fresh[size_t(i)]->id == shown[p].id) {
-      earlier.push_back(int(p++));
-      ++i;
+    const qsizetype alike = alikeOnBands(std::min(freshCount - i, shown.size() - p),
+                                         [&](qsizetype k) { return fresh[size_t(i + k)]->id == shown[p + k].id; });
+    if (alike > 0) {
+      for (qsizetype k = 0; k < alike; ++k) earlier.push_back(int(p + k));
+      i += alike;
+      p += alike;
       continue;
     }
     // The nearer of the two: the new node that far on among the shown ones (those before it
@@ -669,16 +686,28 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     // reads), so the shown tree serves the new list as it stands.
     sameParents = run->documentIndex == documentNodes.size();
   }
+  // Up to an edit the new sheet's nodes stand in step with the shown ones: that run is found first,
+  // then taken as the walk takes a node it finds in step.
+  const qsizetype inStepFrom = qsizetype(earlierSlots.size());
+  const qsizetype inStepUntil =
+      scanned + alikeOnBands(std::max<qsizetype>(0, std::min(documentNodes.size() - scanned, sheetNodes_.size() - inStepFrom)),
+                            [&](qsizetype k) {
+                              const MapNode& node = documentNodes[scanned + k];
+                              return node.sheetId == shown->id && node.id == std::as_const(sheetNodes_)[inStepFrom + k].id;
+                            });
   for (; scanned < documentNodes.size(); ++scanned) {
     const MapNode& node = documentNodes[scanned];
-    if (node.sheetId != shown->id) continue;
-    fresh.push_back(&node);
     const qsizetype place = qsizetype(earlierSlots.size());
-    if (place >= sheetNodes_.size() || node.id != std::as_const(sheetNodes_)[place].id) {
-      samePlaces = false;
-      ++scanned;
-      break;
+    if (scanned >= inStepUntil) {
+      if (node.sheetId != shown->id) continue;
+      if (place >= sheetNodes_.size() || node.id != std::as_const(sheetNodes_)[place].id) {
+        fresh.push_back(&node);
+        samePlaces = false;
+        ++scanned;
+        break;
+      }
     }
+    fresh.push_back(&node);
     earlierSlots.push_back(int(place));
     if (differs(node, int(place))) replaced.emplace_back(place, node);
     if (tooMany()) return false;
@@ -748,7 +777,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   // Where the relayout patched the shown layout into its own: what it replaced there.
   std::optional<ReplacedPlaces> replacedPlaces;
   // The run that placed the shown layout, which the relayout starts from.
-  const std::shared_ptr<const KeptLayoutRun> runBefore = keptRun_;
+  std::shared_ptr<const KeptLayoutRun> runBefore = keptRun_;
   if (!onlyEditedMoved) {
     if (sheetTree_ && sameParents) {
       tree.emplace(nodes, *sheetTree_);
@@ -877,11 +906,12 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   // node index's moves likewise.
   CentreBoxWrites centreWrites;
   std::vector<std::pair<int, QRectF>> indexMoves;
-  // By slot, the patched nodes whose centre moved, came or went.
-  std::vector<bool> reanchored(size_t(nodes.size()), false);
+  // By slot, the patched nodes whose centre moved, came or went: bytes, since the slots that only
+  // moved are patched in parts at once (bits of one word would be written by several threads).
+  std::vector<char> reanchored(size_t(nodes.size()), 0);
   bool anyReanchored = false;
   const auto reanchor = [&](int i) {
-    reanchored[size_t(i)] = true;
+    reanchored[size_t(i)] = 1;
     anyReanchored = true;
   };
   // Where the relayout ran, each place in the layouts before and after it is its run's point by
@@ -910,6 +940,13 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     const auto was = before.positions.constFind(id);
     return was == before.positions.cend() ? std::nullopt : std::optional<QPointF>(*was);
   };
+  // Against where the translation above put it: a node named for not moving with the shift may
+  // stand where it stood.
+  const auto movedFrom = [&](int i, const QString& id, QPointF place, bool wasPlaced) {
+    const std::optional<QPointF> was = earlierPlace(i, id, place);
+    return !wasPlaced || !was || !samePlace(*was + shiftedBy, place);
+  };
+  // A slot the parts below leave: its node edited, newly shown or no longer shown.
   const auto patchSlot = [&](int i, bool isEdited) {
     const MapNode& node = std::as_const(sheetNodes_)[i];
     ShownNode& entry = shown_[size_t(i)];
@@ -931,22 +968,12 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
       entry = ShownNode{};
       return;
     }
-    const std::optional<QPointF> was = earlierPlace(i, node.id, *place);
-    // Against where the translation above put it: a node named for not moving with the shift may
-    // stand where it stood.
-    const bool movedHere = !entry.placed || !was || !samePlace(*was + shiftedBy, *place);
-    if (movedHere) reanchor(i);
+    if (movedFrom(i, node.id, *place, entry.placed)) reanchor(i);
     // As centreAt finds it, looked up once: half a sheet can move.
     const QPointF centre = drag_.shownCentre(node.id, *place);
-    if (!entry.placed || isEdited) {
-      entry.size = sizes.measure(node, node.id == rootId_);
-      entry.sized = true;
-      entry.view.reset();
-    } else if (!movedHere) {
-      return;
-    } else if (entry.view) {
-      entry.view->setCentre(centre);
-    }
+    entry.size = sizes.measure(node, node.id == rootId_);
+    entry.sized = true;
+    entry.view.reset();
     const QRectF box = boxAround(centre, entry.size);
     if (entry.placed) {
       indexMoves.emplace_back(i, reachOf(i, box));
@@ -957,7 +984,52 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     }
     centreWrites.place(node.id, centre, box);
   };
-  for (const int i : visited) patchSlot(i, std::binary_search(edited.begin(), edited.end(), i));
+  // A slot whose node is shown before and after and was not edited only moves (half a large sheet
+  // can): those are patched in parts, each part writing its own slots and gathering its own
+  // writes; the rest (measured, newly shown, dropped) after them, one by one.
+  struct MovedPart {
+    CentreBoxWrites centreWrites;
+    std::vector<std::pair<int, QRectF>> indexMoves;
+    std::vector<int> rest; // ascending
+    bool anyReanchored = false;
+  };
+  const auto patchMoved = [&](int i, MovedPart& part) {
+    ShownNode& entry = shown_[size_t(i)];
+    const QString& id = std::as_const(sheetNodes_)[i].id;
+    const std::optional<QPointF> place =
+        entry.placed && !std::binary_search(edited.begin(), edited.end(), i) ? placeAt(i, id) : std::nullopt;
+    if (!place) {
+      part.rest.push_back(i);
+      return;
+    }
+    if (!movedFrom(i, id, *place, true)) return;
+    reanchored[size_t(i)] = 1;
+    part.anyReanchored = true;
+    const QPointF centre = drag_.shownCentre(id, *place);
+    if (entry.view) entry.view->setCentre(centre);
+    const QRectF box = boxAround(centre, entry.size);
+    part.indexMoves.emplace_back(i, reachOf(i, box));
+    part.centreWrites.place(id, centre, box);
+  };
+  std::vector<MovedPart> movedParts(size_t(partsFor(qsizetype(visited.size()))));
+  const auto patchMovedPart = [&](int k) {
+    const size_t parts = movedParts.size();
+    const size_t from = visited.size() * size_t(k) / parts;
+    const size_t to = visited.size() * size_t(k + 1) / parts;
+    for (size_t at = from; at < to; ++at) patchMoved(visited[at], movedParts[size_t(k)]);
+  };
+  if (movedParts.size() > 1)
+    runInParts(int(movedParts.size()), patchMovedPart);
+  else
+    patchMovedPart(0);
+  for (MovedPart& part : movedParts) {
+    centreWrites.append(std::move(part.centreWrites));
+    indexMoves.insert(indexMoves.end(), part.indexMoves.begin(), part.indexMoves.end());
+    anyReanchored = anyReanchored || part.anyReanchored;
+    for (const int i : part.rest) patchSlot(i, std::binary_search(edited.begin(), edited.end(), i));
+  }
+  // The run replaced holds a place, a size and children for every node of the sheet.
+  releaseOffThread(std::move(runBefore));
   index_.moveAll(indexMoves, runInParts);
   centreWrites.writeInto(*anchors, *boxes, shiftedBy, runInParts);
   // The connectors that changed are those of the patched nodes and of their children.
@@ -1462,7 +1534,7 @@ void MapCanvas::rebuildShown(QHash<QString, NodeView> kept) {
   // once (reads only): the run that placed the sheet has just measured its nodes with the same
   // measurer, which otherwise keeps the sizes of a sheet shown before by node id.
   std::vector<char> unsized(static_cast<size_t>(count));
-  const int parts = int(std::clamp<qsizetype>(count / lookupsPerPart, 1, QThread::idealThreadCount()));
+  const int parts = partsFor(count);
   runInParts(parts, [&](int part) {
     for (qsizetype i = count * part / parts; i < count * (part + 1) / parts; ++i) {
       const MapNode& node = std::as_const(sheetNodes_)[i];
