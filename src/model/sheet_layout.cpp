@@ -303,7 +303,10 @@ SheetLayout layOut(const SheetTree& tree, NodeMeasurer& measure, LayoutReading r
   subtreeHeight(run, root);
   placeFromTheRoot(run, stored);
   SheetLayout result = finishedLayout(run, reading.unplacedOnly);
-  if (kept) *kept = keptTablesOf(std::move(run), std::move(stored));
+  if (kept) {
+    const QPointF shift = MarginFit::over(run.positions).shift();
+    *kept = keptTablesOf(std::move(run), std::move(stored), shift);
+  }
   return result;
 }
 

@@ -64,10 +64,10 @@ std::vector<bool> reachedByTheEdit(const SheetTree& tree, const KeptLayoutRun& b
 
 } // namespace
 
-KeptLayoutRun keptTablesOf(LayoutRun&& run, StoredPositions stored) {
+KeptLayoutRun keptTablesOf(LayoutRun&& run, StoredPositions stored, QPointF shift) {
   KeptLayoutRun kept;
   kept.stored = std::move(stored);
-  kept.shift = MarginFit::over(run.positions).shift();
+  kept.shift = shift;
   kept.sizes = std::move(run.sizes);
   kept.subtreeHeights = std::move(run.subtreeHeights);
   kept.positions = std::move(run.positions);
@@ -409,7 +409,8 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
   }
   result.layout.extent = MarginFit::extentOf(maxX, maxY);
   result.layout.placedBeside = run.placedBeside;
-  result.kept = keptTablesOf(std::move(run), std::move(stored));
+  // The shift found above: another pass over every place would only find it again.
+  result.kept = keptTablesOf(std::move(run), std::move(stored), shift);
   return result;
 }
 

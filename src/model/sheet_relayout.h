@@ -34,8 +34,9 @@ struct KeptLayoutRun {
   QPointF shift;
 };
 
-// The tables of a run that has placed its sheet over `stored`, taken out of it.
-KeptLayoutRun keptTablesOf(LayoutRun&& run, StoredPositions stored);
+// The tables of a run that has placed its sheet over `stored` and shifts it into the margin by
+// `shift` (as `MarginFit` gives it over the run's places), taken out of it.
+KeptLayoutRun keptTablesOf(LayoutRun&& run, StoredPositions stored, QPointF shift);
 
 // `layoutSheet` of the tree, which also leaves in `kept` the run's tables when it placed nodes
 // beside their parents over the whole sheet (none where stored points alone, or a few free
