@@ -686,25 +686,20 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     // reads), so the shown tree serves the new list as it stands.
     sameParents = run->documentIndex == documentNodes.size();
   }
-  // Up to an edit the new sheet's nodes stand in step with the shown ones: each run of them (up to
-  // the edit or a node of another sheet) is found first, then taken as the walk takes a node it
-  // finds in step.
-  const auto inStepUntil = [&](qsizetype from) {
-    const qsizetype place = qsizetype(earlierSlots.size());
-    return from + alikeOnBands(std::max<qsizetype>(0, std::min(documentNodes.size() - from, sheetNodes_.size() - place)),
-                               [&](qsizetype k) {
-                                 const MapNode& node = documentNodes[from + k];
-                                 return node.sheetId == shown->id && node.id == std::as_const(sheetNodes_)[place + k].id;
-                               });
-  };
-  for (qsizetype inStep = inStepUntil(scanned); scanned < documentNodes.size(); ++scanned) {
+  // Up to an edit the new sheet's nodes stand in step with the shown ones: that run is found first,
+  // then taken as the walk takes a node it finds in step.
+  const qsizetype inStepFrom = qsizetype(earlierSlots.size());
+  const qsizetype inStepUntil =
+      scanned + alikeOnBands(std::max<qsizetype>(0, std::min(documentNodes.size() - scanned, sheetNodes_.size() - inStepFrom)),
+                            [&](qsizetype k) {
+                              const MapNode& node = documentNodes[scanned + k];
+                              return node.sheetId == shown->id && node.id == std::as_const(sheetNodes_)[inStepFrom + k].id;
+                            });
+  for (; scanned < documentNodes.size(); ++scanned) {
     const MapNode& node = documentNodes[scanned];
     const qsizetype place = qsizetype(earlierSlots.size());
-    if (scanned >= inStep) {
-      if (node.sheetId != shown->id) {
-        inStep = inStepUntil(scanned + 1);
-        continue;
-      }
+    if (scanned >= inStepUntil) {
+      if (node.sheetId != shown->id) continue;
       if (place >= sheetNodes_.size() || node.id != std::as_const(sheetNodes_)[place].id) {
         fresh.push_back(&node);
         samePlaces = false;
@@ -720,15 +715,8 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   if (!samePlaces || earlierSlots.size() != size_t(sheetNodes_.size())) {
     earlierSlots.clear();
     replaced.clear();
-    // The rest of the new sheet's nodes, each run of them found as a run in step is (a cache miss a
-    // node), past each node of another sheet that ends one.
-    while (scanned < documentNodes.size()) {
-      const qsizetype onSheet = alikeOnBands(documentNodes.size() - scanned, [&](qsizetype k) {
-        return documentNodes[scanned + k].sheetId == shown->id;
-      });
-      for (qsizetype k = 0; k < onSheet; ++k) fresh.push_back(&documentNodes[scanned + k]);
-      scanned += onSheet + 1;
-    }
+    for (; scanned < documentNodes.size(); ++scanned)
+      if (documentNodes[scanned].sheetId == shown->id) fresh.push_back(&documentNodes[scanned]);
     const std::optional<std::vector<int>> nearby = slotsSideBySide(fresh, std::as_const(sheetNodes_));
     const QHash<QString, int>* earlier = nearby ? nullptr : &earlierSlotOf();
     int last = -1;
