@@ -784,6 +784,65 @@ TEST(CanvasReshapePatch, EveryNodeLeftAfterRemovalsHereAndThereShowsItsOwnView) 
   EXPECT_GT(patched, idSets / 2);
 }
 
+// Nodes of another sheet among the shown sheet's in the document, one here and there and in long
+// runs, before and after the edits of a sheet large enough for its compare to run in parts: a
+// delete, an added child and their undos are patched and show the places and the frame of a
+// fresh canvas.
+TEST(CanvasReshapePatch, NodesOfAnotherSheetAmongTheShownOnesAreLeftOutOfItsCompare) {
+  const MapDocument sheet = generatedSheet(12000, 3);
+  MapDocument whole = sheet;
+  whole.sheets.append(MapSheet{QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("Other"), QStringLiteral("t0"), 1});
+  int others = 0;
+  const auto otherNode = [&] {
+    MapNode node = fixtureNode(QStringLiteral("t%1").arg(others),
+                               others == 0 ? std::nullopt : std::optional(QStringLiteral("t0")),
+                               QStringLiteral("Other %1").arg(others));
+    node.sheetId = QStringLiteral("t");
+    ++others;
+    return node;
+  };
+  whole.nodes.clear();
+  for (qsizetype i = 0; i < sheet.nodes.size(); ++i) {
+    if (i % 7000 == 7) whole.nodes.append(otherNode());
+    if (i == 9000)
+      for (int k = 0; k < 3000; ++k) whole.nodes.append(otherNode());
+    whole.nodes.append(sheet.nodes[i]);
+  }
+  for (int k = 0; k < 2500; ++k) whole.nodes.append(otherNode());
+  MapDocument deleted = whole;
+  deleted.nodes.removeIf([](const MapNode& node) { return node.id == QStringLiteral("n8000"); });
+  MapDocument added = whole;
+  for (qsizetype i = 0; i < added.nodes.size(); ++i)
+    if (added.nodes[i].id == QStringLiteral("n1000")) {
+      added.nodes.insert(i + 1, fixtureNode(QStringLiteral("added"), QStringLiteral("n1000"), QStringLiteral("Added")));
+      break;
+    }
+  CanvasInputs in;
+  in.document = whole;
+  auto reloaded = makeCanvas();
+  apply(*reloaded, in);
+  reloaded->grab();
+  int patched = 0;
+  for (const auto& [name, document] : {std::pair("delete", &deleted), std::pair("undo", &whole), std::pair("add", &added),
+                                       std::pair("undo the add", &whole)}) {
+    SCOPED_TRACE(name);
+    in.document = *document;
+    const int rebuildsBefore = reloaded->rebuildCount();
+    apply(*reloaded, in);
+    if (reloaded->rebuildCount() == rebuildsBefore) ++patched;
+    auto fresh = makeCanvas();
+    apply(*fresh, in);
+    ASSERT_EQ(reloaded->sheetLayout().positions, fresh->sheetLayout().positions);
+    EXPECT_EQ(reloaded->edgeLayer().input().anchors->size(), fresh->edgeLayer().input().anchors->size());
+    for (const QString& id : {QStringLiteral("n0"), QStringLiteral("n1000"), QStringLiteral("n11999"), QStringLiteral("added")})
+      EXPECT_EQ(reloaded->nodeBox(id), fresh->nodeBox(id)) << id.toStdString();
+    EXPECT_FALSE(reloaded->nodeBox(QStringLiteral("t5")));
+    fresh->setViewTransform(reloaded->viewTransform());
+    EXPECT_EQ(reloaded->grab().toImage(), fresh->grab().toImage());
+  }
+  EXPECT_GE(patched, 3);
+}
+
 // Deletes deep in a large unplaced tree and their undos, each moving thousands of nodes and most
 // shifting the sheet into its margin one way or back, so that the patch writes its centres, boxes
 // and index entries shard by shard over threads: after each step the places, the centres and boxes
