@@ -176,7 +176,9 @@ void expectPlacesReplacedAreKept(const ReplacedPlaces& replaced, const SheetLayo
     const std::optional<QPointF>* held = replaced.changedAt(i);
     if (hadOne == hasOne && (!hadOne || (place->x() == then->x() + by.x() && place->y() == then->y() + by.y()))) {
       // Named or not, a node the patch left where the shift puts it holds that place.
-      if (held && hadOne) EXPECT_TRUE(held->has_value() && (*held)->x() == then->x() && (*held)->y() == then->y());
+      if (held && hadOne) {
+        EXPECT_TRUE(held->has_value() && (*held)->x() == then->x() && (*held)->y() == then->y());
+      }
       continue;
     }
     ASSERT_NE(held, nullptr) << where << " " << nodes[i].id.toStdString();

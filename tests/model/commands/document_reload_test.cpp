@@ -238,8 +238,9 @@ TEST_F(DocumentReloadTest, EditsAfterTheMapSatIdleSinceItsLoadMatchTheStore) {
   };
   int added = 0;
   const auto addChild = [&](const QString& parentId) {
+    const int k = ++added;
     history("big").push(std::make_shared<AddChildNodeCommand>(
-        store, node(QStringLiteral("added%1").arg(++added), parentId, 500.0, 30.0 * added, "big", "bigs")));
+        store, node(QStringLiteral("added%1").arg(k), parentId, 500.0, 30.0 * k, "big", "bigs")));
   };
   const auto deleteNode = [&](const QString& id) {
     for (const MapNode& each : document("big").nodes)
