@@ -299,6 +299,7 @@ const std::optional<QPointF>* ReplacedPlaces::changedAt(int index) const {
 
 SheetLayout ReplacedPlaces::restoredFrom(const SheetLayout& layout, const QList<MapNode>& nodes,
                                          const KeptLayoutRun& runBefore, const QList<MapNode>& nodesBefore) const {
+  if (whole) return *whole;
   SheetLayout earlier;
   if (shiftedBy.isNull()) {
     earlier = layout;
@@ -353,6 +354,7 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
   std::vector<int> movedBeyondShift;
   double maxX = 0;
   double maxY = 0;
+  qsizetype placedNow = 0;
   for (int i = 0; i < nodes.size(); ++i) {
     const std::optional<QPointF>& now = run.positions[size_t(i)];
     const std::optional<QPointF>& then = earlierPoint(i);
@@ -361,6 +363,7 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
       if (!sameShift && !stoodAt(now, then, shiftedBy)) movedBeyondShift.push_back(i);
     }
     if (!now) continue;
+    ++placedNow;
     const QPointF at = *now + shift;
     maxX = std::max(maxX, at.x());
     maxY = std::max(maxY, at.y());
@@ -370,9 +373,21 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
   result.moved = std::move(translated ? movedBeyondShift : movedInPlace);
   ReplacedPlaces& replaced = result.replaced;
   replaced.shiftedBy = translated ? shiftedBy : QPointF();
+  result.layout.extent = MarginFit::extentOf(maxX, maxY);
+  result.layout.placedBeside = run.placedBeside;
+  QHash<QString, QPointF>& places = result.layout.positions;
+  if (qsizetype(edit.edited.size() + result.moved.size()) > placedNow) {
+    // Naming every node that moved would touch more entries than the new table holds: it is made
+    // afresh, and the one handed in kept whole for the caller, with no copy.
+    replaced.whole = std::move(layoutBefore);
+    places.reserve(placedNow);
+    for (int i = 0; i < nodes.size(); ++i)
+      if (const std::optional<QPointF>& now = run.positions[size_t(i)]) places.insert(nodes[i].id, *now + shift);
+    result.kept = keptTablesOf(std::move(run), std::move(stored), shift);
+    return result;
+  }
   replaced.extent = layoutBefore.extent;
   replaced.placedBeside = layoutBefore.placedBeside;
-  QHash<QString, QPointF>& places = result.layout.positions;
   places = std::move(layoutBefore.positions);
   for (const qsizetype gone : edit.removed) {
     const QString& id = edit.nodesBefore[gone].id;
@@ -407,8 +422,6 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
       places.insert(nodes[i].id, *now + shift);
     }
   }
-  result.layout.extent = MarginFit::extentOf(maxX, maxY);
-  result.layout.placedBeside = run.placedBeside;
   // The shift found above: another pass over every place would only find it again.
   result.kept = keptTablesOf(std::move(run), std::move(stored), shift);
   return result;

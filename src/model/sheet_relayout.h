@@ -54,8 +54,8 @@ struct SheetEdit {
   const std::vector<qsizetype>& removed;
 };
 
-// What a relayout's layout replaced of the layout handed in to it, which it patched where it
-// stands: a fresh table of every place costs more than the edit, even where the shift into the
+// What a relayout's layout replaced of the layout handed in to it, which it mostly patched where
+// it stands: a fresh table of every place costs more than the edit, even where the shift into the
 // margin changed.
 struct ReplacedPlaces {
   // Zero, or how far the shift into the margin moved where moving every node by it leaves fewer
@@ -68,9 +68,13 @@ struct ReplacedPlaces {
   std::vector<std::pair<QString, QPointF>> removed;
   QSizeF extent;
   qsizetype placedBeside = 0;
+  // Where the nodes to name outnumber the places now (a fold of most of the sheet drops nearly
+  // every place), the layout handed in, whole: the new one was then made afresh, and `changed`
+  // and `removed` are empty.
+  std::optional<SheetLayout> whole;
 
   // The place the layout handed in had for node `index` now, where the patch changed it; null
-  // where the patch left it as it was, or moved it by `shiftedBy`.
+  // where the patch left it as it was, or moved it by `shiftedBy` (or `whole` holds every place).
   const std::optional<QPointF>* changedAt(int index) const;
   // The layout handed in, from `layout`, the one that replaced it, over `nodes`, the list now;
   // `runBefore` laid out `nodesBefore` into the layout handed in (a place moved by `shiftedBy`

@@ -167,6 +167,7 @@ void expectPlacesReplacedAreKept(const ReplacedPlaces& replaced, const SheetLayo
                                  const QList<MapNode>& nodes, const KeptLayoutRun& runBefore,
                                  const QList<MapNode>& nodesBefore, const std::string& where) {
   expectSameLayout(replaced.restoredFrom(now, nodes, runBefore, nodesBefore), handed, where + " restored");
+  if (replaced.whole) return;
   const QPointF by = replaced.shiftedBy;
   for (int i = 0; i < nodes.size(); ++i) {
     const auto then = handed.positions.constFind(nodes[i].id);
@@ -609,6 +610,33 @@ TEST(SheetRelayout, AddsDeletesAndUndosBesideWritesFromElsewhereKeepTheTablesOfA
       kept = std::move(relaid->kept);
     }
   }
+}
+
+TEST(SheetRelayout, AFoldThatDropsMostPlacesMakesTheTableAfreshAndHandsTheOldOneBackWhole) {
+  EditedSheet sheet = treeOf(2'000, 6);
+  std::optional<KeptLayoutRun> kept;
+  const QList<MapNode> before = sheet.nodes;
+  NodeMeasurer first = fixedSizeMeasurer(before, "root", sheet.sizes);
+  const SheetLayout layoutBefore = layoutSheet(SheetTree(before, "root"), first, kept);
+  ASSERT_TRUE(kept);
+  // Every branch folded but one of the root's: a few dozen places stay of 2,000.
+  QSet<QString> parents;
+  for (const MapNode& n : sheet.nodes)
+    if (n.parentId) parents.insert(*n.parentId);
+  for (MapNode& n : sheet.nodes) n.collapsed = parents.contains(n.id) && n.id != "root" && n.id != "n1";
+  const SheetTree mostlyFolded(sheet.nodes, "root");
+  NodeMeasurer again = fixedSizeMeasurer(sheet.nodes, "root", sheet.sizes);
+  std::optional<KeptLayoutRun> fullKept;
+  const SheetLayout fullFolded = layoutSheet(mostlyFolded, again, fullKept);
+  const SlotsBetween refolded = slotsBetween(before, sheet.nodes);
+  NodeMeasurer measurer = fixedSizeMeasurer(sheet.nodes, "root", sheet.sizes);
+  std::optional<SheetRelayout> most =
+      relayoutSheet(mostlyFolded, *kept, layoutBefore, refolded.edit(before), measurer);
+  ASSERT_TRUE(most);
+  expectSameLayout(most->layout, fullFolded, "mostly folded");
+  ASSERT_TRUE(most->replaced.whole) << "a table of a few places is made afresh";
+  expectSameLayout(most->replaced.restoredFrom(most->layout, sheet.nodes, *kept, before), layoutBefore,
+                   "restored whole");
 }
 
 TEST(SheetRelayout, ADeclinedRelayoutHandsTheLayoutBackUntouched) {

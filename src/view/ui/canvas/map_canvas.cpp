@@ -890,6 +890,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     }
     layout_.extent = storedEdit->extent;
   } else if (replacedPlaces) {
+    if (replacedPlaces->whole) before = std::move(*replacedPlaces->whole);
     layout_ = std::move(*placed);
   } else {
     before = std::exchange(layout_, std::move(*placed));
@@ -932,7 +933,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   // that layout without moving the rest (a place it left stands as it stood), else from the run
   // or the layout replaced.
   const auto earlierPlace = [&](int i, const QString& id, QPointF now) -> std::optional<QPointF> {
-    if (replacedPlaces && shiftedBy.isNull()) {
+    if (replacedPlaces && !replacedPlaces->whole && shiftedBy.isNull()) {
       if (const std::optional<QPointF>* held = replacedPlaces->changedAt(i)) return *held;
       return now;
     }
