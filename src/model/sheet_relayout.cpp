@@ -376,9 +376,11 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
   result.layout.extent = MarginFit::extentOf(maxX, maxY);
   result.layout.placedBeside = run.placedBeside;
   QHash<QString, QPointF>& places = result.layout.positions;
-  if (qsizetype(edit.edited.size() + result.moved.size()) > placedNow) {
-    // Naming every node that moved would touch more entries than the new table holds: it is made
-    // afresh, and the one handed in kept whole for the caller, with no copy.
+  if (qsizetype(edit.edited.size() + result.moved.size()) * 4 > placedNow * 3) {
+    // Naming most of the nodes (a fold or an unfold of most of the sheet) would touch most entries,
+    // and a caller that sees most of the sheet move keeps the layout handed in for the way back,
+    // which it would then have to make again: the new table is made afresh, and the one handed in
+    // kept whole, with no copy.
     replaced.whole = std::move(layoutBefore);
     places.reserve(placedNow);
     for (int i = 0; i < nodes.size(); ++i)

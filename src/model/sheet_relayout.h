@@ -68,9 +68,9 @@ struct ReplacedPlaces {
   std::vector<std::pair<QString, QPointF>> removed;
   QSizeF extent;
   qsizetype placedBeside = 0;
-  // Where the nodes to name outnumber the places now (a fold of most of the sheet drops nearly
-  // every place), the layout handed in, whole: the new one was then made afresh, and `changed`
-  // and `removed` are empty.
+  // Where the nodes to name are most of the places now or more (a fold or an unfold of most of the
+  // sheet), the layout handed in, whole: the new one was then made afresh, and `changed` and
+  // `removed` are empty.
   std::optional<SheetLayout> whole;
 
   // The place the layout handed in had for node `index` now, where the patch changed it; null

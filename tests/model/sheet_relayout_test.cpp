@@ -612,7 +612,7 @@ TEST(SheetRelayout, AddsDeletesAndUndosBesideWritesFromElsewhereKeepTheTablesOfA
   }
 }
 
-TEST(SheetRelayout, AFoldThatDropsMostPlacesMakesTheTableAfreshAndHandsTheOldOneBackWhole) {
+TEST(SheetRelayout, AFoldOrUnfoldOfMostOfTheSheetMakesTheTableAfreshAndHandsTheOldOneBackWhole) {
   EditedSheet sheet = treeOf(2'000, 6);
   std::optional<KeptLayoutRun> kept;
   const QList<MapNode> before = sheet.nodes;
@@ -637,6 +637,16 @@ TEST(SheetRelayout, AFoldThatDropsMostPlacesMakesTheTableAfreshAndHandsTheOldOne
   ASSERT_TRUE(most->replaced.whole) << "a table of a few places is made afresh";
   expectSameLayout(most->replaced.restoredFrom(most->layout, sheet.nodes, *kept, before), layoutBefore,
                    "restored whole");
+  // And unfolded again from there: every place comes back, so the table is made afresh too.
+  const QList<MapNode> folded = sheet.nodes;
+  const SheetTree unfolded(before, "root");
+  const SlotsBetween back = slotsBetween(folded, before);
+  std::optional<SheetRelayout> backAgain = relayoutSheet(unfolded, most->kept, most->layout, back.edit(folded), measurer);
+  ASSERT_TRUE(backAgain);
+  expectSameLayout(backAgain->layout, layoutBefore, "unfolded");
+  ASSERT_TRUE(backAgain->replaced.whole) << "a table of every place is made afresh";
+  expectSameLayout(backAgain->replaced.restoredFrom(backAgain->layout, before, most->kept, folded), most->layout,
+                   "folded layout restored whole");
 }
 
 TEST(SheetRelayout, ADeclinedRelayoutHandsTheLayoutBackUntouched) {
