@@ -376,7 +376,7 @@ std::optional<SheetRelayout> relayoutSheet(const SheetTree& tree, const KeptLayo
   result.layout.extent = MarginFit::extentOf(maxX, maxY);
   result.layout.placedBeside = run.placedBeside;
   QHash<QString, QPointF>& places = result.layout.positions;
-  if (qsizetype(edit.edited.size() + result.moved.size()) * 4 > placedNow * 3) {
+  if (qsizetype(edit.edited.size() + result.moved.size()) > mostMovedToPatch(placedNow)) {
     // Naming most of the nodes (a fold or an unfold of most of the sheet) would touch most entries,
     // and a caller that sees most of the sheet move keeps the layout handed in for the way back,
     // which it would then have to make again: the new table is made afresh, and the one handed in

@@ -93,6 +93,13 @@ struct SheetRelayout {
   ReplacedPlaces replaced;
 };
 
+// The most nodes of a sheet of `placedCount` places an edit may move and still be patched rather
+// than the sheet rebuilt: about three quarters (a root's side column is centred on the root, so an
+// edit deep in a tree moves much of that side, and at 50,000 nodes a delete there moves more than
+// half the sheet). Past it a caller rebuilds and keeps the layout handed in for the way back, so
+// the relayout then makes its table afresh and hands that layout back whole.
+inline qsizetype mostMovedToPatch(qsizetype placedCount) { return placedCount * 3 / 4; }
+
 // Places the sheet exactly where `layoutSheet` places it, from the run that laid out the list
 // before the edit (`before`, with `layoutBefore` its result): only the branches of the edited
 // nodes are laid out again up their ancestors, with the siblings those push; a subtree that stands

@@ -634,10 +634,6 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
 
 namespace {
 
-// Patching the moved nodes costs less than a rebuild up to about three quarters of the sheet: a
-// root's side column is centred on the root, so an edit deep in a tree moves much of that side,
-// and at 50,000 nodes a delete there moves more than half the sheet.
-qsizetype mostMovedToPatch(qsizetype placedCount) { return placedCount * 3 / 4; }
 
 } // namespace
 
