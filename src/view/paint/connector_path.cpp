@@ -106,6 +106,13 @@ std::vector<QRectF> connectorPiecesWithin(QPointF from, QPointF to, const QRectF
 }
 
 bool connectorReaches(QPointF from, QPointF to, const QRectF& area) {
+  // The curve's control points lie in the box of its ends, so every point of it does, and it runs
+  // continuously from the one end's row to the other's. Where that box lies within the area's
+  // columns the curve thus comes into the area exactly where its rows meet the area's, which is
+  // what the halving below finds too: a band of a frame spans every column, and nearly every curve
+  // it is asked about lies within them.
+  if (std::min(from.x(), to.x()) >= area.left() && std::max(from.x(), to.x()) <= area.right())
+    return std::min(from.y(), to.y()) <= area.bottom() && std::max(from.y(), to.y()) >= area.top();
   const auto inside = [&](QPointF point) {
     return point.x() >= area.left() && point.x() <= area.right() && point.y() >= area.top() && point.y() <= area.bottom();
   };

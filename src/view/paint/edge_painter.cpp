@@ -2,7 +2,6 @@
 
 #include "view/paint/connector_path.h"
 #include "view/paint/hex_color.h"
-#include "view/paint/outline_rows.h"
 
 #include <QPainter>
 
@@ -397,19 +396,19 @@ std::pair<QPointF, QPointF> EdgePainter::connectorEnds(int slot) const {
 void EdgePainter::strokeConnectors(QPainter& painter, const QRectF& visible, std::span<const int> drawn,
                                    const ConnectorOutlineOf& outlineOf, const QRectF& reachedRows) const {
   QPen pen = connectorPen(input_.defaultConnectorColor);
+  // One brush while the colour stays: a brush made for each fill allocates its data every time.
+  QBrush fill(input_.defaultConnectorColor);
   painter.setBrush(Qt::NoBrush);
   for (const int i : drawn) {
     const Connector& connector = *connectors_->list[size_t(i)];
-    if (const QPainterPath* shared = outlineOf ? outlineOf(i) : nullptr; shared && !shared->isEmpty()) {
-      // A copy of its own: a painted path keeps the engine's converted form in it, which several
+    if (const OutlineRows* shared = outlineOf ? outlineOf(i) : nullptr; shared && !shared->isEmpty()) {
+      // A path of its own: a painted path keeps the engine's converted form in it, which several
       // bands filling one shared path would write at once.
-      QPainterPath outline;
-      if (reachedRows.isNull())
-        outline.addPath(*shared);
-      else
-        outline = outlineNearRows(*shared, reachedRows.top(), reachedRows.bottom());
+      QPainterPath outline =
+          reachedRows.isNull() ? shared->whole() : shared->near(reachedRows.top(), reachedRows.bottom());
       outline.setFillRule(Qt::WindingFill);
-      painter.fillPath(outline, connector.color);
+      if (fill.color() != connector.color) fill.setColor(connector.color);
+      painter.fillPath(outline, fill);
       continue;
     }
     pen.setColor(connector.color);

@@ -3,6 +3,7 @@
 #include "model/map_node.h"
 #include "model/map_records.h"
 #include "view/canvas/spatial_index.h"
+#include "view/paint/outline_rows.h"
 #include "view/paint/sharded_by_id.h"
 
 #include <QColor>
@@ -62,7 +63,7 @@ QList<ArrowMark> relationArrowMarks(const RelationStyle& style, QPointF source, 
 // The fill outline of a connector's stroke by its slot, built once for a frame painted in bands
 // (null where there is none): each band fills the outline the paint engine would have stroked
 // instead of stroking the curve again.
-using ConnectorOutlineOf = std::function<const QPainterPath*(int slot)>;
+using ConnectorOutlineOf = std::function<const OutlineRows*(int slot)>;
 
 // The ends of the connector to the node in `slot`, its parent's centre and its own (none where
 // either has none), from a caller that knows them by slot: a refile of thousands of moved nodes
@@ -114,7 +115,7 @@ class EdgePainter {
   // connectors it strokes, in its order; the stroke of some of them (ascending slots), each filled
   // through its outline where `outlineOf` gives one; and the relations, drawn over the connectors.
   // A painter held to some rows fills, of each outline, only the pieces near them: `reachedRows`
-  // spans those rows in the scene, widened by a pixel or more (`outlineNearRows`).
+  // spans those rows in the scene, widened by a pixel or more (`OutlineRows::near`).
   std::vector<int> connectorsDrawn(const QRectF& visible, const std::vector<QRectF>& areas) const;
   void strokeConnectors(QPainter& painter, const QRectF& visible, std::span<const int> drawn,
                         const ConnectorOutlineOf& outlineOf = {}, const QRectF& reachedRows = {}) const;

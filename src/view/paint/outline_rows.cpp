@@ -2,12 +2,24 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 
 namespace corvane {
 
-QPainterPath outlineNearRows(const QPainterPath& outline, double top, double bottom) {
+OutlineRows::OutlineRows(const QPainterPath& outline) : fillRule_(outline.fillRule()) {
+  const int count = outline.elementCount();
+  elements_.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) elements_.push_back(outline.elementAt(i));
+}
+
+QPainterPath OutlineRows::whole() const {
+  constexpr double far = std::numeric_limits<double>::infinity();
+  return near(-far, far);
+}
+
+QPainterPath OutlineRows::near(double top, double bottom) const {
   QPainterPath near;
-  near.setFillRule(outline.fillRule());
+  near.setFillRule(fillRule_);
   const auto aside = [&](std::initializer_list<double> ys) {
     return std::all_of(ys.begin(), ys.end(), [&](double y) { return y < top; }) ||
            std::all_of(ys.begin(), ys.end(), [&](double y) { return y > bottom; });
@@ -19,9 +31,9 @@ QPainterPath outlineNearRows(const QPainterPath& outline, double top, double bot
     if (passing) near.lineTo(at);
     passing = false;
   };
-  const int count = outline.elementCount();
-  for (int i = 0; i < count;) {
-    const QPainterPath::Element& element = outline.elementAt(i);
+  const size_t count = elements_.size();
+  for (size_t i = 0; i < count;) {
+    const QPainterPath::Element& element = elements_[i];
     if (element.isMoveTo()) {
       endRun();
       near.moveTo(element);
@@ -37,8 +49,8 @@ QPainterPath outlineNearRows(const QPainterPath& outline, double top, double bot
       at = element;
       ++i;
     } else {
-      const QPainterPath::Element& second = outline.elementAt(i + 1);
-      const QPainterPath::Element& end = outline.elementAt(i + 2);
+      const QPainterPath::Element& second = elements_[i + 1];
+      const QPainterPath::Element& end = elements_[i + 2];
       if (aside({at.y(), element.y, second.y, end.y})) {
         passing = true;
       } else {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -428,8 +430,8 @@ TEST(EdgePainter, AConnectorFilledThroughItsOutlineShowsWhatItsStrokeShows) {
       const std::vector<QRectF> areas{part};
       const std::vector<int> drawn = edges.connectorsDrawn(visible, areas);
       ASSERT_GT(drawn.size(), 100u);
-      std::map<int, QPainterPath> outlines;
-      for (const int slot : drawn) outlines[slot] = edges.connectorOutline(slot, visible);
+      std::map<int, OutlineRows> outlines;
+      for (const int slot : drawn) outlines[slot] = OutlineRows(edges.connectorOutline(slot, visible));
       const auto paintedWith = [&](const ConnectorOutlineOf& through) {
         QImage image = blank(size);
         QPainter painter(&image);
@@ -590,6 +592,63 @@ TEST(ConnectorReaches, ATileTheCurveIsSaidNotToReachKeepsItsPixels) {
   EXPECT_TRUE(connectorReaches({0, 0}, {100, 80}, QRectF(45, 35, 10, 10)));
   EXPECT_FALSE(connectorReaches({0, 0}, {100, 80}, QRectF(80, 0, 20, 20)));
   EXPECT_FALSE(connectorReaches({0, 0}, {100, 80}, QRectF(0, 60, 20, 20)));
+}
+
+// Over a fan of curves heading both ways, a level one and ones ending left of the root, each area
+// is said to be reached exactly where points of the curve (its ends and 100,000 between them) lie
+// in it: bands of rows over every column as a frame's bands are, their edges on an end's row or a
+// hair short of it, and (where no point comes within the two pixels a caller allows for) strips of
+// columns that hold only one end's column, or neither, crossing the curve's rows.
+TEST(ConnectorReaches, AnAreaIsReachedWherePointsOfTheCurveLieInIt) {
+  const QPointF root(40.3, 300.4);
+  const auto pointAt = [](QPointF from, QPointF to, double t) {
+    const double g = (to.x() - from.x()) * 0.6;
+    const double u = 1 - t;
+    const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+    return QPointF(a * from.x() + b * (from.x() + g) + c * (to.x() - g) + d * to.x(),
+                   (a + b) * from.y() + (c + d) * to.y());
+  };
+  const auto distance = [](QPointF p, const QRectF& area) {
+    const double dx = std::max({area.left() - p.x(), 0.0, p.x() - area.right()});
+    const double dy = std::max({area.top() - p.y(), 0.0, p.y() - area.bottom()});
+    return std::hypot(dx, dy);
+  };
+  int reached = 0, missed = 0;
+  for (int child = -12; child <= 12; ++child) {
+    for (const double side : {1.0, -1.0}) {
+      const QPointF to(root.x() + side * (220 + (child % 3) * 17.5), root.y() + child * 1'497.25);
+      const QRectF box = QRectF(root, to).normalized();
+      std::vector<std::pair<QRectF, bool>> areas; // each with whether a miss by a hair counts
+      // Bands over every column: through the middle of the rows, on each end's row, just short
+      // of it on the far side, and a row wide beyond the curve.
+      const QRectF columns(box.left() - 300, 0, box.width() + 600, 0);
+      for (const auto& [top, bottom] : std::vector<std::pair<double, double>>{
+               {box.center().y() - 0.5, box.center().y() + 0.5},
+               {box.bottom(), box.bottom() + 40},
+               {box.top() - 40, box.top()},
+               {box.bottom() + 1e-6, box.bottom() + 40},
+               {box.top() - 40, box.top() - 1e-6},
+               {box.top() + box.height() * 0.3, box.top() + box.height() * 0.3 + 57},
+               {box.top() - 80, box.top() - 20}})
+        areas.push_back({QRectF(QPointF(columns.left(), top), QPointF(columns.right(), bottom)), true});
+      // Strips of columns over rows the curve crosses: holding the root's column, the child's,
+      // or a column between them.
+      for (const double x : {root.x(), to.x(), (root.x() + to.x()) / 2})
+        for (const double y : {box.top() + box.height() * 0.1, box.center().y(), box.top() + box.height() * 0.9})
+          areas.push_back({QRectF(x - 6, y - 25, 12, 50), false});
+      for (const auto& [area, exact] : areas) {
+        double nearest = std::min(distance(root, area), distance(to, area));
+        for (int i = 1; i < 100'000 && nearest > 0; ++i) nearest = std::min(nearest, distance(pointAt(root, to, i / 100'000.0), area));
+        if (!exact && nearest > 0 && nearest <= 2) continue; // within the margin the caller allows for
+        const bool reaches = connectorReaches(root, to, area);
+        EXPECT_EQ(reaches, nearest == 0) << "child " << child << " side " << side << " area " << area.x() << ","
+                                         << area.y() << " " << area.width() << "x" << area.height();
+        ++(reaches ? reached : missed);
+      }
+    }
+  }
+  EXPECT_GT(reached, 200);
+  EXPECT_GT(missed, 200);
 }
 
 } // namespace

@@ -113,17 +113,17 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
     // an outline not built yet by then is built by the first band that reaches it while the
     // others that reach it wait. No band waits for one that has not started, and no curve is built
     // twice.
-    std::vector<QPainterPath> outlines(outlined ? to - from : 0);
+    std::vector<OutlineRows> outlines(outlined ? to - from : 0);
     std::vector<std::atomic<int>> states(outlines.size()); // unbuilt, being built, built
     const auto claim = [&](size_t k) {
       int seen = unbuilt;
       if (!states[k].compare_exchange_strong(seen, building, std::memory_order_acquire)) return false;
-      outlines[k] = edges.connectorOutline(all[from + k], visible);
+      outlines[k] = OutlineRows(edges.connectorOutline(all[from + k], visible));
       states[k].store(built, std::memory_order_release);
       states[k].notify_all();
       return true;
     };
-    const ConnectorOutlineOf outlineOf = [&](int slot) -> const QPainterPath* {
+    const ConnectorOutlineOf outlineOf = [&](int slot) -> const OutlineRows* {
       const size_t k = size_t(std::lower_bound(all.begin() + qsizetype(from), all.begin() + qsizetype(to), slot) -
                               all.begin()) - from;
       if (!claim(k))
