@@ -63,8 +63,10 @@ void DatabaseWorkQueue::enqueueInBackground(BackgroundJob job, Settled settled) 
 bool DatabaseWorkQueue::isIdle() const { return !running_ && (!inBackground_ || mayWaitForBackground()); }
 
 bool DatabaseWorkQueue::mayWaitForBackground() const {
-  // The background write needs the file's lock, which this thread's connection would keep until
-  // the caller, blocked here, went on.
+  // The background write needs the file's write lock, which this thread's connection would keep
+  // until the caller, blocked here, went on. In write-ahead-log mode only a transaction here keeps
+  // it; a read part way through its rows does not, but is counted too: the job then queues behind
+  // the background work instead, which is safe either way.
   return !database_.instance().isOpen() || !database_.connection().holdsLock();
 }
 

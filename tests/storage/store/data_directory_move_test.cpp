@@ -23,6 +23,15 @@ QStringList entries(const QString& directory) {
   return QDir(directory).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Without the open database's "-wal" and "-shm": the move closes the database first, which writes
+// its log into the file and removes both.
+QStringList entriesAtRest(const QString& directory) {
+  QStringList found = entries(directory);
+  found.removeAll(QStringLiteral("corvane.db-wal"));
+  found.removeAll(QStringLiteral("corvane.db-shm"));
+  return found;
+}
+
 class DataDirectoryMoveTest : public ::testing::Test {
  protected:
   QTemporaryDir root;
@@ -48,7 +57,7 @@ class DataDirectoryMoveTest : public ::testing::Test {
 };
 
 TEST_F(DataDirectoryMoveTest, EverythingMovesIsVerifiedAndTheNewDirectoryIsUsed) {
-  const QStringList before = entries(dataDir());
+  const QStringList before = entriesAtRest(dataDir());
   ASSERT_TRUE(before.contains("corvane.db.plain.bak"));
   QSignalSpy chosen(&app->session, &DatabaseSession::dataDirectoryChosen);
   const QString destination = root.filePath("synced/corvane");
@@ -87,13 +96,13 @@ TEST_F(DataDirectoryMoveTest, RefusedMovesLeaveEverythingAsItWas) {
                         Case{dataDir() + "/", "Source and destination paths are identical"},
                         Case{root.filePath("data/../data"), "Source and destination paths are identical"},
                         Case{aFile + "/inside", "Permission denied: Cannot access " + aFile + "/inside"}}) {
-    const QStringList before = entries(dataDir());
+    const QStringList before = entriesAtRest(dataDir());
     const MigrationResult result = move(c.destination);
     EXPECT_FALSE(result.success);
     EXPECT_TRUE(result.rollbackPerformed);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->userMessage(), c.message) << c.destination.toStdString();
-    EXPECT_EQ(entries(dataDir()), before);
+    EXPECT_EQ(entriesAtRest(dataDir()), before);
     EXPECT_EQ(app->preferences.readString("data_dir"), std::nullopt);
     EXPECT_NO_THROW(app->database.connection());
   }
@@ -128,7 +137,7 @@ TEST_F(DataDirectoryMoveTest, ADestinationWithADatabaseIsSwitchedToWithoutCopyin
     for (const QString& name : entries(otherRoot.path() + "/data"))
       QFile::copy(otherRoot.path() + "/data/" + name, other + "/" + name);
   }
-  const QStringList before = entries(dataDir());
+  const QStringList before = entriesAtRest(dataDir());
   const MigrationResult result = move(other);
   ASSERT_TRUE(result.success);
   EXPECT_TRUE(result.switched);

@@ -39,6 +39,39 @@ void run(sqlite3* db, const char* statementText, std::initializer_list<QByteArra
   check(db, code);
 }
 
+// A commit in rollback-journal mode encrypts each page it first dirties twice, into the journal
+// and into the file, and syncs both; in write-ahead-log mode it encrypts each page once, appends
+// it to "-wal" and syncs that file alone, and a checkpoint later copies the encrypted pages into
+// the file as they are. The mode is kept in the file, so a database made by an earlier build is
+// switched over at its first open here. Readers no longer wait for a commit, nor it for them;
+// writers still take one write lock in turn.
+void enterWriteAheadLogMode(sql::Connection& db) {
+  const auto rows = db.selectRows(QStringLiteral("PRAGMA journal_mode = WAL"));
+  const auto* mode = rows.isEmpty() || rows.first().isEmpty() ? nullptr : std::get_if<QString>(&*rows.first().constBegin());
+  // A file system without shared memory keeps the rollback journal, which is as durable.
+  if (!mode || mode->compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+    Log::warn(QStringLiteral("[db] the database stays in rollback-journal mode"),
+              {EnumLogField(QStringLiteral("mode"), mode ? *mode : QStringLiteral("unknown"))});
+  // A commit that returned must be on disk: FULL syncs "-wal" at every commit (NORMAL would sync
+  // only at checkpoints, so a power cut could undo commits already reported). FULL is this
+  // engine's default in both modes, but a build with another default must not weaken it.
+  db.execute(QStringLiteral("PRAGMA synchronous = FULL"));
+}
+
+// The steps after an export rename the source aside and delete its "-wal" and "-shm": every row
+// it holds must be in the file itself by then. The last connection's close would copy the log in
+// too, but says nothing when another connection keeps it from that; a truncating checkpoint
+// either empties the log or fails here, before the file is renamed or its log deleted. A
+// rollback-journal file has no log and passes.
+void foldWriteAheadLog(sqlite3* db) {
+  const int code = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (code == SQLITE_BUSY)
+    throw sql::DatabaseError(QStringLiteral("the database is in use by another connection: its write-ahead log could not "
+                                            "be written into the file"),
+                             SQLITE_BUSY);
+  check(db, code);
+}
+
 } // namespace
 
 bool isPlaintextDatabaseFile(const QString& path) {
@@ -87,6 +120,7 @@ std::unique_ptr<sql::Connection> openKeyedDatabase(const QString& path, const Ma
   std::unique_ptr<sql::Connection> db = sql::Connection::open(path, QByteArray(key.bytes().constData(), key.bytes().size()));
   requireCipherSupport(*db);
   db->execute(QStringLiteral("PRAGMA busy_timeout = 30000"));
+  enterWriteAheadLogMode(*db);
   // Every page read is decrypted again once it leaves the page cache, whose default of 2 MB holds a
   // fraction of a map of a few thousand nodes: each scan of the nodes table (a branch's
   // descendants, a load) then decrypts the whole table. 64 MB keep maps of up to about 100,000
@@ -118,6 +152,7 @@ void exportDatabase(const QString& source, const std::optional<QByteArray>& sour
   run(db.get(), "ATTACH DATABASE ?1 AS enc KEY ?2", {QFile::encodeName(target), targetKeyText.bytes()});
   run(db.get(), "SELECT sqlcipher_export('enc')");
   run(db.get(), "DETACH DATABASE enc");
+  foldWriteAheadLog(db.get());
 }
 
 void verifyDatabaseOpens(const QString& path, const QByteArray& key) {

@@ -34,8 +34,9 @@ void requireCipherSupport(sql::Connection& db);
 // in-memory database.
 bool isCipherAvailable();
 
-// Opens `path` keyed with `key`, refuses a build without the cipher and sets the busy timeout.
-// The key reaches the engine through its key call, never through SQL text.
+// Opens `path` keyed with `key`, refuses a build without the cipher, sets the busy timeout and
+// puts the file in write-ahead-log mode with a sync at every commit. The key reaches the engine
+// through its key call, never through SQL text.
 std::unique_ptr<sql::Connection> openKeyedDatabase(const QString& path, const MasterKey& key);
 
 // The raw-key text x'<64 hex digits>' that SQLCipher takes for an attached database; bound as a
@@ -44,6 +45,8 @@ QByteArray rawKeyText(const QByteArray& keyBytes);
 
 // Copies the whole database at `source` (keyed with `sourceKey`, or plaintext without one) into a
 // new file `target` keyed with `targetKey`, through an attached database and sqlcipher_export.
+// Then writes the source's write-ahead log into its file, so the file alone holds every row;
+// DatabaseError (SQLITE_BUSY) when another connection keeps it from that.
 // Blocking: call it on a worker. The connection is closed on every path.
 void exportDatabase(const QString& source, const std::optional<QByteArray>& sourceKey, const QString& target,
                     const QByteArray& targetKey);
