@@ -430,6 +430,58 @@ TEST_P(CanvasReloadTest, FoldingEveryBranchBackAndForthShowsWhatAFreshCanvasShow
   }
 }
 
+// On a shown canvas, where each reload paints its connector layer ahead for the frame after it:
+// folds of every branch with an edit before each (nothing to fold back to), a fold of all but
+// one branch, and a reload whose view moves before its frame, each frame against a fresh canvas.
+TEST_P(CanvasReloadTest, FoldsOfEveryBranchAfterAnEditOnAShownCanvasShowWhatAFreshCanvasShows) {
+  CanvasInputs in;
+  in.document = sheetNamed(GetParam());
+  const QSet<QString> parents = parentIds(in.document);
+  const auto foldAll = [&](bool collapsed) {
+    for (MapNode& node : in.document.nodes)
+      if (parents.contains(node.id)) node.collapsed = collapsed;
+  };
+  const QString renamed = pick(in.document, 3);
+  int round = 0;
+  const auto rename = [&] { nodeOf(in.document, renamed)->text = QStringLiteral("Renamed %1 to a longer title").arg(++round); };
+  const auto below = std::find_if(parents.begin(), parents.end(), [&](const QString& id) { return id != in.document.nodes[0].id; });
+  const QString kept = below != parents.end() ? *below : in.document.nodes[0].id;
+  auto reloaded = makeCanvas();
+  reloaded->show();
+  apply(*reloaded, in);
+  expectSameAsFresh(*reloaded, in, "open");
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } table[]{
+      {"rename", rename},
+      {"collapse all", [&] { foldAll(true); }},
+      {"rename while collapsed", rename},
+      {"expand all", [&] { foldAll(false); }},
+      {"rename", rename},
+      {"collapse all but one branch",
+       [&] {
+         foldAll(true);
+         nodeOf(in.document, kept)->collapsed = false;
+       }},
+      {"expand all without an edit before", [&] { foldAll(false); }},
+  };
+  for (const auto& step : table) {
+    step.change();
+    apply(*reloaded, in);
+    expectSameAsFresh(*reloaded, in, step.name);
+  }
+  if (GetParam() != std::string("rich")) {
+    EXPECT_GT(reloaded->edgeLayerImage().framesTakenAhead(), 0);
+  }
+  // Painted ahead for a view the frame no longer has.
+  rename();
+  foldAll(true);
+  apply(*reloaded, in);
+  reloaded->setViewTransform(reloaded->viewTransform() * QTransform::fromTranslate(37, -21));
+  expectSameAsFresh(*reloaded, in, "rename and collapse all, then a pan before the frame");
+}
+
 // Random chains of added children, deleted branches and renames that resize. Where nodes stand
 // beside their parents most of these change the room of a branch on the side that holds the
 // top-most node, so the whole sheet shifts into its margin: the shown nodes are then moved by

@@ -227,11 +227,17 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex,
   const bool patched = sameSheet && !dropShown && (patchInPlace(relaid) || (!relaid && patchReshaped(relaid)));
   namedChanges_ = nullptr;
   matchedRun_.reset();
-  if (patched) {
+  if (patched)
     foldedAside_ = false;
-    return;
-  }
-  rebuild(!sameSheet, std::move(relaid));
+  else
+    rebuild(!sameSheet, std::move(relaid));
+  paintLayerAhead();
+}
+
+void MapCanvas::paintLayerAhead() {
+  // A view on its way elsewhere or a dragged root would not be the next frame's.
+  if (!edges_ || shownIndex_.isEmpty() || !isVisible() || animator_.animating() || drag_.active()) return;
+  edgeLayer_->paintAhead(rect(), theme_.page, shownTransform(), edges_);
 }
 
 void MapCanvas::markNamedSlots() {

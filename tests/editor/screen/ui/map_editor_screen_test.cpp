@@ -363,6 +363,43 @@ TEST_F(MapEditorScreenTest, FoldsOfEveryBranchAreShownAsStoredOnceEachPushReturn
   EXPECT_FALSE(stored("a").collapsed);
 }
 
+// The connector layer of a fold after an edit is painted while the engine commits: the frame after
+// the push shows it as the canvas paints it afresh, and where the commit failed that frame shows
+// the document as stored, unfolded, not the fold painted ahead.
+TEST_F(MapEditorScreenTest, TheFrameAfterAFoldPaintedAheadShowsOnlyWhatWasStored) {
+  open();
+  MapCanvas& canvas = *page().canvas();
+  const std::shared_ptr<EdgeLayerCache> kept = edgeLayers.of("m", page().shownSheet().id);
+  const auto expectFrameAsPaintedAfresh = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const MapDocument loaded = store.loadMapDocument("m");
+    EXPECT_EQ(page().document(), loaded);
+    const QImage frame = canvas.grab().toImage();
+    canvas.keepEdgeLayerIn(nullptr);
+    EXPECT_EQ(frame, canvas.grab().toImage());
+    canvas.keepEdgeLayerIn(kept);
+    canvas.grab();
+  };
+  canvas.grab();
+  history().push(std::make_shared<RenameNodeCommand>(store, stored("a1"), QStringLiteral("Renamed before the fold")));
+  expectFrameAsPaintedAfresh("renamed");
+  const int takenBefore = kept->framesTakenAhead();
+  history().push(foldOfEveryBranch(store, document().nodes));
+  expectFrameAsPaintedAfresh("collapsed");
+  EXPECT_TRUE(stored("r").collapsed);
+  EXPECT_GT(kept->framesTakenAhead(), takenBefore);
+
+  history().push(std::make_shared<RenameNodeCommand>(store, stored("r"), QStringLiteral("Renamed before the expand")));
+  expectFrameAsPaintedAfresh("renamed while collapsed");
+  // The next commit fails (reads commit too: only the one).
+  int failing = 1;
+  sqlite3_commit_hook(db().handle(), [](void* left) { return (*static_cast<int*>(left))-- > 0 ? 1 : 0; }, &failing);
+  history().push(foldOfEveryBranch(store, document().nodes));
+  sqlite3_commit_hook(db().handle(), nullptr, nullptr);
+  EXPECT_TRUE(stored("r").collapsed);
+  expectFrameAsPaintedAfresh("an expand that could not be saved");
+}
+
 // The rows of a fold of every branch are written on the commit's thread while the screen shows the
 // fold: when that write fails there, nothing of the push stays, and once it returns the page shows
 // the document as stored, unfolded; the next fold, written, is shown as stored too.
