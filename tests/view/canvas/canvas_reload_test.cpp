@@ -471,7 +471,9 @@ TEST_P(CanvasReloadTest, FoldsOfEveryBranchAfterAnEditOnAShownCanvasShowWhatAFre
     apply(*reloaded, in);
     expectSameAsFresh(*reloaded, in, step.name);
   }
-  if (GetParam() != std::string("rich")) {
+  // On the trees the folds make their layers afresh (a flat sheet's only fold, the root's, hides
+  // nothing, and the rich map's few folds are patched).
+  if (std::string_view(GetParam()).starts_with("six_children")) {
     EXPECT_GT(reloaded->edgeLayerImage().framesTakenAhead(), 0);
   }
   // Painted ahead for a view the frame no longer has.
@@ -979,6 +981,52 @@ TEST(CanvasLargeReshape, DeletesAndUndosThatShiftTheSheetShowWhatAFreshCanvasSho
   }
   // Most of these shift the sheet into its margin and are patched, not rebuilt.
   EXPECT_GE(shiftedAndPatched, 3);
+}
+
+// A sheet large enough that its connector layer is filed in parts (the anchors and boxes by
+// shard, the connectors resolved in runs): each shown node's anchor is its laid-out place and its
+// box the one around it, and the layer draws each connector from the parent's place to the node's
+// and no other, once the sheet is shown and after every branch is collapsed and expanded again.
+TEST(CanvasLargeLayer, FiledInPartsEachAnchorBoxAndConnectorIsTheLaidOutOne) {
+  MapDocument document = generatedSheet(12'000, 6);
+  auto canvas = makeCanvas();
+  const auto expectLaidOut = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const EdgePainter& layer = canvas->edgeLayer();
+    const EdgePainterInput& input = layer.input();
+    const QHash<QString, QPointF>& places = canvas->sheetLayout().positions;
+    ASSERT_EQ(input.anchors->size(), places.size());
+    ASSERT_EQ(input.nodeBoxes->size(), places.size());
+    std::vector<int> connected;
+    int wrong = 0;
+    for (qsizetype slot = 0; slot < input.nodes->size(); ++slot) {
+      const MapNode& node = input.nodes->at(slot);
+      const auto place = places.constFind(node.id);
+      if (place == places.cend()) {
+        wrong += input.anchors->contains(node.id) ? 1 : 0;
+        continue;
+      }
+      wrong += input.anchors->value(node.id) == *place && input.nodeBoxes->value(node.id) == canvas->nodeBox(node.id) ? 0 : 1;
+      if (node.parentId && places.contains(*node.parentId)) connected.push_back(int(slot));
+    }
+    EXPECT_EQ(wrong, 0);
+    const QRectF everywhere(-1e7, -1e7, 2e7, 2e7);
+    ASSERT_EQ(layer.connectorsDrawn(everywhere, {everywhere}), connected);
+    for (const int slot : connected) {
+      const MapNode& node = input.nodes->at(slot);
+      wrong += layer.connectorEnds(slot) == std::pair(places.value(*node.parentId), places.value(node.id)) ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0);
+  };
+  canvas->setDocument(document, 0);
+  expectLaidOut("shown");
+  const QSet<QString> parents = parentIds(document);
+  for (const bool collapsed : {true, false}) {
+    for (MapNode& node : document.nodes)
+      if (parents.contains(node.id)) node.collapsed = collapsed;
+    canvas->setDocument(document, 0);
+    expectLaidOut(collapsed ? "every branch collapsed" : "every branch expanded again");
+  }
 }
 
 TEST(CanvasLazyViews, OnlyTheNodesInViewAreBuiltAndTheRestAnswerFromTheLayout) {

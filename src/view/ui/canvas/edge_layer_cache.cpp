@@ -177,9 +177,13 @@ void EdgeLayerCache::paintAhead(const QRect& whole, const QColor& page, const QT
   if (!edges || !layer_ || image_.isNull() || image_.size() != whole.size() || page.alpha() != 255) return;
   const quint64 key = edges->layerKey();
   if (layer_->layerKey() == key || (!earlier_.image.isNull() && earlier_.key == key)) return;
+  const bool sameView = page_ == page && shown_ == shown;
+  // An edit's layer, refiled from the one shown, is compared with it in a moment: only a layer
+  // made afresh or a new view leave the frame work worth doing ahead.
+  if (sameView && edges->refiledFrom(*layer_)) return;
   auto ahead = std::make_shared<Ahead>();
   ahead->edges = edges;
-  if (page_ == page && shown_ == shown) ahead->kept = layer_;
+  if (sameView) ahead->kept = layer_;
   ahead->whole = whole;
   ahead->page = page;
   ahead->shown = shown;

@@ -48,8 +48,9 @@ class EdgeLayerCache {
   // image when it cannot copy it: its whole paint, or the tiles to paint again where it would
   // patch the image. Nothing is shown until that frame (`paint` with the same view, page and
   // layer) takes it; a frame of anything else drops it, and a paint ahead started later replaces
-  // it. Only after a whole frame was painted (its format is then known) and where no kept frame
-  // shows the layer already.
+  // it. Only after a whole frame was painted (its format is then known), where no kept frame
+  // shows the layer already, and not for a layer refiled from the one shown at the same view
+  // (an edit's), whose tiles to patch the frame finds at once.
   void paintAhead(const QRect& whole, const QColor& page, const QTransform& shown,
                   const std::shared_ptr<const EdgePainter>& edges);
 

@@ -363,40 +363,58 @@ TEST_F(MapEditorScreenTest, FoldsOfEveryBranchAreShownAsStoredOnceEachPushReturn
   EXPECT_FALSE(stored("a").collapsed);
 }
 
-// The connector layer of a fold after an edit is painted while the engine commits: the frame after
-// the push shows it as the canvas paints it afresh, and where the commit failed that frame shows
-// the document as stored, unfolded, not the fold painted ahead.
+// A fold after an edit whose connector layer is made afresh (expanding every branch of a sheet of
+// stored points) has that layer painted while the engine commits: the frame after the push shows it
+// as the canvas paints it afresh, and where the commit failed that frame shows the document as
+// stored, folded, not the fold painted ahead.
 TEST_F(MapEditorScreenTest, TheFrameAfterAFoldPaintedAheadShowsOnlyWhatWasStored) {
-  open();
+  QList<MapNode> nodes{node("n0", std::nullopt, 0, 0, "big")};
+  for (int i = 1; i < 260; ++i) {
+    const int parent = (i - 1) / 6;
+    nodes.append(node(QStringLiteral("n%1").arg(i), QStringLiteral("n%1").arg(parent), 180.0 * (1 + parent % 5),
+                      30.0 * i - 3900, "big"));
+  }
+  insertMap("big", "s", nodes);
+  open("big");
   MapCanvas& canvas = *page().canvas();
-  const std::shared_ptr<EdgeLayerCache> kept = edgeLayers.of("m", page().shownSheet().id);
+  const std::shared_ptr<EdgeLayerCache> kept = edgeLayers.of("big", page().shownSheet().id);
   const auto expectFrameAsPaintedAfresh = [&](const char* step) {
     SCOPED_TRACE(step);
-    const MapDocument loaded = store.loadMapDocument("m");
-    EXPECT_EQ(page().document(), loaded);
+    EXPECT_EQ(page().document(), store.loadMapDocument("big"));
     const QImage frame = canvas.grab().toImage();
     canvas.keepEdgeLayerIn(nullptr);
     EXPECT_EQ(frame, canvas.grab().toImage());
     canvas.keepEdgeLayerIn(kept);
     canvas.grab();
   };
+  const auto nodeNamed = [&](const QString& id) {
+    for (const MapNode& shown : document("big").nodes)
+      if (shown.id == id) return shown;
+    throw std::runtime_error("no such node");
+  };
+  int round = 0;
+  const auto renameAndFold = [&] {
+    history("big").push(std::make_shared<RenameNodeCommand>(store, nodeNamed("n7"), QStringLiteral("Renamed %1").arg(++round)));
+    expectFrameAsPaintedAfresh("renamed");
+    history("big").push(foldOfEveryBranch(store, document("big").nodes));
+  };
   canvas.grab();
-  history().push(std::make_shared<RenameNodeCommand>(store, stored("a1"), QStringLiteral("Renamed before the fold")));
-  expectFrameAsPaintedAfresh("renamed");
-  const int takenBefore = kept->framesTakenAhead();
-  history().push(foldOfEveryBranch(store, document().nodes));
+  renameAndFold();
   expectFrameAsPaintedAfresh("collapsed");
-  EXPECT_TRUE(stored("r").collapsed);
+  const int takenBefore = kept->framesTakenAhead();
+  renameAndFold();
+  expectFrameAsPaintedAfresh("expanded");
+  EXPECT_FALSE(nodeNamed("n0").collapsed);
   EXPECT_GT(kept->framesTakenAhead(), takenBefore);
 
-  history().push(std::make_shared<RenameNodeCommand>(store, stored("r"), QStringLiteral("Renamed before the expand")));
-  expectFrameAsPaintedAfresh("renamed while collapsed");
+  renameAndFold();
+  expectFrameAsPaintedAfresh("collapsed again");
   // The next commit fails (reads commit too: only the one).
   int failing = 1;
   sqlite3_commit_hook(db().handle(), [](void* left) { return (*static_cast<int*>(left))-- > 0 ? 1 : 0; }, &failing);
-  history().push(foldOfEveryBranch(store, document().nodes));
+  history("big").push(foldOfEveryBranch(store, document("big").nodes));
   sqlite3_commit_hook(db().handle(), nullptr, nullptr);
-  EXPECT_TRUE(stored("r").collapsed);
+  EXPECT_TRUE(nodeNamed("n0").collapsed);
   expectFrameAsPaintedAfresh("an expand that could not be saved");
 }
 
