@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <QThread>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -138,6 +140,9 @@ EdgePainter::EdgePainter(EdgePainterInput input, const EdgePainter& same)
 
 namespace {
 
+// Connectors one part of a layer's resolve takes: a few thousand, each two lookups by id.
+constexpr qsizetype resolvedPerPart = 2048;
+
 // The curve stays inside the box of its two ends: both control points share the ends' heights and
 // lie between their x values.
 QRectF connectorBounds(QPointF from, QPointF to) {
@@ -163,16 +168,25 @@ std::optional<EdgePainter::Connector> EdgePainter::resolve(int slot, const Conne
   return Connector{ends->first, ends->second, input_.connectorColors.value(id, input_.defaultConnectorColor)};
 }
 
-EdgePainter::EdgePainter(EdgePainterInput input) : input_(std::move(input)), layerKey_(newLayerKey()) {
+EdgePainter::EdgePainter(EdgePainterInput input, const PartsRunner& run) : input_(std::move(input)), layerKey_(newLayerKey()) {
   auto connectors = std::make_shared<Connectors>();
   connectors_ = connectors;
   if (!input_.nodes || !input_.anchors) return;
-  connectors->list.reserve(size_t(input_.nodes->size()));
-  for (const MapNode& node : *input_.nodes) {
-    const std::optional<Connector> connector = resolve(node);
-    if (connector) connectors->index.insert(int(connectors->list.size()), connectorBounds(connector->from, connector->to));
-    connectors->list.push_back(connector);
-  }
+  const QList<MapNode>& nodes = *input_.nodes;
+  const qsizetype count = nodes.size();
+  connectors->list.resize(size_t(count));
+  const int parts = run ? int(std::clamp<qsizetype>(count / resolvedPerPart, 1, QThread::idealThreadCount())) : 1;
+  const auto resolvePart = [&](int part) {
+    for (qsizetype i = count * part / parts; i < count * (part + 1) / parts; ++i)
+      connectors->list[size_t(i)] = resolve(nodes[i]);
+  };
+  if (parts > 1)
+    run(parts, resolvePart);
+  else
+    resolvePart(0);
+  for (size_t i = 0; i < connectors->list.size(); ++i)
+    if (const std::optional<Connector>& connector = connectors->list[i])
+      connectors->index.insert(int(i), connectorBounds(connector->from, connector->to));
 }
 
 EdgePainter::EdgePainter(EdgePainterInput input, std::shared_ptr<const Connectors> connectors)

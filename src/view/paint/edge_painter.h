@@ -74,8 +74,10 @@ using ConnectorEndsOf = std::function<std::optional<std::pair<QPointF, QPointF>>
 class EdgePainter {
  public:
   // Resolves every connector's ends and colour once and indexes them, so a frame touches only
-  // the connectors that cross the visible part of the sheet.
-  explicit EdgePainter(EdgePainterInput input);
+  // the connectors that cross the visible part of the sheet. With `run`, thousands of connectors
+  // are resolved over its parts (each reads the input and writes only its own connectors); the
+  // index files them in order after.
+  explicit EdgePainter(EdgePainterInput input, const PartsRunner& run = {});
   // A layer whose connectors are those of `same` (every connector's ends and colour are
   // unchanged), with `input`'s nodes, relations and boxes; the connectors are shared, not
   // resolved again. It keeps `same`'s layer key when its relations are drawn alike too.
@@ -136,6 +138,11 @@ class EdgePainter {
   // the other does not: the connectors drawn by only one of them, in pieces no longer than
   // `pieceLimit` before their pen, and the relations of both unless they are drawn alike.
   std::vector<QRectF> differencesFrom(const EdgePainter& other, const QRectF& area, double pieceLimit) const;
+  // Whether this layer draws `other`'s connectors or was refiled from them: `differencesFrom` it then
+  // looks at the refiled slots only, instead of weighing every connector of both.
+  bool refiledFrom(const EdgePainter& other) const {
+    return connectors_ == other.connectors_ || refiledFrom_.lock() == other.connectors_;
+  }
   bool shouldRepaint(const EdgePainter& old) const;
   // Layers with the same key draw the same pixels, so an image of one stands for the other.
   quint64 layerKey() const { return layerKey_; }

@@ -430,6 +430,60 @@ TEST_P(CanvasReloadTest, FoldingEveryBranchBackAndForthShowsWhatAFreshCanvasShow
   }
 }
 
+// On a shown canvas, where each reload paints its connector layer ahead for the frame after it:
+// folds of every branch with an edit before each (nothing to fold back to), a fold of all but
+// one branch, and a reload whose view moves before its frame, each frame against a fresh canvas.
+TEST_P(CanvasReloadTest, FoldsOfEveryBranchAfterAnEditOnAShownCanvasShowWhatAFreshCanvasShows) {
+  CanvasInputs in;
+  in.document = sheetNamed(GetParam());
+  const QSet<QString> parents = parentIds(in.document);
+  const auto foldAll = [&](bool collapsed) {
+    for (MapNode& node : in.document.nodes)
+      if (parents.contains(node.id)) node.collapsed = collapsed;
+  };
+  const QString renamed = pick(in.document, 3);
+  int round = 0;
+  const auto rename = [&] { nodeOf(in.document, renamed)->text = QStringLiteral("Renamed %1 to a longer title").arg(++round); };
+  const auto below = std::find_if(parents.begin(), parents.end(), [&](const QString& id) { return id != in.document.nodes[0].id; });
+  const QString kept = below != parents.end() ? *below : in.document.nodes[0].id;
+  auto reloaded = makeCanvas();
+  reloaded->show();
+  apply(*reloaded, in);
+  expectSameAsFresh(*reloaded, in, "open");
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } table[]{
+      {"rename", rename},
+      {"collapse all", [&] { foldAll(true); }},
+      {"rename while collapsed", rename},
+      {"expand all", [&] { foldAll(false); }},
+      {"rename", rename},
+      {"collapse all but one branch",
+       [&] {
+         foldAll(true);
+         nodeOf(in.document, kept)->collapsed = false;
+       }},
+      {"expand all without an edit before", [&] { foldAll(false); }},
+  };
+  for (const auto& step : table) {
+    step.change();
+    apply(*reloaded, in);
+    expectSameAsFresh(*reloaded, in, step.name);
+  }
+  // On the trees the folds make their layers afresh (a flat sheet's only fold, the root's, hides
+  // nothing, and the rich map's few folds are patched).
+  if (std::string_view(GetParam()).starts_with("six_children")) {
+    EXPECT_GT(reloaded->edgeLayerImage().framesTakenAhead(), 0);
+  }
+  // Painted ahead for a view the frame no longer has.
+  rename();
+  foldAll(true);
+  apply(*reloaded, in);
+  reloaded->setViewTransform(reloaded->viewTransform() * QTransform::fromTranslate(37, -21));
+  expectSameAsFresh(*reloaded, in, "rename and collapse all, then a pan before the frame");
+}
+
 // Random chains of added children, deleted branches and renames that resize. Where nodes stand
 // beside their parents most of these change the room of a branch on the side that holds the
 // top-most node, so the whole sheet shifts into its margin: the shown nodes are then moved by
@@ -927,6 +981,52 @@ TEST(CanvasLargeReshape, DeletesAndUndosThatShiftTheSheetShowWhatAFreshCanvasSho
   }
   // Most of these shift the sheet into its margin and are patched, not rebuilt.
   EXPECT_GE(shiftedAndPatched, 3);
+}
+
+// A sheet large enough that its connector layer is filed in parts (the anchors and boxes by
+// shard, the connectors resolved in runs): each shown node's anchor is its laid-out place and its
+// box the one around it, and the layer draws each connector from the parent's place to the node's
+// and no other, once the sheet is shown and after every branch is collapsed and expanded again.
+TEST(CanvasLargeLayer, FiledInPartsEachAnchorBoxAndConnectorIsTheLaidOutOne) {
+  MapDocument document = generatedSheet(12'000, 6);
+  auto canvas = makeCanvas();
+  const auto expectLaidOut = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const EdgePainter& layer = canvas->edgeLayer();
+    const EdgePainterInput& input = layer.input();
+    const QHash<QString, QPointF>& places = canvas->sheetLayout().positions;
+    ASSERT_EQ(input.anchors->size(), places.size());
+    ASSERT_EQ(input.nodeBoxes->size(), places.size());
+    std::vector<int> connected;
+    int wrong = 0;
+    for (qsizetype slot = 0; slot < input.nodes->size(); ++slot) {
+      const MapNode& node = input.nodes->at(slot);
+      const auto place = places.constFind(node.id);
+      if (place == places.cend()) {
+        wrong += input.anchors->contains(node.id) ? 1 : 0;
+        continue;
+      }
+      wrong += input.anchors->value(node.id) == *place && input.nodeBoxes->value(node.id) == canvas->nodeBox(node.id) ? 0 : 1;
+      if (node.parentId && places.contains(*node.parentId)) connected.push_back(int(slot));
+    }
+    EXPECT_EQ(wrong, 0);
+    const QRectF everywhere(-1e7, -1e7, 2e7, 2e7);
+    ASSERT_EQ(layer.connectorsDrawn(everywhere, {everywhere}), connected);
+    for (const int slot : connected) {
+      const MapNode& node = input.nodes->at(slot);
+      wrong += layer.connectorEnds(slot) == std::pair(places.value(*node.parentId), places.value(node.id)) ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0);
+  };
+  canvas->setDocument(document, 0);
+  expectLaidOut("shown");
+  const QSet<QString> parents = parentIds(document);
+  for (const bool collapsed : {true, false}) {
+    for (MapNode& node : document.nodes)
+      if (parents.contains(node.id)) node.collapsed = collapsed;
+    canvas->setDocument(document, 0);
+    expectLaidOut(collapsed ? "every branch collapsed" : "every branch expanded again");
+  }
 }
 
 TEST(CanvasLazyViews, OnlyTheNodesInViewAreBuiltAndTheRestAnswerFromTheLayout) {

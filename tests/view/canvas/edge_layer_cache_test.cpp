@@ -309,6 +309,61 @@ TEST(EdgeLayerCache, ALayerBackRightAfterAnotherAtTheSameViewIsCopiedFromTheFram
   EXPECT_EQ(cache.patchedFrames(), 0);
 }
 
+// A layer painted ahead is shown by the frame of that layer at that view and by no other: a frame
+// of the layer shown, of another or at another view paints what it painted before, and the memory
+// the paint ahead took from the frame before never passes for that frame's layer once painted over.
+// Where the frame would patch the kept image, the tiles found ahead are patched.
+TEST(EdgeLayerCache, APaintAheadIsShownOnlyByTheFrameItWasMadeFor) {
+  const auto format = QImage::Format_ARGB32_Premultiplied;
+  const QRect whole(QPoint(0, 0), frameSize);
+  const View view{QTransform::fromTranslate(100, 150), Qt::white};
+  const View panned{QTransform::fromTranslate(101, 150), Qt::white};
+  // Every connector differs between these: each is painted whole.
+  const auto first = fan(30);
+  const auto second = fan(31);
+  const auto third = fan(32);
+  EdgeLayerCache cache;
+  paintedThrough(cache, format, view, first);
+  paintedThrough(cache, format, view, second); // the frame before now shows the first layer
+
+  cache.paintAhead(whole, view.page, view.shown, third);
+  EXPECT_EQ(paintedThrough(cache, format, view, third), paintedDirectly(format, view, *third));
+  EXPECT_EQ(cache.framesTakenAhead(), 1);
+  const int copied = cache.copiedFrames();
+
+  // Made over the frame before (the second layer's memory), then not shown: the layer shown stays,
+  // and the second layer, back, is painted again rather than copied from that memory.
+  cache.paintAhead(whole, view.page, view.shown, first);
+  EXPECT_EQ(paintedThrough(cache, format, view, third), paintedDirectly(format, view, *third));
+  EXPECT_EQ(cache.copiedFrames(), copied + 1);
+  EXPECT_EQ(paintedThrough(cache, format, view, second), paintedDirectly(format, view, *second));
+  EXPECT_EQ(cache.copiedFrames(), copied + 1);
+
+  // At another view than the one it was made for.
+  cache.paintAhead(whole, view.page, view.shown, first);
+  EXPECT_EQ(paintedThrough(cache, format, panned, first), paintedDirectly(format, panned, *first));
+  // On another page.
+  const View darkPage{panned.shown, QColor(0x20, 0x22, 0x28)};
+  cache.paintAhead(whole, panned.page, panned.shown, second);
+  EXPECT_EQ(paintedThrough(cache, format, darkPage, second), paintedDirectly(format, darkPage, *second));
+  EXPECT_EQ(cache.framesTakenAhead(), 1);
+
+  // A leaf moved: the tiles where it changed, found ahead, are patched.
+  const auto moved = fan(30, [](QList<MapNode>&, AnchorMap& anchors, EdgePainterInput&) {
+    anchors.insert(QStringLiteral("n505"), {340, 160});
+  });
+  paintedThrough(cache, format, view, first);
+  const int patched = cache.patchedFrames();
+  cache.paintAhead(whole, view.page, view.shown, moved);
+  EXPECT_EQ(paintedThrough(cache, format, view, moved), paintedDirectly(format, view, *moved));
+  EXPECT_EQ(cache.framesTakenAhead(), 2);
+  EXPECT_EQ(cache.patchedFrames(), patched + 1);
+  // The layer the kept frame shows already is not painted ahead.
+  cache.paintAhead(whole, view.page, view.shown, moved);
+  EXPECT_EQ(paintedThrough(cache, format, view, moved), paintedDirectly(format, view, *moved));
+  EXPECT_EQ(cache.framesTakenAhead(), 2);
+}
+
 // A whole frame painted in bands on several threads has every byte of one painted whole: at 100 %
 // over whole scene coordinates (where a band painted as its own translated image rounds outline
 // points the other way), at odd offsets and points on half steps of the raster's 1/64 grid, zoomed

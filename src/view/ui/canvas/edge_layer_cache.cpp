@@ -9,8 +9,10 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QThreadPool>
 
 #include <cmath>
+#include <new>
 #include <optional>
 
 namespace corvane {
@@ -57,27 +59,38 @@ void paintDirect(QPainter& painter, const QRect& exposed, const QColor& page, co
 
 } // namespace
 
-bool EdgeLayerCache::patch(const QRect& whole, const QColor& page, const QTransform& shown, const EdgePainter& edges) {
-  const QTransform toScene = shown.inverted();
-  const QRectF visible = toScene.mapRect(QRectF(whole));
+EdgeLayerCache::DirtyTiles EdgeLayerCache::dirtyTiles(const QRect& whole, const QTransform& shown,
+                                                      const EdgePainter& edges, const EdgePainter& kept) {
+  const QRectF visible = shown.inverted().mapRect(QRectF(whole));
   const double scale = std::max(std::hypot(shown.m11(), shown.m12()), 1e-9);
-  const std::vector<QRectF> differing = edges.differencesFrom(*layer_, visible, tileSize / scale);
-  const int columns = (whole.width() + tileSize - 1) / tileSize;
-  const int rows = (whole.height() + tileSize - 1) / tileSize;
-  std::vector<bool> dirty(size_t(columns) * size_t(rows));
-  int dirtyCount = 0;
+  const std::vector<QRectF> differing = edges.differencesFrom(kept, visible, tileSize / scale);
+  DirtyTiles tiles;
+  tiles.columns = (whole.width() + tileSize - 1) / tileSize;
+  tiles.rows = (whole.height() + tileSize - 1) / tileSize;
+  tiles.dirty.resize(size_t(tiles.columns) * size_t(tiles.rows));
   for (const QRectF& box : differing) {
     const QRect reach =
         shown.mapRect(box).toAlignedRect().adjusted(-smear, -smear, smear, smear).intersected(whole).translated(-whole.topLeft());
     if (reach.isEmpty()) continue;
     for (int y = reach.top() / tileSize; y <= reach.bottom() / tileSize; ++y)
       for (int x = reach.left() / tileSize; x <= reach.right() / tileSize; ++x) {
-        const size_t at = size_t(y) * size_t(columns) + size_t(x);
-        if (!dirty[at]) ++dirtyCount;
-        dirty[at] = true;
+        const size_t at = size_t(y) * size_t(tiles.columns) + size_t(x);
+        if (!tiles.dirty[at]) ++tiles.count;
+        tiles.dirty[at] = true;
       }
   }
-  if (2 * dirtyCount > columns * rows) return false;
+  return tiles;
+}
+
+bool EdgeLayerCache::patch(const QRect& whole, const QColor& page, const QTransform& shown, const EdgePainter& edges,
+                           std::optional<DirtyTiles> found) {
+  const QTransform toScene = shown.inverted();
+  DirtyTiles plan = found ? std::move(*found) : dirtyTiles(whole, shown, edges, *layer_);
+  if (plan.tooMany()) return false;
+  const int columns = plan.columns;
+  const int rows = plan.rows;
+  const int dirtyCount = plan.count;
+  std::vector<bool>& dirty = plan.dirty;
   // Runs of dirty tiles in a row, each grown down over the rows below with the same run.
   std::vector<QRect> tiles;
   for (int y = 0; y < rows; ++y)
@@ -132,16 +145,106 @@ bool EdgeLayerCache::patch(const QRect& whole, const QColor& page, const QTransf
   return true;
 }
 
+namespace {
+
+// The page and every connector of a whole frame into `image`, in bands on several threads: on a
+// sheet whose connectors all cross the view their stroke is nearly all of the frame, and each
+// band's pixels equal those of one paint of the whole.
+void paintWhole(QImage& image, const QRect& whole, int bands, const QColor& page, const QTransform& shown,
+                const EdgePainter& edges) {
+  paintEdgesInBands(image, whole, {}, bands ? bands : bandsFor(whole.height()), page, shown, edges, [&](const QRect& rows) {
+    const QRect reached = rows.translated(whole.topLeft()).adjusted(-smear, -smear, smear, smear);
+    return std::vector{shown.inverted().mapRect(QRectF(reached))};
+  });
+}
+
+// The thread a paint ahead runs on, apart from the bands' own pool (its bands run there) and the
+// global pool (replaced layers freed there). Never destroyed: its idle thread ends by itself.
+QThreadPool& aheadThread() {
+  static QThreadPool* const pool = [] {
+    auto* thread = new QThreadPool;
+    thread->setMaxThreadCount(1);
+    return thread;
+  }();
+  return *pool;
+}
+
+} // namespace
+
+void EdgeLayerCache::paintAhead(const QRect& whole, const QColor& page, const QTransform& shown,
+                                const std::shared_ptr<const EdgePainter>& edges) {
+  finishAhead();
+  if (!edges || !layer_ || image_.isNull() || image_.size() != whole.size() || page.alpha() != 255) return;
+  const quint64 key = edges->layerKey();
+  if (layer_->layerKey() == key || (!earlier_.image.isNull() && earlier_.key == key)) return;
+  const bool sameView = page_ == page && shown_ == shown;
+  // An edit's layer, refiled from the one shown, is compared with it in a moment: only a layer
+  // made afresh or a new view leave the frame work worth doing ahead.
+  if (sameView && edges->refiledFrom(*layer_)) return;
+  auto ahead = std::make_shared<Ahead>();
+  ahead->edges = edges;
+  if (sameView) ahead->kept = layer_;
+  ahead->whole = whole;
+  ahead->page = page;
+  ahead->shown = shown;
+  ahead->format = image_.format();
+  ahead->bands = bands_;
+  // The earlier frame's memory, as a whole paint takes it, sparing a fresh image's page faults;
+  // it comes back to the earlier frame when the paint ahead is not shown.
+  ahead->image = std::move(earlier_.image);
+  auto ended = std::make_shared<std::promise<void>>();
+  ahead->ended = ended->get_future();
+  // Safe on another thread: it reads only the layers, which nothing writes once made, and the
+  // copies above, and writes only the paint ahead's own image, tiles and failure, which the cache
+  // reads after waiting for `ended`. It holds the paint ahead itself, so a cache dropped meanwhile
+  // leaves it nothing to wait for.
+  aheadThread().start([ahead, ended] {
+    try {
+      if (ahead->kept) {
+        DirtyTiles tiles = dirtyTiles(ahead->whole, ahead->shown, *ahead->edges, *ahead->kept);
+        if (!tiles.tooMany()) ahead->tiles = std::move(tiles);
+      }
+      if (!ahead->tiles) {
+        if (ahead->image.size() != ahead->whole.size() || ahead->image.format() != ahead->format)
+          ahead->image = QImage(ahead->whole.size(), ahead->format);
+        if (ahead->image.isNull()) throw std::bad_alloc();
+        paintWhole(ahead->image, ahead->whole, ahead->bands, ahead->page, ahead->shown, *ahead->edges);
+      }
+    } catch (...) {
+      ahead->failed = true;
+    }
+    ended->set_value();
+  });
+  ahead_ = std::move(ahead);
+}
+
+std::shared_ptr<EdgeLayerCache::Ahead> EdgeLayerCache::finishAhead(const std::function<bool(const Ahead&)>& keepImage) {
+  std::shared_ptr<Ahead> ahead = std::exchange(ahead_, nullptr);
+  if (!ahead) return nullptr;
+  ahead->ended.wait();
+  const bool painted = !ahead->failed && !ahead->tiles;
+  if (ahead->failed) {
+    // Whatever it painted over the earlier frame shows neither layer.
+    earlier_ = {};
+  } else if (!painted) {
+    earlier_.image = std::move(ahead->image);
+  } else if (!keepImage || !keepImage(*ahead)) {
+    // The earlier frame's memory now shows the layer painted ahead, at its view.
+    earlier_ = {std::move(ahead->image), ahead->edges->layerKey(), ahead->page, ahead->shown};
+  }
+  return ahead;
+}
+
 void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect& whole, const QColor& page,
                            const QTransform& shown, const std::shared_ptr<const EdgePainter>& edges) {
   // A see-through page would show what the target held before, which the image does not know.
   const auto format = page.alpha() == 255 ? copyableFormat(painter) : std::nullopt;
-  const bool sameView = format && !image_.isNull() && layer_ && image_.format() == *format &&
-                        image_.size() == whole.size() && page_ == page && shown_ == shown;
-  if (exposed != whole) {
+  if (exposed != whole || !format) {
+    const bool sameView = format && !image_.isNull() && layer_ && image_.format() == *format &&
+                          image_.size() == whole.size() && page_ == page && shown_ == shown;
     // A part of the frame the image shows is that frame's own pixels; anything else is painted
     // there alone.
-    if (sameView && layer_->layerKey() == edges->layerKey()) {
+    if (exposed != whole && sameView && layer_->layerKey() == edges->layerKey()) {
       ++copiedParts_;
       painter.save();
       painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -152,13 +255,21 @@ void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect&
     }
     return;
   }
-  if (!format) {
-    paintDirect(painter, exposed, page, shown, *edges);
-    return;
-  }
+  // A paint ahead serves this frame only where it was made for this layer at this view, over the
+  // image as it is now (a paint ahead follows every whole frame, so the image has not changed).
+  const auto forThisFrame = [&](const Ahead& ahead) {
+    return ahead.edges->layerKey() == edges->layerKey() && ahead.page == page && ahead.shown == shown &&
+           ahead.whole.size() == whole.size() && ahead.format == *format;
+  };
+  const std::shared_ptr<Ahead> ahead = finishAhead(forThisFrame);
+  const bool takenAhead = ahead && !ahead->failed && forThisFrame(*ahead);
+  const bool paintedAhead = takenAhead && !ahead->tiles;
+  const bool sameView = !image_.isNull() && layer_ && image_.format() == *format && image_.size() == whole.size() &&
+                        page_ == page && shown_ == shown;
   const bool earlierAtSameView = !earlier_.image.isNull() && earlier_.key == edges->layerKey() &&
                                  earlier_.image.format() == *format && earlier_.image.size() == whole.size() &&
                                  earlier_.page == page && earlier_.shown == shown;
+  if (takenAhead) ++framesTakenAhead_;
   if (sameView && layer_->layerKey() == edges->layerKey()) {
     ++copiedFrames_;
   } else if (earlierAtSameView) {
@@ -168,7 +279,8 @@ void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect&
     earlier_.page = std::exchange(page_, page);
     earlier_.shown = std::exchange(shown_, shown);
     ++copiedFrames_;
-  } else if (sameView && patch(whole, page, shown, *edges)) {
+  } else if (sameView && !paintedAhead &&
+             patch(whole, page, shown, *edges, takenAhead ? std::move(ahead->tiles) : std::optional<DirtyTiles>())) {
     ++patchedFrames_;
   } else {
     // The frame painted over is kept as the earlier one; the earlier one's memory serves again,
@@ -179,14 +291,12 @@ void EdgeLayerCache::paint(QPainter& painter, const QRect& exposed, const QRect&
       earlier_.page = page_;
       earlier_.shown = shown_;
     }
-    if (image_.size() != whole.size() || image_.format() != *format) image_ = QImage(whole.size(), *format);
-    // In bands on several threads: on a sheet whose connectors all cross the view their stroke is
-    // nearly all of the frame, and each band's pixels equal those of one paint of the whole.
-    paintEdgesInBands(image_, whole, {}, bands_ ? bands_ : bandsFor(whole.height()), page, shown, *edges,
-                      [&](const QRect& rows) {
-                        const QRect reached = rows.translated(whole.topLeft()).adjusted(-smear, -smear, smear, smear);
-                        return std::vector{shown.inverted().mapRect(QRectF(reached))};
-                      });
+    if (paintedAhead) {
+      image_ = std::move(ahead->image);
+    } else {
+      if (image_.size() != whole.size() || image_.format() != *format) image_ = QImage(whole.size(), *format);
+      paintWhole(image_, whole, bands_, page, shown, *edges);
+    }
     page_ = page;
     shown_ = shown;
   }

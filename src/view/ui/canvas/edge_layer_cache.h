@@ -5,7 +5,10 @@
 #include <QRect>
 #include <QTransform>
 
+#include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -26,13 +29,30 @@ class EdgePainter;
 // frame's pixels; other partial repaints, a see-through page and targets it cannot copy onto
 // exactly (a scaled device, a format other than 32-bit) are painted directly, as before. The whole
 // frame before the last one is kept too, so a layer shown again at the same view right after
-// another (a fold and its undo) is copied.
+// another (a fold and its undo) is copied. A layer the next frame would paint afresh can be
+// painted ahead on other threads (`paintAhead`), while the caller goes on: that frame then only
+// copies it.
 class EdgeLayerCache {
  public:
+  EdgeLayerCache() = default;
+  // Not copied: a copy would share the paint ahead.
+  EdgeLayerCache(const EdgeLayerCache&) = delete;
+  EdgeLayerCache& operator=(const EdgeLayerCache&) = delete;
+
   // Paints the page over `exposed` (widget coordinates) and `edges` seen through `shown`, from
   // the kept image when nothing it depends on changed. `painter` is at widget coordinates.
   void paint(QPainter& painter, const QRect& exposed, const QRect& whole, const QColor& page,
              const QTransform& shown, const std::shared_ptr<const EdgePainter>& edges);
+
+  // Starts, on other threads, what the next whole frame of `edges` at this view does with the kept
+  // image when it cannot copy it: its whole paint, or the tiles to paint again where it would
+  // patch the image. Nothing is shown until that frame (`paint` with the same view, page and
+  // layer) takes it; a frame of anything else drops it, and a paint ahead started later replaces
+  // it. Only after a whole frame was painted (its format is then known), where no kept frame
+  // shows the layer already, and not for a layer refiled from the one shown at the same view
+  // (an edit's), whose tiles to patch the frame finds at once.
+  void paintAhead(const QRect& whole, const QColor& page, const QTransform& shown,
+                  const std::shared_ptr<const EdgePainter>& edges);
 
   // Frames copied from the kept image as it was, for tests.
   int copiedFrames() const { return copiedFrames_; }
@@ -42,6 +62,8 @@ class EdgeLayerCache {
   int patchedFrames() const { return patchedFrames_; }
   // The tiles painted again for the last patched frame, for tests.
   int lastPatchedTiles() const { return lastPatchedTiles_; }
+  // Frames whose paint (or the tiles to patch) was taken from a paint ahead, for tests.
+  int framesTakenAhead() const { return framesTakenAhead_; }
 
   static constexpr int tileSize = 32;
 
@@ -50,9 +72,41 @@ class EdgeLayerCache {
   void setBands(int bands) { bands_ = bands; }
 
  private:
-  // Paints again the tiles of the kept image where `edges` differs from the layer it shows; false
-  // (nothing painted) when so much differs that a whole paint costs less.
-  bool patch(const QRect& whole, const QColor& page, const QTransform& shown, const EdgePainter& edges);
+  // The tiles of a frame where two layers differ.
+  struct DirtyTiles {
+    int columns = 0;
+    int rows = 0;
+    std::vector<bool> dirty; // by row, then column
+    int count = 0;
+    // So much differs that a whole paint costs less than a patch.
+    bool tooMany() const { return 2 * count > columns * rows; }
+  };
+  static DirtyTiles dirtyTiles(const QRect& whole, const QTransform& shown, const EdgePainter& edges,
+                               const EdgePainter& kept);
+  // Paints again the tiles of the kept image where `edges` differs from the layer it shows (those
+  // of `tiles`, found for them, when given); false (nothing painted) when so much differs that a
+  // whole paint costs less.
+  bool patch(const QRect& whole, const QColor& page, const QTransform& shown, const EdgePainter& edges,
+             std::optional<DirtyTiles> tiles);
+  // A paint ahead, shared with the thread that does it. That thread reads only what is set before
+  // it starts (the layers are never written once made) and writes only `image`, `tiles` and
+  // `failed`, which the cache reads once `ended` is ready.
+  struct Ahead {
+    std::shared_ptr<const EdgePainter> edges;
+    std::shared_ptr<const EdgePainter> kept; // the layer the kept image showed, where it was at the same view
+    QRect whole;
+    QColor page;
+    QTransform shown;
+    QImage::Format format;
+    int bands = 0;
+    QImage image; // the earlier frame's memory, painted over unless `tiles` is set
+    std::optional<DirtyTiles> tiles;
+    bool failed = false;
+    std::future<void> ended;
+  };
+  // Waits for the paint ahead under way, if any, and takes it; the earlier frame gets its memory
+  // back, painted by it or not, unless `keepImage` and it was painted (the caller then shows it).
+  std::shared_ptr<Ahead> finishAhead(const std::function<bool(const Ahead&)>& keepImage = {});
 
   QImage image_;
   // The whole frame painted before the last one, with what it showed: a layer that comes back
@@ -72,6 +126,8 @@ class EdgeLayerCache {
   int copiedParts_ = 0;
   int patchedFrames_ = 0;
   int lastPatchedTiles_ = 0;
+  int framesTakenAhead_ = 0;
+  std::shared_ptr<Ahead> ahead_;
 };
 
 } // namespace corvane

@@ -227,11 +227,17 @@ void MapCanvas::setDocument(const MapDocument& document, int sheetIndex,
   const bool patched = sameSheet && !dropShown && (patchInPlace(relaid) || (!relaid && patchReshaped(relaid)));
   namedChanges_ = nullptr;
   matchedRun_.reset();
-  if (patched) {
+  if (patched)
     foldedAside_ = false;
-    return;
-  }
-  rebuild(!sameSheet, std::move(relaid));
+  else
+    rebuild(!sameSheet, std::move(relaid));
+  paintLayerAhead();
+}
+
+void MapCanvas::paintLayerAhead() {
+  // A view on its way elsewhere or a dragged root would not be the next frame's.
+  if (!edges_ || shownIndex_.isEmpty() || !isVisible() || animator_.animating() || drag_.active()) return;
+  edgeLayer_->paintAhead(rect(), theme_.page, shownTransform(), edges_);
 }
 
 void MapCanvas::markNamedSlots() {
@@ -1689,15 +1695,40 @@ std::unique_ptr<EdgePainter> MapCanvas::makeEdges(const QSet<QString>* moving, b
   } else if (!moving) {
     *nodes = sheetNodes_;
     // Each slot's own place, without looking its id up; an id that two placed nodes share is given
-    // the place of the slot the table of shown nodes names, as a lookup would.
-    QStringList shared;
-    for (size_t i = 0; i < shown_.size(); ++i) {
-      if (!shown_[i].placed) continue;
-      const qsizetype before = anchors->size();
-      addAnchorAt(int(i));
-      if (anchors->size() == before) shared.append(idAt(int(i)));
+    // the place of the slot the table of shown nodes names, as a lookup would. Filed in parts by
+    // shard on the bands' threads (a first fold files every shown node): each part writes only its
+    // own shards, in slot order as one pass would, and reads the shown nodes and the layout, which
+    // nothing writes meanwhile.
+    const qsizetype count = qsizetype(shown_.size());
+    std::vector<quint8> shardOfSlot(static_cast<size_t>(count));
+    const int parts = partsFor(count);
+    runInParts(parts, [&](int part) {
+      for (qsizetype i = count * part / parts; i < count * (part + 1) / parts; ++i)
+        if (shown_[size_t(i)].placed) shardOfSlot[size_t(i)] = quint8(AnchorMap::shardOf(idAt(int(i))));
+    });
+    std::vector<QStringList> shared(static_cast<size_t>(parts));
+    std::vector<qsizetype> added(static_cast<size_t>(parts));
+    runInParts(parts, [&](int part) {
+      const size_t first = AnchorMap::shardCount * size_t(part) / size_t(parts);
+      const size_t end = AnchorMap::shardCount * size_t(part + 1) / size_t(parts);
+      for (qsizetype i = 0; i < count; ++i) {
+        const size_t shard = shardOfSlot[size_t(i)];
+        if (!shown_[size_t(i)].placed || shard < first || shard >= end) continue;
+        const QString& id = idAt(int(i));
+        const QPointF centre = centreAt(int(i));
+        boxes->insertIn(shard, id, boxAround(centre, shown_[size_t(i)].size));
+        if (anchors->insertIn(shard, id, centre) == 0)
+          shared[size_t(part)].append(id);
+        else
+          ++added[size_t(part)];
+      }
+    });
+    for (int part = 0; part < parts; ++part) {
+      anchors->addToSize(added[size_t(part)]);
+      boxes->addToSize(added[size_t(part)]);
     }
-    for (const QString& id : shared) addAnchor(id);
+    for (const QStringList& ids : shared)
+      for (const QString& id : ids) addAnchor(id);
   } else {
     for (const MapNode& node : sheetNodes_) {
       if (!inPart(node.id)) continue;
@@ -1715,7 +1746,8 @@ std::unique_ptr<EdgePainter> MapCanvas::makeEdges(const QSet<QString>* moving, b
   }
   return std::make_unique<EdgePainter>(EdgePainterInput{std::move(nodes), std::move(relations), std::move(anchors),
                                                         ++edgeToken_, theme_.connector, theme_.relation, branchColors_,
-                                                        std::move(boxes)});
+                                                        std::move(boxes)},
+                                       runInParts);
 }
 
 void MapCanvas::rebuildRelationLabels() {

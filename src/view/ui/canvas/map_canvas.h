@@ -222,6 +222,10 @@ class MapCanvas : public QWidget {
     // were shown, kept by the rebuild for the fold back without comparing every node again.
     std::optional<std::vector<std::pair<int, MapNode>>> foldedFrom;
   };
+  // Starts painting the next frame's connector layer on other threads, while the caller goes on
+  // (a reload before its commit stands waits for that commit): the frame that follows then copies
+  // it instead of stroking every connector, where the layer changed.
+  void paintLayerAhead();
   // Lays the sheet out (or takes `relaid`, run on the shown nodes already) and builds everything
   // shown.
   void rebuild(bool firstLayout, std::optional<Relaid> relaid = std::nullopt);

@@ -363,6 +363,61 @@ TEST_F(MapEditorScreenTest, FoldsOfEveryBranchAreShownAsStoredOnceEachPushReturn
   EXPECT_FALSE(stored("a").collapsed);
 }
 
+// A fold after an edit whose connector layer is made afresh (expanding every branch of a sheet of
+// stored points) has that layer painted while the engine commits: the frame after the push shows it
+// as the canvas paints it afresh, and where the commit failed that frame shows the document as
+// stored, folded, not the fold painted ahead.
+TEST_F(MapEditorScreenTest, TheFrameAfterAFoldPaintedAheadShowsOnlyWhatWasStored) {
+  QList<MapNode> nodes{node("n0", std::nullopt, 0, 0, "big")};
+  for (int i = 1; i < 260; ++i) {
+    const int parent = (i - 1) / 6;
+    nodes.append(node(QStringLiteral("n%1").arg(i), QStringLiteral("n%1").arg(parent), 180.0 * (1 + parent % 5),
+                      30.0 * i - 3900, "big"));
+  }
+  insertMap("big", "s", nodes);
+  open("big");
+  MapCanvas& canvas = *page().canvas();
+  const std::shared_ptr<EdgeLayerCache> kept = edgeLayers.of("big", page().shownSheet().id);
+  const auto expectFrameAsPaintedAfresh = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(page().document(), store.loadMapDocument("big"));
+    const QImage frame = canvas.grab().toImage();
+    canvas.keepEdgeLayerIn(nullptr);
+    EXPECT_EQ(frame, canvas.grab().toImage());
+    canvas.keepEdgeLayerIn(kept);
+    canvas.grab();
+  };
+  const auto nodeNamed = [&](const QString& id) {
+    for (const MapNode& shown : document("big").nodes)
+      if (shown.id == id) return shown;
+    throw std::runtime_error("no such node");
+  };
+  int round = 0;
+  const auto renameAndFold = [&] {
+    history("big").push(std::make_shared<RenameNodeCommand>(store, nodeNamed("n7"), QStringLiteral("Renamed %1").arg(++round)));
+    expectFrameAsPaintedAfresh("renamed");
+    history("big").push(foldOfEveryBranch(store, document("big").nodes));
+  };
+  canvas.grab();
+  renameAndFold();
+  expectFrameAsPaintedAfresh("collapsed");
+  const int takenBefore = kept->framesTakenAhead();
+  renameAndFold();
+  expectFrameAsPaintedAfresh("expanded");
+  EXPECT_FALSE(nodeNamed("n0").collapsed);
+  EXPECT_GT(kept->framesTakenAhead(), takenBefore);
+
+  renameAndFold();
+  expectFrameAsPaintedAfresh("collapsed again");
+  // The next commit fails (reads commit too: only the one).
+  int failing = 1;
+  sqlite3_commit_hook(db().handle(), [](void* left) { return (*static_cast<int*>(left))-- > 0 ? 1 : 0; }, &failing);
+  history("big").push(foldOfEveryBranch(store, document("big").nodes));
+  sqlite3_commit_hook(db().handle(), nullptr, nullptr);
+  EXPECT_TRUE(nodeNamed("n0").collapsed);
+  expectFrameAsPaintedAfresh("an expand that could not be saved");
+}
+
 // The rows of a fold of every branch are written on the commit's thread while the screen shows the
 // fold: when that write fails there, nothing of the push stays, and once it returns the page shows
 // the document as stored, unfolded; the next fold, written, is shown as stored too.
