@@ -171,6 +171,10 @@ QThreadPool& aheadThread() {
 
 } // namespace
 
+EdgeLayerCache::~EdgeLayerCache() {
+  if (ahead_) ahead_->ended.wait();
+}
+
 void EdgeLayerCache::paintAhead(const QRect& whole, const QColor& page, const QTransform& shown,
                                 const std::shared_ptr<const EdgePainter>& edges) {
   finishAhead();
@@ -196,8 +200,8 @@ void EdgeLayerCache::paintAhead(const QRect& whole, const QColor& page, const QT
   ahead->ended = ended->get_future();
   // Safe on another thread: it reads only the layers, which nothing writes once made, and the
   // copies above, and writes only the paint ahead's own image, tiles and failure, which the cache
-  // reads after waiting for `ended`. It holds the paint ahead itself, so a cache dropped meanwhile
-  // leaves it nothing to wait for.
+  // reads after waiting for `ended`. It holds the paint ahead itself and never reads the cache,
+  // which waits for it before it goes.
   aheadThread().start([ahead, ended] {
     try {
       if (ahead->kept) {

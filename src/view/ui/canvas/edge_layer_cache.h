@@ -35,6 +35,9 @@ class EdgePainter;
 class EdgeLayerCache {
  public:
   EdgeLayerCache() = default;
+  // Waits for a paint ahead under way: its bands must not outlive the canvas and the application
+  // whose layer they paint.
+  ~EdgeLayerCache();
   // Not copied: a copy would share the paint ahead.
   EdgeLayerCache(const EdgeLayerCache&) = delete;
   EdgeLayerCache& operator=(const EdgeLayerCache&) = delete;
