@@ -4,7 +4,6 @@
 #include "view/paint/hex_color.h"
 
 #include <QPainter>
-
 #include <QThread>
 
 #include <algorithm>

@@ -638,11 +638,6 @@ bool MapCanvas::patchInPlace(std::optional<Relaid>& laidOut) {
   return true;
 }
 
-namespace {
-
-
-} // namespace
-
 bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
   const MapSheet* shown = sheet();
   if (!shown || !edges_ || drag_.active() || relayoutDeferred_ || cutBranchRootId_ || shown->rootNodeId != rootId_ ||
