@@ -10,6 +10,7 @@
 #include "view/paint/centre_box_writes.h"
 #include "view/paint/connector_path.h"
 #include "view/ui/canvas/banded_paint.h"
+#include "view/ui/canvas/sheet_nodes_in_parts.h"
 #include "view/ui/canvas/zoom_controls.h"
 
 #include <QPaintEvent>
@@ -395,7 +396,7 @@ void MapCanvas::setOverlay(CanvasOverlay slot, QWidget* widget) {
 
 QList<MapNode> MapCanvas::shownSheetNodes() const {
   const MapSheet* shown = sheet();
-  QList<MapNode> nodes = shown ? document_.nodesOnSheet(shown->id) : QList<MapNode>();
+  QList<MapNode> nodes = shown ? sheetNodesInParts(document_, shown->id) : QList<MapNode>();
   const QString rootId = shown ? shown->rootNodeId : QString();
   if (cutBranchRootId_ && *cutBranchRootId_ != rootId) {
     const QSet<QString> cut = subtreeIds(*cutBranchRootId_, nodes, rootId);
