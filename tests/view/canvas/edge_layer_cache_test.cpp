@@ -16,6 +16,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -645,6 +648,63 @@ TEST(BandedPaint, EachBandPaintsItsOwnRowsAndThePaintWaitsForAllOfThem) {
         ASSERT_EQ(image.pixel(x, y), expected) << "at " << x << ", " << y;
       }
   }
+}
+
+// Runs of bands cut differently are painted as one run after the other would paint them, however
+// slow some bands: a band of a later run never paints its rows before an earlier run's band over
+// them, none starts while the run two before its own is unfinished, and each run is reported
+// painted once, after all its bands. Each run lays a see-through colour of its own over the
+// whole image, so any band painted out of turn shows.
+TEST(BandedPaint, RunsOfBandsPaintEachRowInTheRunsOrderWithTwoRunsAtOnceAtMost) {
+  const std::vector<std::vector<QRect>> runs{
+      {{0, 0, 40, 60}, {0, 60, 40, 60}},
+      {{0, 0, 40, 30}, {0, 30, 40, 30}, {0, 60, 40, 30}, {0, 90, 40, 30}},
+      {{0, 0, 40, 60}, {0, 60, 40, 30}, {0, 90, 40, 30}},
+      {{0, 0, 40, 75}, {0, 75, 40, 45}},
+      {{0, 60, 40, 60}, {0, 0, 40, 60}},
+      {{0, 0, 40, 120}},
+      {{0, 0, 40, 10}, {0, 10, 40, 90}, {0, 100, 40, 20}},
+  };
+  const auto colourOf = [](size_t run) {
+    return QColor(int(40 * run) % 256, int(255 - 30 * run), int(90 + 25 * run), 100 + int(run) * 20);
+  };
+  QImage expected(40, 120, QImage::Format_ARGB32_Premultiplied);
+  expected.fill(Qt::black);
+  {
+    QPainter painter(&expected);
+    for (size_t run = 0; run < runs.size(); ++run) painter.fillRect(expected.rect(), colourOf(run));
+  }
+  QImage image(40, 120, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  std::mutex mutex;
+  std::vector<int> bandsPainted(runs.size());
+  std::vector<int> reported(runs.size());
+  std::vector<std::string> faults;
+  paintRunsInBands(
+      image, runs,
+      [&](QPainter& painter, size_t run, size_t band, const QRect& rows) {
+        {
+          const std::lock_guard lock(mutex);
+          if (rows != runs[run][band]) faults.push_back("a band painted with rows not its own");
+          if (run >= 2 && bandsPainted[run - 2] != int(runs[run - 2].size()))
+            faults.push_back("a band started before the run two before it ended");
+        }
+        // The top of the first run and a band of the fourth are slow: the bands beside them could
+        // otherwise run on through the later runs.
+        if ((run == 0 && band == 0) || (run == 3 && band == 1)) QThread::msleep(60);
+        painter.fillRect(image.rect(), colourOf(run));
+        const std::lock_guard lock(mutex);
+        ++bandsPainted[run];
+      },
+      [&](size_t run) {
+        const std::lock_guard lock(mutex);
+        if (bandsPainted[run] != int(runs[run].size())) faults.push_back("a run reported before all its bands");
+        ++reported[run];
+      });
+  EXPECT_EQ(faults, std::vector<std::string>());
+  EXPECT_EQ(reported, std::vector<int>(runs.size(), 1));
+  for (int y = 0; y < image.height(); ++y) ASSERT_EQ(image.pixel(0, y), expected.pixel(0, y)) << "at row " << y;
+  EXPECT_EQ(image, expected);
 }
 
 // A canvas whose connector layer is painted in bands shows what one painting it whole shows, nodes

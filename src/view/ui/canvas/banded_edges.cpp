@@ -12,14 +12,15 @@
 #include <climits>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <span>
 
 namespace corvane {
 
 namespace {
 
-// Curves whose outlines are held at once: some tens of megabytes of outlines, and enough curves per
-// run that a frame of ten thousand curves is one run (each run waits for its slowest band).
+// Curves whose outlines a run holds (two runs are painted at once at most): some tens of megabytes
+// of outlines, and enough curves per run that a frame of ten thousand curves is one run.
 constexpr size_t outlineRun = 16'384;
 
 enum OutlineState : int { unbuilt, building, built };
@@ -76,112 +77,129 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
     for (int slot = 0; slot <= last; ++slot)
       if (stroked[size_t(slot)]) all.push_back(slot);
   }
-  size_t from = 0;
-  do {
-    const size_t to = std::min(all.size(), from + outlineRun);
-    // The run strokes the slots from the run's first up to the next run's first; the first run
-    // starts with the page and the last ends with the relations.
-    const int firstSlot = from == 0 ? INT_MIN : all[from];
-    const int endSlot = to < all.size() ? all[to] : INT_MAX;
-    // The run's bands. Where outlines are filled, its rows are cut so that each band fills about as
-    // much of the run's curves: the runs follow the drawing order, in which a flat sheet's
-    // neighbours bunch on one side of the root, so bands of equal rows leave those on the other side
-    // with next to nothing to fill while the frame waits for the rest. Each band strokes the curves
-    // of the equal bands its rows lie in, which hold every curve that reaches its rows (its clip
-    // keeps the others off them).
-    std::vector<QRect> runRows = equalRows;
+  // The runs: the slots each strokes, from the run's first up to the next run's first (the first
+  // run starts with the page and the last ends with the relations), and its bands. Where outlines
+  // are filled, a run's rows are cut so that each band fills about as much of the run's curves:
+  // the runs follow the drawing order, in which a flat sheet's neighbours bunch on one side of the
+  // root, so bands of equal rows leave those on the other side with next to nothing to fill while
+  // the frame waits for the rest. Each band strokes the curves of the equal bands its rows lie in,
+  // which hold every curve that reaches its rows (its clip keeps the others off them).
+  struct Run {
+    size_t from = 0;
+    size_t to = 0;
+    int firstSlot = INT_MIN;
+    int endSlot = INT_MAX;
+    std::vector<QRect> rows;
     // The rows each of the run's curves may cover, in the run's order.
     std::vector<RowSpan> spans;
-    if (outlined) {
-      spans.reserve(to - from);
-      for (size_t k = from; k < to; ++k) {
-        const auto [root, end] = edges.connectorEnds(all[k]);
-        const double rootRow = shown.map(root).y() - frame.top();
-        const double endRow = shown.map(end).y() - frame.top();
-        spans.push_back({int(std::floor(std::min(rootRow, endRow))) - spanMargin,
-                         int(std::ceil(std::max(rootRow, endRow))) + spanMargin, int(std::lround(rootRow))});
-      }
-      runRows = balancedBands(area, bands, spans, fillCost);
-    }
-    std::vector<int> runTops(runRows.size());
-    for (size_t band = 0; band < runRows.size(); ++band) runTops[band] = runRows[band].top();
-    const auto equalBandOf = [&](int row) {
-      return size_t(std::upper_bound(equalTops.begin(), equalTops.end(), row) - equalTops.begin()) - 1;
-    };
     // The run's outlines: each band first builds its share of them (every band-th, interleaved,
     // since neighbours in drawing order bunch on one side of the root), then fills its curves;
     // an outline not built yet by then is built by the first band that reaches it while the
-    // others that reach it wait. No band waits for one that has not started, and no curve is built
-    // twice.
-    std::vector<OutlineRows> outlines(outlined ? to - from : 0);
-    std::vector<std::atomic<int>> states(outlines.size()); // unbuilt, being built, built
-    const auto claim = [&](size_t k) {
-      int seen = unbuilt;
-      if (!states[k].compare_exchange_strong(seen, building, std::memory_order_acquire)) return false;
-      outlines[k] = OutlineRows(edges.connectorOutline(all[from + k], visible));
-      states[k].store(built, std::memory_order_release);
-      states[k].notify_all();
-      return true;
-    };
-    const ConnectorOutlineOf outlineOf = [&](int slot) -> const OutlineRows* {
-      const size_t k = size_t(std::lower_bound(all.begin() + qsizetype(from), all.begin() + qsizetype(to), slot) -
-                              all.begin()) - from;
-      if (!claim(k))
-        for (int seen; (seen = states[k].load(std::memory_order_acquire)) != built;)
-          states[k].wait(seen, std::memory_order_acquire);
-      return &outlines[k];
-    };
-    // The run's part of an equal band's curves.
-    const auto inRun = [&](size_t band) {
-      const std::vector<int>& curves = drawn[band];
-      const auto first = std::lower_bound(curves.begin(), curves.end(), firstSlot);
-      return std::span<const int>(first, std::lower_bound(first, curves.end(), endSlot));
-    };
-    paintInBands(image, runRows, [&](QPainter& painter, const QRect& rows) {
-      const size_t band = size_t(std::lower_bound(runTops.begin(), runTops.end(), rows.top()) - runTops.begin());
-      for (size_t k = band; k < outlines.size(); k += runRows.size()) claim(k);
-      const std::vector<QRectF> reach = outlined ? reachOf(rows) : areas[band];
-      if (reach.empty()) return;
-      // The curves of the equal bands the rows lie in, merged where they are several.
-      const size_t firstBand = outlined ? equalBandOf(rows.top()) : band;
-      const size_t lastBand = outlined ? equalBandOf(rows.bottom()) : band;
-      std::vector<int> merged;
-      std::span<const int> mine = inRun(firstBand);
-      for (size_t other = firstBand + 1; other <= lastBand; ++other) {
-        const std::span<const int> more = inRun(other);
-        std::vector<int> both;
-        both.reserve(mine.size() + more.size());
-        std::set_union(mine.begin(), mine.end(), more.begin(), more.end(), std::back_inserter(both));
-        merged = std::move(both);
-        mine = merged;
+    // others that reach it wait. No band waits for one that has not started, and no curve is
+    // built twice.
+    std::vector<OutlineRows> outlines;
+    std::unique_ptr<std::atomic<int>[]> states; // unbuilt, being built, built
+  };
+  std::vector<Run> runs(std::max<size_t>(1, (all.size() + outlineRun - 1) / outlineRun));
+  // Planned on several threads: each run writes only its own plan and reads the layer, which
+  // nothing writes meanwhile.
+  runInParts(int(runs.size()), [&](int index) {
+    Run& run = runs[size_t(index)];
+    run.from = size_t(index) * outlineRun;
+    run.to = std::min(all.size(), run.from + outlineRun);
+    run.firstSlot = run.from == 0 ? INT_MIN : all[run.from];
+    run.endSlot = run.to < all.size() ? all[run.to] : INT_MAX;
+    run.rows = equalRows;
+    if (outlined) {
+      run.spans.reserve(run.to - run.from);
+      for (size_t k = run.from; k < run.to; ++k) {
+        const auto [root, end] = edges.connectorEnds(all[k]);
+        const double rootRow = shown.map(root).y() - frame.top();
+        const double endRow = shown.map(end).y() - frame.top();
+        run.spans.push_back({int(std::floor(std::min(rootRow, endRow))) - spanMargin,
+                             int(std::ceil(std::max(rootRow, endRow))) + spanMargin, int(std::lround(rootRow))});
       }
-      // Of those, the curves that come near the band's rows: the others (a run of curves heading down
-      // from a root at the foot of a band spanning many equal ones) could only be walked over.
-      std::vector<int> reaching;
-      if (outlined) {
-        reaching.reserve(mine.size());
-        auto at = all.begin() + qsizetype(from);
-        for (const int slot : mine) {
-          at = std::lower_bound(at, all.begin() + qsizetype(to), slot);
-          const RowSpan& span = spans[size_t(at - all.begin()) - from];
-          if (span.bottom >= rows.top() && span.top <= rows.bottom()) reaching.push_back(slot);
+      run.rows = balancedBands(area, bands, run.spans, fillCost);
+      run.outlines.resize(run.to - run.from);
+      run.states = std::make_unique<std::atomic<int>[]>(run.to - run.from);
+    }
+  });
+  const auto equalBandOf = [&](int row) {
+    return size_t(std::upper_bound(equalTops.begin(), equalTops.end(), row) - equalTops.begin()) - 1;
+  };
+  std::vector<std::vector<QRect>> bandsOfRuns;
+  for (const Run& run : runs) bandsOfRuns.push_back(run.rows);
+  paintRunsInBands(
+      image, bandsOfRuns,
+      [&](QPainter& painter, size_t index, size_t band, const QRect& rows) {
+        Run& run = runs[index];
+        const size_t from = run.from;
+        const size_t to = run.to;
+        const auto claim = [&](size_t k) {
+          int seen = unbuilt;
+          if (!run.states[k].compare_exchange_strong(seen, building, std::memory_order_acquire)) return false;
+          run.outlines[k] = OutlineRows(edges.connectorOutline(all[from + k], visible));
+          run.states[k].store(built, std::memory_order_release);
+          run.states[k].notify_all();
+          return true;
+        };
+        const ConnectorOutlineOf outlineOf = [&](int slot) -> const OutlineRows* {
+          const size_t k = size_t(std::lower_bound(all.begin() + qsizetype(from), all.begin() + qsizetype(to), slot) -
+                                  all.begin()) - from;
+          if (!claim(k))
+            for (int seen; (seen = run.states[k].load(std::memory_order_acquire)) != built;)
+              run.states[k].wait(seen, std::memory_order_acquire);
+          return &run.outlines[k];
+        };
+        // The run's part of an equal band's curves.
+        const auto inRun = [&](size_t equal) {
+          const std::vector<int>& curves = drawn[equal];
+          const auto first = std::lower_bound(curves.begin(), curves.end(), run.firstSlot);
+          return std::span<const int>(first, std::lower_bound(first, curves.end(), run.endSlot));
+        };
+        for (size_t k = band; k < run.outlines.size(); k += run.rows.size()) claim(k);
+        const std::vector<QRectF> reach = outlined ? reachOf(rows) : areas[band];
+        if (reach.empty()) return;
+        // The curves of the equal bands the rows lie in, merged where they are several.
+        const size_t firstBand = outlined ? equalBandOf(rows.top()) : band;
+        const size_t lastBand = outlined ? equalBandOf(rows.bottom()) : band;
+        std::vector<int> merged;
+        std::span<const int> mine = inRun(firstBand);
+        for (size_t other = firstBand + 1; other <= lastBand; ++other) {
+          const std::span<const int> more = inRun(other);
+          std::vector<int> both;
+          both.reserve(mine.size() + more.size());
+          std::set_union(mine.begin(), mine.end(), more.begin(), more.end(), std::back_inserter(both));
+          merged = std::move(both);
+          mine = merged;
         }
-        mine = reaching;
-      }
-      painter.translate(-frame.topLeft());
-      if (from == 0) painter.fillRect(frame, page);
-      painter.setRenderHint(QPainter::Antialiasing);
-      painter.setTransform(shown, true);
-      // The band's rows in the scene, a pixel wider each way than the rows its clip lets through.
-      const QRectF reachedRows =
-          outlined ? painter.transform().inverted().mapRect(QRectF(rows).adjusted(0, -1, 0, 1)) : QRectF();
-      edges.strokeConnectors(painter, visible, mine, outlined ? outlineOf : ConnectorOutlineOf(), reachedRows);
-      if (to == all.size()) edges.paintRelations(painter, visible, reach);
-    });
-    // Thousands of paths to free, which the frame need not wait for.
-    if (!outlines.empty()) releaseOffThread(std::move(outlines));
-    from = to;
-  } while (from < all.size());
+        // Of those, the curves that come near the band's rows: the others (a run of curves heading
+        // down from a root at the foot of a band spanning many equal ones) could only be walked over.
+        std::vector<int> reaching;
+        if (outlined) {
+          reaching.reserve(mine.size());
+          auto at = all.begin() + qsizetype(from);
+          for (const int slot : mine) {
+            at = std::lower_bound(at, all.begin() + qsizetype(to), slot);
+            const RowSpan& span = run.spans[size_t(at - all.begin()) - from];
+            if (span.bottom >= rows.top() && span.top <= rows.bottom()) reaching.push_back(slot);
+          }
+          mine = reaching;
+        }
+        painter.translate(-frame.topLeft());
+        if (from == 0) painter.fillRect(frame, page);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(shown, true);
+        // The band's rows in the scene, a pixel wider each way than the rows its clip lets through.
+        const QRectF reachedRows =
+            outlined ? painter.transform().inverted().mapRect(QRectF(rows).adjusted(0, -1, 0, 1)) : QRectF();
+        edges.strokeConnectors(painter, visible, mine, outlined ? outlineOf : ConnectorOutlineOf(), reachedRows);
+        if (to == all.size()) edges.paintRelations(painter, visible, reach);
+      },
+      // Thousands of paths to free, which the frame need not wait for.
+      [&](size_t index) {
+        if (!runs[index].outlines.empty()) releaseOffThread(std::move(runs[index].outlines));
+      });
 }
 
 } // namespace corvane

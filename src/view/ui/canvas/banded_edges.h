@@ -23,9 +23,10 @@ using BandReach = std::function<std::vector<QRectF>(const QRect& rows)>;
 // strokes where it may touch the areas `reachOf` gives for its rows, in that paint's order, so its
 // pixels are that paint's. Where the engine strokes the connectors' pens by filling outlines and
 // more than one band paints, each curve's outline is built once, on the bands' threads, and filled
-// by every band it crosses; the curves are taken in runs of a few thousand in drawing order, the
-// bands painting each run before the next is built, so a frame of a hundred thousand curves holds
-// the outlines of one run only.
+// by every band it crosses; the curves are taken in runs of a few thousand in drawing order,
+// each band of a run painted once the earlier runs' bands over its rows are, not waiting for the
+// rest of the run before (`paintRunsInBands`), so a frame of a hundred thousand curves holds the
+// outlines of two runs at most.
 void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, int bands, const QColor& page,
                        const QTransform& shown, const EdgePainter& edges, const BandReach& reachOf);
 

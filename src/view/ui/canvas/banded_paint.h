@@ -31,6 +31,19 @@ void paintInBands(QImage& image, int bands, const BandPaint& paintBand, const QR
 // overlapping another), each band held to its own rectangle.
 void paintInBands(QImage& image, const std::vector<QRect>& bands, const BandPaint& paintBand);
 
+// Paints `image` in runs, each in bands of rows of its own (`runs[run]`, rectangles of the image,
+// none empty, none overlapping another of its run), as painting each run's bands with
+// `paintInBands` one run after the other would: a band is painted only after every band of an
+// earlier run that overlaps it, so each pixel sees its paints in the runs' order, but it need not
+// wait for the rest of the run before it, and a band that ends early goes on with the next run's
+// instead of idling until its run's slowest band ends. At most two runs are painted at once (a
+// band waits for every band two runs before its own), so what a run holds for its bands is held
+// for two runs at a time; `runPainted(run)` is called, on whichever thread painted its last band,
+// once every band of `run` is painted.
+using RunBandPaint = std::function<void(QPainter& painter, size_t run, size_t band, const QRect& rows)>;
+void paintRunsInBands(QImage& image, const std::vector<std::vector<QRect>>& runs, const RunBandPaint& paintBand,
+                      const std::function<void(size_t run)>& runPainted = {});
+
 // The rows of band `band` when `area` is painted in `bands` bands (as many as it has rows at most).
 QRect bandRows(const QRect& area, int bands, int band);
 
