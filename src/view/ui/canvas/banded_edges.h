@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -26,7 +27,10 @@ using BandReach = std::function<std::vector<QRectF>(const QRect& rows)>;
 // by every band it crosses; the curves are taken in runs of a few thousand in drawing order, the
 // bands painting each run before the next is built, so a frame of a hundred thousand curves holds
 // the outlines of one run only.
+// Once `stop` (when given) is set, the bands give up between curves and the image is left part
+// painted: for a paint nobody will show.
 void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, int bands, const QColor& page,
-                       const QTransform& shown, const EdgePainter& edges, const BandReach& reachOf);
+                       const QTransform& shown, const EdgePainter& edges, const BandReach& reachOf,
+                       const std::atomic<bool>* stop = nullptr);
 
 } // namespace corvane
