@@ -429,8 +429,9 @@ TEST(EdgeLayerCache, AnEditsLayerPaintedAheadShowsWhatItsFrameWouldPaint) {
   EXPECT_EQ(cache.framesTakenAhead(), taken);
 }
 
-// A paint given up before it starts leaves the image as it was, and one that is not given up,
-// stroked in pieces that it may stop between, leaves what a paint that cannot stop leaves.
+// A paint given up before it starts leaves the image as it was, one given up while its bands paint
+// strokes no curve after that, and one that is not given up, stroked in pieces that it may stop
+// between, leaves what a paint that cannot stop leaves.
 TEST(EdgeLayerCache, APaintGivenUpLeavesTheImageAndOneThatMayStopPaintsAllOfIt) {
   const auto edges = fan(30);
   const View view{QTransform::fromTranslate(100, 150), Qt::white};
@@ -454,6 +455,25 @@ TEST(EdgeLayerCache, APaintGivenUpLeavesTheImageAndOneThatMayStopPaintsAllOfIt) 
     untouched.fill(Qt::magenta);
     EXPECT_EQ(paintWith(&stop), untouched);
   }
+  // Stopped while the bands paint (as each of six bands asks for its areas, once the curves each
+  // strokes are known): no band strokes a curve after that, so the frame shows the page at most.
+  std::atomic<bool> stop{false};
+  std::atomic<int> asked{0};
+  const BandReach stoppingWhilePainting = [&](const QRect& rows) {
+    if (++asked > 6) stop = true;
+    return everything(rows);
+  };
+  QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::magenta);
+  paintEdgesInBands(image, whole, {}, 6, view.page, view.shown, *edges, stoppingWhilePainting, &stop);
+  EXPECT_GT(asked, 6);
+  bool onlyPageOrUntouched = true;
+  for (int y = 0; y < image.height() && onlyPageOrUntouched; ++y)
+    for (int x = 0; x < image.width() && onlyPageOrUntouched; ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      onlyPageOrUntouched = pixel == view.page || pixel == QColor(Qt::magenta);
+    }
+  EXPECT_TRUE(onlyPageOrUntouched);
 }
 
 // A whole frame painted in bands on several threads has every byte of one painted whole: at 100 %

@@ -47,7 +47,7 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
                        const std::atomic<bool>* stop) {
   const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
   const QRect area = within.isNull() ? image.rect() : within.intersected(image.rect());
-  if (area.isEmpty()) return;
+  if (area.isEmpty() || stopped()) return;
   bands = std::clamp(bands, 1, area.height());
   const QRectF visible = shown.inverted().mapRect(QRectF(frame));
   // What each of `bands` bands of equal rows strokes, found once for all the runs.

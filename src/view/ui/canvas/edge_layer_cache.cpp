@@ -236,16 +236,18 @@ void EdgeLayerCache::runAhead(const std::shared_ptr<Ahead>& ahead) {
   auto ended = std::make_shared<std::promise<void>>();
   ahead->ended = ended->get_future();
   // Safe on another thread: it reads only the layers, which nothing writes once made, the copies
-  // `startedAhead` made and the atomic `stop`, and writes only the paint ahead's own image, tiles and failure, which the cache
-  // reads after waiting for `ended`. It holds the paint ahead itself and never reads the cache,
-  // which waits for it before it goes.
+  // `startedAhead` made and the atomic `stop`, and writes only the paint ahead's own image, tiles
+  // and failure, which the cache reads after waiting for `ended`. It holds the paint ahead itself
+  // and never reads the cache, which waits for it before it goes.
   aheadThread().start([ahead, ended] {
     try {
-      if (ahead->kept) {
+      // One replaced before its turn came is left undone.
+      const bool stopped = ahead->stop.load(std::memory_order_relaxed);
+      if (ahead->kept && !stopped) {
         DirtyTiles tiles = dirtyTiles(ahead->whole, ahead->shown, *ahead->edges, *ahead->kept);
         if (!tiles.tooMany()) ahead->tiles = std::move(tiles);
       }
-      if (!ahead->tiles) {
+      if (!ahead->tiles && !stopped) {
         if (ahead->image.size() != ahead->whole.size() || ahead->image.format() != ahead->format)
           ahead->image = QImage(ahead->whole.size(), ahead->format);
         if (ahead->image.isNull()) throw std::bad_alloc();
