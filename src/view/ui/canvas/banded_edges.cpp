@@ -36,8 +36,9 @@ constexpr BandCost fillCost{.perCurve = 20, .perRowAway = 1.0 / 1'100};
 // Rows beyond a curve's ends that its antialiasing may reach, beside the pen's half width.
 constexpr int smearRows = 2;
 
-// Curves a band strokes between two looks at whether its paint was given up: about a millisecond of
-// a flat sheet's band, so a replaced paint frees its threads at once.
+// Curves a band strokes between two looks at whether its paint was given up: a fraction of a
+// millisecond of a flat sheet's band (about 50 ms for its 10,000 curves), so a replaced paint frees
+// its threads at once.
 constexpr size_t strokesBetweenStopChecks = 64;
 
 } // namespace
