@@ -2,6 +2,7 @@
 #include "../pinned_fonts.h"
 #include "view/paint/edge_painter.h"
 #include "view/ui/canvas/band_balance.h"
+#include "view/ui/canvas/banded_edges.h"
 #include "view/ui/canvas/banded_paint.h"
 #include "view/ui/canvas/edge_layer_cache.h"
 #include "view/ui/canvas/map_canvas.h"
@@ -365,6 +366,117 @@ TEST(EdgeLayerCache, APaintAheadIsShownOnlyByTheFrameItWasMadeFor) {
   cache.paintAhead(whole, view.page, view.shown, moved);
   EXPECT_EQ(paintedThrough(cache, format, view, moved), paintedDirectly(format, view, *moved));
   EXPECT_EQ(cache.framesTakenAhead(), 2);
+}
+
+// An edit's layer, refiled from the one shown at the same view, painted ahead: where a leaf moved
+// its tiles are found at once and the frame patches them; where every connector moved the whole
+// layer is painted ahead and the frame takes it. A paint ahead replaced before its frame, or
+// dropped by a frame of another layer, is stopped and never shown, nor is the memory it painted
+// into taken for its layer later: every frame is its own layer's direct paint.
+TEST(EdgeLayerCache, AnEditsLayerPaintedAheadShowsWhatItsFrameWouldPaint) {
+  const auto format = QImage::Format_ARGB32_Premultiplied;
+  const QRect whole(QPoint(0, 0), frameSize);
+  const View view{QTransform::fromTranslate(100, 150), Qt::white};
+  const auto refiledFrom = [](const std::shared_ptr<const EdgePainter>& earlier, double spread,
+                              const FanChange& change = {}) {
+    return std::make_shared<const EdgePainter>(EdgePainter::refiled(fan(spread, change)->input(), *earlier));
+  };
+  const auto moveLeaf = [](QList<MapNode>&, AnchorMap& anchors, EdgePainterInput&) {
+    anchors.insert(QStringLiteral("n505"), {340, 160});
+  };
+  const auto expectTaken = [&](EdgeLayerCache& cache, const std::shared_ptr<const EdgePainter>& layer, bool patched) {
+    const int taken = cache.framesTakenAhead();
+    const int patchedBefore = cache.patchedFrames();
+    EXPECT_EQ(paintedThrough(cache, format, view, layer), paintedDirectly(format, view, *layer));
+    EXPECT_EQ(cache.framesTakenAhead(), taken + 1);
+    EXPECT_EQ(cache.patchedFrames(), patchedBefore + (patched ? 1 : 0));
+  };
+  EdgeLayerCache cache;
+  const auto shown = fan(30);
+  paintedThrough(cache, format, view, shown);
+
+  const auto spread = refiledFrom(shown, 31);
+  cache.paintAhead(whole, view.page, view.shown, spread);
+  {
+    SCOPED_TRACE("every connector moved");
+    expectTaken(cache, spread, false);
+  }
+  const auto leafMoved = refiledFrom(spread, 31, moveLeaf);
+  cache.paintAhead(whole, view.page, view.shown, leafMoved);
+  {
+    SCOPED_TRACE("a leaf moved");
+    expectTaken(cache, leafMoved, true);
+    EXPECT_GT(cache.lastPatchedTiles(), 0);
+    EXPECT_LT(cache.lastPatchedTiles(), 30);
+  }
+  // Replaced by a later reload's before any frame: the later one is shown.
+  const auto wider = refiledFrom(leafMoved, 32);
+  const auto narrower = refiledFrom(leafMoved, 29);
+  cache.paintAhead(whole, view.page, view.shown, wider);
+  cache.paintAhead(whole, view.page, view.shown, narrower);
+  {
+    SCOPED_TRACE("the later of two");
+    expectTaken(cache, narrower, false);
+  }
+  // Dropped by a frame of the layer shown (the reload after an edit that could not be saved shows
+  // what was stored): that frame is copied, and a later frame of the dropped layer is painted, not
+  // copied from the memory the stopped paint left.
+  const auto dropped = refiledFrom(narrower, 33);
+  cache.paintAhead(whole, view.page, view.shown, dropped);
+  const int taken = cache.framesTakenAhead();
+  const int copied = cache.copiedFrames();
+  EXPECT_EQ(paintedThrough(cache, format, view, narrower), paintedDirectly(format, view, *narrower));
+  EXPECT_EQ(cache.copiedFrames(), copied + 1);
+  EXPECT_EQ(paintedThrough(cache, format, view, dropped), paintedDirectly(format, view, *dropped));
+  EXPECT_EQ(cache.copiedFrames(), copied + 1);
+  EXPECT_EQ(cache.framesTakenAhead(), taken);
+}
+
+// A paint given up before it starts leaves the image as it was, one given up while its bands paint
+// strokes no curve after that, and one that is not given up, stroked in pieces that it may stop
+// between, leaves what a paint that cannot stop leaves.
+TEST(EdgeLayerCache, APaintGivenUpLeavesTheImageAndOneThatMayStopPaintsAllOfIt) {
+  const auto edges = fan(30);
+  const View view{QTransform::fromTranslate(100, 150), Qt::white};
+  const QRect whole(QPoint(0, 0), frameSize);
+  const BandReach everything = [&](const QRect& rows) {
+    return std::vector{view.shown.inverted().mapRect(QRectF(rows.adjusted(-2, -2, 2, 2)))};
+  };
+  for (const int bands : {1, 6}) {
+    SCOPED_TRACE(testing::Message() << bands << " bands");
+    const auto paintWith = [&](const std::atomic<bool>* stop) {
+      QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::magenta);
+      paintEdgesInBands(image, whole, {}, bands, view.page, view.shown, *edges, everything, stop);
+      return image;
+    };
+    const QImage unstoppable = paintWith(nullptr);
+    std::atomic<bool> stop{false};
+    EXPECT_EQ(paintWith(&stop), unstoppable);
+    stop = true;
+    QImage untouched(frameSize, QImage::Format_ARGB32_Premultiplied);
+    untouched.fill(Qt::magenta);
+    EXPECT_EQ(paintWith(&stop), untouched);
+  }
+  // Stopped while the bands paint (as each of six bands asks for its areas, once the curves each
+  // strokes are known): no band strokes a curve after that, so the frame shows the page at most.
+  std::atomic<bool> stop{false};
+  std::atomic<int> asked{0};
+  const BandReach stoppingWhilePainting = [&](const QRect& rows) {
+    if (++asked > 6) stop = true;
+    return everything(rows);
+  };
+  QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::magenta);
+  paintEdgesInBands(image, whole, {}, 6, view.page, view.shown, *edges, stoppingWhilePainting, &stop);
+  EXPECT_GT(asked, 6);
+  bool onlyPageOrUntouched = true;
+  for (int y = 0; y < image.height() && onlyPageOrUntouched; ++y)
+    for (int x = 0; x < image.width() && onlyPageOrUntouched; ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      onlyPageOrUntouched = pixel == view.page || pixel == QColor(Qt::magenta);
+    }
+  EXPECT_TRUE(onlyPageOrUntouched);
 }
 
 // A whole frame painted in bands on several threads has every byte of one painted whole: at 100 %

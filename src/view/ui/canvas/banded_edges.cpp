@@ -37,12 +37,19 @@ constexpr BandCost fillCost{.perCurve = 20, .perRowAway = 1.0 / 1'100};
 // Rows beyond a curve's ends that its antialiasing may reach, beside the pen's half width.
 constexpr int smearRows = 2;
 
+// Curves a band strokes between two looks at whether its paint was given up: a fraction of a
+// millisecond of a flat sheet's band (about 50 ms for its 10,000 curves), so a replaced paint frees
+// its threads at once.
+constexpr size_t strokesBetweenStopChecks = 64;
+
 } // namespace
 
 void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, int bands, const QColor& page,
-                       const QTransform& shown, const EdgePainter& edges, const BandReach& reachOf) {
+                       const QTransform& shown, const EdgePainter& edges, const BandReach& reachOf,
+                       const std::atomic<bool>* stop) {
+  const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
   const QRect area = within.isNull() ? image.rect() : within.intersected(image.rect());
-  if (area.isEmpty()) return;
+  if (area.isEmpty() || stopped()) return;
   bands = std::clamp(bands, 1, area.height());
   const QRectF visible = shown.inverted().mapRect(QRectF(frame));
   // What each of `bands` bands of equal rows strokes, found once for all the runs.
@@ -157,7 +164,9 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
           const auto first = std::lower_bound(curves.begin(), curves.end(), run.firstSlot);
           return std::span<const int>(first, std::lower_bound(first, curves.end(), run.endSlot));
         };
-        for (size_t k = band; k < run.outlines.size(); k += run.rows.size()) claim(k);
+        // An outline a band that gave up left unbuilt is built by the first that reaches it.
+        for (size_t k = band; k < run.outlines.size() && !stopped(); k += run.rows.size()) claim(k);
+        if (stopped()) return;
         const std::vector<QRectF> reach = outlined ? reachOf(rows) : areas[band];
         if (reach.empty()) return;
         // The curves of the equal bands the rows lie in, merged where they are several.
@@ -193,7 +202,17 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
         // The band's rows in the scene, a pixel wider each way than the rows its clip lets through.
         const QRectF reachedRows =
             outlined ? painter.transform().inverted().mapRect(QRectF(rows).adjusted(0, -1, 0, 1)) : QRectF();
-        edges.strokeConnectors(painter, visible, mine, outlined ? outlineOf : ConnectorOutlineOf(), reachedRows);
+        const ConnectorOutlineOf shared = outlined ? outlineOf : ConnectorOutlineOf();
+        if (!stop) {
+          edges.strokeConnectors(painter, visible, mine, shared, reachedRows);
+        } else {
+          // In pieces, in the same order: each curve is stroked by itself, so the pixels are the same.
+          for (size_t at = 0; at < mine.size() && !stopped(); at += strokesBetweenStopChecks)
+            edges.strokeConnectors(painter, visible,
+                                   mine.subspan(at, std::min(strokesBetweenStopChecks, mine.size() - at)), shared,
+                                   reachedRows);
+          if (stopped()) return;
+        }
         if (to == all.size()) edges.paintRelations(painter, visible, reach);
       },
       // Thousands of paths to free, which the frame need not wait for.

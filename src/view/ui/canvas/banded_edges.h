@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -27,7 +28,10 @@ using BandReach = std::function<std::vector<QRectF>(const QRect& rows)>;
 // each band of a run painted once the earlier runs' bands over its rows are, not waiting for the
 // rest of the run before (`paintRunsInBands`), so a frame of a hundred thousand curves holds the
 // outlines of two runs at most.
+// Once `stop` (when given) is set, the bands give up between curves and the image is left part
+// painted: for a paint nobody will show.
 void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, int bands, const QColor& page,
-                       const QTransform& shown, const EdgePainter& edges, const BandReach& reachOf);
+                       const QTransform& shown, const EdgePainter& edges, const BandReach& reachOf,
+                       const std::atomic<bool>* stop = nullptr);
 
 } // namespace corvane

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QThreadPool>
 
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <optional>
@@ -151,11 +152,14 @@ namespace {
 // sheet whose connectors all cross the view their stroke is nearly all of the frame, and each
 // band's pixels equal those of one paint of the whole.
 void paintWhole(QImage& image, const QRect& whole, int bands, const QColor& page, const QTransform& shown,
-                const EdgePainter& edges) {
-  paintEdgesInBands(image, whole, {}, bands ? bands : bandsFor(whole.height()), page, shown, edges, [&](const QRect& rows) {
-    const QRect reached = rows.translated(whole.topLeft()).adjusted(-smear, -smear, smear, smear);
-    return std::vector{shown.inverted().mapRect(QRectF(reached))};
-  });
+                const EdgePainter& edges, const std::atomic<bool>* stop = nullptr) {
+  paintEdgesInBands(
+      image, whole, {}, bands ? bands : bandsFor(whole.height()), page, shown, edges,
+      [&](const QRect& rows) {
+        const QRect reached = rows.translated(whole.topLeft()).adjusted(-smear, -smear, smear, smear);
+        return std::vector{shown.inverted().mapRect(QRectF(reached))};
+      },
+      stop);
 }
 
 // The thread a paint ahead runs on, apart from the bands' own pool (its bands run there) and the
@@ -172,7 +176,9 @@ QThreadPool& aheadThread() {
 } // namespace
 
 EdgeLayerCache::~EdgeLayerCache() {
-  if (ahead_) ahead_->ended.wait();
+  if (!ahead_) return;
+  ahead_->stop.store(true, std::memory_order_relaxed);
+  ahead_->ended.wait();
 }
 
 void EdgeLayerCache::paintAhead(const QRect& whole, const QColor& page, const QTransform& shown,
@@ -182,12 +188,38 @@ void EdgeLayerCache::paintAhead(const QRect& whole, const QColor& page, const QT
   const quint64 key = edges->layerKey();
   if (layer_->layerKey() == key || (!earlier_.image.isNull() && earlier_.key == key)) return;
   const bool sameView = page_ == page && shown_ == shown;
-  // An edit's layer, refiled from the one shown, is compared with it in a moment: only a layer
-  // made afresh or a new view leave the frame work worth doing ahead.
-  if (sameView && edges->refiledFrom(*layer_)) return;
+  if (sameView && edges->refiledFrom(*layer_)) {
+    aheadOfRefiled(whole, page, shown, edges);
+    return;
+  }
+  const std::shared_ptr<Ahead> ahead = startedAhead(whole, page, shown, edges);
+  if (sameView) ahead->kept = layer_;
+  runAhead(ahead);
+}
+
+void EdgeLayerCache::aheadOfRefiled(const QRect& whole, const QColor& page, const QTransform& shown,
+                                    const std::shared_ptr<const EdgePainter>& edges) {
+  // An edit's layer, refiled from the one shown: its tiles come from the refiled slots alone and
+  // are found at once. A few are the frame's to patch, handed to it as found; where so many
+  // differ that the frame would paint the whole layer, that paint starts now, while the commit
+  // and the rest of the reload run.
+  DirtyTiles tiles = dirtyTiles(whole, shown, *edges, *layer_);
+  const std::shared_ptr<Ahead> ahead = startedAhead(whole, page, shown, edges);
+  if (tiles.tooMany()) {
+    runAhead(ahead);
+    return;
+  }
+  ahead->tiles = std::move(tiles);
+  std::promise<void> found;
+  ahead->ended = found.get_future();
+  found.set_value();
+}
+
+std::shared_ptr<EdgeLayerCache::Ahead> EdgeLayerCache::startedAhead(const QRect& whole, const QColor& page,
+                                                                    const QTransform& shown,
+                                                                    const std::shared_ptr<const EdgePainter>& edges) {
   auto ahead = std::make_shared<Ahead>();
   ahead->edges = edges;
-  if (sameView) ahead->kept = layer_;
   ahead->whole = whole;
   ahead->page = page;
   ahead->shown = shown;
@@ -196,45 +228,53 @@ void EdgeLayerCache::paintAhead(const QRect& whole, const QColor& page, const QT
   // The earlier frame's memory, as a whole paint takes it, sparing a fresh image's page faults;
   // it comes back to the earlier frame when the paint ahead is not shown.
   ahead->image = std::move(earlier_.image);
+  ahead_ = ahead;
+  return ahead;
+}
+
+void EdgeLayerCache::runAhead(const std::shared_ptr<Ahead>& ahead) {
   auto ended = std::make_shared<std::promise<void>>();
   ahead->ended = ended->get_future();
-  // Safe on another thread: it reads only the layers, which nothing writes once made, and the
-  // copies above, and writes only the paint ahead's own image, tiles and failure, which the cache
-  // reads after waiting for `ended`. It holds the paint ahead itself and never reads the cache,
-  // which waits for it before it goes.
+  // Safe on another thread: it reads only the layers, which nothing writes once made, the copies
+  // `startedAhead` made and the atomic `stop`, and writes only the paint ahead's own image, tiles
+  // and failure, which the cache reads after waiting for `ended`. It holds the paint ahead itself
+  // and never reads the cache, which waits for it before it goes.
   aheadThread().start([ahead, ended] {
     try {
-      if (ahead->kept) {
+      // One replaced before its turn came is left undone.
+      const bool stopped = ahead->stop.load(std::memory_order_relaxed);
+      if (ahead->kept && !stopped) {
         DirtyTiles tiles = dirtyTiles(ahead->whole, ahead->shown, *ahead->edges, *ahead->kept);
         if (!tiles.tooMany()) ahead->tiles = std::move(tiles);
       }
-      if (!ahead->tiles) {
+      if (!ahead->tiles && !stopped) {
         if (ahead->image.size() != ahead->whole.size() || ahead->image.format() != ahead->format)
           ahead->image = QImage(ahead->whole.size(), ahead->format);
         if (ahead->image.isNull()) throw std::bad_alloc();
-        paintWhole(ahead->image, ahead->whole, ahead->bands, ahead->page, ahead->shown, *ahead->edges);
+        paintWhole(ahead->image, ahead->whole, ahead->bands, ahead->page, ahead->shown, *ahead->edges, &ahead->stop);
       }
     } catch (...) {
       ahead->failed = true;
     }
     ended->set_value();
   });
-  ahead_ = std::move(ahead);
 }
 
 std::shared_ptr<EdgeLayerCache::Ahead> EdgeLayerCache::finishAhead(const std::function<bool(const Ahead&)>& keepImage) {
   std::shared_ptr<Ahead> ahead = std::exchange(ahead_, nullptr);
   if (!ahead) return nullptr;
+  // A paint nobody will show is not waited for to its end: its bands give up between curves.
+  const bool kept = keepImage && keepImage(*ahead);
+  if (!kept) ahead->stop.store(true, std::memory_order_relaxed);
   ahead->ended.wait();
-  const bool painted = !ahead->failed && !ahead->tiles;
   if (ahead->failed) {
     // Whatever it painted over the earlier frame shows neither layer.
     earlier_ = {};
-  } else if (!painted) {
+  } else if (ahead->tiles) {
     earlier_.image = std::move(ahead->image);
-  } else if (!keepImage || !keepImage(*ahead)) {
-    // The earlier frame's memory now shows the layer painted ahead, at its view.
-    earlier_ = {std::move(ahead->image), ahead->edges->layerKey(), ahead->page, ahead->shown};
+  } else if (!kept) {
+    // Part painted, if at all: the memory serves a later whole paint and shows no layer.
+    earlier_ = {std::move(ahead->image), 0, {}, {}};
   }
   return ahead;
 }

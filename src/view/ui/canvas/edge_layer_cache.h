@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QTransform>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -35,8 +36,8 @@ class EdgePainter;
 class EdgeLayerCache {
  public:
   EdgeLayerCache() = default;
-  // Waits for a paint ahead under way: its bands must not outlive the canvas and the application
-  // whose layer they paint.
+  // Stops a paint ahead under way and waits for it: its bands must not outlive the canvas and the
+  // application whose layer they paint.
   ~EdgeLayerCache();
   // Not copied: a copy would share the paint ahead.
   EdgeLayerCache(const EdgeLayerCache&) = delete;
@@ -51,9 +52,10 @@ class EdgeLayerCache {
   // image when it cannot copy it: its whole paint, or the tiles to paint again where it would
   // patch the image. Nothing is shown until that frame (`paint` with the same view, page and
   // layer) takes it; a frame of anything else drops it, and a paint ahead started later replaces
-  // it. Only after a whole frame was painted (its format is then known), where no kept frame
-  // shows the layer already, and not for a layer refiled from the one shown at the same view
-  // (an edit's), whose tiles to patch the frame finds at once.
+  // it, either stopping it part way. Only after a whole frame was painted (its format is then
+  // known) and where no kept frame shows the layer already. For a layer refiled from the one shown
+  // at the same view (an edit's) the tiles to patch are found at once, and the whole paint
+  // started only where so many differ that the frame would paint the whole layer.
   void paintAhead(const QRect& whole, const QColor& page, const QTransform& shown,
                   const std::shared_ptr<const EdgePainter>& edges);
 
@@ -92,8 +94,9 @@ class EdgeLayerCache {
   bool patch(const QRect& whole, const QColor& page, const QTransform& shown, const EdgePainter& edges,
              std::optional<DirtyTiles> tiles);
   // A paint ahead, shared with the thread that does it. That thread reads only what is set before
-  // it starts (the layers are never written once made) and writes only `image`, `tiles` and
-  // `failed`, which the cache reads once `ended` is ready.
+  // it starts (the layers are never written once made) and `stop`, an atomic the cache may set at
+  // any time, and writes only `image`, `tiles` and `failed`, which the cache reads once `ended` is
+  // ready.
   struct Ahead {
     std::shared_ptr<const EdgePainter> edges;
     std::shared_ptr<const EdgePainter> kept; // the layer the kept image showed, where it was at the same view
@@ -105,10 +108,21 @@ class EdgeLayerCache {
     QImage image; // the earlier frame's memory, painted over unless `tiles` is set
     std::optional<DirtyTiles> tiles;
     bool failed = false;
+    std::atomic<bool> stop{false};
     std::future<void> ended;
   };
+  // The paint ahead of a layer refiled from the one shown, at the same view.
+  void aheadOfRefiled(const QRect& whole, const QColor& page, const QTransform& shown,
+                      const std::shared_ptr<const EdgePainter>& edges);
+  // A paint ahead of `edges` at this view over the earlier frame's memory, filed as the one under
+  // way; its caller sets it going.
+  std::shared_ptr<Ahead> startedAhead(const QRect& whole, const QColor& page, const QTransform& shown,
+                                      const std::shared_ptr<const EdgePainter>& edges);
+  // Runs the paint ahead on its thread, its `ended` ready once it is done.
+  static void runAhead(const std::shared_ptr<Ahead>& ahead);
   // Waits for the paint ahead under way, if any, and takes it; the earlier frame gets its memory
-  // back, painted by it or not, unless `keepImage` and it was painted (the caller then shows it).
+  // back, painted by it or not, unless `keepImage` holds for it and it was painted (the caller
+  // then shows it). One `keepImage` does not hold for is stopped first.
   std::shared_ptr<Ahead> finishAhead(const std::function<bool(const Ahead&)>& keepImage = {});
 
   QImage image_;
