@@ -67,7 +67,8 @@ void DatabaseInstance::finishBackgroundWork() {
 }
 
 void DatabaseInstance::checkpointLogWhenLong() {
-  if (!connection_ || checkpoint_.isRunning()) return;
+  // A session locked before its connection closed has no key left to open the checkpoint's.
+  if (!connection_ || !slot_.isUnlocked() || checkpoint_.isRunning()) return;
   if (loggedPages_.load(std::memory_order_relaxed) < kCheckpointAfterLogPages) return;
   if (!checkpoints_) checkpoints_ = std::make_unique<BackgroundConnection>(QStringLiteral("database checkpoints"));
   // The checkpoint's thread reads and writes only its own connection; the engine orders its copy
