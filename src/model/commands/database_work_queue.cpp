@@ -116,6 +116,8 @@ void DatabaseWorkQueue::runHere(Entry entry) {
   } catch (...) {
     failure = std::current_exception();
   }
+  // The commit left the log's checkpoint to another thread (see DatabaseInstance).
+  database_.instance().checkpointLogWhenLong();
   if (failure) {
     fail(entry.settled, failure);
   } else {

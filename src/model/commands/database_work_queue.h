@@ -28,6 +28,9 @@ class AppDatabase;
 // enqueue returns, on the state they left. Only when this thread's connection holds a lock (the
 // call comes from inside a transaction, where the background write could never finish) does it
 // queue behind them instead.
+//
+// After each job that ran here, a log grown long is written into the database file on another
+// thread (DatabaseInstance::checkpointLogWhenLong), so no commit the screen waits for does it.
 class DatabaseWorkQueue {
  public:
   enum class Outcome { done, failed, dropped };

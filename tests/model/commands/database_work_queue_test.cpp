@@ -3,6 +3,7 @@
 #include "app/log/errors.h"
 #include "model/commands/database_work_queue.h"
 #include "storage/sql/connection.h"
+#include "storage/store/session/log_checkpoints.h"
 #include "support/wait_until.h"
 
 #include <QRegularExpression>
@@ -158,6 +159,27 @@ TEST_F(DatabaseWorkQueueTest, ABackgroundJobOfALockedSessionFailsWithoutWriting)
   keys.forget();
   renameInBackground("a", "one");
   EXPECT_EQ(journal, QStringList({"turn one", "one failed"}));
+}
+
+// The log's length in pages, as the passive checkpoint the pragma runs reports it.
+qint64 logPages(sql::Connection& db) {
+  return std::get<qint64>(*std::next(db.selectRows("PRAGMA wal_checkpoint(PASSIVE)").first().constBegin()));
+}
+
+TEST_F(DatabaseWorkQueueTest, AJobThatLeftALongLogHasItWrittenIntoTheFileOnAnotherThread) {
+  const auto writePages = [this](int pages) {
+    queue.enqueue([this, pages] {
+      db().execute("CREATE TABLE IF NOT EXISTS bulk (value BLOB)");
+      db().execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "INSERT INTO bulk SELECT randomblob(3000) FROM n",
+                   {qint64(pages)});
+    });
+  };
+  writePages(kCheckpointAfterLogPages + 200);
+  instance.finishLogCheckpoint();
+  // Written into the file whole, the log starts over with the next job's transaction.
+  writePages(1);
+  EXPECT_LT(logPages(db()), 20);
 }
 
 } // namespace

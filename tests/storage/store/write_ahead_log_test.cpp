@@ -4,6 +4,7 @@
 #include "storage/store/session/data_directory_move.h"
 #include "storage/store/session/data_files.h"
 #include "storage/store/session/database_file_steps.h"
+#include "storage/store/session/log_checkpoints.h"
 #include "storage/store/session/master_key.h"
 #include "support/await_task.h"
 #include "support/memory_secure_storage.h"
@@ -228,6 +229,94 @@ TEST_F(WriteAheadLogFileStepsTest, AReKeyWhileAnotherConnectionHoldsTheLogFailsB
   other.reset();
   EXPECT_EQ(keepsakes(files().database(), key()), kBothRows);
   EXPECT_EQ(companions(dataDir()), QStringList());
+}
+
+// Commits on the session's connection leave the log's checkpoint to a connection of its own.
+class LogCheckpointTest : public WriteAheadLogFileStepsTest {
+ protected:
+  // Commits about `pages` pages of log in one transaction (a row a page), and `marker` in
+  // "keepsake" with them.
+  void commitPages(int pages, const QString& marker) {
+    sql::Connection& db = app->database.connection();
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS bulk (value BLOB)"));
+    db.inTransaction([&] {
+      db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                "INSERT INTO bulk SELECT randomblob(3000) FROM n"),
+                 {qint64(pages)});
+      db.execute(QStringLiteral("INSERT INTO keepsake VALUES (?)"), {marker});
+    });
+  }
+  void checkpoint() {
+    app->database.checkpointLogWhenLong();
+    app->database.finishLogCheckpoint();
+  }
+  qint64 logFileSize() const { return QFileInfo(files().database() + QStringLiteral("-wal")).size(); }
+};
+
+TEST_F(LogCheckpointTest, ALongLogIsWrittenIntoTheFileOffItsCommitAndAShortOneIsLeft) {
+  protectedWithARowInTheLog();
+  commitPages(kCheckpointAfterLogPages / 2, QStringLiteral("short log"));
+  checkpoint();
+  EXPECT_EQ(keepsakesInTheFileAlone(files().database(), key()), QStringList{QStringLiteral("my maps")});
+
+  commitPages(kCheckpointAfterLogPages, QStringLiteral("long log"));
+  // The commit itself wrote nothing into the file.
+  EXPECT_EQ(keepsakesInTheFileAlone(files().database(), key()), QStringList{QStringLiteral("my maps")});
+  checkpoint();
+  const QStringList all = kBothRows + QStringList{QStringLiteral("short log"), QStringLiteral("long log")};
+  EXPECT_EQ(keepsakesInTheFileAlone(files().database(), key()), all);
+}
+
+TEST_F(LogCheckpointTest, ALogThatGrowsOnIsWrittenIntoTheFileByItsCommitAndItsFileShrinksOnceItStartsOver) {
+  protectedWithARowInTheLog();
+  // Past what the commit checkpoints itself, and larger than the file may stay: no one asks.
+  const int pages = std::max<int>(kCheckpointOnCommitAfterLogPages, kLogFileSizeLimit / 4096) + 200;
+  commitPages(pages, QStringLiteral("long log"));
+  ASSERT_GT(logFileSize(), kLogFileSizeLimit);
+  EXPECT_EQ(keepsakesInTheFileAlone(files().database(), key()), kBothRows + QStringList{QStringLiteral("long log")});
+  app->database.connection().execute(QStringLiteral("INSERT INTO keepsake VALUES ('started over')"));
+  EXPECT_LE(logFileSize(), kLogFileSizeLimit);
+}
+
+// Rows committed before a checkpoint that was not asked for, one a reader's snapshot kept from
+// the rows committed after it, and one that wrote the whole log into the file, then a close that
+// writes nothing of the log into the file, as a killed process leaves it: the next open finds
+// every row.
+TEST_F(LogCheckpointTest, RowsCommittedAroundEveryCheckpointOutliveAnUncleanClose) {
+  struct Case {
+    const char* name;
+    int pages;
+    bool readerBefore;
+    bool loggedInTheFileAlone;
+  };
+  const QStringList all = kBothRows + QStringList{QStringLiteral("logged"), QStringLiteral("after")};
+  const Case cases[] = {
+      {"not asked for", kCheckpointAfterLogPages / 2, false, false},
+      {"kept from the rows by a reader", kCheckpointAfterLogPages, true, false},
+      {"whole", kCheckpointAfterLogPages, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    protectedWithARowInTheLog();
+    std::unique_ptr<sql::Connection> reader;
+    if (c.readerBefore) {
+      reader = sql::Connection::open(files().database(), key());
+      reader->execute(QStringLiteral("BEGIN"));
+      EXPECT_EQ(keepsakes(*reader), kBothRows);  // its snapshot, kept until it ends
+    }
+    commitPages(c.pages, QStringLiteral("logged"));
+    checkpoint();
+    const QStringList inTheFile = keepsakesInTheFileAlone(files().database(), key());
+    EXPECT_EQ(inTheFile.contains(QStringLiteral("logged")), c.loggedInTheFileAlone);
+    reader.reset();
+    sql::Connection& db = app->database.connection();
+    db.execute(QStringLiteral("INSERT INTO keepsake VALUES ('after')"));
+    leaveTheLogAtClose(db.handle());
+    app->database.invalidate();
+    EXPECT_EQ(keepsakes(*openKeyedDatabase(files().database(), MasterKey{key()})), all);
+    app.reset();
+    root = std::make_unique<QTemporaryDir>();
+  }
 }
 
 } // namespace

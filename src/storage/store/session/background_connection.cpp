@@ -7,8 +7,8 @@
 
 namespace corvane {
 
-BackgroundConnection::BackgroundConnection() : context_(new QObject) {
-  thread_.setObjectName(QStringLiteral("database background"));
+BackgroundConnection::BackgroundConnection(const QString& threadName) : context_(new QObject) {
+  thread_.setObjectName(threadName);
   context_->moveToThread(&thread_);
   QObject::connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
   thread_.start();

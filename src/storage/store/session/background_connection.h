@@ -24,7 +24,8 @@ class BackgroundConnection {
  public:
   using Work = std::function<void(sql::Connection&)>;
 
-  BackgroundConnection();
+  // `threadName` names the thread in profiles and debuggers.
+  explicit BackgroundConnection(const QString& threadName = QStringLiteral("database background"));
   // Finishes the work given, closes the connection and ends the thread.
   ~BackgroundConnection();
   BackgroundConnection(const BackgroundConnection&) = delete;

@@ -5,6 +5,7 @@
 #include "storage/sql/connection.h"
 #include "storage/sql/database_error.h"
 #include "storage/store/crypto/secure_bytes.h"
+#include "storage/store/session/log_checkpoints.h"
 #include "storage/store/session/master_key.h"
 
 #include <QFile>
@@ -56,6 +57,9 @@ void enterWriteAheadLogMode(sql::Connection& db) {
   // only at checkpoints, so a power cut could undo commits already reported). FULL is this
   // engine's default in both modes, but a build with another default must not weaken it.
   db.execute(QStringLiteral("PRAGMA synchronous = FULL"));
+  // Truncated at the first commit after the log starts over, as the file of a large transaction
+  // (an import, a flat sheet's delete) would otherwise stay that large until the last close.
+  db.execute(QStringLiteral("PRAGMA journal_size_limit = %1").arg(kLogFileSizeLimit));
 }
 
 // The steps after an export rename the source aside and delete its "-wal" and "-shm": every row

@@ -1,6 +1,7 @@
 #include "storage/store/session/database_instance.h"
 
 #include "app/log/errors.h"
+#include "app/log/log.h"
 #include "storage/schema/schema_inspection.h"
 #include "storage/schema/schema_upgrade.h"
 #include "storage/sql/connection.h"
@@ -10,6 +11,7 @@
 #include "storage/store/session/cipher_database.h"
 #include "storage/store/session/credential_store.h"
 #include "storage/store/session/data_files.h"
+#include "storage/store/session/log_checkpoints.h"
 #include "storage/store/session/session_key_slot.h"
 
 namespace corvane {
@@ -30,6 +32,8 @@ sql::Connection& DatabaseInstance::connection() {
   const MasterKey& key = slot_.require(kLocked);
   std::unique_ptr<sql::Connection> db = openKeyedDatabase(DataFiles(dataDirectory_()).database(), key);
   sql::migrate(*db, schema::kSchemaVersion, schema::appSchemaStrategy(store::sweepBoundaryWrites(*db)));
+  loggedPages_ = 0;
+  followLogLength(*db, loggedPages_);
   connection_ = std::move(db);
   return *connection_;
 }
@@ -62,6 +66,26 @@ void DatabaseInstance::finishBackgroundWork() {
   if (background_) background_->finish();
 }
 
+void DatabaseInstance::checkpointLogWhenLong() {
+  // A session locked before its connection closed has no key left to open the checkpoint's.
+  if (!connection_ || !slot_.isUnlocked() || checkpoint_.isRunning()) return;
+  if (loggedPages_.load(std::memory_order_relaxed) < kCheckpointAfterLogPages) return;
+  if (!checkpoints_) checkpoints_ = std::make_unique<BackgroundConnection>(QStringLiteral("database checkpoints"));
+  // The checkpoint's thread reads and writes only its own connection; the engine orders its copy
+  // with the other connections' commits and reads through the file's locks, never waiting.
+  checkpoint_ = checkpoints_->read(DataFiles(dataDirectory_()).database(), slot_.require(kLocked).duplicate(),
+                                   [](sql::Connection& db) {
+                                     try {
+                                       checkpointPassively(db);
+                                     } catch (...) {
+                                       Log::warn(QStringLiteral("[db] a checkpoint of the write-ahead log failed"),
+                                                 {ErrorLogField(QStringLiteral("err"), std::current_exception())});
+                                     }
+                                   });
+}
+
+void DatabaseInstance::finishLogCheckpoint() { checkpoint_.waitForFinished(); }
+
 void DatabaseInstance::holdClosed(bool held) {
   if (held) invalidate();
   heldClosed_ = held;
@@ -71,6 +95,8 @@ void DatabaseInstance::invalidate() {
   if (connection_) emit aboutToClose();
   // Work under way ends whole before the files may be moved, switched or rekeyed.
   if (background_) background_->close();
+  // Closed before the last connection, whose close writes the whole log into the file.
+  if (checkpoints_) checkpoints_->close();
   credentials_.reset();
   connection_.reset();
   emit invalidated();

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -52,6 +53,13 @@ class DatabaseInstance : public QObject {
   QFuture<std::exception_ptr> readInBackground(std::function<void(sql::Connection&)> work);
   // Waits until the background work given so far has ended.
   void finishBackgroundWork();
+  // Once the log has grown past kCheckpointAfterLogPages, starts a passive checkpoint on a
+  // connection and thread of its own, unless one is under way; returns at once. The commits on
+  // `connection` leave the checkpoint to this (see log_checkpoints.h); one that could not copy
+  // the whole log is started again at a later call.
+  void checkpointLogWhenLong();
+  // Waits until a checkpoint started by checkpointLogWhenLong has ended.
+  void finishLogCheckpoint();
   bool isOpen() const { return connection_ != nullptr; }
   void invalidate();
   // Closes the database and, while held, keeps it closed: every use fails, so nothing reopens it
@@ -67,9 +75,13 @@ class DatabaseInstance : public QObject {
 
   const SessionKeySlot& slot_;
   std::function<QString()> dataDirectory_;
+  // The log's length after the last commit on `connection_`, written on the commit's thread.
+  std::atomic<int> loggedPages_ = 0;
   std::unique_ptr<sql::Connection> connection_;
   std::unique_ptr<CredentialStore> credentials_;
   std::unique_ptr<BackgroundConnection> background_;  // made at its first use
+  std::unique_ptr<BackgroundConnection> checkpoints_;  // made at its first use
+  QFuture<std::exception_ptr> checkpoint_;
   bool heldClosed_ = false;
 };
 
