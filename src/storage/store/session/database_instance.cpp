@@ -69,19 +69,20 @@ void DatabaseInstance::finishBackgroundWork() {
 void DatabaseInstance::checkpointLogWhenLong() {
   // A session locked before its connection closed has no key left to open the checkpoint's.
   if (!connection_ || !slot_.isUnlocked() || checkpoint_.isRunning()) return;
+  // The last checkpoint's failure, the opening of its connection included, is told once; the
+  // log stays whole and the next one tries again.
+  if (checkpoint_.isFinished() && checkpoint_.resultCount() > 0) {
+    if (const std::exception_ptr failure = checkpoint_.result())
+      Log::warn(QStringLiteral("[db] a checkpoint of the write-ahead log failed"),
+                {ErrorLogField(QStringLiteral("err"), failure)});
+    checkpoint_ = {};
+  }
   if (loggedPages_.load(std::memory_order_relaxed) < kCheckpointAfterLogPages) return;
   if (!checkpoints_) checkpoints_ = std::make_unique<BackgroundConnection>(QStringLiteral("database checkpoints"));
   // The checkpoint's thread reads and writes only its own connection; the engine orders its copy
   // with the other connections' commits and reads through the file's locks, never waiting.
   checkpoint_ = checkpoints_->read(DataFiles(dataDirectory_()).database(), slot_.require(kLocked).duplicate(),
-                                   [](sql::Connection& db) {
-                                     try {
-                                       checkpointPassively(db);
-                                     } catch (...) {
-                                       Log::warn(QStringLiteral("[db] a checkpoint of the write-ahead log failed"),
-                                                 {ErrorLogField(QStringLiteral("err"), std::current_exception())});
-                                     }
-                                   });
+                                   [](sql::Connection& db) { checkpointPassively(db); });
 }
 
 void DatabaseInstance::finishLogCheckpoint() { checkpoint_.waitForFinished(); }
