@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <future>
 
 namespace corvane::test {
 namespace {
@@ -38,6 +39,15 @@ class DatabaseWorkQueueTest : public CommandsFixture {
       static const char* names[] = {"done", "failed", "dropped"};
       journal << name + " " + names[int(outcome)];
     };
+  }
+  // A job logging about `pages` pages (a row a page).
+  void writePages(int pages) {
+    queue.enqueue([this, pages] {
+      db().execute("CREATE TABLE IF NOT EXISTS bulk (value BLOB)");
+      db().execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "INSERT INTO bulk SELECT randomblob(3000) FROM n",
+                   {qint64(pages)});
+    });
   }
   bool settledAll(int count) {
     return waitUntil([&] { return journal.filter(QRegularExpression(" (done|failed|dropped)$")).size() == count; });
@@ -167,19 +177,38 @@ qint64 logPages(sql::Connection& db) {
 }
 
 TEST_F(DatabaseWorkQueueTest, AJobThatLeftALongLogHasItWrittenIntoTheFileOnAnotherThread) {
-  const auto writePages = [this](int pages) {
-    queue.enqueue([this, pages] {
-      db().execute("CREATE TABLE IF NOT EXISTS bulk (value BLOB)");
-      db().execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                   "INSERT INTO bulk SELECT randomblob(3000) FROM n",
-                   {qint64(pages)});
-    });
-  };
   writePages(kCheckpointAfterLogPages + 200);
   instance.finishLogCheckpoint();
   // Written into the file whole, the log starts over with the next job's transaction.
   writePages(1);
   EXPECT_LT(logPages(db()), 20);
+}
+
+// Edits in quick succession each begin before the last checkpoint ended, and a reader can keep
+// the log from starting over too: until it does, a checkpoint starts once per threshold of pages
+// logged since the last one, not after every job.
+TEST_F(DatabaseWorkQueueTest, ALogKeptFromStartingOverIsCheckpointedOncePerThresholdOfPagesLogged) {
+  std::promise<void> reading;
+  std::promise<void> release;
+  QFuture<std::exception_ptr> reader = instance.readInBackground([&](sql::Connection& connection) {
+    connection.execute("BEGIN");
+    connection.selectRows("SELECT count(*) FROM nodes");
+    reading.set_value();
+    release.get_future().wait();
+    connection.execute("COMMIT");
+  });
+  reading.get_future().wait();
+  writePages(kCheckpointAfterLogPages + 200);
+  instance.finishLogCheckpoint();
+  EXPECT_EQ(instance.checkpointsStarted(), 1);
+  for (int i = 0; i < 5; ++i) writePages(1);
+  instance.finishLogCheckpoint();
+  EXPECT_EQ(instance.checkpointsStarted(), 1);
+  writePages(kCheckpointAfterLogPages);
+  EXPECT_EQ(instance.checkpointsStarted(), 2);
+  release.set_value();
+  reader.waitForFinished();
+  instance.finishLogCheckpoint();
 }
 
 } // namespace

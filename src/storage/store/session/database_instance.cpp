@@ -33,6 +33,7 @@ sql::Connection& DatabaseInstance::connection() {
   std::unique_ptr<sql::Connection> db = openKeyedDatabase(DataFiles(dataDirectory_()).database(), key);
   sql::migrate(*db, schema::kSchemaVersion, schema::appSchemaStrategy(store::sweepBoundaryWrites(*db)));
   loggedPages_ = 0;
+  checkpointedAtPages_ = 0;
   followLogLength(*db, loggedPages_);
   connection_ = std::move(db);
   return *connection_;
@@ -77,10 +78,18 @@ void DatabaseInstance::checkpointLogWhenLong() {
                 {ErrorLogField(QStringLiteral("err"), failure)});
     checkpoint_ = {};
   }
-  if (loggedPages_.load(std::memory_order_relaxed) < kCheckpointAfterLogPages) return;
+  // The log starts over only at a write begun after a checkpoint that copied all of it. Edits in
+  // quick succession each begin before the last checkpoint ended, so the log grows on past the
+  // threshold: a checkpoint after every one of them would sync the file at every edit. The next
+  // one waits until as many pages again were logged, as often as the engine's own would run.
+  const int pages = loggedPages_.load(std::memory_order_relaxed);
+  if (pages < checkpointedAtPages_) checkpointedAtPages_ = 0;  // started over since
+  if (pages - checkpointedAtPages_ < kCheckpointAfterLogPages) return;
   if (!checkpoints_) checkpoints_ = std::make_unique<BackgroundConnection>(QStringLiteral("database checkpoints"));
   // The checkpoint's thread reads and writes only its own connection; the engine orders its copy
   // with the other connections' commits and reads through the file's locks, never waiting.
+  checkpointedAtPages_ = pages;
+  ++checkpointsStarted_;
   checkpoint_ = checkpoints_->read(DataFiles(dataDirectory_()).database(), slot_.require(kLocked).duplicate(),
                                    [](sql::Connection& db) { checkpointPassively(db); });
 }

@@ -55,9 +55,11 @@ class DatabaseInstance : public QObject {
   void finishBackgroundWork();
   // Once the log has grown past kCheckpointAfterLogPages, starts a passive checkpoint on a
   // connection and thread of its own, unless one is under way; returns at once. The commits on
-  // `connection` leave the checkpoint to this (see log_checkpoints.h); one that could not copy
-  // the whole log is started again at a later call.
+  // `connection` leave the checkpoint to this (see log_checkpoints.h). Until the log starts over,
+  // the next one starts only once as many pages again were logged.
   void checkpointLogWhenLong();
+  // Checkpoints checkpointLogWhenLong started, for tests.
+  int checkpointsStarted() const { return checkpointsStarted_; }
   // Waits until a checkpoint started by checkpointLogWhenLong has ended.
   void finishLogCheckpoint();
   bool isOpen() const { return connection_ != nullptr; }
@@ -82,6 +84,8 @@ class DatabaseInstance : public QObject {
   std::unique_ptr<BackgroundConnection> background_;  // made at its first use
   std::unique_ptr<BackgroundConnection> checkpoints_;  // made at its first use
   QFuture<std::exception_ptr> checkpoint_;
+  int checkpointedAtPages_ = 0;  // the log's length when the last checkpoint started
+  int checkpointsStarted_ = 0;
   bool heldClosed_ = false;
 };
 
