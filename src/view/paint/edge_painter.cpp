@@ -1,10 +1,10 @@
 #include "view/paint/edge_painter.h"
 
+#include "view/canvas/parts_runner.h"
 #include "view/paint/connector_path.h"
 #include "view/paint/hex_color.h"
 
 #include <QPainter>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -174,7 +174,7 @@ EdgePainter::EdgePainter(EdgePainterInput input, const PartsRunner& run) : input
   const QList<MapNode>& nodes = *input_.nodes;
   const qsizetype count = nodes.size();
   connectors->list.resize(size_t(count));
-  const int parts = run ? int(std::clamp<qsizetype>(count / resolvedPerPart, 1, QThread::idealThreadCount())) : 1;
+  const int parts = run ? partsFor(count, resolvedPerPart) : 1;
   const auto resolvePart = [&](int part) {
     for (qsizetype i = count * part / parts; i < count * (part + 1) / parts; ++i)
       connectors->list[size_t(i)] = resolve(nodes[i]);

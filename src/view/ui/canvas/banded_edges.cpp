@@ -203,16 +203,12 @@ void paintEdgesInBands(QImage& image, const QRect& frame, const QRect& within, i
         const QRectF reachedRows =
             outlined ? painter.transform().inverted().mapRect(QRectF(rows).adjusted(0, -1, 0, 1)) : QRectF();
         const ConnectorOutlineOf shared = outlined ? outlineOf : ConnectorOutlineOf();
-        if (!stop) {
-          edges.strokeConnectors(painter, visible, mine, shared, reachedRows);
-        } else {
-          // In pieces, in the same order: each curve is stroked by itself, so the pixels are the same.
-          for (size_t at = 0; at < mine.size() && !stopped(); at += strokesBetweenStopChecks)
-            edges.strokeConnectors(painter, visible,
-                                   mine.subspan(at, std::min(strokesBetweenStopChecks, mine.size() - at)), shared,
-                                   reachedRows);
-          if (stopped()) return;
-        }
+        // In pieces, in the same order: each curve is stroked by itself, so the pixels are those of
+        // one call over them all.
+        for (size_t at = 0; at < mine.size() && !stopped(); at += strokesBetweenStopChecks)
+          edges.strokeConnectors(painter, visible, mine.subspan(at, std::min(strokesBetweenStopChecks, mine.size() - at)),
+                                 shared, reachedRows);
+        if (stopped()) return;
         if (to == all.size()) edges.paintRelations(painter, visible, reach);
       },
       // Thousands of paths to free, which the frame need not wait for.

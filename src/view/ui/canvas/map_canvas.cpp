@@ -60,12 +60,6 @@ constexpr double resizeMargin = 24;
 // fewer cost more to hand out than they save.
 constexpr qsizetype lookupsPerPart = 2048;
 
-// How many parts a pass over `count` slots is split into: one for every few thousand, at most one
-// a core.
-int partsFor(qsizetype count) {
-  return int(std::clamp<qsizetype>(count / lookupsPerPart, 1, QThread::idealThreadCount()));
-}
-
 // Whether the layout reads the two nodes alike but for their sizes, stored points and folds:
 // their parent, side, kind and analysis key.
 bool sameTreeInputsButFold(const MapNode& a, const MapNode& b) {
@@ -1010,7 +1004,7 @@ bool MapCanvas::patchReshaped(std::optional<Relaid>& laidOut) {
     part.indexMoves.emplace_back(i, reachOf(i, box));
     part.centreWrites.place(id, centre, box);
   };
-  std::vector<MovedPart> movedParts(size_t(partsFor(qsizetype(visited.size()))));
+  std::vector<MovedPart> movedParts(size_t(partsFor(qsizetype(visited.size()), lookupsPerPart)));
   const auto patchMovedPart = [&](int k) {
     const size_t parts = movedParts.size();
     const size_t from = visited.size() * size_t(k) / parts;
@@ -1533,7 +1527,7 @@ void MapCanvas::rebuildShown(QHash<QString, NodeView> kept) {
   // once (reads only): the run that placed the sheet has just measured its nodes with the same
   // measurer, which otherwise keeps the sizes of a sheet shown before by node id.
   std::vector<char> unsized(static_cast<size_t>(count));
-  const int parts = partsFor(count);
+  const int parts = partsFor(count, lookupsPerPart);
   runInParts(parts, [&](int part) {
     for (qsizetype i = count * part / parts; i < count * (part + 1) / parts; ++i) {
       const MapNode& node = std::as_const(sheetNodes_)[i];
@@ -1697,7 +1691,7 @@ std::unique_ptr<EdgePainter> MapCanvas::makeEdges(const QSet<QString>* moving, b
     // nothing writes meanwhile.
     const qsizetype count = qsizetype(shown_.size());
     std::vector<quint8> shardOfSlot(static_cast<size_t>(count));
-    const int parts = partsFor(count);
+    const int parts = partsFor(count, lookupsPerPart);
     runInParts(parts, [&](int part) {
       for (qsizetype i = count * part / parts; i < count * (part + 1) / parts; ++i)
         if (shown_[size_t(i)].placed) shardOfSlot[size_t(i)] = quint8(AnchorMap::shardOf(idAt(int(i))));

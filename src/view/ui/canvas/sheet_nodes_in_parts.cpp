@@ -1,8 +1,7 @@
 #include "view/ui/canvas/sheet_nodes_in_parts.h"
 
+#include "view/canvas/parts_runner.h"
 #include "view/ui/canvas/banded_paint.h"
-
-#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +20,7 @@ constexpr qsizetype nodesPerPart = 4096;
 QList<MapNode> sheetNodesInParts(const MapDocument& document, const QString& sheetId) {
   const QList<MapNode>& nodes = document.nodes;
   const qsizetype count = nodes.size();
-  const int parts = int(std::clamp<qsizetype>(count / nodesPerPart, 1, QThread::idealThreadCount()));
+  const int parts = partsFor(count, nodesPerPart);
   if (parts == 1) return document.nodesOnSheet(sheetId);
   const auto firstOf = [&](int part) { return count * part / parts; };
   // Safe on several threads: every part reads the document's nodes through const access only
